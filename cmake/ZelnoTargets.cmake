@@ -1,0 +1,45 @@
+# Helpers that keep the layering rule in one place: headless libraries may link QtCore, QtNetwork and other
+# headless libraries, never QtWidgets or QtGui.
+
+function(zelno_headless_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set_property(TARGET ${name} PROPERTY ZELNO_HEADLESS TRUE)
+  set_property(GLOBAL APPEND PROPERTY ZELNO_HEADLESS_LIBRARIES ${name})
+endfunction()
+
+function(zelno_widgets_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit.
+function(zelno_check_layering)
+  get_property(targets GLOBAL PROPERTY ZELNO_HEADLESS_LIBRARIES)
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(link MATCHES "Qt6?::(Widgets|Gui|Svg)$")
+        message(FATAL_ERROR "headless library ${target} links ${link}")
+      endif()
+      if(link MATCHES "^zelno_" AND TARGET ${link})
+        get_target_property(link_headless ${link} ZELNO_HEADLESS)
+        if(NOT link_headless)
+          message(FATAL_ERROR "headless library ${target} links widget library ${link}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# One GoogleTest executable per area; tests are listed at test time so the build does not run them.
+function(zelno_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock zelno_test_support)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
