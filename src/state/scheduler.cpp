@@ -18,13 +18,21 @@ RealScheduler& realScheduler() {
 
 } // namespace
 
-Scheduler& Scheduler::current() { return g_current ? *g_current : realScheduler(); }
+Scheduler& Scheduler::current() {
+    return g_current ? *g_current : realScheduler();
+}
 
-void Scheduler::setCurrent(Scheduler* scheduler) { g_current = scheduler; }
+void Scheduler::setCurrent(Scheduler* scheduler) {
+    g_current = scheduler;
+}
 
-SteadyTime RealScheduler::steadyNow() const { return std::chrono::steady_clock::now(); }
+SteadyTime RealScheduler::steadyNow() const {
+    return std::chrono::steady_clock::now();
+}
 
-QDateTime RealScheduler::wallNow() const { return QDateTime::currentDateTime(); }
+QDateTime RealScheduler::wallNow() const {
+    return QDateTime::currentDateTime();
+}
 
 Timer RealScheduler::schedule(Millis delay, std::function<void()> action) {
     auto* timer = new QTimer();

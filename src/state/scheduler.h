@@ -10,7 +10,6 @@
 //   time.advance(9s);                           // runs every timer due in the next 9 s, in order
 
 #include <QDateTime>
-
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -47,8 +46,10 @@ public:
 class Timer {
 public:
     Timer() = default;
-    explicit Timer(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    Timer(Timer&& other) noexcept : m_cancel(std::exchange(other.m_cancel, {})) {}
+    explicit Timer(std::function<void()> cancel)
+        : m_cancel(std::move(cancel)) {}
+    Timer(Timer&& other) noexcept
+        : m_cancel(std::exchange(other.m_cancel, {})) {}
     Timer& operator=(Timer&& other) noexcept {
         if (this != &other) {
             cancel();
@@ -115,7 +116,8 @@ private:
 // Awaitable pause on the current scheduler.
 class SleepAwaiter {
 public:
-    explicit SleepAwaiter(Millis delay) : m_delay(delay) {}
+    explicit SleepAwaiter(Millis delay)
+        : m_delay(delay) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         m_timer = Scheduler::current().schedule(m_delay, [handle] { handle.resume(); });
@@ -127,7 +129,9 @@ private:
     Timer m_timer;
 };
 
-inline SleepAwaiter sleepFor(Millis delay) { return SleepAwaiter(delay); }
+inline SleepAwaiter sleepFor(Millis delay) {
+    return SleepAwaiter(delay);
+}
 
 // Runs `action` on the UI thread; safe to call from any thread (gRPC and database callbacks).
 void postToUiThread(std::function<void()> action);

@@ -21,7 +21,9 @@ TEST(VirtualScheduler, RunsDueActionsInOrderOfDueTime) {
 TEST(VirtualScheduler, DestroyedTimerNeverFires) {
     VirtualScheduler time;
     bool fired = false;
-    { auto timer = Scheduler::current().schedule(10ms, [&] { fired = true; }); }
+    {
+        auto timer = Scheduler::current().schedule(10ms, [&] { fired = true; });
+    }
     time.advance(1s);
     EXPECT_FALSE(fired);
     EXPECT_EQ(time.pendingCount(), 0u);

@@ -1,5 +1,4 @@
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 // One QApplication for every test binary: widget tests need it and headless code runs the same under it.

@@ -19,11 +19,12 @@ bool waitUntil(const std::function<bool()>& done, Millis limit) {
 }
 
 void runTask(QCoro::Task<void> task, Millis limit) {
-    runTask([](QCoro::Task<void> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)),
-            limit);
+    runTask(
+        [](QCoro::Task<void> inner) -> QCoro::Task<bool> {
+            co_await std::move(inner);
+            co_return true;
+        }(std::move(task)),
+        limit);
 }
 
 void advanceWithEvents(VirtualScheduler& scheduler, Millis duration, Millis step) {

@@ -1,0 +1,30 @@
+#include "state/async_value.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelno;
+
+TEST(AsyncValue, CarriesPreviousDataThroughLoadingAndError) {
+    auto data = AsyncValue<int>::data(3);
+    auto loading = AsyncValue<int>::loading().withPrevious(data);
+    EXPECT_TRUE(loading.isLoading());
+    ASSERT_TRUE(loading.hasValue());
+    EXPECT_EQ(*loading.valueOrNull(), 3);
+
+    auto failed = AsyncValue<int>::error(std::runtime_error("boom")).withPrevious(loading);
+    EXPECT_TRUE(failed.isError());
+    EXPECT_EQ(*failed.valueOrNull(), 3);
+    EXPECT_THROW(failed.requireValue(), std::runtime_error);
+
+    auto reloading = AsyncValue<int>::loading().withPrevious(failed);
+    EXPECT_TRUE(reloading.hasError());
+    EXPECT_EQ(*reloading.valueOrNull(), 3);
+
+    EXPECT_EQ(AsyncValue<int>::data(4).withPrevious(failed), AsyncValue<int>::data(4));
+}
+
+TEST(AsyncValue, TextForms) {
+    EXPECT_EQ(textOf(AsyncValue<int>::loading()), "AsyncLoading()");
+    EXPECT_EQ(textOf(AsyncValue<int>::data(2)), "AsyncData(value: 2)");
+    EXPECT_EQ(textOf(AsyncValue<QString>::error(std::runtime_error("bad"))), "AsyncError(error: bad)");
+}

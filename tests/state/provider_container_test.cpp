@@ -1,0 +1,297 @@
+#include "state/behavior_subject.h"
+#include "state/provider_event_observer.h"
+#include "state/providers.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace zelno;
+
+namespace {
+
+int g_counterBuilds = 0;
+inline const auto counterProvider = Provider<int>("counterProvider", [](Ref&) { return ++g_counterBuilds; });
+
+int g_delayedBuilds = 0;
+inline const auto delayedProvider =
+    Provider<int>("delayedProvider", [](Ref&) { return ++g_delayedBuilds; }).disposeDelay(10s);
+
+enum class Protocol { tcp, udp, quic };
+
+inline const auto optionalFamily =
+    Provider<QString>::family<std::optional<int>>("optionalFamily", [](Ref&, const std::optional<int>& key) {
+        return key ? QString::number(*key) : QStringLiteral("none");
+    });
+inline const auto protocolsFamily = Provider<int>::family<std::vector<Protocol>>(
+    "protocolsFamily", [](Ref&, const std::vector<Protocol>& protocols) { return static_cast<int>(protocols.size()); });
+
+class Counter : public Notifier<int> {
+public:
+    int build(Ref& ref) override {
+        ++builds;
+        return ref.watch(sourceProvider()) * 100;
+    }
+    void increment() { setState(state() + 1); }
+    int builds = 0;
+    static const Provider<int>& sourceProvider();
+};
+
+BehaviorSubject<int>* g_source = nullptr;
+int g_sourceValue = 1;
+inline const auto sourceValueProvider = Provider<int>("sourceValueProvider", [](Ref&) { return g_sourceValue; });
+const Provider<int>& Counter::sourceProvider() {
+    return sourceValueProvider;
+}
+
+inline const auto counterNotifierProvider = NotifierProvider<Counter>("counterNotifierProvider");
+
+class Mutable : public Notifier<int> {
+public:
+    int build(Ref&) override { return 0; }
+    void set(int value) { setState(value); }
+};
+inline const auto mutableProvider = NotifierProvider<Mutable>("mutableProvider");
+int g_parityBuilds = 0;
+inline const auto parityProvider =
+    Provider<bool>("parityProvider", [](Ref& ref) { return ref.watch(mutableProvider) % 2 == 0; });
+inline const auto parityTextProvider = Provider<QString>("parityTextProvider", [](Ref& ref) {
+    ++g_parityBuilds;
+    return ref.watch(parityProvider) ? QStringLiteral("even") : QStringLiteral("odd");
+});
+
+inline const auto slowProvider = FutureProvider<int>("slowProvider", [](Ref&) -> QCoro::Task<int> {
+    co_await sleepFor(2s);
+    co_return 42;
+});
+
+inline const auto secretProvider =
+    Provider<QString>("secretProvider", [](Ref&) { return QStringLiteral("hunter2"); }).secret();
+inline const auto plainProvider = Provider<QString>("plainProvider", [](Ref&) { return QStringLiteral("visible"); });
+
+inline const auto environmentProvider = Provider<QString>(
+    "environmentProvider", [](Ref&) -> QString { throw std::logic_error("override environmentProvider"); });
+
+class RecordingObserver : public ProviderObserver {
+public:
+    void didAddProvider(const ProviderBase& provider, const QString& value) override {
+        lines << "add " + provider.name() + " " + value;
+    }
+    void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) override {
+        lines << "update " + provider.name() + " " + previous + " " + next;
+    }
+    void didDisposeProvider(const ProviderBase& provider) override { lines << "dispose " + provider.name(); }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST(ProviderContainer, BuildsOnceAndSharesTheValue) {
+    g_counterBuilds = 0;
+    ProviderContainer container;
+    EXPECT_EQ(container.read(counterProvider), 1);
+    EXPECT_EQ(container.read(counterProvider), 1);
+    EXPECT_EQ(g_counterBuilds, 1);
+}
+
+TEST(ProviderContainer, DisposeDelayKeepsProviderForTenSecondsAfterLastListener) {
+    VirtualScheduler time;
+    g_delayedBuilds = 0;
+    ProviderContainer container;
+    {
+        auto first = container.listen(delayedProvider, [](const int*, const int&) {});
+    }
+    time.advance(9s);
+    ASSERT_TRUE(container.exists(delayedProvider));
+    {
+        // Returns within the delay: same state, no rebuild.
+        auto again = container.listen(delayedProvider, [](const int*, const int&) {});
+        EXPECT_EQ(again.read(), 1);
+    }
+    time.advance(9999ms);
+    EXPECT_TRUE(container.exists(delayedProvider));
+    time.advance(1ms);
+    EXPECT_FALSE(container.exists(delayedProvider));
+    EXPECT_EQ(container.read(delayedProvider), 2);
+}
+
+TEST(ProviderContainer, FamiliesFindTheSameStateForEqualKeys) {
+    ProviderContainer container;
+    EXPECT_EQ(&optionalFamily(std::optional<int>(3)), &optionalFamily(3));
+    EXPECT_NE(&optionalFamily(std::nullopt), &optionalFamily(3));
+    EXPECT_EQ(container.read(optionalFamily(std::nullopt)), "none");
+    EXPECT_EQ(container.read(optionalFamily(3)), "3");
+
+    std::vector<Protocol> a{Protocol::tcp, Protocol::quic};
+    std::vector<Protocol> b{Protocol::tcp, Protocol::quic};
+    EXPECT_EQ(&protocolsFamily(a), &protocolsFamily(b));
+    EXPECT_NE(&protocolsFamily(a), &protocolsFamily({Protocol::quic, Protocol::tcp}));
+    EXPECT_EQ(container.read(protocolsFamily(b)), 2);
+}
+
+TEST(ProviderContainer, NotifierSurvivesRebuildsOfItsState) {
+    g_sourceValue = 1;
+    ProviderContainer container;
+    auto sub = container.listen(counterNotifierProvider, [](const int*, const int&) {});
+    Counter& notifier = container.notifier(counterNotifierProvider);
+    EXPECT_EQ(container.read(counterNotifierProvider), 100);
+    notifier.increment();
+    EXPECT_EQ(container.read(counterNotifierProvider), 101);
+
+    g_sourceValue = 2;
+    container.invalidate(sourceValueProvider);
+    EXPECT_EQ(container.read(counterNotifierProvider), 200);
+    EXPECT_EQ(&container.notifier(counterNotifierProvider), &notifier);
+    EXPECT_EQ(notifier.builds, 2);
+}
+
+TEST(ProviderContainer, DerivedProviderNotifiesOnlyWhenItsValueChanges) {
+    g_parityBuilds = 0;
+    ProviderContainer container;
+    std::vector<QString> seen;
+    auto sub = container.listen(parityTextProvider, [&](const QString*, const QString& next) { seen.push_back(next); });
+    auto& source = container.notifier(mutableProvider);
+    source.set(2); // parity stays even: parityTextProvider must not rebuild
+    source.set(4);
+    EXPECT_EQ(g_parityBuilds, 1);
+    source.set(5);
+    EXPECT_EQ(seen, (std::vector<QString>{"odd"}));
+    EXPECT_EQ(g_parityBuilds, 2);
+}
+
+TEST(ProviderContainer, FutureWithLimitFailsOnTimeWithoutCancellingTheWork) {
+    VirtualScheduler time;
+    ProviderContainer container;
+    bool timedOut = false;
+    [](ProviderContainer& c, bool& flag) -> QCoro::Task<> {
+        try {
+            co_await c.future(slowProvider, 1000ms);
+        } catch (const TimeoutError&) {
+            flag = true;
+        }
+    }(container, timedOut);
+    time.advance(1000ms);
+    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(container.read(slowProvider).isLoading());
+    time.advance(1000ms);
+    ASSERT_TRUE(container.read(slowProvider).isData());
+    EXPECT_EQ(container.read(slowProvider).requireValue(), 42);
+    int late = 0;
+    [](ProviderContainer& c, int& out) -> QCoro::Task<> { out = co_await c.future(slowProvider, 1000ms); }(container,
+                                                                                                           late);
+    EXPECT_EQ(late, 42);
+}
+
+TEST(ProviderContainer, OverrideAtRootAndChildScopeSeeingRootProviders) {
+    EXPECT_THROW(ProviderContainer().read(environmentProvider), std::logic_error);
+    g_counterBuilds = 0;
+    ProviderContainer root({environmentProvider.overrideWithValue("dev")});
+    EXPECT_EQ(root.read(environmentProvider), "dev");
+    RecordingObserver observer;
+    ProviderContainer child(&root, {}, {&observer});
+    EXPECT_EQ(child.read(environmentProvider), "dev");
+    EXPECT_EQ(child.read(counterProvider), 1);
+    EXPECT_EQ(root.read(counterProvider), 1);
+    EXPECT_EQ(observer.lines, QStringList{"add counterProvider 1"});
+}
+
+TEST(ProviderEventObserver, WritesTheThreeLineFormsAndMasksSecrets) {
+    static QStringList lines;
+    lines.clear();
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (QByteArray(context.category) == "providers")
+            lines << message;
+    });
+    QLoggingCategory::setFilterRules("providers.debug=true");
+    {
+        ProviderEventObserver observer;
+        ProviderContainer container({}, {&observer});
+        container.read(secretProvider);
+        container.read(plainProvider);
+        container.notifier(mutableProvider).set(7);
+        {
+            auto sub = container.listen(slowProvider, [](const auto*, const auto&) {});
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(lines.value(0), "didAddProvider : secretProvider : ********");
+    EXPECT_EQ(lines.value(1), "didAddProvider : plainProvider : visible");
+    EXPECT_EQ(lines.value(2), "didAddProvider : mutableProvider : 0");
+    EXPECT_EQ(lines.value(3), "didUpdateProvider : mutableProvider : 0 -> 7");
+    EXPECT_EQ(lines.value(4), "didAddProvider : slowProvider : AsyncLoading()");
+    EXPECT_TRUE(lines.contains("didDisposeProvider : secretProvider"));
+    EXPECT_FALSE(lines.join('\n').contains("hunter2"));
+}
+
+namespace {
+
+BehaviorSubject<int>& numbers() {
+    static BehaviorSubject<int> subject;
+    return subject;
+}
+inline const auto numbersProvider = StreamProvider<int>("numbersProvider", [](Ref&) { return numbers().stream(); });
+
+int g_reloads = 0;
+class Loader : public AsyncNotifier<QString> {
+public:
+    QCoro::Task<QString> build(Ref&) override {
+        const int round = ++g_reloads;
+        co_await sleepFor(100ms);
+        if (round == 3)
+            throw std::runtime_error("load failed");
+        co_return QStringLiteral("round %1").arg(round);
+    }
+};
+inline const auto loaderProvider = AsyncNotifierProvider<Loader>("loaderProvider").autoDispose();
+
+} // namespace
+
+TEST(ProviderContainer, StreamProviderFollowsItsStreamAndKeepsDataThroughErrors) {
+    ProviderContainer container;
+    std::vector<QString> seen;
+    auto sub = container.listen(
+        numbersProvider, [&](const auto*, const AsyncValue<int>& next) { seen.push_back(textOf(next)); }, true);
+    numbers().add(1);
+    numbers().addError(std::make_exception_ptr(std::runtime_error("lost")));
+    EXPECT_EQ(seen, (std::vector<QString>{"AsyncLoading()", "AsyncData(value: 1)", "AsyncError(error: lost)"}));
+    EXPECT_EQ(*container.read(numbersProvider).valueOrNull(), 1);
+}
+
+TEST(ProviderContainer, AsyncNotifierReloadsKeepingPreviousDataAndDisposesWhenUnused) {
+    VirtualScheduler time;
+    g_reloads = 0;
+    ProviderContainer container;
+    {
+        auto sub = container.listen(loaderProvider, [](const auto*, const auto&) {});
+        time.advance(100ms);
+        EXPECT_EQ(sub.read().requireValue(), "round 1");
+        container.invalidate(loaderProvider);
+        EXPECT_TRUE(sub.read().isLoading());
+        EXPECT_EQ(*sub.read().valueOrNull(), "round 1");
+        time.advance(100ms);
+        EXPECT_EQ(sub.read().requireValue(), "round 2");
+        container.invalidate(loaderProvider);
+        time.advance(100ms);
+        EXPECT_TRUE(sub.read().isError());
+        EXPECT_EQ(*sub.read().valueOrNull(), "round 2");
+    }
+    time.runDue();
+    EXPECT_FALSE(container.exists(loaderProvider));
+}
+
+TEST(ProviderContainer, RefListenAndLifecycleCallbacks) {
+    ProviderContainer container;
+    QStringList events;
+    const auto watcher = Provider<int>("watcher", [&events](Ref& ref) {
+        ref.listen(mutableProvider, [&events](const int* previous, const int& next) {
+            events << QStringLiteral("%1->%2").arg(previous ? *previous : -1).arg(next);
+        });
+        ref.onDispose([&events] { events << "disposed"; });
+        return 0;
+    });
+    container.read(watcher);
+    container.notifier(mutableProvider).set(3);
+    container.invalidate(watcher);
+    container.notifier(mutableProvider).set(4);
+    EXPECT_EQ(events, (QStringList{"0->3", "disposed", "3->4"}));
+}
