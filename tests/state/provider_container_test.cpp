@@ -280,7 +280,6 @@ TEST(ProviderContainer, AsyncNotifierReloadsKeepingPreviousDataAndDisposesWhenUn
 }
 
 TEST(ProviderContainer, RefListenAndLifecycleCallbacks) {
-    ProviderContainer container;
     QStringList events;
     const auto watcher = Provider<int>("watcher", [&events](Ref& ref) {
         ref.listen(mutableProvider, [&events](const int* previous, const int& next) {
@@ -289,6 +288,8 @@ TEST(ProviderContainer, RefListenAndLifecycleCallbacks) {
         ref.onDispose([&events] { events << "disposed"; });
         return 0;
     });
+    // Providers outlive the containers that use them.
+    ProviderContainer container;
     container.read(watcher);
     container.notifier(mutableProvider).set(3);
     container.invalidate(watcher);
