@@ -1,0 +1,100 @@
+#include "core/utils/optional_range.h"
+#include "core/utils/optional_range_json_converter.h"
+#include "core/utils/region.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace zelno;
+
+namespace {
+
+class EnglishTexts final : public TextLookup {
+public:
+    QString text(const QString& dottedKey, const QHash<QString, QString>& = {}) const override {
+        static const QHash<QString, QString> texts{
+            {QStringLiteral("common.notSet"), QStringLiteral("Not set")},
+            {QStringLiteral("pages.settings.routing.generalOptions.regions.tr"),
+             QString::fromUtf16(u"T\u00fcrkiye (tr)")},
+            {QStringLiteral("pages.settings.routing.generalOptions.regions.other"), QStringLiteral("Other")},
+        };
+        return texts.value(dottedKey, QStringLiteral("<") + dottedKey + u'>');
+    }
+};
+
+struct ParseCase {
+    const char* name;
+    QString text;
+    bool allowEmpty;
+    std::expected<OptionalRange, QString> expected;
+};
+
+class UtilsOptionalRangeParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(UtilsOptionalRangeParse, SplitsAtEveryHyphen) {
+    const ParseCase& c = GetParam();
+    const auto range = OptionalRange::parse(c.text, c.allowEmpty);
+    EXPECT_EQ(range.has_value(), c.expected.has_value());
+    if (c.expected) {
+        EXPECT_EQ(range, c.expected);
+        EXPECT_EQ(OptionalRange::tryParse(c.text, c.allowEmpty), *c.expected);
+    } else {
+        EXPECT_EQ(OptionalRange::tryParse(c.text, c.allowEmpty), std::nullopt);
+    }
+}
+
+std::unexpected<QString> failure(const char* message = "") {
+    return std::unexpected(QString::fromLatin1(message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Utils, UtilsOptionalRangeParse,
+                         testing::Values(ParseCase{"EmptyAllowed", "", true, OptionalRange{}},
+                                         ParseCase{"EmptyRefused", "", false, failure()},
+                                         ParseCase{"OneNumber", "100", false, OptionalRange{100, std::nullopt}},
+                                         ParseCase{"TwoNumbers", "10-30", false, OptionalRange{10, 30}},
+                                         ParseCase{"TwoNumbersDescending", "30-10", false, OptionalRange{30, 10}},
+                                         ParseCase{"BlanksAroundNumbers", " 7 - 9 ", false, OptionalRange{7, 9}},
+                                         ParseCase{"MissingMax", "10-", true, failure()},
+                                         ParseCase{"MissingMin", "-5", true, failure()},
+                                         ParseCase{"ThreeParts", "1-2-3", true, failure()},
+                                         ParseCase{"NotANumber", "ten", true, failure()},
+                                         ParseCase{"DecimalNumber", "1.5", true, failure()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UtilsOptionalRange, MoreThanTwoPartsNameTheWholeText) {
+    EXPECT_EQ(OptionalRange::parse(QStringLiteral("1-2-3")).error(), QStringLiteral("Invalid range: 1-2-3"));
+}
+
+TEST(UtilsOptionalRange, FormatPresentAndJson) {
+    const EnglishTexts t;
+    EXPECT_EQ(OptionalRange{}.format(), QString());
+    EXPECT_EQ(OptionalRange{}.present(t), QStringLiteral("Not set"));
+    EXPECT_EQ((OptionalRange{10, 30}.format()), QStringLiteral("10-30"));
+    EXPECT_EQ((OptionalRange{10, 30}.present(t)), QStringLiteral("10-30"));
+
+    const OptionalRange onlyMax{std::nullopt, 5};
+    EXPECT_EQ(OptionalRangeJsonConverter::toJson(onlyMax), QStringLiteral("5"));
+    EXPECT_EQ(OptionalRangeJsonConverter::fromJson(QStringLiteral("5")), (OptionalRange{5, std::nullopt}));
+    EXPECT_EQ(OptionalRangeJsonConverter::fromJson(QString()), OptionalRange{});
+
+    EXPECT_EQ(textOf(OptionalRange{10, std::nullopt}), QStringLiteral("OptionalRange(min: 10, max: null)"));
+    EXPECT_EQ(qHash(OptionalRange{1, 2}), qHash(OptionalRange{1, 2}));
+    EXPECT_NE(qHash(OptionalRange{1, std::nullopt}), qHash(OptionalRange{std::nullopt, 1}));
+}
+
+TEST(UtilsRegion, NamesOrderAndTexts) {
+    const EnglishTexts t;
+    QStringList names;
+    for (const Region region : kRegions)
+        names << regionName(region);
+    EXPECT_EQ(names.join(u','), QStringLiteral("ir,cn,ru,af,id,tr,br,other"));
+    for (const Region region : kRegions)
+        EXPECT_EQ(regionFromName(regionName(region)), region);
+    EXPECT_EQ(regionFromName(QStringLiteral("IR")), std::nullopt);
+    EXPECT_EQ(present(Region::tr, t), QString::fromUtf16(u"T\u00fcrkiye (tr)"));
+    EXPECT_EQ(present(Region::other, t), QStringLiteral("Other"));
+    EXPECT_EQ(present(Region::cn, t), QStringLiteral("<pages.settings.routing.generalOptions.regions.cn>"));
+    EXPECT_EQ(textOf(Region::af), QStringLiteral("Region.af"));
+}
+
+} // namespace
