@@ -1,0 +1,120 @@
+// Inserting 10,000 profile rows in one transaction, and a watched query of those rows answering a write.
+
+#include "core/db/db.h"
+#include "core/db/profile_entries_table.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zelno;
+
+constexpr int rowCount = 10000;
+
+// Runs the event loop until the task is done; results are posted events, so the loop sleeps in between.
+template <typename T> T await(QCoro::Task<T> task) {
+    std::optional<T> result;
+    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<> { out.emplace(co_await std::move(inner)); }(
+        std::move(task), result);
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<> task) {
+    await([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
+}
+
+std::shared_ptr<const std::vector<ProfileEntriesCompanion>> profileRows() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<ProfileEntriesCompanion> rows;
+    rows.reserve(rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        auto row = ProfileEntriesCompanion::insert(QStringLiteral("id-%1").arg(i), ProfileType::remote, i == 0,
+                                                   QStringLiteral("Profile %1").arg(i), now);
+        row.url = QStringLiteral("https://sub.example.com/%1?token=abcdef").arg(i);
+        row.updateInterval = std::chrono::hours(12);
+        row.upload = i;
+        row.download = i * 2;
+        row.total = 1'000'000'000;
+        row.expire = now.addDays(30);
+        rows.push_back(std::move(row));
+    }
+    return std::make_shared<const std::vector<ProfileEntriesCompanion>>(std::move(rows));
+}
+
+void insertAll(Db& db, std::shared_ptr<const std::vector<ProfileEntriesCompanion>> rows) {
+    await(db.transaction([rows](DbSession& session) {
+        const ProfileEntriesTable profiles;
+        for (const auto& row : *rows)
+            session.insert(profiles, row);
+    }));
+}
+
+void BM_InsertProfilesInOneTransaction(benchmark::State& state) {
+    const auto rows = profileRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir directory;
+        auto db = std::make_unique<Db>(Db::filePathIn(directory.path()));
+        await(db->customSelect(SqlExpr::raw(QStringLiteral("SELECT 1"))));
+        state.ResumeTiming();
+
+        insertAll(*db, rows);
+
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+BENCHMARK(BM_InsertProfilesInOneTransaction)->Unit(benchmark::kMillisecond);
+
+// From the write to the watched list of every row arriving on the UI thread: the re-run of the query, the mapping of
+// 10,000 rows and their hand-over.
+void BM_WatchProfilesAfterWrite(benchmark::State& state) {
+    QTemporaryDir directory;
+    Db db(Db::filePathIn(directory.path()));
+    insertAll(db, profileRows());
+    const ProfileEntriesTable profiles;
+    std::size_t deliveries = 0;
+    std::size_t lastSize = 0;
+    Subscription subscription = db.watch(profiles).listen([&](const std::vector<ProfileEntry>& rows) {
+        ++deliveries;
+        lastSize = rows.size();
+    });
+    while (deliveries == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    qint64 round = 0;
+    for (auto _ : state) {
+        const std::size_t before = deliveries;
+        ProfileEntriesCompanion rename;
+        rename.name = QStringLiteral("Renamed %1").arg(++round);
+        await(db.update(profiles, rename, profiles.column(u"id").equals(QStringLiteral("id-0"))));
+        while (deliveries == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (lastSize != rowCount)
+        state.SkipWithError("the watch lost rows");
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+BENCHMARK(BM_WatchProfilesAfterWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

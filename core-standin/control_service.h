@@ -1,0 +1,33 @@
+#pragma once
+
+#include "call_script.h"
+#include "qstandin.grpc.pb.h"
+#include "received_calls.h"
+#include "simulated_core.h"
+
+namespace zelno::standin {
+
+// Test-only control of the stand-in: scripts outcomes, reads what the core received, drives the streams.
+class ControlService final : public qstandin::Control::Service {
+public:
+    ControlService(SimulatedCore& core, CallScript& script, ReceivedCalls& received);
+
+    grpc::Status Script(grpc::ServerContext* context, const qstandin::Outcome* request,
+                        qcommon::Empty* response) override;
+    grpc::Status Reset(grpc::ServerContext* context, const qcommon::Empty* request, qcommon::Empty* response) override;
+    grpc::Status GetReceived(grpc::ServerContext* context, const qcommon::Empty* request,
+                             qstandin::Received* response) override;
+    grpc::Status EmitLogs(grpc::ServerContext* context, const qstandin::EmitLogsRequest* request,
+                          qcommon::Empty* response) override;
+    grpc::Status PushStatus(grpc::ServerContext* context, const qcore::CoreInfoResponse* request,
+                            qcommon::Empty* response) override;
+    grpc::Status EndStreams(grpc::ServerContext* context, const qstandin::EndStreamsRequest* request,
+                            qcommon::Empty* response) override;
+
+private:
+    SimulatedCore& core_;
+    CallScript& script_;
+    ReceivedCalls& received_;
+};
+
+} // namespace zelno::standin

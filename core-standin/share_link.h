@@ -1,0 +1,15 @@
+#pragma once
+
+#include "outbound_entry.h"
+
+#include <optional>
+#include <string_view>
+
+namespace zelno::standin {
+
+// Reads host, port, type and name of one share link (vless, vmess, trojan, ss, hysteria, hysteria2/hy2, tuic).
+// Nothing when the line is no link of those kinds or lacks a host or a valid port. The tag is the link's name, or
+// host:port when it has none.
+std::optional<OutboundEntry> parseShareLink(std::string_view line);
+
+} // namespace zelno::standin

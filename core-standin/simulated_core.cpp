@@ -1,0 +1,552 @@
+#include "simulated_core.h"
+
+#include "option_check.h"
+#include "profile_config.h"
+#include "tcp_probe.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace zelno::standin {
+namespace {
+
+constexpr auto kSelectGroup = "select";
+constexpr auto kAutoGroup = "auto";
+constexpr std::chrono::milliseconds kRestartPause{100};
+
+google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point time) {
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    google::protobuf::Timestamp stamp;
+    stamp.set_seconds(sinceEpoch.count() / 1'000'000'000);
+    stamp.set_nanos(static_cast<std::int32_t>(sinceEpoch.count() % 1'000'000'000));
+    return stamp;
+}
+
+std::expected<std::string, std::string> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::unexpected("cannot read \"" + path + "\": " + std::strerror(errno));
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Written beside the target and renamed over it, so a reader never sees half a configuration.
+std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& content) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::error_code error;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), error);
+    }
+    const auto partial = target.string() + ".partial-" + std::to_string(getpid());
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << content;
+        file.flush();
+        if (!file) {
+            fs::remove(partial, error);
+            return "cannot write \"" + path + "\"";
+        }
+    }
+    fs::rename(partial, target, error);
+    if (error) {
+        fs::remove(partial, error);
+        return "cannot write \"" + path + "\"";
+    }
+    return std::nullopt;
+}
+
+std::int32_t delayOf(const std::optional<std::chrono::microseconds>& connect) {
+    if (!connect) {
+        return SimulatedCore::kFailedDelay;
+    }
+    // A loopback connect takes well under a millisecond, but 0 means "not tested" to the client.
+    const auto millis = (connect->count() + 999) / 1000;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(millis, 1, SimulatedCore::kFailedDelay - 1));
+}
+
+bool isPrivate(in_addr_t hostOrder) {
+    return (hostOrder >> 24) == 10 || (hostOrder >> 20) == ((172u << 4) | 1u) ||
+           (hostOrder >> 16) == ((192u << 8) | 168u);
+}
+
+// Simulated traffic of one second of the connection: varies a little from second to second.
+std::int64_t uplinkOfSecond(std::int64_t second) {
+    return 2048 + (second * 7919) % 4096;
+}
+std::int64_t downlinkOfSecond(std::int64_t second) {
+    return 16384 + (second * 104729) % 65536;
+}
+
+} // namespace
+
+SimulatedCore::~SimulatedCore() {
+    endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
+}
+
+qcore::CoreInfoResponse SimulatedCore::start(const qcore::StartRequest& request) {
+    std::lock_guard lock(mutex_);
+    return startLocked(request);
+}
+
+qcore::CoreInfoResponse SimulatedCore::restart(const qcore::StartRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == qcore::STARTED) {
+            stopLocked();
+        }
+    }
+    if (request.delaystart()) {
+        std::this_thread::sleep_for(kRestartPause);
+    }
+    std::lock_guard lock(mutex_);
+    return startLocked(request);
+}
+
+qcore::CoreInfoResponse SimulatedCore::stop() {
+    std::lock_guard lock(mutex_);
+    if (state_ != qcore::STARTED) {
+        return answerLocked(qcore::ALREADY_STOPPED, "core is already stopped");
+    }
+    return stopLocked();
+}
+
+qcore::CoreInfoResponse SimulatedCore::startLocked(const qcore::StartRequest& request) {
+    if (state_ == qcore::STARTED) {
+        return answerLocked(qcore::ALREADY_STARTED, "core is already started");
+    }
+    setStateLocked(qcore::STARTING);
+    log(qcore::INFO, qcore::CORE, "starting core");
+    const auto fail = [this](qcore::MessageType type, const std::string& message) {
+        log(qcore::ERROR, qcore::CORE, "failed to start: " + message);
+        setStateLocked(qcore::STOPPED, type, message);
+        return answerLocked(type, message);
+    };
+    if (request.configpath().empty()) {
+        return fail(qcore::ERROR_READING_CONFIG, "config path is empty");
+    }
+    const auto text = readFile(request.configpath());
+    if (!text) {
+        return fail(qcore::ERROR_READING_CONFIG, text.error());
+    }
+    const auto config = parseConfigText(*text);
+    if (!config) {
+        return fail(qcore::ERROR_PARSING_CONFIG, config.error());
+    }
+    const auto proxies = proxyOutbounds(*config);
+    if (!proxies) {
+        return fail(proxies.error().type, proxies.error().message);
+    }
+    items_.clear();
+    for (const auto& entry : *proxies) {
+        items_.push_back(Item{.entry = entry, .delay = 0, .testedAt = std::nullopt});
+    }
+    selected_ = items_.front().entry.tag;
+    profileName_ = request.configname();
+    startedAt_ = std::chrono::steady_clock::now();
+    trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
+    setStateLocked(qcore::STARTED);
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "core started with " + std::to_string(items_.size()) + " outbounds");
+    return answerLocked();
+}
+
+qcore::CoreInfoResponse SimulatedCore::stopLocked() {
+    setStateLocked(qcore::STOPPING);
+    log(qcore::INFO, qcore::CORE, "stopping core");
+    items_.clear();
+    selected_.clear();
+    setStateLocked(qcore::STOPPED);
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "core stopped");
+    return answerLocked();
+}
+
+void SimulatedCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {
+    state_ = state;
+    qcore::CoreInfoResponse status;
+    status.set_corestate(state);
+    status.set_messagetype(type);
+    status.set_message(message);
+    status_.publish(status);
+}
+
+qcore::CoreInfoResponse SimulatedCore::answerLocked(qcore::MessageType type, const std::string& message) const {
+    qcore::CoreInfoResponse answer;
+    answer.set_corestate(state_);
+    answer.set_messagetype(type);
+    answer.set_message(message);
+    return answer;
+}
+
+qcore::ParseResponse SimulatedCore::parse(const qcore::ParseRequest& request) {
+    qcore::ParseResponse response;
+    const auto fail = [&](const std::string& message) {
+        log(qcore::WARNING, qcore::CONFIG, "parse failed: " + message);
+        response.set_responsecode(qcommon::FAILED);
+        response.set_message(message);
+        return response;
+    };
+    if (request.configpath().empty()) {
+        return fail("config path is empty");
+    }
+    if (request.temppath().empty()) {
+        const auto text = readFile(request.configpath());
+        if (!text) {
+            return fail(text.error());
+        }
+        const auto config = parseConfigText(*text);
+        if (!config) {
+            return fail(config.error());
+        }
+        const auto proxies = proxyOutbounds(*config);
+        if (!proxies) {
+            return fail(proxies.error().message);
+        }
+        response.set_responsecode(qcommon::OK);
+        response.set_content(fullConfig(*config, *proxies));
+        return response;
+    }
+    const auto profile = readFile(request.temppath());
+    if (!profile) {
+        return fail(profile.error());
+    }
+    const auto config = configFromProfile(*profile);
+    if (!config) {
+        return fail(config.error());
+    }
+    if (const auto error = writeFileAtomically(request.configpath(), config->dump(2))) {
+        return fail(*error);
+    }
+    log(qcore::INFO, qcore::CONFIG, "configuration written");
+    response.set_responsecode(qcommon::OK);
+    return response;
+}
+
+std::string SimulatedCore::fullConfig(const nlohmann::ordered_json& config,
+                                      const std::vector<OutboundEntry>& proxies) const {
+    nlohmann::json options;
+    {
+        std::lock_guard lock(mutex_);
+        options = options_;
+    }
+    const auto option = [&](const char* key, auto fallback) {
+        const auto it = options.find(key);
+        return it != options.end() ? it->get<decltype(fallback)>() : fallback;
+    };
+    auto tags = nlohmann::ordered_json::array();
+    for (const auto& entry : proxies) {
+        tags.push_back(entry.tag);
+    }
+    nlohmann::ordered_json full;
+    full["log"] = {{"level", option("log-level", std::string("warn"))}, {"timestamp", true}};
+    full["inbounds"] = nlohmann::ordered_json::array();
+    if (option("enable-mixed-port", true)) {
+        full["inbounds"].push_back({{"type", "mixed"},
+                                    {"tag", "mixed-in"},
+                                    {"listen", option("allow-connection-from-lan", false) ? "0.0.0.0" : "127.0.0.1"},
+                                    {"listen_port", option("mixed-port", 12334)}});
+    }
+    full["outbounds"] = nlohmann::ordered_json::array();
+    full["outbounds"].push_back({{"type", "selector"}, {"tag", kSelectGroup}, {"outbounds", tags}});
+    full["outbounds"].push_back({{"type", "urltest"}, {"tag", kAutoGroup}, {"outbounds", tags}});
+    for (const auto& outbound : config["outbounds"]) {
+        full["outbounds"].push_back(outbound);
+    }
+    return full.dump(2);
+}
+
+qcore::CoreInfoResponse SimulatedCore::changeOptions(const std::string& optionsJson) {
+    auto options = checkOptions(optionsJson);
+    std::lock_guard lock(mutex_);
+    if (!options) {
+        log(qcore::WARNING, qcore::CONFIG, "options refused: " + options.error().message);
+        return answerLocked(options.error().type, options.error().message);
+    }
+    options_ = std::move(*options);
+    log(qcore::DEBUG, qcore::CONFIG, "options changed");
+    return answerLocked();
+}
+
+qcommon::Response SimulatedCore::selectOutbound(const std::string& groupTag, const std::string& outboundTag) {
+    std::lock_guard lock(mutex_);
+    qcommon::Response response;
+    response.set_code(qcommon::FAILED);
+    if (state_ != qcore::STARTED) {
+        response.set_message("core is not started");
+        return response;
+    }
+    if (groupTag != kSelectGroup) {
+        response.set_message(groupTag == kAutoGroup ? "outbound group \"" + groupTag + "\" is not selectable"
+                                                    : "no outbound group \"" + groupTag + "\"");
+        return response;
+    }
+    if (std::ranges::none_of(items_, [&](const Item& item) { return item.entry.tag == outboundTag; })) {
+        response.set_message("no outbound \"" + outboundTag + "\" in group \"" + groupTag + "\"");
+        return response;
+    }
+    selected_ = outboundTag;
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "outbound selected: " + outboundTag);
+    response.set_code(qcommon::OK);
+    return response;
+}
+
+qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
+    qcommon::Response response;
+    std::vector<OutboundEntry> targets;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            response.set_code(qcommon::FAILED);
+            response.set_message("core is not started");
+            return response;
+        }
+        for (const auto& item : items_) {
+            if (tag == kSelectGroup || tag == kAutoGroup || item.entry.tag == tag) {
+                targets.push_back(item.entry);
+            }
+        }
+        if (targets.empty()) {
+            response.set_code(qcommon::FAILED);
+            response.set_message("no outbound group or outbound \"" + tag + "\"");
+            return response;
+        }
+    }
+    std::vector<std::future<std::int32_t>> probes;
+    for (const auto& target : targets) {
+        probes.push_back(std::async(std::launch::async, [target] {
+            return delayOf(measureTcpConnect(target.host, target.port, kProbeTimeout));
+        }));
+    }
+    const auto testedAt = std::chrono::system_clock::now();
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const auto delay = probes[i].get();
+        // The core may have been restarted meanwhile: only the same outbound takes the result.
+        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry == targets[i]; });
+        if (item != items_.end()) {
+            item->delay = delay;
+            item->testedAt = testedAt;
+        }
+    }
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "url test of \"" + tag + "\" done");
+    response.set_code(qcommon::OK);
+    return response;
+}
+
+std::string SimulatedCore::bestTagLocked() const {
+    const Item* best = nullptr;
+    for (const auto& item : items_) {
+        const bool usable = item.delay > 0 && item.delay < kFailedDelay;
+        if (usable && (best == nullptr || item.delay < best->delay)) {
+            best = &item;
+        }
+    }
+    if (best != nullptr) {
+        return best->entry.tag;
+    }
+    return items_.empty() ? std::string() : items_.front().entry.tag;
+}
+
+qcore::OutboundGroupList SimulatedCore::groupsLocked(bool mainView) const {
+    qcore::OutboundGroupList list;
+    if (state_ != qcore::STARTED) {
+        return list;
+    }
+    const auto addGroup = [&](const std::string& tag, const std::string& type, const std::string& selected,
+                              bool selectable) {
+        auto& group = *list.add_items();
+        group.set_tag(tag);
+        group.set_type(type);
+        group.set_selected(selected);
+        group.set_selectable(selectable);
+        group.set_is_expand(true);
+        std::vector<const Item*> ordered;
+        for (const auto& item : items_) {
+            ordered.push_back(&item);
+        }
+        if (mainView) {
+            std::ranges::stable_partition(ordered, [&](const Item* item) { return item->entry.tag == selected; });
+        }
+        for (const auto* item : ordered) {
+            auto& info = *group.add_items();
+            info.set_tag(item->entry.tag);
+            info.set_type(item->entry.type);
+            info.set_tagdisplay(item->entry.tag);
+            info.set_host(item->entry.host);
+            info.set_port(item->entry.port);
+            info.set_urltestdelay(item->delay);
+            if (item->testedAt) {
+                *info.mutable_urltesttime() = timestampOf(*item->testedAt);
+            }
+            info.set_isselected(item->entry.tag == selected);
+            info.set_isvisible(true);
+        }
+    };
+    addGroup(kSelectGroup, "selector", selected_, true);
+    addGroup(kAutoGroup, "urltest", bestTagLocked(), false);
+    return list;
+}
+
+void SimulatedCore::publishGroupsLocked() {
+    outbounds_.publish(groupsLocked(false));
+    mainOutbounds_.publish(groupsLocked(true));
+}
+
+qcore::LANIPResponse SimulatedCore::lanIp() const {
+    qcore::LANIPResponse response;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) {
+        return response;
+    }
+    std::string fallback;
+    for (const ifaddrs* it = interfaces; it != nullptr; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET || (it->ifa_flags & IFF_UP) == 0 ||
+            (it->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        const auto address = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof(text));
+        if (isPrivate(ntohl(address.s_addr))) {
+            response.set_ip(text);
+            break;
+        }
+        if (fallback.empty()) {
+            fallback = text;
+        }
+    }
+    freeifaddrs(interfaces);
+    if (response.ip().empty()) {
+        response.set_ip(fallback);
+    }
+    return response;
+}
+
+std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> SimulatedCore::watchStatus() {
+    std::lock_guard lock(mutex_);
+    qcore::CoreInfoResponse current;
+    current.set_corestate(state_);
+    return status_.subscribe({current});
+}
+
+std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> SimulatedCore::watchGroups(bool mainView) {
+    std::lock_guard lock(mutex_);
+    return (mainView ? mainOutbounds_ : outbounds_).subscribe({groupsLocked(mainView)});
+}
+
+std::shared_ptr<StreamQueue<qcore::LogMessage>> SimulatedCore::watchLogs() {
+    return logs_.subscribe();
+}
+
+std::shared_ptr<StreamQueue<qcore::SystemInfo>> SimulatedCore::watchSystemInfo() {
+    return systemInfo_.subscribe();
+}
+
+void SimulatedCore::advanceTrafficLocked() {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - startedAt_).count();
+    while (trafficSeconds_ < seconds) {
+        ++trafficSeconds_;
+        uplink_ = uplinkOfSecond(trafficSeconds_);
+        downlink_ = downlinkOfSecond(trafficSeconds_);
+        uplinkTotal_ += uplink_;
+        downlinkTotal_ += downlink_;
+    }
+}
+
+std::optional<qcore::SystemInfo> SimulatedCore::systemInfo() {
+    std::lock_guard lock(mutex_);
+    if (state_ != qcore::STARTED) {
+        return std::nullopt;
+    }
+    advanceTrafficLocked();
+    qcore::SystemInfo info;
+    info.set_trafficavailable(true);
+    info.set_uplink(uplink_);
+    info.set_downlink(downlink_);
+    info.set_uplinktotal(uplinkTotal_);
+    info.set_downlinktotal(downlinkTotal_);
+    info.set_currentoutbound(selected_);
+    info.set_currentprofile(profileName_);
+    return info;
+}
+
+void SimulatedCore::log(qcore::LogLevel level, qcore::LogType type, const std::string& message) {
+    qcore::LogMessage entry;
+    entry.set_level(level);
+    entry.set_type(type);
+    entry.set_message(message);
+    *entry.mutable_time() = timestampOf(std::chrono::system_clock::now());
+    logs_.publish(entry);
+}
+
+void SimulatedCore::emitLog(qcore::LogMessage message) {
+    if (!message.has_time()) {
+        *message.mutable_time() = timestampOf(std::chrono::system_clock::now());
+    }
+    logs_.publish(message);
+}
+
+void SimulatedCore::pushStatus(const qcore::CoreInfoResponse& status) {
+    status_.publish(status);
+}
+
+void SimulatedCore::endStreams(StreamKind kind, const grpc::Status& status) {
+    switch (kind) {
+    case StreamKind::Status:
+        status_.closeAll(status);
+        break;
+    case StreamKind::Outbounds:
+        outbounds_.closeAll(status);
+        break;
+    case StreamKind::MainOutbounds:
+        mainOutbounds_.closeAll(status);
+        break;
+    case StreamKind::SystemInfo:
+        systemInfo_.closeAll(status);
+        break;
+    case StreamKind::Logs:
+        logs_.closeAll(status);
+        break;
+    }
+}
+
+void SimulatedCore::endAllStreams(const grpc::Status& status) {
+    for (auto kind : {StreamKind::Status, StreamKind::Outbounds, StreamKind::MainOutbounds, StreamKind::SystemInfo,
+                      StreamKind::Logs}) {
+        endStreams(kind, status);
+    }
+}
+
+void SimulatedCore::reset() {
+    std::lock_guard lock(mutex_);
+    const bool wasStopped = state_ == qcore::STOPPED;
+    items_.clear();
+    selected_.clear();
+    profileName_.clear();
+    options_ = nlohmann::json::object();
+    trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
+    if (!wasStopped) {
+        setStateLocked(qcore::STOPPED);
+        publishGroupsLocked();
+    }
+}
+
+} // namespace zelno::standin

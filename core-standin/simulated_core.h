@@ -1,0 +1,101 @@
+#pragma once
+
+#include "broadcast.h"
+#include "outbound_entry.h"
+#include "qcommon.pb.h"
+#include "qcore.pb.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelno::standin {
+
+enum class StreamKind { Status, Outbounds, MainOutbounds, SystemInfo, Logs };
+
+// The simulated core behind the gRPC services: its state machine, the outbound groups of the started configuration,
+// delay tests, traffic figures, log messages and options. Every member is safe to call from any thread.
+class SimulatedCore final {
+public:
+    // A delay test that fails reports this delay, which the client shows as a time-out.
+    static constexpr std::int32_t kFailedDelay = 65535;
+    static constexpr std::chrono::milliseconds kProbeTimeout{3000};
+
+    SimulatedCore() = default;
+    SimulatedCore(const SimulatedCore&) = delete;
+    SimulatedCore& operator=(const SimulatedCore&) = delete;
+    ~SimulatedCore();
+
+    qcore::CoreInfoResponse start(const qcore::StartRequest& request);
+    qcore::CoreInfoResponse restart(const qcore::StartRequest& request);
+    qcore::CoreInfoResponse stop();
+    qcore::ParseResponse parse(const qcore::ParseRequest& request);
+    qcore::CoreInfoResponse changeOptions(const std::string& optionsJson);
+    qcommon::Response selectOutbound(const std::string& groupTag, const std::string& outboundTag);
+    // Tests every outbound of the group (or the one outbound) with that tag and publishes the new delays.
+    qcommon::Response urlTest(const std::string& tag);
+    qcore::LANIPResponse lanIp() const;
+
+    // The current state comes first.
+    std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> watchStatus();
+    // The current groups come first; the main view puts each group's selected outbound first.
+    std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> watchGroups(bool mainView);
+    std::shared_ptr<StreamQueue<qcore::LogMessage>> watchLogs();
+    // Carries no values, only the end of the stream.
+    std::shared_ptr<StreamQueue<qcore::SystemInfo>> watchSystemInfo();
+    // Traffic figures of the last whole second; nothing unless started.
+    std::optional<qcore::SystemInfo> systemInfo();
+
+    void log(qcore::LogLevel level, qcore::LogType type, const std::string& message);
+    void emitLog(qcore::LogMessage message);
+    void pushStatus(const qcore::CoreInfoResponse& status);
+    void endStreams(StreamKind kind, const grpc::Status& status);
+    void endAllStreams(const grpc::Status& status);
+    // Back to a stopped core with no configuration, options or traffic.
+    void reset();
+
+private:
+    struct Item {
+        OutboundEntry entry;
+        std::int32_t delay = 0;
+        std::optional<std::chrono::system_clock::time_point> testedAt;
+    };
+
+    qcore::CoreInfoResponse startLocked(const qcore::StartRequest& request);
+    qcore::CoreInfoResponse stopLocked();
+    void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
+                        const std::string& message = {});
+    qcore::CoreInfoResponse answerLocked(qcore::MessageType type = qcore::EMPTY, const std::string& message = {}) const;
+    qcore::OutboundGroupList groupsLocked(bool mainView) const;
+    void publishGroupsLocked();
+    std::string bestTagLocked() const;
+    // The configuration the core would run: the profile's outbounds, the groups and what the options ask for.
+    std::string fullConfig(const nlohmann::ordered_json& config, const std::vector<OutboundEntry>& proxies) const;
+    void advanceTrafficLocked();
+
+    mutable std::mutex mutex_;
+    qcore::CoreStates state_ = qcore::STOPPED;
+    std::vector<Item> items_;
+    std::string selected_;
+    std::string profileName_;
+    nlohmann::json options_ = nlohmann::json::object();
+    std::chrono::steady_clock::time_point startedAt_;
+    std::int64_t trafficSeconds_ = 0;
+    std::int64_t uplink_ = 0;
+    std::int64_t downlink_ = 0;
+    std::int64_t uplinkTotal_ = 0;
+    std::int64_t downlinkTotal_ = 0;
+
+    Broadcast<qcore::CoreInfoResponse> status_;
+    Broadcast<qcore::OutboundGroupList> outbounds_;
+    Broadcast<qcore::OutboundGroupList> mainOutbounds_;
+    Broadcast<qcore::LogMessage> logs_;
+    Broadcast<qcore::SystemInfo> systemInfo_;
+};
+
+} // namespace zelno::standin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "call_script.h"
+#include "control_service.h"
+#include "core_service.h"
+#include "hello_service.h"
+#include "received_calls.h"
+#include "simulated_core.h"
+
+#include <cstdint>
+#include <expected>
+#include <grpcpp/server.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelno::standin {
+
+// The stand-in core serving qcore.Core, hello.Hello and the test-only qstandin.Control on one loopback address.
+// Tests start one in-process with start("127.0.0.1:0") and drive it through control().
+class StandinServer final {
+public:
+    // Nothing when the address is an IPv4 loopback address with a port (0 only when allowed), else why not.
+    static std::optional<std::string> checkListenAddress(std::string_view address, bool allowAnyPort);
+    // Serves until destroyed; port 0 picks a free port, which address() then names.
+    static std::expected<std::unique_ptr<StandinServer>, std::string> start(const std::string& address);
+    static std::unique_ptr<qstandin::Control::Stub> controlAt(const std::string& address);
+    // A loopback port that was free a moment ago, for code that needs the port before it listens.
+    static std::uint16_t freeLoopbackPort();
+
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+    ~StandinServer();
+
+    const std::string& address() const { return address_; }
+    std::unique_ptr<qstandin::Control::Stub> control() const { return controlAt(address_); }
+    void recordSetup(const qstandin::SetupRecord& setup) { received_.recordSetup(setup); }
+
+private:
+    StandinServer();
+
+    SimulatedCore core_;
+    CallScript script_;
+    ReceivedCalls received_;
+    CoreService coreService_;
+    HelloService helloService_;
+    ControlService controlService_;
+    std::unique_ptr<grpc::Server> server_;
+    std::string address_;
+};
+
+} // namespace zelno::standin

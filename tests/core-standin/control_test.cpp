@@ -1,0 +1,172 @@
+#include "standin_fixture.h"
+
+namespace zelno::test {
+namespace {
+
+using ControlTest = StandinFixture;
+using namespace std::chrono_literals;
+
+grpc::Status script(qstandin::Control::Stub& control, const qstandin::Outcome& outcome) {
+    grpc::ClientContext context;
+    qcommon::Empty empty;
+    return control.Script(&context, outcome, &empty);
+}
+
+TEST_F(ControlTest, ScriptedAnswerReplacesTheSimulationForTheGivenCalls) {
+    const auto config = write("config.json", kTwoProxies);
+    qstandin::Outcome outcome;
+    outcome.set_method("Start");
+    outcome.set_times(1);
+    outcome.mutable_core_info()->set_messagetype(qcore::START_SERVICE);
+    outcome.mutable_core_info()->set_message("permission denied");
+    ASSERT_TRUE(script(*control, outcome).ok());
+
+    const auto scripted = start(config);
+    EXPECT_EQ(scripted.messagetype(), qcore::START_SERVICE);
+    EXPECT_EQ(scripted.message(), "permission denied");
+    EXPECT_EQ(start(config).corestate(), qcore::STARTED);
+}
+
+TEST_F(ControlTest, ScriptedStatusFailsEveryCallUntilReset) {
+    qstandin::Outcome outcome;
+    outcome.set_method("Stop");
+    outcome.set_status_code(grpc::StatusCode::UNKNOWN);
+    outcome.set_status_message("HTTP/2 error");
+    ASSERT_TRUE(script(*control, outcome).ok());
+
+    for (int i = 0; i < 2; ++i) {
+        qcore::CoreInfoResponse response;
+        const auto status = core->Stop(context().get(), qcommon::Empty(), &response);
+        EXPECT_EQ(status.error_code(), grpc::StatusCode::UNKNOWN);
+        EXPECT_EQ(status.error_message(), "HTTP/2 error");
+    }
+    grpc::ClientContext resetContext;
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->Reset(&resetContext, qcommon::Empty(), &empty).ok());
+    EXPECT_EQ(stop().messagetype(), qcore::ALREADY_STOPPED);
+    EXPECT_EQ(received().calls_size(), 1);
+}
+
+TEST_F(ControlTest, ScriptedDelayOutlastsTheCallerDeadline) {
+    qstandin::Outcome outcome;
+    outcome.set_method("SelectOutbound");
+    outcome.set_times(1);
+    outcome.set_delay_ms(400);
+    ASSERT_TRUE(script(*control, outcome).ok());
+
+    qcore::SelectOutboundRequest request;
+    qcommon::Response response;
+    const auto began = std::chrono::steady_clock::now();
+    const auto status = core->SelectOutbound(context(100ms).get(), request, &response);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 350ms);
+}
+
+TEST_F(ControlTest, ScriptedFailureEndsAStreamWhenItOpens) {
+    qstandin::Outcome outcome;
+    outcome.set_method("CoreInfoListener");
+    outcome.set_times(1);
+    outcome.set_status_code(grpc::StatusCode::UNAVAILABLE);
+    ASSERT_TRUE(script(*control, outcome).ok());
+
+    OpenStream<qcore::CoreInfoResponse> status(
+        [&](grpc::ClientContext* context) { return core->CoreInfoListener(context, qcommon::Empty()); });
+    EXPECT_FALSE(status.next());
+    EXPECT_EQ(status.finish().error_code(), grpc::StatusCode::UNAVAILABLE);
+}
+
+struct Refusal {
+    std::string name;
+    qstandin::Outcome outcome;
+    friend void PrintTo(const Refusal& value, std::ostream* out) { *out << value.name; }
+};
+
+qstandin::Outcome outcomeOf(const std::string& method, const std::function<void(qstandin::Outcome&)>& fill = {}) {
+    qstandin::Outcome outcome;
+    outcome.set_method(method);
+    if (fill) {
+        fill(outcome);
+    }
+    return outcome;
+}
+
+class RefusalTest : public StandinFixture, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, ScriptIsRefusedAsAnInvalidArgument) {
+    EXPECT_EQ(script(*control, GetParam().outcome).error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RefusalTest,
+    ::testing::Values(
+        Refusal{"UnknownMethod", outcomeOf("Launch")},
+        Refusal{"WrongAnswerType",
+                outcomeOf("Start", [](auto& outcome) { outcome.mutable_response()->set_code(qcommon::OK); })},
+        Refusal{"AnswerForAStream", outcomeOf("CoreInfoListener", [](auto& outcome) { outcome.mutable_core_info(); })},
+        Refusal{"NoStatusCode", outcomeOf("Stop", [](auto& outcome) { outcome.set_status_code(17); })}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ControlTest, ReceivedKeepsTheRequestsAsSent) {
+    start(write("config.json", kTwoProxies), "Work");
+    qcore::ChangeQuorvelSettingsRequest options;
+    options.set_quorvelsettingsjson(R"({"mtu":1400})");
+    qcore::CoreInfoResponse changed;
+    ASSERT_TRUE(core->ChangeQuorvelSettings(context().get(), options, &changed).ok());
+
+    const auto got = received();
+    EXPECT_EQ(got.last_start().configpath(), path("config.json"));
+    EXPECT_EQ(got.last_start().configname(), "Work");
+    EXPECT_TRUE(got.last_start().has_disablememorylimit());
+    EXPECT_FALSE(got.last_start().has_delaystart());
+    EXPECT_EQ(got.last_options_json(), R"({"mtu":1400})");
+    EXPECT_FALSE(got.has_setup());
+}
+
+TEST_F(ControlTest, EmittedLogsReachListenersAtOrAboveTheirLevel) {
+    qcore::LogRequest request;
+    request.set_level(qcore::WARNING);
+    OpenStream<qcore::LogMessage> logs(
+        [&](grpc::ClientContext* context) { return core->LogListener(context, request); });
+    // The listener is registered once the call reached the core.
+    ASSERT_TRUE(waitUntil([&] { return received().calls_size() == 1; }));
+
+    qstandin::EmitLogsRequest logsToEmit;
+    for (const auto& [level, text] : {std::pair{qcore::TRACE, "trace"}, std::pair{qcore::INFO, "info"},
+                                      std::pair{qcore::ERROR, "first\nsecond\nthird"}}) {
+        auto& message = *logsToEmit.add_messages();
+        message.set_level(level);
+        message.set_message(text);
+    }
+    grpc::ClientContext emitContext;
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->EmitLogs(&emitContext, logsToEmit, &empty).ok());
+
+    const auto message = logs.next();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->level(), qcore::ERROR);
+    EXPECT_EQ(message->message(), "first\nsecond\nthird");
+    EXPECT_GT(message->time().seconds(), 0);
+    EXPECT_EQ(received().last_log_request().level(), qcore::WARNING);
+}
+
+TEST_F(ControlTest, PushedStatusAndEndedStreamsReachTheListener) {
+    OpenStream<qcore::CoreInfoResponse> status(
+        [&](grpc::ClientContext* context) { return core->CoreInfoListener(context, qcommon::Empty()); });
+    ASSERT_TRUE(status.next());
+
+    qcore::CoreInfoResponse unknown;
+    unknown.set_corestate(static_cast<qcore::CoreStates>(9));
+    qcommon::Empty empty;
+    grpc::ClientContext pushContext;
+    ASSERT_TRUE(control->PushStatus(&pushContext, unknown, &empty).ok());
+    EXPECT_EQ(static_cast<int>(status.next()->corestate()), 9);
+
+    qstandin::EndStreamsRequest end;
+    end.set_method("CoreInfoListener");
+    grpc::ClientContext endContext;
+    ASSERT_TRUE(control->EndStreams(&endContext, end, &empty).ok());
+    EXPECT_TRUE(status.finish().ok());
+}
+
+} // namespace
+} // namespace zelno::test
