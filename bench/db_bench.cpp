@@ -5,9 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace {
@@ -19,8 +17,9 @@ constexpr int rowCount = 10000;
 // Runs the event loop until the task is done; results are posted events, so the loop sleeps in between.
 template <typename T> T await(QCoro::Task<T> task) {
     std::optional<T> result;
-    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<> { out.emplace(co_await std::move(inner)); }(
-        std::move(task), result);
+    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<> {
+        out.emplace(co_await std::move(inner));
+    }(std::move(task), result);
     while (!result)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::move(*result);
@@ -76,7 +75,7 @@ void BM_InsertProfilesInOneTransaction(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
-BENCHMARK(BM_InsertProfilesInOneTransaction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertProfilesInOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the write to the watched list of every row arriving on the UI thread: the re-run of the query, the mapping of
 // 10,000 rows and their hand-over.
@@ -107,7 +106,7 @@ void BM_WatchProfilesAfterWrite(benchmark::State& state) {
         state.SkipWithError("the watch lost rows");
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
-BENCHMARK(BM_WatchProfilesAfterWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchProfilesAfterWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

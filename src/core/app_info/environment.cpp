@@ -1,0 +1,19 @@
+#include "core/app_info/environment.h"
+
+namespace zelno {
+
+QString environmentName(Environment environment) {
+    switch (environment) {
+    case Environment::dev:
+        return QStringLiteral("dev");
+    case Environment::prod:
+        return QStringLiteral("prod");
+    }
+    return {};
+}
+
+QString textOf(Environment environment) {
+    return QStringLiteral("Environment.") + environmentName(environment);
+}
+
+} // namespace zelno

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "state/providers.h"
+
+#include <QString>
+
+namespace zelno {
+
+enum class Environment { dev, prod };
+
+// "dev" or "prod".
+QString environmentName(Environment environment);
+// "Environment.dev"
+QString textOf(Environment environment);
+
+// Has no value of its own: the start-up sequence overrides it at the root.
+inline const auto environmentProvider = Provider<Environment>(
+    "environmentProvider", [](Ref&) -> Environment { throw std::logic_error("override environmentProvider"); });
+
+} // namespace zelno

@@ -1,0 +1,60 @@
+#pragma once
+
+// The SQLite connection. Lives on the database worker and is only ever touched there: opened on first use, with
+// prepared statements kept for reuse, and a record of the tables written since the last commit.
+
+#include "core/db/sql_row.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <exception>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zelno {
+
+class DbConnection final {
+public:
+    explicit DbConnection(QString filePath);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the file and brings its schema to the current version, once. A failure is kept: every later call
+    // throws it again, for as long as the connection lives.
+    void ensureOpen();
+
+    // One statement with its bound values; throws DbError.
+    std::vector<SqlRow> query(const QString& sql, const std::vector<SqlValue>& args = {});
+    void execute(const QString& sql, const std::vector<SqlValue>& args = {});
+    // Rows changed by the last insert, update or delete.
+    qint64 changes() const;
+
+    bool inTransaction() const;
+    void beginTransaction();
+    void commitTransaction();
+    // Never throws; forgets the writes of the transaction.
+    void rollbackTransaction() noexcept;
+
+    void markWritten(const QString& table);
+    // The tables written since the last call, once their writes are committed; empty inside a transaction.
+    QSet<QString> takeCommittedWrites();
+
+private:
+    void open();
+    void close() noexcept;
+    sqlite3_stmt* prepared(const QString& sql);
+    std::vector<SqlRow> run(const QString& sql, const std::vector<SqlValue>& args, bool collectRows);
+
+    QString m_filePath;
+    sqlite3* m_db = nullptr;
+    bool m_ready = false;
+    std::exception_ptr m_openFailure;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QSet<QString> m_writtenTables;
+};
+
+} // namespace zelno

@@ -1,0 +1,31 @@
+#pragma once
+
+// Every failure of the database layer. Thrown on the worker and rethrown where the caller awaits the result.
+
+#include <QString>
+#include <stdexcept>
+
+namespace zelno {
+
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        sqlite,          // SQLite refused a statement; `sqliteCode` holds its extended result code
+        invalidData,     // a companion failed validation before any SQL was written
+        invalidArgument, // a value that cannot be stored, or a stored version no migration starts from
+        unreadableRow,   // a stored value that does not map to the row type
+        badState,        // a single-row read met several rows, or the database is gone
+    };
+
+    DbError(Kind kind, const QString& message, int sqliteCode = 0);
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return QString::fromUtf8(what()); }
+    int sqliteCode() const { return m_sqliteCode; }
+
+private:
+    Kind m_kind;
+    int m_sqliteCode;
+};
+
+} // namespace zelno

@@ -1,0 +1,21 @@
+#pragma once
+
+// Pieces of the row and companion text forms. Links print with their userinfo and query masked: subscription links
+// carry tokens there.
+
+#include <QString>
+#include <optional>
+
+namespace zelno::RowText {
+
+QString maskedLink(const QString& link);
+
+template <typename T, typename F> QString optional(const std::optional<T>& value, F text) {
+    return value ? text(*value) : QStringLiteral("null");
+}
+
+inline QString optionalLink(const std::optional<QString>& link) {
+    return optional(link, maskedLink);
+}
+
+} // namespace zelno::RowText

@@ -1,0 +1,45 @@
+#include "core/directories/app_directories.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace zelno {
+
+namespace {
+
+void createDirectory(const QString& path) {
+    if (!QDir().mkpath(path))
+        throw std::runtime_error("cannot create the directory " + QDir::toNativeSeparators(path).toStdString());
+}
+
+QString applicationSupportOrFail() {
+    const QString directory = AppDirectories::applicationSupportDirectory();
+    if (directory.isEmpty())
+        throw std::runtime_error("the platform reports no application-support directory");
+    return directory;
+}
+
+} // namespace
+
+QString AppDirectories::applicationSupportDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QCoro::Task<AppDirectoriesRecord> AppDirectories::build(Ref&) {
+    const QString support = applicationSupportOrFail();
+    const AppDirectoriesRecord record{
+        .baseDir = support,
+        .tempDir = QDir::tempPath(),
+        .workingDir = support,
+    };
+    createDirectory(record.baseDir);
+    createDirectory(record.workingDir);
+    co_return record;
+}
+
+QCoro::Task<QString> AppDirectories::getDatabaseDirectory() {
+    co_return applicationSupportOrFail();
+}
+
+} // namespace zelno

@@ -1,0 +1,197 @@
+#include "core/db/db.h"
+#include "core/db/profile_entries_table.h"
+#include "sqlite_file.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+// The layouts older versions of the program wrote.
+const QString profileV1 = QStringLiteral(
+    R"(CREATE TABLE "profile_entries" ("id" TEXT NOT NULL, "active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), )"
+    R"("name" TEXT NOT NULL, "url" TEXT NULL, "last_update" TEXT NOT NULL, "update_interval" INTEGER NULL, )"
+    R"("upload" INTEGER NULL, "download" INTEGER NULL, "total" INTEGER NULL, "expire" TEXT NULL, )"
+    R"("web_page_url" TEXT NULL, "support_url" TEXT NULL, PRIMARY KEY(id));)"
+    R"(CREATE INDEX "profile_name" ON "profile_entries" ("name");)"
+    R"(INSERT INTO "profile_entries" VALUES ('a', 1, 'First', 'https://x.example/sub', '2023-01-01T00:00:00.000Z', )"
+    R"(3600, 1, 2, 3, NULL, 'https://x.example', NULL);)"
+    R"(INSERT INTO "profile_entries" VALUES ('b', 0, 'Second', NULL, '2023-02-01T00:00:00.000Z', )"
+    R"(NULL, NULL, NULL, NULL, NULL, NULL, NULL);)");
+const QString profileV2 = QStringLiteral(
+    R"(CREATE TABLE "profile_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+    R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, "url" TEXT NULL, )"
+    R"("last_update" TEXT NOT NULL, "update_interval" INTEGER NULL, "upload" INTEGER NULL, "download" INTEGER NULL, )"
+    R"("total" INTEGER NULL, "expire" TEXT NULL, "web_page_url" TEXT NULL, "support_url" TEXT NULL, PRIMARY KEY(id));)"
+    R"(INSERT INTO "profile_entries" VALUES ('a', 'remote', 1, 'First', 'https://x.example/sub', )"
+    R"('2023-01-01T00:00:00.000Z', 3600, 1, 2, 3, NULL, 'https://x.example', NULL);)"
+    R"(INSERT INTO "profile_entries" VALUES ('b', 'local', 0, 'Second', NULL, '2023-02-01T00:00:00.000Z', )"
+    R"(NULL, NULL, NULL, NULL, NULL, NULL, NULL);)");
+const QString geoV3 = QStringLiteral(
+    R"(CREATE TABLE "geo_asset_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+    R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, "provider_name" TEXT NOT NULL, )"
+    R"("version" TEXT NULL, "last_check" TEXT NULL, PRIMARY KEY(id), UNIQUE(name, provider_name));)"
+    R"(INSERT INTO "geo_asset_entries" VALUES ('g', 'geoip', 1, 'geoip.db', 'maker', '1', NULL);)");
+const QString addTestUrl = QStringLiteral(R"(ALTER TABLE "profile_entries" ADD COLUMN "test_url" TEXT NULL;)"
+                                          R"(UPDATE "profile_entries" SET "test_url" = 'https://probe.example';)");
+const QString profileV5 =
+    profileV2 + QStringLiteral(R"(ALTER TABLE "profile_entries" ADD COLUMN "populated_headers" TEXT NULL;)"
+                               R"(ALTER TABLE "profile_entries" ADD COLUMN "profile_override" TEXT NULL;)"
+                               R"(ALTER TABLE "profile_entries" ADD COLUMN "user_override" TEXT NULL;)"
+                               R"(UPDATE "profile_entries" SET "user_override" = '{"x":1}' WHERE id = 'a';)"
+                               R"(CREATE TABLE "app_proxy_entries" ("mode" TEXT NOT NULL, )"
+                               R"("pkg_name" TEXT NOT NULL, "flags" INTEGER NOT NULL DEFAULT 0, )"
+                               R"(PRIMARY KEY(mode, pkg_name));)"
+                               R"(INSERT INTO "app_proxy_entries" VALUES ('include', 'org.a', 5);)");
+
+QString version(int number) {
+    return QStringLiteral("PRAGMA user_version = %1;").arg(number);
+}
+
+const QStringList commonColumns{
+    "id",     "type",     "active", "name",   "url",          "last_update", "update_interval",
+    "upload", "download", "total",  "expire", "web_page_url", "support_url"};
+
+struct MigrationCase {
+    const char* label;
+    QString fixture;
+    QStringList trailingColumns;
+    QString typeOfB;
+    std::optional<QString> userOverrideOfA;
+};
+
+class DbMigration : public testing::TestWithParam<MigrationCase> {};
+
+TEST_P(DbMigration, ReachesVersionSixKeepingTheRows) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    const test::SqliteFile file(path);
+    file.exec(GetParam().fixture);
+
+    Db db(path);
+    const auto profiles =
+        test::runTask(db.select(ProfileEntriesTable(), {.orderBy = {ProfileEntriesTable().column(u"id").ascending()}}));
+
+    EXPECT_EQ(file.userVersion(), 6);
+    EXPECT_EQ(file.columns(QStringLiteral("profile_entries")), commonColumns + GetParam().trailingColumns);
+    EXPECT_EQ(file.columns(QStringLiteral("app_proxy_entries")),
+              (QStringList{QStringLiteral("mode"), QStringLiteral("pkg_name"), QStringLiteral("flags")}));
+    EXPECT_TRUE(file.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'geo_asset_entries'")).empty());
+
+    ASSERT_EQ(profiles.size(), 2u);
+    const ProfileEntry& a = profiles[0];
+    EXPECT_EQ(a.id, QStringLiteral("a"));
+    EXPECT_EQ(a.type, ProfileType::remote);
+    EXPECT_TRUE(a.active);
+    EXPECT_EQ(a.name, QStringLiteral("First"));
+    EXPECT_EQ(a.url, QStringLiteral("https://x.example/sub"));
+    EXPECT_EQ(a.lastUpdate, QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(a.updateInterval, std::chrono::seconds(3600));
+    EXPECT_EQ(a.upload, 1);
+    EXPECT_EQ(a.total, 3);
+    EXPECT_EQ(a.webPageUrl, QStringLiteral("https://x.example"));
+    EXPECT_EQ(a.userOverride, GetParam().userOverrideOfA);
+    EXPECT_EQ(a.populatedHeaders, std::nullopt);
+    EXPECT_EQ(nameOf(profiles[1].type), GetParam().typeOfB);
+    EXPECT_EQ(profiles[1].url, std::nullopt);
+}
+
+const QStringList migratedTail{QStringLiteral("user_override"), QStringLiteral("populated_headers")};
+
+INSTANTIATE_TEST_SUITE_P(
+    DbVersions, DbMigration,
+    testing::Values(MigrationCase{"v1", profileV1 + version(1), migratedTail, QStringLiteral("remote"), std::nullopt},
+                    MigrationCase{"v2", profileV2 + version(2), migratedTail, QStringLiteral("local"), std::nullopt},
+                    MigrationCase{"v3", profileV2 + geoV3 + version(3), migratedTail, QStringLiteral("local"),
+                                  std::nullopt},
+                    MigrationCase{"v3WithTestUrl", profileV2 + geoV3 + addTestUrl + version(3), migratedTail,
+                                  QStringLiteral("local"), std::nullopt},
+                    MigrationCase{"v4", profileV2 + geoV3 + addTestUrl + version(4), migratedTail,
+                                  QStringLiteral("local"), std::nullopt},
+                    MigrationCase{"v5",
+                                  profileV5 + version(5),
+                                  {QStringLiteral("populated_headers"), QStringLiteral("user_override")},
+                                  QStringLiteral("local"),
+                                  QStringLiteral(R"({"x":1})")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DbMigration, VersionOneRebuildKeepsItsIndex) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    const test::SqliteFile file(path);
+    file.exec(profileV1 + version(1));
+    Db db(path);
+    test::runTask(db.select(ProfileEntriesTable()));
+    EXPECT_EQ(file.rows(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = 'profile_name'")),
+              (std::vector<QStringList>{{QStringLiteral("profile_entries")}}));
+    EXPECT_TRUE(file.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name LIKE 'tmp_for_copy_%'")).empty());
+}
+
+TEST(DbMigration, FailedStepLeavesTheFileAtItsVersionAndTheNextOpenMigrates) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    const test::SqliteFile file(path);
+    // The view breaks the column rename of the step to 5 after the step has already dropped a table.
+    file.exec(profileV2 + geoV3 + addTestUrl +
+              QStringLiteral("CREATE VIEW \"assets\" AS SELECT * FROM geo_asset_entries;") + version(4));
+    const QStringList before = file.schema();
+    const QString failure = QStringLiteral("error in view assets: no such table: main.geo_asset_entries");
+    {
+        Db db(path);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                test::runTask(db.select(ProfileEntriesTable()));
+                ADD_FAILURE() << "opened";
+            } catch (const DbError& error) {
+                EXPECT_EQ(error.kind(), DbError::Kind::sqlite);
+                EXPECT_EQ(error.message(), failure);
+            }
+        }
+    }
+    EXPECT_EQ(file.userVersion(), 4);
+    EXPECT_EQ(file.schema(), before);
+    EXPECT_EQ(file.rows(QStringLiteral("SELECT count(*) FROM geo_asset_entries")),
+              (std::vector<QStringList>{{QStringLiteral("1")}}));
+
+    file.exec(QStringLiteral("DROP VIEW \"assets\";"));
+    Db reopened(path);
+    EXPECT_EQ(test::runTask(reopened.select(ProfileEntriesTable())).size(), 2u);
+    EXPECT_EQ(file.userVersion(), 6);
+}
+
+TEST(DbMigration, NewerFileIsUsedAsItIs) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    const test::SqliteFile file(path);
+    file.exec(profileV2 +
+              QStringLiteral(R"(ALTER TABLE "profile_entries" ADD COLUMN "populated_headers" TEXT NULL;)"
+                             R"(ALTER TABLE "profile_entries" ADD COLUMN "user_override" TEXT NULL;)"
+                             R"(ALTER TABLE "profile_entries" ADD COLUMN "later" TEXT NULL;)") +
+              version(7));
+    const QStringList before = file.schema();
+    Db db(path);
+    EXPECT_EQ(test::runTask(db.select(ProfileEntriesTable())).size(), 2u);
+    EXPECT_EQ(file.userVersion(), 7);
+    EXPECT_EQ(file.schema(), before);
+}
+
+TEST(DbMigration, NegativeVersionFailsEveryStatement) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    test::SqliteFile(path).exec(profileV2 + version(-1));
+    Db db(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            test::runTask(db.select(ProfileEntriesTable()));
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& error) {
+            EXPECT_EQ(error.kind(), DbError::Kind::invalidArgument);
+            EXPECT_EQ(error.message(), QStringLiteral("Unknown migration from -1"));
+        }
+    }
+}
+
+} // namespace
+} // namespace zelno

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/app_info/environment.h"
+#include "core/directories/app_directories.h"
+#include "core/logger/log_printer.h"
+#include "core/preferences/shared_preferences.h"
+#include "platform/fake_secret_store.h"
+#include "state/providers.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace zelno::test {
+
+// Keeps every log record; lines read "<level letter> <logger>: <message>".
+class LogCapture final : public LogPrinter {
+public:
+    void onLog(const LogRecord& record) override;
+    QStringList lines() const;
+    // Every text of every record: messages, errors and stack traces.
+    QString everything() const;
+    void clear() { m_records.clear(); }
+
+private:
+    std::vector<LogRecord> m_records;
+};
+
+// Keeps the provider events as the app's observer writes them.
+class RecordingObserver final : public ProviderObserver {
+public:
+    void didAddProvider(const ProviderBase& provider, const QString& value) override;
+    void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) override;
+    QStringList lines;
+};
+
+// The app's preference store in a temporary application-support directory (XDG_DATA_HOME), opened through the
+// providers as the start-up does, with a fake secret storage.
+class PreferencesFixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh container (as at a new start) that has loaded the store.
+    ProviderContainer& open(Environment environment = Environment::dev);
+    std::shared_ptr<SharedPreferences> preferences();
+
+    QString supportDir() const;
+    QString storePath() const;
+    void writeStoreFile(const QByteArray& bytes) const;
+    QByteArray storeFileBytes() const;
+    nlohmann::json storeFile() const;
+    // Puts a directory where the store file goes, so every later write fails.
+    void blockStoreFile() const;
+
+    QTemporaryDir home;
+    std::shared_ptr<FakeSecretStore> secretStore = std::make_shared<FakeSecretStore>();
+    std::shared_ptr<SecretStore> secretStoreInUse = secretStore;
+    std::shared_ptr<LogCapture> logs = std::make_shared<LogCapture>();
+    RecordingObserver observer;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+} // namespace zelno::test
