@@ -107,7 +107,9 @@ std::size_t VirtualScheduler::pendingCount() const {
 }
 
 void postToUiThread(std::function<void()> action) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
+    // Late callbacks (a gRPC answer during shut-down) have nowhere to go once the application object is gone.
+    if (auto* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
 }
 
 } // namespace zelno

@@ -1,0 +1,92 @@
+#include "quorvelcore/core_client.h"
+
+#include "quorvelcore/grpc_call.h"
+
+namespace zelno {
+
+namespace {
+
+using Async = qcore::Core::Stub::async_interface;
+
+// Binds one unary method of the stub's async interface.
+template <typename Request, typename Response>
+auto unary(const std::shared_ptr<qcore::Core::Stub>& stub,
+           void (Async::*method)(grpc::ClientContext*, const Request*, Response*, std::function<void(grpc::Status)>)) {
+    return [raw = stub.get(), method](grpc::ClientContext* context, const Request* request, Response* response,
+                                      std::function<void(grpc::Status)> done) {
+        (raw->async()->*method)(context, request, response, std::move(done));
+    };
+}
+
+template <typename Request, typename Response>
+auto streaming(const std::shared_ptr<qcore::Core::Stub>& stub,
+               void (Async::*method)(grpc::ClientContext*, const Request*, grpc::ClientReadReactor<Response>*)) {
+    return [raw = stub.get(), method](grpc::ClientContext* context, const Request* request,
+                                      grpc::ClientReadReactor<Response>* reactor) {
+        (raw->async()->*method)(context, request, reactor);
+    };
+}
+
+} // namespace
+
+CoreClient::CoreClient(const std::shared_ptr<grpc::Channel>& channel)
+    : m_stub(qcore::Core::NewStub(channel)) {}
+
+QCoro::Task<qcore::CoreInfoResponse> CoreClient::start(qcore::StartRequest request) {
+    return callUnary<qcore::CoreInfoResponse>(m_stub, unary(m_stub, &Async::Start), std::move(request));
+}
+
+Stream<qcore::CoreInfoResponse> CoreClient::coreInfoListener(qcommon::Empty request) {
+    return openServerStream<qcore::CoreInfoResponse>(m_stub, streaming(m_stub, &Async::CoreInfoListener),
+                                                     std::move(request));
+}
+
+Stream<qcore::OutboundGroupList> CoreClient::outboundsInfo(qcommon::Empty request) {
+    return openServerStream<qcore::OutboundGroupList>(m_stub, streaming(m_stub, &Async::OutboundsInfo),
+                                                      std::move(request));
+}
+
+Stream<qcore::OutboundGroupList> CoreClient::mainOutboundsInfo(qcommon::Empty request) {
+    return openServerStream<qcore::OutboundGroupList>(m_stub, streaming(m_stub, &Async::MainOutboundsInfo),
+                                                      std::move(request));
+}
+
+Stream<qcore::SystemInfo> CoreClient::getSystemInfoStream(qcommon::Empty request) {
+    return openServerStream<qcore::SystemInfo>(m_stub, streaming(m_stub, &Async::GetSystemInfoStream),
+                                               std::move(request));
+}
+
+QCoro::Task<qcore::ParseResponse> CoreClient::parse(qcore::ParseRequest request) {
+    return callUnary<qcore::ParseResponse>(m_stub, unary(m_stub, &Async::Parse), std::move(request));
+}
+
+QCoro::Task<qcore::CoreInfoResponse> CoreClient::changeQuorvelSettings(qcore::ChangeQuorvelSettingsRequest request) {
+    return callUnary<qcore::CoreInfoResponse>(m_stub, unary(m_stub, &Async::ChangeQuorvelSettings), std::move(request));
+}
+
+QCoro::Task<qcore::CoreInfoResponse> CoreClient::stop(qcommon::Empty request) {
+    return callUnary<qcore::CoreInfoResponse>(m_stub, unary(m_stub, &Async::Stop), std::move(request));
+}
+
+QCoro::Task<qcore::CoreInfoResponse> CoreClient::restart(qcore::StartRequest request) {
+    return callUnary<qcore::CoreInfoResponse>(m_stub, unary(m_stub, &Async::Restart), std::move(request));
+}
+
+QCoro::Task<qcommon::Response> CoreClient::selectOutbound(qcore::SelectOutboundRequest request,
+                                                          std::optional<std::chrono::milliseconds> deadline) {
+    return callUnary<qcommon::Response>(m_stub, unary(m_stub, &Async::SelectOutbound), std::move(request), deadline);
+}
+
+QCoro::Task<qcommon::Response> CoreClient::urlTest(qcore::UrlTestRequest request) {
+    return callUnary<qcommon::Response>(m_stub, unary(m_stub, &Async::UrlTest), std::move(request));
+}
+
+Stream<qcore::LogMessage> CoreClient::logListener(qcore::LogRequest request) {
+    return openServerStream<qcore::LogMessage>(m_stub, streaming(m_stub, &Async::LogListener), std::move(request));
+}
+
+QCoro::Task<qcore::LANIPResponse> CoreClient::getLANIP(qcommon::Empty request) {
+    return callUnary<qcore::LANIPResponse>(m_stub, unary(m_stub, &Async::GetLANIP), std::move(request));
+}
+
+} // namespace zelno

@@ -1,0 +1,16 @@
+#include "quorvelcore/core_error_toast.h"
+
+#include "core/logger/logger.h"
+
+namespace zelno {
+
+void UnshownCoreErrorToast::showErrorToast(const QString& message) {
+    Logger(QStringLiteral("UnshownCoreErrorToast"))
+        .warning(QStringLiteral("failed to show notification, overlay may not be ready"), message);
+}
+
+QString textOf(const std::shared_ptr<CoreErrorToast>&) {
+    return QStringLiteral("Instance of 'CoreErrorToast'");
+}
+
+} // namespace zelno

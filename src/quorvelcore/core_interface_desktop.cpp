@@ -1,0 +1,130 @@
+#include "quorvelcore/core_interface_desktop.h"
+
+#include "quorvelcore/hello_client.h"
+#include "quorvelcore/quorvel_core_native_library.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kSetupMode = 3;
+constexpr long long kSetupFlags = 0;
+constexpr int kSecretLength = 100;
+constexpr int kIdleTimeoutMs = 300 * 1000;
+
+// Plain-text HTTP/2 to the loopback address the core listens on.
+std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
+    grpc::ChannelArguments arguments;
+    arguments.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, kIdleTimeoutMs);
+    // Each channel connects on its own, so a new one never inherits the back-off of an earlier refused connect.
+    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    return grpc::CreateCustomChannel(address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
+}
+
+hello::HelloRequest helloRequest() {
+    hello::HelloRequest request;
+    request.set_name("test");
+    return request;
+}
+
+std::unique_ptr<QuorvelCoreNativeLibrary>& loadedLibrary() {
+    static std::unique_ptr<QuorvelCoreNativeLibrary> library;
+    return library;
+}
+
+} // namespace
+
+CoreInterfaceDesktop::CoreInterfaceDesktop(int port, QString libraryDirectory)
+    : m_port(port)
+    , m_libraryDirectory(std::move(libraryDirectory)) {}
+
+QString CoreInterfaceDesktop::libraryDirectory() const {
+    return m_libraryDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_libraryDirectory;
+}
+
+QCoro::Task<QString> CoreInterfaceDesktop::setup(AppDirectoriesRecord directories, bool debug) {
+    while (m_running) {
+        auto running = m_running;
+        co_await running->wait();
+    }
+    auto done = std::make_shared<Completion<void>>();
+    m_running = done;
+    struct Finish {
+        CoreInterfaceDesktop* self;
+        std::shared_ptr<Completion<void>> done;
+        ~Finish() {
+            self->m_running.reset();
+            done->complete();
+        }
+    } finish{this, done};
+    co_return co_await runSetup(std::move(directories), debug);
+}
+
+QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directories, bool debug) {
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(m_port);
+    HelloClient probe(openChannel(address));
+    bool serving = false;
+    try {
+        co_await probe.sayHello(helloRequest());
+        serving = true;
+    } catch (...) {
+        // Whatever went wrong, no core answers: set one up.
+    }
+    if (serving) {
+        m_logger.info(QStringLiteral("core is already started!"));
+    } else {
+        const auto& library = nativeLibrary(libraryDirectory());
+        const QString error =
+            library.setup(directories.baseDir.toUtf8(), directories.workingDir.toUtf8(), directories.tempDir.toUtf8(),
+                          kSetupMode, address.toUtf8(), runSecret().toLatin1(), kSetupFlags, debug ? 1 : 0);
+        if (!error.isEmpty())
+            co_return error;
+        // A fresh channel: the probe's channel backs off after its refused connection and would fail at once.
+        const auto answer = co_await HelloClient(openChannel(address)).sayHello(helloRequest());
+        m_logger.info(QString::fromStdString(answer.ShortDebugString()));
+    }
+    // The core listens on the IPv4 loopback address only; the client goes there too, not to whatever
+    // "localhost" may resolve to.
+    auto client = std::make_shared<CoreClient>(openChannel(address));
+    setClients(client, client);
+    co_return QString();
+}
+
+QString CoreInterfaceDesktop::generateRandomPassword() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr int kAlphabetSize = sizeof(kAlphabet) - 1;
+    QString secret;
+    secret.reserve(kSecretLength);
+    auto* generator = QRandomGenerator::system();
+    for (int i = 0; i < kSecretLength; ++i)
+        secret.append(QLatin1Char(kAlphabet[generator->bounded(kAlphabetSize)]));
+    return secret;
+}
+
+const QString& CoreInterfaceDesktop::runSecret() {
+    static const QString secret = generateRandomPassword();
+    return secret;
+}
+
+QuorvelCoreNativeLibrary& CoreInterfaceDesktop::nativeLibrary(const QString& directory) {
+    auto& library = loadedLibrary();
+    if (!library) {
+        const QString path = QuorvelCoreNativeLibrary::libraryPath(directory);
+        Logger(QStringLiteral("QuorvelCoreFFI"))
+            .debug(QStringLiteral("quorvel-core native libs path: \"") + path + u'"');
+        library = std::make_unique<QuorvelCoreNativeLibrary>(path);
+    }
+    return *library;
+}
+
+std::unique_ptr<CoreInterface> getCoreInterface() {
+    return std::make_unique<CoreInterfaceDesktop>();
+}
+
+} // namespace zelno

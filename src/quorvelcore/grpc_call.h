@@ -1,0 +1,110 @@
+#pragma once
+
+// Bridges gRPC's callback API to the UI thread: a unary call becomes a task, a server stream a Stream<T>. gRPC
+// invokes its callbacks on its own threads; every answer, error and end is posted to the UI thread before anyone
+// sees it. Failed calls carry a GrpcError with the call's status.
+
+#include "core/model/grpc_error.h"
+#include "state/completion.h"
+#include "state/scheduler.h"
+#include "state/stream.h"
+
+#include <chrono>
+#include <functional>
+#include <grpcpp/client_context.h>
+#include <grpcpp/support/client_callback.h>
+#include <grpcpp/support/status.h>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zelno {
+
+GrpcError grpcErrorOf(const grpc::Status& status);
+
+// Runs one unary call. `begin(context, request, response, done)` starts it on a stub's async() interface;
+// `owner` (the stub) is kept alive until the call ends.
+template <typename Response, typename Request, typename Begin>
+QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Request request,
+                                std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
+    struct Call {
+        std::shared_ptr<void> owner;
+        grpc::ClientContext context;
+        Request request;
+        Response response;
+    };
+    auto call = std::make_shared<Call>();
+    call->owner = std::move(owner);
+    call->request = std::move(request);
+    if (deadline)
+        call->context.set_deadline(std::chrono::system_clock::now() + *deadline);
+    auto done = std::make_shared<Completion<Response>>();
+    begin(&call->context, &call->request, &call->response, [call, done](grpc::Status status) {
+        postToUiThread([call, done, status = std::move(status)] {
+            if (status.ok())
+                done->complete(std::move(call->response));
+            else
+                done->fail(std::make_exception_ptr(grpcErrorOf(status)));
+        });
+    });
+    co_return co_await done->wait();
+}
+
+namespace detail {
+
+// Reads one server stream into a sink; alive until gRPC reports the end.
+template <typename Response, typename Request> class StreamReader final : public grpc::ClientReadReactor<Response> {
+public:
+    StreamReader(std::shared_ptr<void> owner, Request request, StreamSink<Response> sink)
+        : request(std::move(request))
+        , m_owner(std::move(owner))
+        , m_sink(std::move(sink)) {}
+
+    grpc::ClientContext context;
+    const Request request;
+
+    void begin(std::shared_ptr<StreamReader> self) {
+        m_self = std::move(self);
+        this->StartRead(&m_response);
+        this->StartCall();
+    }
+
+    void OnReadDone(bool ok) override {
+        if (!ok)
+            return;
+        postToUiThread([sink = m_sink, value = m_response] { sink.add(value); });
+        this->StartRead(&m_response);
+    }
+
+    void OnDone(const grpc::Status& status) override {
+        // The reader is released on the UI thread, after the last value it posted.
+        postToUiThread([sink = m_sink, status, self = std::move(m_self)] {
+            if (!status.ok())
+                sink.addError(grpcErrorOf(status));
+            sink.close();
+        });
+    }
+
+private:
+    std::shared_ptr<void> m_owner;
+    StreamSink<Response> m_sink;
+    Response m_response;
+    std::shared_ptr<StreamReader> m_self;
+};
+
+} // namespace detail
+
+// A server stream that opens a call for each listener and cancels it when the listener cancels.
+// `begin(context, request, reactor)` starts it on a stub's async() interface.
+template <typename Response, typename Request, typename Begin>
+Stream<Response> openServerStream(std::shared_ptr<void> owner, Begin begin, Request request) {
+    return Stream<Response>([owner = std::move(owner), begin = std::move(begin),
+                             request = std::move(request)](StreamSink<Response> sink) -> Cleanup {
+        auto reader = std::make_shared<detail::StreamReader<Response, Request>>(owner, request, sink);
+        begin(&reader->context, &reader->request, reader.get());
+        reader->begin(reader);
+        return [reader] { reader->context.TryCancel(); };
+    });
+}
+
+} // namespace zelno

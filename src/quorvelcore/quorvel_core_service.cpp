@@ -1,0 +1,570 @@
+#include "quorvelcore/quorvel_core_service.h"
+
+#include "core/directories/app_directories.h"
+#include "core/model/error_text.h"
+#include "core/model/grpc_error.h"
+#include "core/preferences/debug_mode_notifier.h"
+#include "quorvelcore/core_error_toast.h"
+#include "quorvelcore/core_log_level_option.h"
+#include "quorvelcore/core_restart_signal.h"
+
+#include <algorithm>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kUnknownStatus = 2;
+constexpr int kUnavailableStatus = 14;
+constexpr std::chrono::milliseconds kSelectOutboundDeadline{1000};
+
+QString currentErrorText() {
+    return errorText(std::current_exception());
+}
+
+// "<enumeration value name> <message>", the text of a refusal by the core.
+QString refusal(const std::string& typeName, const std::string& message) {
+    return QString::fromStdString(typeName) + u' ' + QString::fromStdString(message);
+}
+
+qcore::StartRequest startRequest(const QString& path, const QString& name, bool disableMemoryLimit) {
+    qcore::StartRequest request;
+    request.set_configpath(path.toStdString());
+    request.set_configname(name.toStdString());
+    request.set_disablememorylimit(disableMemoryLimit);
+    return request;
+}
+
+} // namespace
+
+QuorvelCoreService::QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> coreInterface)
+    : m_ref(ref)
+    , m_coreInterface(std::move(coreInterface)) {}
+
+QuorvelCoreService::~QuorvelCoreService() = default;
+
+QCoro::Task<void> QuorvelCoreService::init() {
+    const auto result = co_await setup();
+    if (!result) {
+        m_logger.error(result.error());
+        m_statusSubject.add(CoreStatus::stopped());
+        m_ref.read(coreErrorToastProvider)->showErrorToast(result.error());
+        co_return;
+    }
+    m_logger.info(QStringLiteral("Quorvel-core setup done"));
+    bumpRestartSignal();
+}
+
+TaskEither<void, QString> QuorvelCoreService::setup() {
+    try {
+        const AppDirectoriesRecord directories = m_ref.read(appDirectoriesProvider).requireValue();
+        const bool debug = m_ref.read(debugModeNotifierProvider);
+        const QString error = co_await m_coreInterface->setup(directories, debug);
+        if (!error.isEmpty())
+            co_return std::unexpected(error);
+        startListeningLogs(QStringLiteral("fg"), m_coreInterface->fgClient());
+        if (!m_coreInterface->isSingleChannel())
+            startListeningLogs(QStringLiteral("bg"), m_coreInterface->bgClient());
+        m_statusSubject.add(m_currentStatus);
+        startListeningStatus(m_coreInterface->bgClient());
+    } catch (...) {
+        co_return std::unexpected(currentErrorText());
+    }
+    co_return {};
+}
+
+TaskEither<void, CoreConnectionFailure> QuorvelCoreService::start(QString path, QString name, bool disableMemoryLimit) {
+    publishStatus(CoreStatus::starting());
+    m_logger.debug(QStringLiteral("starting"));
+    const CoreStatus background = co_await m_coreInterface->setupBackground();
+    if (background != CoreStatus::started()) {
+        publishStatus(CoreStatus::stopped());
+        auto failure = CoreStatus::getCoreAlert(background);
+        co_return std::unexpected(
+            failure ? *failure : UnexpectedConnectionFailure::withText(QStringLiteral("failed to start core")));
+    }
+    if (!m_coreInterface->isSingleChannel()) {
+        startListeningLogs(QStringLiteral("bg"), m_coreInterface->bgClient());
+        startListeningStatus(m_coreInterface->bgClient());
+    }
+    const auto client = m_coreInterface->requireBgClient();
+    std::optional<qcore::CoreInfoResponse> answer;
+    std::optional<GrpcError> callError;
+    try {
+        answer = co_await client->start(startRequest(path, name, disableMemoryLimit));
+    } catch (const GrpcError& error) {
+        callError = error;
+    }
+    bumpRestartSignal();
+    if (callError) {
+        m_logger.error(QStringLiteral("failed to start bg core: ") + textOf(*callError));
+        co_return std::unexpected(UnexpectedConnectionFailure::withText(
+            callError->code() == kUnavailableStatus ? QStringLiteral("background core is not started yet!")
+                                                    : QStringLiteral("failed to start background core")));
+    }
+    const auto type = answer->messagetype();
+    if (type == qcore::EMPTY || type == qcore::ALREADY_STARTED)
+        co_return {};
+    const QString text =
+        QStringLiteral("failed to start core ") + refusal(qcore::MessageType_Name(type), answer->message());
+    const bool denied = QString::fromStdString(answer->message()).contains(QStringLiteral("denied"));
+    const auto stopped = CoreStatus::stopped(denied ? CoreAlert::requestVPNPermission : CoreAlert::startFailed, text);
+    publishStatus(stopped);
+    co_return std::unexpected(*CoreStatus::getCoreAlert(stopped));
+}
+
+TaskEither<void, QString> QuorvelCoreService::stop() {
+    m_logger.debug(QStringLiteral("stopping"));
+    QString failure;
+    try {
+        co_await m_coreInterface->requireBgClient()->stop(qcommon::Empty());
+    } catch (const GrpcError& error) {
+        const bool transportError = error.message() && error.message()->contains(QStringLiteral("HTTP/2"));
+        if (error.code() == kUnknownStatus && !transportError) {
+            m_logger.error(QStringLiteral("failed to stop bg core: ") + textOf(error));
+            failure = error.message() && !error.message()->isEmpty()
+                          ? *error.message()
+                          : QStringLiteral("failed to stop core: ") + textOf(error);
+        }
+    } catch (...) {
+        m_logger.error(QStringLiteral("failed to stop bg core: ") + currentErrorText());
+    }
+    publishStatus(CoreStatus::stopped());
+    if (!failure.isEmpty())
+        co_return std::unexpected(failure);
+    co_return {};
+}
+
+TaskEither<void, QString> QuorvelCoreService::restart(QString path, QString name, bool disableMemoryLimit) {
+    m_logger.debug(QStringLiteral("restarting"));
+    auto request = startRequest(path, name, disableMemoryLimit);
+    request.set_delaystart(true);
+    const auto client = m_coreInterface->requireBgClient();
+    try {
+        const auto answer = co_await client->restart(std::move(request));
+        if (answer.messagetype() != qcore::EMPTY)
+            co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
+    } catch (const GrpcError& error) {
+        m_logger.error(QStringLiteral("failed to restart bg core: ") + textOf(error));
+        const bool transportError = error.message() && error.message()->contains(QStringLiteral("HTTP/2 error"));
+        if (error.code() == kUnknownStatus && !transportError)
+            co_return std::unexpected(error.message().value_or(QStringLiteral("null")));
+    }
+    co_return {};
+}
+
+TaskEither<void, QString> QuorvelCoreService::changeOptions(nlohmann::ordered_json option) {
+    m_logger.debug(QStringLiteral("changing options"));
+    try {
+        const auto fgClient = m_coreInterface->requireFgClient();
+        qcore::ChangeQuorvelSettingsRequest request;
+        request.set_quorvelsettingsjson(option.dump());
+        const auto answer = co_await fgClient->changeQuorvelSettings(request);
+        if (answer.messagetype() != qcore::EMPTY)
+            co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
+        co_await m_coreInterface->requireBgClient()->changeQuorvelSettings(std::move(request));
+    } catch (const GrpcError& error) {
+        if (error.code() != kUnavailableStatus)
+            throw;
+        m_logger.debug(QStringLiteral("background core is not started yet! ") + textOf(error));
+    }
+    co_return {};
+}
+
+TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path, QString tempPath) {
+    auto attempt = [this, path, tempPath]() -> TaskEither<void, QString> {
+        const auto client = m_coreInterface->requireFgClient();
+        qcore::ParseRequest request;
+        request.set_configpath(path.toStdString());
+        request.set_temppath(tempPath.toStdString());
+        request.set_debug(false);
+        const auto answer = co_await client->parse(std::move(request));
+        if (answer.responsecode() != qcommon::OK)
+            co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
+        co_return {};
+    };
+    try {
+        co_return co_await attempt();
+    } catch (...) {
+        // No core or no client yet: set one up below and try once more.
+    }
+    co_await setup();
+    co_return co_await attempt();
+}
+
+TaskEither<QString, QString> QuorvelCoreService::generateFullConfigByPath(QString path) {
+    const auto client = m_coreInterface->requireFgClient();
+    qcore::ParseRequest request;
+    request.set_configpath(path.toStdString());
+    request.set_debug(false);
+    const auto answer = co_await client->parse(std::move(request));
+    if (answer.responsecode() != qcommon::OK)
+        co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
+    co_return QString::fromStdString(answer.content());
+}
+
+TaskEither<void, QString> QuorvelCoreService::selectOutbound(QString groupTag, QString outboundTag) {
+    m_logger.debug(QStringLiteral("selecting outbound"));
+    try {
+        const auto client = m_coreInterface->requireBgClient();
+        qcore::SelectOutboundRequest request;
+        request.set_grouptag(groupTag.toStdString());
+        request.set_outboundtag(outboundTag.toStdString());
+        const auto answer = co_await client->selectOutbound(std::move(request), kSelectOutboundDeadline);
+        if (answer.code() != qcommon::OK)
+            co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
+    } catch (...) {
+        m_logger.error(QStringLiteral("error selecting outbound: ") + currentErrorText());
+        throw;
+    }
+    co_return {};
+}
+
+TaskEither<void, QString> QuorvelCoreService::urlTest(QString tag) {
+    m_logger.debug(QStringLiteral("url test"));
+    try {
+        const auto client = m_coreInterface->requireBgClient();
+        qcore::UrlTestRequest request;
+        request.set_tag(tag.toStdString());
+        const auto answer = co_await client->urlTest(std::move(request));
+        if (answer.code() != qcommon::OK)
+            co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
+    } catch (...) {
+        m_logger.error(QStringLiteral("error in url test: ") + currentErrorText());
+        throw;
+    }
+    co_return {};
+}
+
+TaskEither<qcore::LANIPResponse, QString> QuorvelCoreService::getLANIP() {
+    QString failure;
+    try {
+        const auto client = m_coreInterface->requireFgClient();
+        co_return co_await client->getLANIP(qcommon::Empty());
+    } catch (...) {
+        failure = currentErrorText();
+    }
+    m_logger.error(QStringLiteral("failed to get LAN IP: ") + failure);
+    co_return std::unexpected(failure);
+}
+
+TaskEither<void, QString> QuorvelCoreService::clearLogs() {
+    m_logger.debug(QStringLiteral("clearing logs"));
+    m_logs.clear();
+    co_return {};
+}
+
+Stream<CoreStatus> QuorvelCoreService::watchStatus() {
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    return Stream<CoreStatus>([weak](StreamSink<CoreStatus> sink) -> Cleanup {
+        const auto self = weak.lock();
+        if (!self) {
+            sink.close();
+            return {};
+        }
+        self->startListeningStatus(self->m_coreInterface->bgClient());
+        return self->m_statusSubject.stream().forward(sink, [sink](const CoreStatus& status) { sink.add(status); });
+    });
+}
+
+Stream<QList<qcore::LogMessage>> QuorvelCoreService::watchLogs() {
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    return Stream<QList<qcore::LogMessage>>([weak](StreamSink<QList<qcore::LogMessage>> sink) -> Cleanup {
+        const auto self = weak.lock();
+        if (!self) {
+            sink.close();
+            return {};
+        }
+        if (!self->m_coreInterface->isInitialized()) {
+            self->m_logger.debug(QStringLiteral("core is not initialized, returning empty log stream"));
+            sink.close();
+            return {};
+        }
+        try {
+            // On a single channel both listeners would read the same core and every message would arrive twice.
+            if (!self->m_coreInterface->isSingleChannel())
+                self->startListeningLogs(QStringLiteral("bg"), self->m_coreInterface->bgClient());
+            self->startListeningLogs(QStringLiteral("fg"), self->m_coreInterface->fgClient());
+        } catch (...) {
+            self->m_logger.error(QStringLiteral("error watching logs: ") + currentErrorText());
+            sink.addError(std::current_exception());
+            sink.close();
+            return {};
+        }
+        if (self->m_logsPublished)
+            sink.add(self->m_logs);
+        return self->m_logSubject.stream().forward(sink,
+                                                   [sink](const QList<qcore::LogMessage>& logs) { sink.add(logs); });
+    });
+}
+
+Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    using Groups = QList<qcore::OutboundGroup>;
+    return Stream<Groups>([weak](StreamSink<Groups> sink) -> Cleanup {
+        const auto self = weak.lock();
+        if (!self) {
+            sink.close();
+            return {};
+        }
+        self->m_logger.info(QStringLiteral("watching active groups"));
+        if (!self->m_coreInterface->isInitialized()) {
+            self->m_logger.debug(QStringLiteral("core is not initialized, returning empty group stream"));
+            sink.close();
+            return {};
+        }
+        try {
+            return self->m_coreInterface->requireBgClient()
+                ->mainOutboundsInfo(qcommon::Empty())
+                .map([weak](const qcore::OutboundGroupList& list) {
+                    Groups groups(list.items().begin(), list.items().end());
+                    if (const auto alive = weak.lock())
+                        alive->m_activeGroups = groups;
+                    return groups;
+                })
+                .startWith(self->m_activeGroups)
+                .forward(sink, [sink](const Groups& groups) { sink.add(groups); });
+        } catch (...) {
+            self->m_logger.error(QStringLiteral("error watching active groups: ") + currentErrorText());
+            sink.addError(std::current_exception());
+            sink.close();
+            return {};
+        }
+    });
+}
+
+Stream<std::optional<qcore::OutboundGroup>> QuorvelCoreService::watchGroup() {
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    using Group = std::optional<qcore::OutboundGroup>;
+    return Stream<Group>([weak](StreamSink<Group> sink) -> Cleanup {
+        const auto self = weak.lock();
+        if (!self) {
+            sink.close();
+            return {};
+        }
+        self->m_logger.debug(QStringLiteral("watching group"));
+        if (!self->m_coreInterface->isInitialized()) {
+            self->m_logger.debug(QStringLiteral("core is not initialized, returning empty group stream"));
+            sink.close();
+            return {};
+        }
+        try {
+            return self->m_coreInterface->requireBgClient()
+                ->outboundsInfo(qcommon::Empty())
+                .map([](const qcore::OutboundGroupList& list) -> Group {
+                    if (list.items().empty())
+                        return std::nullopt;
+                    return list.items(0);
+                })
+                .forward(sink, [sink](const Group& group) { sink.add(group); });
+        } catch (...) {
+            self->m_logger.error(QStringLiteral("error watching group: ") + currentErrorText());
+            sink.addError(std::current_exception());
+            sink.close();
+            return {};
+        }
+    });
+}
+
+Stream<qcore::SystemInfo> QuorvelCoreService::watchStats() {
+    m_logger.debug(QStringLiteral("watching stats"));
+    try {
+        return m_coreInterface->requireBgClient()->getSystemInfoStream(qcommon::Empty());
+    } catch (...) {
+        m_logger.error(QStringLiteral("error watching stats: ") + currentErrorText());
+        throw;
+    }
+}
+
+QList<QString> QuorvelCoreService::listenerNames() const {
+    QList<QString> names;
+    for (const auto& listener : m_subscriptions)
+        names.append(listener.name);
+    return names;
+}
+
+void QuorvelCoreService::stopListenSingle(const QString& prefix) {
+    QList<QString> names;
+    for (const auto& listener : m_subscriptions) {
+        if (listener.name.startsWith(prefix))
+            names.append(listener.name);
+    }
+    for (const auto& name : names) {
+        const auto found = findListener(name);
+        if (found == m_subscriptions.end())
+            continue;
+        const auto subscription = found->subscription;
+        m_subscriptions.erase(found);
+        if (subscription)
+            subscription->cancel();
+    }
+}
+
+template <typename T>
+void QuorvelCoreService::listenSingle(const QString& name, const std::function<Stream<T>()>& open,
+                                      std::function<void(ErrorPtr)> onError) {
+    if (findListener(name) != m_subscriptions.end())
+        stopListenSingle(name);
+    m_subscriptions.push_back(NamedListener{name, nullptr});
+    const Stream<T> stream = open();
+
+    auto holder = std::make_shared<Subscription>();
+    auto failed = std::make_shared<bool>(false);
+    std::weak_ptr<Subscription> weakHolder = holder;
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    // The first error ends the listener and removes its name.
+    *holder =
+        stream.listen([](const T&) {},
+                      [weak, weakHolder, failed, onError](ErrorPtr error) {
+                          *failed = true;
+                          const auto self = weak.lock();
+                          if (!self)
+                              return;
+                          self->m_logger.error(QStringLiteral("Stream error: ") + errorText(error));
+                          if (onError)
+                              onError(error);
+                          const auto subscription = weakHolder.lock();
+                          if (!subscription)
+                              return;
+                          const auto found = std::find_if(
+                              self->m_subscriptions.begin(), self->m_subscriptions.end(),
+                              [&](const NamedListener& listener) { return listener.subscription == subscription; });
+                          if (found != self->m_subscriptions.end())
+                              self->m_subscriptions.erase(found);
+                          subscription->cancel();
+                      });
+    const auto entry = findListener(name);
+    if (*failed) {
+        // Failed while it opened: nothing to keep under the name.
+        if (entry != m_subscriptions.end() && !entry->subscription)
+            m_subscriptions.erase(entry);
+        holder->cancel();
+        return;
+    }
+    if (entry != m_subscriptions.end())
+        entry->subscription = std::move(holder);
+}
+
+void QuorvelCoreService::startListeningStatus(std::shared_ptr<CoreClient> client) {
+    const QString name = QStringLiteral("bgStatusListener");
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    // A core that went away while started counts as stopped; the value is not published.
+    auto stoppedWhileStarted = [weak] {
+        if (const auto self = weak.lock(); self && self->m_currentStatus == CoreStatus::started())
+            self->m_currentStatus = CoreStatus::stopped();
+    };
+    listenSingle<qcore::CoreInfoResponse>(
+        name,
+        [weak, client, stoppedWhileStarted]() -> Stream<qcore::CoreInfoResponse> {
+            if (!client)
+                throw MissingCoreClientError();
+            const Logger logger = Logger::forType<QuorvelCoreService>();
+            qcore::CoreInfoResponse stopped;
+            stopped.set_corestate(qcore::STOPPED);
+            return client->coreInfoListener(qcommon::Empty())
+                .doOnCancel([logger, stoppedWhileStarted] {
+                    logger.error(QStringLiteral("status"), QStringLiteral("Canceld"));
+                    stoppedWhileStarted();
+                })
+                .doOnData([logger](const qcore::CoreInfoResponse& response) {
+                    logger.debug(QStringLiteral("status"), QString::fromStdString(response.ShortDebugString()));
+                })
+                .doOnDone([logger, stoppedWhileStarted] {
+                    logger.error(QStringLiteral("status"), QStringLiteral("done"));
+                    stoppedWhileStarted();
+                })
+                .endWith(stopped)
+                .doOnData([weak](const qcore::CoreInfoResponse& response) {
+                    auto status = CoreStatus::fromCoreInfo(response);
+                    if (const auto self = weak.lock())
+                        self->publishStatus(std::move(status));
+                });
+        },
+        [weak](ErrorPtr error) {
+            if (const auto self = weak.lock())
+                self->m_logger.error(QStringLiteral("Stream error in bgStatusListener: ") + errorText(error));
+        });
+}
+
+void QuorvelCoreService::startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client) {
+    // Read once: a changed option takes effect at the next start of the listener.
+    const auto level = getCoreLogLevel(m_ref.read(coreLogLevelOptionProvider));
+    std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    listenSingle<qcore::LogMessage>(
+        prefix + QStringLiteral("LogListener"), [weak, client, level]() -> Stream<qcore::LogMessage> {
+            if (!client)
+                throw MissingCoreClientError();
+            qcore::LogRequest request;
+            request.set_level(level);
+            return client->logListener(std::move(request)).doOnData([weak](const qcore::LogMessage& message) {
+                if (const auto self = weak.lock())
+                    self->appendLog(message);
+            });
+        });
+}
+
+void QuorvelCoreService::appendLog(const qcore::LogMessage& message) {
+    m_logs.append(message);
+    if (m_logs.size() > maxLogs)
+        m_logs.removeFirst();
+    m_logsPublished = true;
+    m_logSubject.add(m_logs);
+    const auto level = getLogLevel(message.level());
+    for (const auto& line : QString::fromStdString(message.message()).split(u'\n'))
+        m_logger.log(level, line);
+}
+
+void QuorvelCoreService::publishStatus(CoreStatus status) {
+    m_currentStatus = std::move(status);
+    m_statusSubject.add(m_currentStatus);
+}
+
+void QuorvelCoreService::bumpRestartSignal() {
+    m_ref.notifier(coreRestartSignalProvider).restart();
+}
+
+std::vector<QuorvelCoreService::NamedListener>::iterator QuorvelCoreService::findListener(const QString& name) {
+    return std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                        [&](const NamedListener& listener) { return listener.name == name; });
+}
+
+qcore::LogLevel QuorvelCoreService::getCoreLogLevel(LogLevel level) {
+    switch (level) {
+    case LogLevel::trace:
+        return qcore::TRACE;
+    case LogLevel::debug:
+        return qcore::DEBUG;
+    case LogLevel::info:
+        return qcore::INFO;
+    case LogLevel::warn:
+        return qcore::WARNING;
+    case LogLevel::error:
+        return qcore::ERROR;
+    case LogLevel::fatal:
+    case LogLevel::panic:
+        return qcore::FATAL;
+    }
+    return qcore::INFO;
+}
+
+LoggerLevel QuorvelCoreService::getLogLevel(qcore::LogLevel level) {
+    switch (level) {
+    case qcore::DEBUG:
+        return LoggerLevel::Debug;
+    case qcore::INFO:
+        return LoggerLevel::Info;
+    case qcore::WARNING:
+        return LoggerLevel::Warning;
+    case qcore::ERROR:
+    case qcore::FATAL:
+        return LoggerLevel::Error;
+    default:
+        return LoggerLevel::Info;
+    }
+}
+
+QString textOf(const std::shared_ptr<QuorvelCoreService>&) {
+    return QStringLiteral("Instance of 'QuorvelCoreService'");
+}
+
+} // namespace zelno

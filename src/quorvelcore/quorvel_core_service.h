@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "core/model/exception_handler.h"
+#include "qcore.pb.h"
+#include "quorvelcore/core_connection_failure.h"
+#include "quorvelcore/core_interface.h"
+#include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/core_status.h"
+#include "singbox/model/log_level.h"
+#include "state/behavior_subject.h"
+#include "state/providers.h"
+#include "state/publish_subject.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace zelno {
+
+// The one gateway to the core: sets it up, wraps every core call as an either-task and every core stream as a
+// Stream, keeps the last known status and the newest core log messages, and replays both to new listeners.
+// Everything runs on the UI thread. Errors it does not expect (a missing client before the first set-up, call errors
+// an operation does not map to a left) are thrown for the callers' exception handlers. Lives in a shared_ptr (see
+// quorvelCoreServiceProvider): its streams hold it weakly.
+class QuorvelCoreService final : public std::enable_shared_from_this<QuorvelCoreService> {
+public:
+    static constexpr int maxLogs = 300;
+
+    // `ref` must outlive the service: it reads the other providers at the moment of use.
+    QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> coreInterface);
+    ~QuorvelCoreService();
+    QuorvelCoreService(const QuorvelCoreService&) = delete;
+    QuorvelCoreService& operator=(const QuorvelCoreService&) = delete;
+
+    // Sets up the core; on failure logs, publishes stopped and shows an error toast. Never fails.
+    QCoro::Task<void> init();
+    TaskEither<void, QString> setup();
+    TaskEither<void, CoreConnectionFailure> start(QString path, QString name, bool disableMemoryLimit);
+    TaskEither<void, QString> stop();
+    TaskEither<void, QString> restart(QString path, QString name, bool disableMemoryLimit);
+    // `option` is the option record's JSON object.
+    TaskEither<void, QString> changeOptions(nlohmann::ordered_json option);
+    TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath);
+    // The complete configuration made from the file at `path` and the options last sent.
+    TaskEither<QString, QString> generateFullConfigByPath(QString path);
+    // Fails with the call's GrpcError when the core does not answer within 1 second.
+    TaskEither<void, QString> selectOutbound(QString groupTag, QString outboundTag);
+    TaskEither<void, QString> urlTest(QString tag);
+    TaskEither<qcore::LANIPResponse, QString> getLANIP();
+    TaskEither<void, QString> clearLogs();
+
+    // The latest status first, then every later one; (re)starts the core status listener on each listen.
+    Stream<CoreStatus> watchStatus();
+    // The log buffer (oldest first, at most maxLogs), latest first, then after every message; empty before set-up.
+    Stream<QList<qcore::LogMessage>> watchLogs();
+    // The main outbound groups, beginning with the last known list; empty before set-up.
+    Stream<QList<qcore::OutboundGroup>> watchActiveGroups();
+    // The first group of the proxies view, or none; empty before set-up.
+    Stream<std::optional<qcore::OutboundGroup>> watchGroup();
+    // Traffic figures as the core sends them; throws MissingCoreClientError before set-up.
+    Stream<qcore::SystemInfo> watchStats();
+
+    const CoreStatus& currentStatus() const { return m_currentStatus; }
+    const QList<qcore::LogMessage>& logs() const { return m_logs; }
+    const CoreInterface& coreInterface() const { return *m_coreInterface; }
+    // Names of the long-lived listeners, in the order they were started.
+    QList<QString> listenerNames() const;
+    // Cancels every listener whose name begins with `prefix`.
+    void stopListenSingle(const QString& prefix);
+
+    static qcore::LogLevel getCoreLogLevel(LogLevel level);
+    static LoggerLevel getLogLevel(qcore::LogLevel level);
+
+private:
+    struct NamedListener {
+        QString name;
+        std::shared_ptr<Subscription> subscription;
+    };
+
+    template <typename T>
+    void listenSingle(const QString& name, const std::function<Stream<T>()>& open,
+                      std::function<void(ErrorPtr)> onError = {});
+    void startListeningStatus(std::shared_ptr<CoreClient> client);
+    void startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client);
+    void appendLog(const qcore::LogMessage& message);
+    void publishStatus(CoreStatus status);
+    void bumpRestartSignal();
+    std::vector<NamedListener>::iterator findListener(const QString& name);
+
+    Ref& m_ref;
+    const Logger m_logger = Logger::forType<QuorvelCoreService>();
+    std::unique_ptr<CoreInterface> m_coreInterface;
+    CoreStatus m_currentStatus = CoreStatus::stopped();
+    BehaviorSubject<CoreStatus> m_statusSubject;
+    // Live buffers; a new listener is first handed the buffer as it is now (cleared or not), once any was published.
+    PublishSubject<QList<qcore::LogMessage>> m_logSubject;
+    bool m_logsPublished = false;
+    QList<qcore::OutboundGroup> m_activeGroups;
+    QList<qcore::LogMessage> m_logs;
+    // Last, so the listeners end before the state their hooks touch.
+    std::vector<NamedListener> m_subscriptions;
+};
+
+QString textOf(const std::shared_ptr<QuorvelCoreService>& service);
+
+inline const auto quorvelCoreServiceProvider =
+    Provider<std::shared_ptr<QuorvelCoreService>>("quorvelCoreServiceProvider", [](Ref& ref) {
+        return std::make_shared<QuorvelCoreService>(ref, getCoreInterface());
+    });
+
+} // namespace zelno

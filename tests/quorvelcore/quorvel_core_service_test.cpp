@@ -1,0 +1,543 @@
+#include "core/model/error_text.h"
+#include "core/model/grpc_error.h"
+#include "core_service_fixture.h"
+
+#include <QElapsedTimer>
+
+namespace zelno::test {
+namespace {
+
+using Fill = std::function<void(qstandin::Outcome&)>;
+
+Fill answer(qcore::MessageType type, const std::string& message = {}) {
+    return [type, message](qstandin::Outcome& outcome) {
+        outcome.mutable_core_info()->set_messagetype(type);
+        outcome.mutable_core_info()->set_message(message);
+    };
+}
+
+Fill failWith(int code, const std::string& message = {}) {
+    return [code, message](qstandin::Outcome& outcome) {
+        outcome.set_status_code(code);
+        outcome.set_status_message(message);
+    };
+}
+
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// Every case table names its rows; that name is all a failure needs to print.
+template <typename Case>
+requires requires(const Case& row) {
+    row.name;
+}
+void PrintTo(const Case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CoreServiceTest : public CoreServiceFixture {
+protected:
+    void SetUp() override {
+        CoreServiceFixture::SetUp();
+        startStandin();
+        makeService();
+    }
+};
+
+TEST_F(CoreServiceTest, SetUpStartsTheForegroundLogAndStatusListenersAndBumpsTheSignal) {
+    setUpService();
+
+    EXPECT_EQ(service->listenerNames(), (QList<QString>{"fgLogListener", "bgStatusListener"}));
+    EXPECT_EQ(bumps, (std::vector<int>{1}));
+    EXPECT_EQ(printer->find(LoggerLevel::Info, QStringLiteral("Quorvel-core setup done")).size(), 1u);
+    EXPECT_FALSE(received().has_setup());
+    ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 1; }));
+    EXPECT_EQ(received().last_log_request().level(), qcore::WARNING);
+
+    service->stopListenSingle(QStringLiteral("bg"));
+    EXPECT_EQ(service->listenerNames(), (QList<QString>{"fgLogListener"}));
+}
+
+struct StartCase {
+    std::string name;
+    Fill outcome;
+    std::optional<QString> failure; // text form of the left, none for a right
+    CoreStatus status;
+};
+
+class StartTest : public CoreServiceTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, OutcomeOfTheStartCall) {
+    setUpService();
+    script("Start", GetParam().outcome);
+
+    const auto result = runTask(service->start(QStringLiteral("/configs/7.json"), QStringLiteral("home"), true));
+
+    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
+    if (!result)
+        EXPECT_EQ(describe(result.error()), *GetParam().failure);
+    EXPECT_EQ(service->currentStatus(), GetParam().status) << textOf(service->currentStatus()).toStdString();
+    // The signal is bumped once the call returned, whatever it returned.
+    EXPECT_EQ(bumps, (std::vector<int>{1, 2}));
+    const auto request = received().last_start();
+    EXPECT_EQ(request.configpath(), "/configs/7.json");
+    EXPECT_EQ(request.configname(), "home");
+    EXPECT_TRUE(request.has_disablememorylimit());
+    EXPECT_TRUE(request.disablememorylimit());
+    EXPECT_FALSE(request.has_delaystart());
+}
+
+const QString kDeniedText = QStringLiteral("failed to start core START_SERVICE permission denied");
+const QString kRefusedText = QStringLiteral("failed to start core ERROR_READING_CONFIG no file");
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, StartTest,
+    ::testing::Values(
+        StartCase{"Empty", answer(qcore::EMPTY), std::nullopt, CoreStatus::starting()},
+        StartCase{"AlreadyStarted", answer(qcore::ALREADY_STARTED, "running"), std::nullopt, CoreStatus::starting()},
+        StartCase{"Denied", answer(qcore::START_SERVICE, "permission denied"),
+                  "ConnectionFailure.missingVpnPermission(message: " + kDeniedText + ")",
+                  CoreStatus::stopped(CoreAlert::requestVPNPermission, kDeniedText)},
+        StartCase{"Refused", answer(qcore::ERROR_READING_CONFIG, "no file"),
+                  "ConnectionFailure.unexpected(error: startFailed - " + kRefusedText + ", stackTrace: null)",
+                  CoreStatus::stopped(CoreAlert::startFailed, kRefusedText)},
+        StartCase{"Unavailable", failWith(14, "connection refused"),
+                  "ConnectionFailure.unexpected(error: background core is not started yet!, stackTrace: null)",
+                  CoreStatus::starting()},
+        StartCase{"UnknownError", failWith(2, "HTTP/2 error"),
+                  "ConnectionFailure.unexpected(error: failed to start background core, stackTrace: null)",
+                  CoreStatus::starting()}),
+    caseName<StartCase>);
+
+TEST_F(CoreServiceTest, StartCallErrorIsLogged) {
+    setUpService();
+    script("Start", failWith(14, "connection refused"));
+    runTask(service->start(QStringLiteral("/p"), QStringLiteral("n"), false));
+    const auto lines = printer->find(LoggerLevel::Error, QStringLiteral("failed to start bg core: "));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message,
+              "failed to start bg core: gRPC Error (code: 14, codeName: UNAVAILABLE, message: connection refused)");
+}
+
+struct StopCase {
+    std::string name;
+    Fill outcome;
+    std::optional<QString> failure;
+};
+
+class StopTest : public CoreServiceTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, EveryOutcomePublishesStopped) {
+    setUpService();
+    script("Stop", GetParam().outcome);
+
+    const auto result = runTask(service->stop());
+
+    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
+    if (!result)
+        EXPECT_EQ(result.error(), *GetParam().failure);
+    EXPECT_EQ(service->currentStatus(), CoreStatus::stopped());
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("failed to stop bg core: ")).size(),
+              GetParam().failure ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, StopTest,
+    ::testing::Values(StopCase{"Answer", answer(qcore::ALREADY_STOPPED), std::nullopt},
+                      StopCase{"Unavailable", failWith(14), std::nullopt},
+                      StopCase{"TransportError", failWith(2, "HTTP/2 error: stream reset"), std::nullopt},
+                      StopCase{"OtherCode", failWith(13, "internal"), std::nullopt},
+                      StopCase{"UnknownWithMessage", failWith(2, "boom"), QStringLiteral("boom")},
+                      StopCase{"UnknownWithoutMessage", failWith(2),
+                               QStringLiteral("failed to stop core: gRPC Error (code: 2, codeName: UNKNOWN)")}),
+    caseName<StopCase>);
+
+struct RestartCase {
+    std::string name;
+    Fill outcome;
+    std::optional<QString> failure;
+};
+
+class RestartTest : public CoreServiceTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartTest, OutcomeOfTheRestartCall) {
+    setUpService();
+    script("Restart", GetParam().outcome);
+
+    const auto result = runTask(service->restart(QStringLiteral("/configs/7.json"), QStringLiteral("home"), false));
+
+    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
+    if (!result)
+        EXPECT_EQ(result.error(), *GetParam().failure);
+    // Neither the status nor the signal moves.
+    EXPECT_EQ(service->currentStatus(), CoreStatus::stopped(std::nullopt, QString()));
+    EXPECT_EQ(bumps, (std::vector<int>{1}));
+    const auto request = received().last_restart();
+    EXPECT_EQ(request.configpath(), "/configs/7.json");
+    EXPECT_EQ(request.configname(), "home");
+    EXPECT_TRUE(request.has_disablememorylimit());
+    EXPECT_TRUE(request.has_delaystart());
+    EXPECT_TRUE(request.delaystart());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RestartTest,
+    ::testing::Values(RestartCase{"Empty", answer(qcore::EMPTY), std::nullopt},
+                      RestartCase{"Refused", answer(qcore::ERROR_PARSING_CONFIG, "bad json"),
+                                  QStringLiteral("ERROR_PARSING_CONFIG bad json")},
+                      RestartCase{"TransportError", failWith(2, "HTTP/2 error: stream reset"), std::nullopt},
+                      RestartCase{"UnknownWithMessage", failWith(2, "boom"), QStringLiteral("boom")},
+                      RestartCase{"UnknownWithoutMessage", failWith(2), QStringLiteral("null")},
+                      RestartCase{"Unavailable", failWith(14), std::nullopt}),
+    caseName<RestartCase>);
+
+struct ChangeOptionsCase {
+    std::string name;
+    Fill outcome;
+    int times;
+    std::optional<QString> failure;
+    int sent;
+};
+
+class ChangeOptionsTest : public CoreServiceTest, public ::testing::WithParamInterface<ChangeOptionsCase> {};
+
+TEST_P(ChangeOptionsTest, SendsTheCompactRecordOnBothClients) {
+    setUpService();
+    script("ChangeQuorvelSettings", [&](qstandin::Outcome& outcome) {
+        GetParam().outcome(outcome);
+        outcome.set_times(GetParam().times);
+    });
+    nlohmann::ordered_json option{{"region", "other"}, {"mtu", 9000}};
+
+    const auto result = runTask(service->changeOptions(option));
+
+    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
+    if (!result)
+        EXPECT_EQ(result.error(), *GetParam().failure);
+    EXPECT_EQ(callCount("ChangeQuorvelSettings"), GetParam().sent);
+    EXPECT_EQ(received().last_options_json(), R"({"region":"other","mtu":9000})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ChangeOptionsTest,
+                         ::testing::Values(ChangeOptionsCase{"Accepted", answer(qcore::EMPTY), 2, std::nullopt, 2},
+                                           ChangeOptionsCase{"Refused", answer(qcore::ERROR_BUILDING_CONFIG, "bad mtu"),
+                                                             1, QStringLiteral("ERROR_BUILDING_CONFIG bad mtu"), 1},
+                                           ChangeOptionsCase{"Unavailable", failWith(14), 1, std::nullopt, 1}),
+                         caseName<ChangeOptionsCase>);
+
+TEST_F(CoreServiceTest, ChangeOptionsThrowsOtherCallErrors) {
+    setUpService();
+    script("ChangeQuorvelSettings", failWith(13, "internal"));
+    EXPECT_THROW(runTask(service->changeOptions(nlohmann::ordered_json::object())), GrpcError);
+}
+
+TEST_F(CoreServiceTest, SelectOutboundFailsOnItsOneSecondDeadline) {
+    setUpService();
+    script("SelectOutbound", [](qstandin::Outcome& outcome) {
+        outcome.set_delay_ms(1500);
+        outcome.mutable_response()->set_code(qcommon::OK);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    try {
+        runTask(service->selectOutbound(QStringLiteral("select"), QStringLiteral("alpha")));
+        FAIL() << "no error";
+    } catch (const GrpcError& error) {
+        EXPECT_EQ(error.code(), 4);
+    }
+    EXPECT_GE(elapsed.elapsed(), 900);
+    EXPECT_LT(elapsed.elapsed(), 1450);
+    const auto lines = printer->find(LoggerLevel::Error, QStringLiteral("error selecting outbound: "));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].message.contains(QStringLiteral("codeName: DEADLINE_EXCEEDED")));
+    EXPECT_EQ(received().last_select_outbound().grouptag(), "select");
+    EXPECT_EQ(received().last_select_outbound().outboundtag(), "alpha");
+}
+
+struct TagCallCase {
+    std::string name;
+    qcommon::ResponseCode code;
+    std::optional<QString> failure;
+};
+
+class SelectAndTestTest : public CoreServiceTest, public ::testing::WithParamInterface<TagCallCase> {};
+
+TEST_P(SelectAndTestTest, OkIsTheOnlySuccess) {
+    setUpService();
+    const auto fill = [](qcommon::ResponseCode code) {
+        return [code](qstandin::Outcome& outcome) {
+            outcome.mutable_response()->set_code(code);
+            outcome.mutable_response()->set_message("why");
+        };
+    };
+    script("SelectOutbound", fill(GetParam().code));
+    script("UrlTest", fill(GetParam().code));
+
+    const auto selected = runTask(service->selectOutbound(QStringLiteral("select"), QStringLiteral("beta")));
+    const auto tested = runTask(service->urlTest(QStringLiteral("select")));
+
+    for (const auto& result : {selected, tested}) {
+        ASSERT_EQ(result.has_value(), !GetParam().failure.has_value());
+        if (!result)
+            EXPECT_EQ(result.error(), *GetParam().failure);
+    }
+    EXPECT_EQ(received().last_url_test().tag(), "select");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SelectAndTestTest,
+                         ::testing::Values(TagCallCase{"Ok", qcommon::OK, std::nullopt},
+                                           TagCallCase{"Failed", qcommon::FAILED, QStringLiteral("FAILED why")},
+                                           TagCallCase{"AuthNeed", qcommon::AUTH_NEED,
+                                                       QStringLiteral("AUTH_NEED why")}),
+                         caseName<TagCallCase>);
+
+TEST_F(CoreServiceTest, ParseCallsValidateAndGenerate) {
+    setUpService();
+    script("Parse", [](qstandin::Outcome& outcome) { outcome.mutable_parse()->set_responsecode(qcommon::OK); });
+    EXPECT_TRUE(runTask(service->validateConfigByPath(QStringLiteral("/configs/1.json"), QStringLiteral("/tmp/1"))));
+    auto parse = received().last_parse();
+    EXPECT_EQ(parse.configpath(), "/configs/1.json");
+    EXPECT_EQ(parse.temppath(), "/tmp/1");
+    EXPECT_TRUE(parse.has_debug());
+    EXPECT_FALSE(parse.debug());
+
+    script("Parse", [](qstandin::Outcome& outcome) {
+        outcome.mutable_parse()->set_responsecode(qcommon::FAILED);
+        outcome.mutable_parse()->set_message("not a profile");
+    });
+    const auto refused = runTask(service->validateConfigByPath(QStringLiteral("/c"), QStringLiteral("/t")));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "FAILED not a profile");
+
+    script("Parse", [](qstandin::Outcome& outcome) {
+        outcome.mutable_parse()->set_responsecode(qcommon::OK);
+        outcome.mutable_parse()->set_content(R"({"outbounds":[]})");
+    });
+    const auto full = runTask(service->generateFullConfigByPath(QStringLiteral("/configs/1.json")));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(*full, R"({"outbounds":[]})");
+    parse = received().last_parse();
+    EXPECT_FALSE(parse.has_temppath());
+    EXPECT_TRUE(parse.has_debug());
+}
+
+TEST_F(CoreServiceTest, ValidateWithoutClientSetsUpAndTriesAgain) {
+    script("Parse", [](qstandin::Outcome& outcome) { outcome.mutable_parse()->set_responsecode(qcommon::OK); });
+
+    EXPECT_TRUE(runTask(service->validateConfigByPath(QStringLiteral("/configs/1.json"), QStringLiteral("/tmp/1"))));
+
+    EXPECT_TRUE(service->coreInterface().isInitialized());
+    EXPECT_EQ(callCount("Parse"), 1);
+    // A set-up outside init does not bump the signal.
+    EXPECT_TRUE(bumps.empty());
+}
+
+TEST_F(CoreServiceTest, LanAddressIsTheCoresAnswer) {
+    setUpService();
+    script("GetLANIP", [](qstandin::Outcome& outcome) { outcome.mutable_lan_ip()->set_ip("192.168.1.20"); });
+    const auto answer = runTask(service->getLANIP());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->ip(), "192.168.1.20");
+}
+
+TEST_F(CoreServiceTest, TheBufferKeepsTheNewestThreeHundredMessages) {
+    setUpService();
+    std::vector<QList<qcore::LogMessage>> buffers;
+    auto subscription =
+        service->watchLogs().listen([&](const QList<qcore::LogMessage>& logs) { buffers.push_back(logs); });
+    // The first listener from the set-up and the one watchLogs restarted.
+    ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 2; }));
+    EXPECT_EQ(service->listenerNames(), (QList<QString>{"bgStatusListener", "fgLogListener"}));
+
+    qstandin::EmitLogsRequest request;
+    for (int index = 0; index <= 300; ++index) {
+        auto* message = request.add_messages();
+        message->set_level(qcore::ERROR);
+        message->set_message("line " + std::to_string(index));
+    }
+    qcommon::Empty empty;
+    ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
+
+    ASSERT_TRUE(
+        waitUntil([this] { return !service->logs().isEmpty() && service->logs().last().message() == "line 300"; }));
+    EXPECT_EQ(service->logs().size(), 300);
+    EXPECT_EQ(service->logs().first().message(), "line 1");
+    ASSERT_EQ(buffers.size(), 301u);
+    EXPECT_EQ(buffers[0].size(), 1);
+    EXPECT_EQ(buffers.back().size(), 300);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("line ")).size(), 301u);
+
+    EXPECT_TRUE(runTask(service->clearLogs()));
+    EXPECT_TRUE(service->logs().isEmpty());
+    EXPECT_EQ(buffers.size(), 301u);
+    std::vector<QList<qcore::LogMessage>> late;
+    auto lateSubscription =
+        service->watchLogs().listen([&](const QList<qcore::LogMessage>& logs) { late.push_back(logs); });
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_TRUE(late[0].isEmpty());
+}
+
+TEST_F(CoreServiceTest, MultiLineMessagesAreLoggedLineByLineAtTheMappedLevel) {
+    makeService({}, true, {coreLogLevelOptionProvider.overrideWithValue(LogLevel::trace)});
+    setUpService();
+    ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 1; }));
+    EXPECT_EQ(received().last_log_request().level(), qcore::TRACE);
+
+    qstandin::EmitLogsRequest request;
+    auto* message = request.add_messages();
+    message->set_level(qcore::TRACE);
+    message->set_message("first\nsecond\nthird");
+    qcommon::Empty empty;
+    ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
+
+    ASSERT_TRUE(waitUntil([this] { return service->logs().size() == 1; }));
+    std::vector<QString> lines;
+    for (const auto& record : printer->records()) {
+        if (record.loggerName == "QuorvelCoreService" && record.level == LoggerLevel::Info &&
+            !record.message.startsWith(QStringLiteral("Quorvel-core")))
+            lines.push_back(record.message);
+    }
+    EXPECT_EQ(lines, (std::vector<QString>{"first", "second", "third"}));
+}
+
+TEST(CoreLogLevelTest, LevelMappings) {
+    const std::vector<std::pair<LogLevel, qcore::LogLevel>> toCore{
+        {LogLevel::trace, qcore::TRACE},  {LogLevel::debug, qcore::DEBUG}, {LogLevel::info, qcore::INFO},
+        {LogLevel::warn, qcore::WARNING}, {LogLevel::error, qcore::ERROR}, {LogLevel::fatal, qcore::FATAL},
+        {LogLevel::panic, qcore::FATAL}};
+    for (const auto& [app, core] : toCore)
+        EXPECT_EQ(QuorvelCoreService::getCoreLogLevel(app), core) << textOf(app).toStdString();
+
+    const std::vector<std::pair<qcore::LogLevel, LoggerLevel>> toLogger{
+        {qcore::TRACE, LoggerLevel::Info},
+        {qcore::DEBUG, LoggerLevel::Debug},
+        {qcore::INFO, LoggerLevel::Info},
+        {qcore::WARNING, LoggerLevel::Warning},
+        {qcore::ERROR, LoggerLevel::Error},
+        {qcore::FATAL, LoggerLevel::Error},
+        {static_cast<qcore::LogLevel>(17), LoggerLevel::Info}};
+    for (const auto& [core, logger] : toLogger)
+        EXPECT_EQ(QuorvelCoreService::getLogLevel(core), logger) << core;
+}
+
+TEST_F(CoreServiceTest, StatusStreamEndedByTheCorePublishesAStopWithEmptyMessage) {
+    setUpService();
+    std::vector<CoreStatus> published;
+    auto subscription = service->watchStatus().listen([&](const CoreStatus& status) { published.push_back(status); });
+    // watchStatus replaced the set-up's listener.
+    ASSERT_TRUE(waitUntil([this] { return callCount("CoreInfoListener") == 2; }));
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("status")).size(), 1u);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("status"))[0].error, "Canceld");
+
+    qcore::CoreInfoResponse started;
+    started.set_corestate(qcore::STARTED);
+    qcommon::Empty empty;
+    ASSERT_TRUE(server->control()->PushStatus(limitedContext().get(), started, &empty).ok());
+    ASSERT_TRUE(waitUntil([this] { return service->currentStatus() == CoreStatus::started(); }));
+    published.clear();
+
+    qstandin::EndStreamsRequest end;
+    end.set_method("CoreInfoListener");
+    ASSERT_TRUE(server->control()->EndStreams(limitedContext().get(), end, &empty).ok());
+
+    ASSERT_TRUE(waitUntil([&] { return !published.empty(); }));
+    EXPECT_EQ(published, std::vector<CoreStatus>{CoreStatus::stopped(std::nullopt, QString())});
+    EXPECT_NE(published[0], CoreStatus::stopped());
+    EXPECT_EQ(service->currentStatus(), CoreStatus::stopped(std::nullopt, QString()));
+    const auto ends = printer->find(LoggerLevel::Error, QStringLiteral("status"));
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1].error, "done");
+    // Its name stays until the next start under it.
+    EXPECT_TRUE(service->listenerNames().contains(QStringLiteral("bgStatusListener")));
+}
+
+TEST_F(CoreServiceTest, StreamErrorEndsTheListenerAndRemovesItsName) {
+    setUpService();
+    script("CoreInfoListener", failWith(14, "gone"));
+    std::vector<CoreStatus> published;
+    bool failed = false;
+    auto subscription = service->watchStatus().listen([&](const CoreStatus& status) { published.push_back(status); },
+                                                      [&](ErrorPtr) { failed = true; });
+
+    ASSERT_TRUE(waitUntil([this] { return !service->listenerNames().contains(QStringLiteral("bgStatusListener")); }));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(published, std::vector<CoreStatus>{CoreStatus::stopped(std::nullopt, QString())});
+    const QString error = QStringLiteral("gRPC Error (code: 14, codeName: UNAVAILABLE, message: gone)");
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("Stream error: ") + error).size(), 1u);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("Stream error in bgStatusListener: ") + error).size(),
+              1u);
+}
+
+TEST_F(CoreServiceTest, GroupStreamsFollowTheCore) {
+    setUpService();
+    std::vector<QList<qcore::OutboundGroup>> active;
+    std::vector<std::optional<qcore::OutboundGroup>> shown;
+    auto activeSubscription = service->watchActiveGroups().listen(
+        [&](const QList<qcore::OutboundGroup>& groups) { active.push_back(groups); });
+    auto shownSubscription =
+        service->watchGroup().listen([&](const std::optional<qcore::OutboundGroup>& group) { shown.push_back(group); });
+
+    // The last known list (none yet) first, then the stopped core's empty list.
+    ASSERT_TRUE(waitUntil([&] { return active.size() >= 2 && !shown.empty(); }));
+    EXPECT_TRUE(active[0].isEmpty());
+    EXPECT_TRUE(active[1].isEmpty());
+    EXPECT_FALSE(shown[0].has_value());
+    EXPECT_EQ(printer->find(LoggerLevel::Info, QStringLiteral("watching active groups")).size(), 1u);
+}
+
+TEST_F(CoreServiceTest, BeforeSetUp) {
+    EXPECT_THROW(runTask(service->start(QStringLiteral("/p"), QStringLiteral("n"), false)), MissingCoreClientError);
+    EXPECT_EQ(service->currentStatus(), CoreStatus::starting());
+
+    EXPECT_TRUE(runTask(service->stop()));
+    EXPECT_EQ(service->currentStatus(), CoreStatus::stopped());
+    EXPECT_EQ(
+        printer->find(LoggerLevel::Error, QStringLiteral("failed to stop bg core: the core client is not set up yet"))
+            .size(),
+        1u);
+
+    EXPECT_THROW(runTask(service->restart(QStringLiteral("/p"), QStringLiteral("n"), false)), MissingCoreClientError);
+    EXPECT_THROW(runTask(service->changeOptions(nlohmann::ordered_json::object())), MissingCoreClientError);
+    EXPECT_THROW(runTask(service->generateFullConfigByPath(QStringLiteral("/p"))), MissingCoreClientError);
+    EXPECT_THROW(runTask(service->selectOutbound(QStringLiteral("g"), QStringLiteral("o"))), MissingCoreClientError);
+    EXPECT_THROW(runTask(service->urlTest(QStringLiteral("g"))), MissingCoreClientError);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("error selecting outbound: ")).size(), 1u);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("error in url test: ")).size(), 1u);
+    const auto lanAddress = runTask(service->getLANIP());
+    ASSERT_FALSE(lanAddress);
+    EXPECT_EQ(lanAddress.error(), "the core client is not set up yet");
+    EXPECT_EQ(
+        printer->find(LoggerLevel::Error, QStringLiteral("failed to get LAN IP: the core client is not set up yet"))
+            .size(),
+        1u);
+    EXPECT_TRUE(runTask(service->clearLogs()));
+
+    ErrorPtr statusError;
+    bool statusDone = false;
+    auto status = service->watchStatus().listen([](const CoreStatus&) {}, [&](ErrorPtr error) { statusError = error; },
+                                                [&] { statusDone = true; });
+    EXPECT_EQ(errorText(statusError), "the core client is not set up yet");
+    EXPECT_TRUE(statusDone);
+
+    int values = 0;
+    int ended = 0;
+    auto logs = service->watchLogs().listen([&](const auto&) { ++values; }, {}, [&] { ++ended; });
+    auto groups = service->watchActiveGroups().listen([&](const auto&) { ++values; }, {}, [&] { ++ended; });
+    auto group = service->watchGroup().listen([&](const auto&) { ++values; }, {}, [&] { ++ended; });
+    EXPECT_EQ(values, 0);
+    EXPECT_EQ(ended, 3);
+    EXPECT_EQ(
+        printer->find(LoggerLevel::Debug, QStringLiteral("core is not initialized, returning empty log stream")).size(),
+        1u);
+    EXPECT_EQ(printer->find(LoggerLevel::Debug, QStringLiteral("core is not initialized, returning empty group stream"))
+                  .size(),
+              2u);
+
+    EXPECT_THROW(service->watchStats(), MissingCoreClientError);
+    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("error watching stats: ")).size(), 1u);
+}
+
+} // namespace
+} // namespace zelno::test
