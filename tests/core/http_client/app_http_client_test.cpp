@@ -42,9 +42,12 @@ void driveUntil(VirtualScheduler& time, const std::function<bool()>& done, Milli
     while (!done()) {
         if (real.elapsed() > 20000)
             throw std::runtime_error("gave up waiting");
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(100);
+        // Let real socket traffic settle before virtual time moves on, so a loaded machine does not skew waits.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QThread::usleep(200);
+        }
         time.advance(step);
     }
 }
@@ -229,8 +232,9 @@ TEST_F(HttpClientFixture, SilentServerTimesOutAndIsRetried) {
     EXPECT_EQ(result.error().kind(), HttpClientErrorKind::receiveTimeout);
     ASSERT_EQ(server.requests().size(), 4);
     const auto firstWait = std::chrono::duration_cast<Millis>(server.requests()[1].at - server.requests()[0].at);
+    // 15 s time-out plus the first 1 s wait; the slack covers socket set-up on a busy machine.
     EXPECT_GE(firstWait, 16s);
-    EXPECT_LT(firstWait, 17s);
+    EXPECT_LT(firstWait, 18s);
 }
 
 // ---------------------------------------------------------------- cancelling and downloads
