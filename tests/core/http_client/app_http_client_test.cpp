@@ -232,8 +232,9 @@ TEST_F(HttpClientFixture, SilentServerTimesOutAndIsRetried) {
     EXPECT_EQ(result.error().kind(), HttpClientErrorKind::receiveTimeout);
     ASSERT_EQ(server.requests().size(), 4);
     const auto firstWait = std::chrono::duration_cast<Millis>(server.requests()[1].at - server.requests()[0].at);
-    // 15 s time-out plus the first 1 s wait; the slack covers socket set-up on a busy machine.
-    EXPECT_GE(firstWait, 16s);
+    // 15 s time-out plus the first 1 s wait. The server stamps arrivals in virtual time, which may have moved a
+    // step or two on while the bytes crossed the socket on a busy machine.
+    EXPECT_GE(firstWait, 16s - 200ms);
     EXPECT_LT(firstWait, 18s);
 }
 
