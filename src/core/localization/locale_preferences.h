@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/localization/app_locale.h"
+#include "core/localization/catalogue_store.h"
+#include "core/localization/translations.h"
+#include "state/providers.h"
+
+#include <QString>
+
+namespace zelno {
+
+// The active interface language: from the stored "locale" preference, else the device's; changed only by
+// changeLocale.
+class LocalePreferences final : public Notifier<AppLocale> {
+public:
+    AppLocale build(Ref& ref) override;
+    // Switches at once, then stores the choice; a failed write reaches the caller and leaves the new language on.
+    QCoro::Task<> changeLocale(AppLocale locale);
+};
+
+inline const auto localePreferencesProvider = NotifierProvider<LocalePreferences>("localePreferencesProvider");
+
+// The catalogue root of the active language; follows every change of localePreferencesProvider.
+inline const auto translationsProvider = FutureProvider<std::shared_ptr<const Translations>>(
+    "translationsProvider", [](Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
+        const AppLocale locale = ref.watch(localePreferencesProvider);
+        auto root = CatalogueStore::shared().build(locale);
+        if (!root)
+            throw std::runtime_error(root.error().toStdString());
+        co_return *root;
+    });
+
+QString textOf(const std::shared_ptr<const Translations>& translations);
+
+} // namespace zelno
