@@ -385,12 +385,15 @@ private:
 
 // ---------------------------------------------------------------- functional kinds
 
-template <typename T> class Provider final : public ProviderBase, public ProviderOptions<Provider<T>> {
-public:
-    using Value = T;
-    using Build = std::function<T(Ref&)>;
+namespace detail {
 
-    Provider(QString name, Build build)
+// What the three functional kinds share: a build function R(Ref&) turned into an element of type E.
+template <typename R, typename E, typename Self>
+class FunctionalProvider : public ProviderBase, public ProviderOptions<Self> {
+public:
+    using Build = std::function<R(Ref&)>;
+
+    FunctionalProvider(QString name, Build build)
         : ProviderBase(std::move(name))
         , m_build(std::move(build)) {}
 
@@ -399,7 +402,7 @@ public:
     }
     static std::shared_ptr<ElementBase> makeElement(ProviderContainer& container, const ProviderBase& identity,
                                                     Build build) {
-        return std::make_shared<ValueElement<T>>(container, identity, std::move(build));
+        return std::make_shared<E>(container, identity, std::move(build));
     }
     template <typename B, typename Arg> static Build bindArgument(B build, const Arg& argument) {
         return [build, argument](Ref& ref) { return build(ref, argument); };
@@ -410,14 +413,11 @@ public:
                             return makeElement(container, identity, build);
                         }};
     }
-    Override overrideWithValue(T value) const {
-        return overrideWith([value](Ref&) { return value; });
-    }
 
     template <typename Arg>
-    static ProviderFamily<Provider, Arg> family(QString name, std::function<T(Ref&, const Arg&)> build) {
-        return ProviderFamily<Provider, Arg>(std::move(name), [build](const QString& memberName, const Arg& argument) {
-            return Provider(memberName, bindArgument(build, argument));
+    static ProviderFamily<Self, Arg> family(QString name, std::function<R(Ref&, const Arg&)> build) {
+        return ProviderFamily<Self, Arg>(std::move(name), [build](const QString& memberName, const Arg& argument) {
+            return Self(memberName, bindArgument(build, argument));
         });
     }
 
@@ -425,87 +425,38 @@ private:
     Build m_build;
 };
 
-template <typename T> class FutureProvider final : public ProviderBase, public ProviderOptions<FutureProvider<T>> {
+} // namespace detail
+
+template <typename T> class Provider final : public detail::FunctionalProvider<T, ValueElement<T>, Provider<T>> {
 public:
-    using Value = AsyncValue<T>;
-    using Build = std::function<QCoro::Task<T>(Ref&)>;
+    using Value = T;
+    using detail::FunctionalProvider<T, ValueElement<T>, Provider<T>>::FunctionalProvider;
 
-    FutureProvider(QString name, Build build)
-        : ProviderBase(std::move(name))
-        , m_build(std::move(build)) {}
-
-    std::shared_ptr<ElementBase> createElement(ProviderContainer& container) const override {
-        return makeElement(container, *this, m_build);
-    }
-    static std::shared_ptr<ElementBase> makeElement(ProviderContainer& container, const ProviderBase& identity,
-                                                    Build build) {
-        return std::make_shared<FutureElement<T>>(container, identity, std::move(build));
-    }
-    template <typename B, typename Arg> static Build bindArgument(B build, const Arg& argument) {
-        return [build, argument](Ref& ref) { return build(ref, argument); };
-    }
-
-    Override overrideWith(Build build) const {
-        return Override{this, [build](ProviderContainer& container, const ProviderBase& identity) {
-                            return makeElement(container, identity, build);
-                        }};
-    }
     Override overrideWithValue(T value) const {
-        return overrideWith([value](Ref&) -> QCoro::Task<T> { co_return value; });
+        return this->overrideWith([value](Ref&) { return value; });
     }
-
-    template <typename Arg>
-    static ProviderFamily<FutureProvider, Arg> family(QString name,
-                                                      std::function<QCoro::Task<T>(Ref&, const Arg&)> build) {
-        return ProviderFamily<FutureProvider, Arg>(std::move(name),
-                                                   [build](const QString& memberName, const Arg& argument) {
-                                                       return FutureProvider(memberName, bindArgument(build, argument));
-                                                   });
-    }
-
-private:
-    Build m_build;
 };
 
-template <typename T> class StreamProvider final : public ProviderBase, public ProviderOptions<StreamProvider<T>> {
+template <typename T>
+class FutureProvider final : public detail::FunctionalProvider<QCoro::Task<T>, FutureElement<T>, FutureProvider<T>> {
 public:
     using Value = AsyncValue<T>;
-    using Build = std::function<Stream<T>(Ref&)>;
+    using detail::FunctionalProvider<QCoro::Task<T>, FutureElement<T>, FutureProvider<T>>::FunctionalProvider;
 
-    StreamProvider(QString name, Build build)
-        : ProviderBase(std::move(name))
-        , m_build(std::move(build)) {}
-
-    std::shared_ptr<ElementBase> createElement(ProviderContainer& container) const override {
-        return makeElement(container, *this, m_build);
-    }
-    static std::shared_ptr<ElementBase> makeElement(ProviderContainer& container, const ProviderBase& identity,
-                                                    Build build) {
-        return std::make_shared<StreamElement<T>>(container, identity, std::move(build));
-    }
-    template <typename B, typename Arg> static Build bindArgument(B build, const Arg& argument) {
-        return [build, argument](Ref& ref) { return build(ref, argument); };
-    }
-
-    Override overrideWith(Build build) const {
-        return Override{this, [build](ProviderContainer& container, const ProviderBase& identity) {
-                            return makeElement(container, identity, build);
-                        }};
-    }
     Override overrideWithValue(T value) const {
-        return overrideWith([value](Ref&) { return Stream<T>::value(value); });
+        return this->overrideWith([value](Ref&) -> QCoro::Task<T> { co_return value; });
     }
+};
 
-    template <typename Arg>
-    static ProviderFamily<StreamProvider, Arg> family(QString name, std::function<Stream<T>(Ref&, const Arg&)> build) {
-        return ProviderFamily<StreamProvider, Arg>(std::move(name),
-                                                   [build](const QString& memberName, const Arg& argument) {
-                                                       return StreamProvider(memberName, bindArgument(build, argument));
-                                                   });
+template <typename T>
+class StreamProvider final : public detail::FunctionalProvider<Stream<T>, StreamElement<T>, StreamProvider<T>> {
+public:
+    using Value = AsyncValue<T>;
+    using detail::FunctionalProvider<Stream<T>, StreamElement<T>, StreamProvider<T>>::FunctionalProvider;
+
+    Override overrideWithValue(T value) const {
+        return this->overrideWith([value](Ref&) { return Stream<T>::value(value); });
     }
-
-private:
-    Build m_build;
 };
 
 // ---------------------------------------------------------------- notifier kinds

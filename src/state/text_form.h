@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <concepts>
 #include <exception>
 #include <expected>
@@ -41,6 +42,8 @@ template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T> struct IsVector<QList<T>> : std::true_type {};
 template <typename T> struct IsExpected : std::false_type {};
 template <typename T, typename E> struct IsExpected<std::expected<T, E>> : std::true_type {};
+template <typename T> struct IsDuration : std::false_type {};
+template <typename R, typename P> struct IsDuration<std::chrono::duration<R, P>> : std::true_type {};
 template <typename T> struct IsVariant : std::false_type {};
 template <typename... Ts> struct IsVariant<std::variant<Ts...>> : std::true_type {};
 
@@ -59,6 +62,9 @@ template <typename T> QString describe(const T& value) {
         return QString::number(value);
     } else if constexpr (std::is_same_v<T, std::monostate>) {
         return QStringLiteral("null");
+    } else if constexpr (detail::IsDuration<T>::value) {
+        return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(value).count()) +
+               QStringLiteral("us");
     } else if constexpr (std::is_same_v<T, std::exception_ptr>) {
         return describeError(value);
     } else if constexpr (detail::IsOptional<T>::value) {

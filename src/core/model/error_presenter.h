@@ -14,6 +14,7 @@
 #include "core/model/grpc_error.h"
 #include "core/model/http_client_error.h"
 #include "core/model/unexpected_failure.h"
+#include "state/text_form.h"
 
 #include <concepts>
 #include <exception>
@@ -30,13 +31,6 @@ ErrorPair errorToPair(const TextLookup& t, const UnexpectedFailure& failure);
 
 // Case 5 for a text form.
 ErrorPair unexpectedErrorPair(const TextLookup& t, const QString& errorText);
-
-namespace detail {
-
-template <typename T> struct IsVariant : std::false_type {};
-template <typename... Cases> struct IsVariant<std::variant<Cases...>> : std::true_type {};
-
-} // namespace detail
 
 template <typename E> ErrorPair errorToPair(const TextLookup& t, const E& error) {
     if constexpr (detail::IsVariant<E>::value) {
