@@ -111,9 +111,7 @@ void DbSession::insertColumns(const TableLayout& layout, const std::vector<Colum
         sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO UPDATE SET ");
         appendAssignments(sql, args, updates);
     }
-    m_connection.execute(sql, args);
-    if (m_connection.changes() > 0)
-        m_connection.markWritten(layout.name);
+    executeWrite(layout.name, sql, args);
 }
 
 qint64 DbSession::updateColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns,
@@ -124,21 +122,21 @@ qint64 DbSession::updateColumns(const TableLayout& layout, const std::vector<Col
     std::vector<SqlValue> args;
     appendAssignments(sql, args, columns);
     appendWhere(sql, args, where);
-    m_connection.execute(sql, args);
-    const qint64 changed = m_connection.changes();
-    if (changed > 0)
-        m_connection.markWritten(layout.name);
-    return changed;
+    return executeWrite(layout.name, sql, args);
 }
 
 qint64 DbSession::deleteRows(const TableLayout& layout, const SqlExpr& where) {
     QString sql = QStringLiteral("DELETE FROM ") + SqlExpr::quoted(layout.name);
     std::vector<SqlValue> args;
     appendWhere(sql, args, where);
+    return executeWrite(layout.name, sql, args);
+}
+
+qint64 DbSession::executeWrite(const QString& table, const QString& sql, const std::vector<SqlValue>& args) {
     m_connection.execute(sql, args);
     const qint64 changed = m_connection.changes();
     if (changed > 0)
-        m_connection.markWritten(layout.name);
+        m_connection.markWritten(table);
     return changed;
 }
 

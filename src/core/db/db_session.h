@@ -122,6 +122,8 @@ private:
                        const std::vector<ColumnAssignment>& updates);
     qint64 updateColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns, const SqlExpr& where);
     qint64 deleteRows(const TableLayout& layout, const SqlExpr& where);
+    // Runs a statement that writes `table`; watchers of the table hear of it only when a row changed.
+    qint64 executeWrite(const QString& table, const QString& sql, const std::vector<SqlValue>& args);
 
     DbConnection& m_connection;
 };

@@ -3,12 +3,12 @@
 // Pieces of the row and companion text forms. Links print with their userinfo and query masked: subscription links
 // carry tokens there.
 
+#include "core/links/masked_link.h"
+
 #include <QString>
 #include <optional>
 
 namespace zelno::RowText {
-
-QString maskedLink(const QString& link);
 
 template <typename T, typename F> QString optional(const std::optional<T>& value, F text) {
     return value ? text(*value) : QStringLiteral("null");

@@ -1,28 +1,30 @@
 #include "core/links/masked_link.h"
 
-#include "core/links/uri_reference.h"
-
 namespace zelno {
 
 QString maskedLink(const QString& link) {
     static const QString mask = QStringLiteral("***");
-    const auto uri = UriReference::parse(link);
-    if (!uri)
-        return mask;
-    QString text;
-    if (!uri->scheme().isEmpty())
-        text += uri->scheme() + u':';
-    if (uri->hasAuthority()) {
-        const QString authority = uri->authority();
-        const auto at = authority.lastIndexOf(u'@');
-        text += QStringLiteral("//") + (at < 0 ? authority : mask + authority.mid(at));
+    QString result = link;
+    const auto fragmentStart = result.indexOf(u'#');
+    const auto queryStart = result.indexOf(u'?');
+    if (queryStart >= 0 && (fragmentStart < 0 || queryStart < fragmentStart)) {
+        const auto queryEnd = fragmentStart < 0 ? result.size() : fragmentStart;
+        result.replace(queryStart + 1, queryEnd - queryStart - 1, mask);
     }
-    text += uri->path();
-    if (uri->hasQuery())
-        text += u'?' + (uri->query().isEmpty() ? QString() : mask);
-    if (uri->hasFragment())
-        text += u'#' + uri->fragment();
-    return text;
+    // Share links carry Base64 user information, which may hold "/"; so it ends at the last "@" before the query or
+    // fragment rather than at the first "/".
+    const auto schemeEnd = result.indexOf(QStringLiteral("://"));
+    const auto authorityStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    auto searchEnd = result.indexOf(u'?', authorityStart);
+    const auto hash = result.indexOf(u'#', authorityStart);
+    if (searchEnd < 0 || (hash >= 0 && hash < searchEnd))
+        searchEnd = hash;
+    if (searchEnd < 0)
+        searchEnd = result.size();
+    const auto at = searchEnd > authorityStart ? result.lastIndexOf(u'@', searchEnd - 1) : -1;
+    if (at >= authorityStart)
+        result.replace(authorityStart, at - authorityStart, mask);
+    return result;
 }
 
 } // namespace zelno

@@ -2,6 +2,7 @@
 
 #include "core/logger/log_root.h"
 #include "state/scheduler.h"
+#include "state/text_form.h"
 
 #include <QtGlobal>
 
@@ -10,26 +11,19 @@ namespace zelno {
 namespace {
 
 std::chrono::microseconds timeOfDayNow() {
-    const QTime time = Scheduler::current().wallNow().time();
-    return std::chrono::milliseconds(time.msecsSinceStartOfDay());
+    const Scheduler& scheduler = Scheduler::current();
+    if (dynamic_cast<const RealScheduler*>(&scheduler) == nullptr)
+        return std::chrono::milliseconds(scheduler.wallNow().time().msecsSinceStartOfDay());
+    // QDateTime stops at milliseconds; the system clock also gives the microseconds a line shows.
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto millis = std::chrono::floor<std::chrono::milliseconds>(sinceEpoch);
+    const QTime time = QDateTime::fromMSecsSinceEpoch(millis.count()).time();
+    return std::chrono::milliseconds(time.msecsSinceStartOfDay()) + (sinceEpoch - millis);
 }
 
 std::optional<QString> optionalText(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QString exceptionText(const std::exception_ptr& error) {
-    if (!error)
-        return QStringLiteral("null");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (const QString& text) {
-        return text;
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -88,7 +82,7 @@ void Logger::logFrameworkError(const FrameworkErrorReport& report) {
 }
 
 bool Logger::logPlatformDispatcherError(std::exception_ptr error, const QString& stackTrace) {
-    const QString text = exceptionText(error);
+    const QString text = describeError(error);
     app().error(QStringLiteral("PlatformDispatcherError: ") + text, text, stackTrace);
     return true;
 }

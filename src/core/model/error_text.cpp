@@ -1,19 +1,11 @@
 #include "core/model/error_text.h"
 
+#include "state/text_form.h"
+
 namespace zelno {
 
 QString errorText(const std::exception_ptr& error) {
-    if (!error)
-        return QStringLiteral("null");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (const QString& text) {
-        return text;
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return describeError(error);
 }
 
 bool sameError(const std::exception_ptr& a, const std::exception_ptr& b) {

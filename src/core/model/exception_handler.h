@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/stream.h"
+
 #include <QString>
 #include <concepts>
 #include <exception>
@@ -45,6 +47,19 @@ auto exceptionHandler(Run run, OnError onError)
         thrown = std::current_exception();
     }
     co_return Result(std::unexpect, detail::callOnError(onError, std::move(thrown)));
+}
+
+// Each value of `source` as a right and each of its errors as a left holding `onError(error, stackTrace)` (or
+// `onError(error)`). An error does not end the stream; it ends when `source` ends.
+//
+//   Stream<std::expected<QString, LogFailure>> lines =
+//       handleExceptions(watchLines(), [](std::exception_ptr error) { return LogFailure{LogUnexpected{{error}}}; });
+template <typename T, typename OnError> auto handleExceptions(const Stream<T>& source, OnError onError) {
+    using F = decltype(detail::callOnError(onError, std::exception_ptr()));
+    using Either = std::expected<T, F>;
+    return source.map([](const T& value) { return Either(value); }).handleErrors([onError](std::exception_ptr error) {
+        return Either(std::unexpect, detail::callOnError(onError, std::move(error)));
+    });
 }
 
 } // namespace zelno

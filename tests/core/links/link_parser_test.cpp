@@ -115,8 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinksMaskedLink, HidesUserInfoAndQuery) {
-    EXPECT_EQ(maskedLink("https://u:p@host.example/sub?token=1#x"), "https://***@host.example/sub?***#x");
-    EXPECT_EQ(maskedLink("https://host.example/sub#x"), "https://host.example/sub#x");
+    const std::vector<std::pair<QString, QString>> cases{
+        {"https://u:p@host.example/sub?token=1#x", "https://***@host.example/sub?***#x"},
+        {"https://host.example/sub#x", "https://host.example/sub#x"},
+        {"https://host.example/sub#a?b", "https://host.example/sub#a?b"},
+        // Base64 user information may hold "/".
+        {"ss://YWVz/LTI1Ni1nY20=@host.example:8388#Name", "ss://***@host.example:8388#Name"},
+        {"vless://id@host:443?security=tls#Name", "vless://***@host:443?***#Name"},
+    };
+    for (const auto& [link, masked] : cases)
+        EXPECT_EQ(maskedLink(link), masked) << link.toStdString();
 }
 
 TEST(LinksParsedLink, TextFormMasksTheLink) {

@@ -148,6 +148,12 @@ TEST(EnglishCatalogue, TypedMembersGiveTheTextsExactly) {
         {t.common.interval.hour(24), u"24 hours"_s},
         {t.pages.proxies.delay.result(120), u"Delay: 120ms"_s},
         {t.pages.profiles.msg.update.successNamed(u"Work"_s), u"\"Work\" updated successfully"_s},
+        {t.pages.profiles.msg.update.failureNamed(u"Work"_s), u"Failed to update \"Work\""_s},
+        {t.pages.profiles.activeProfileName(u"Work"_s), u"Active profile name: \"Work\"."_s},
+        {t.pages.profiles.nonActiveProfileName(u"Work"_s), u"Select \"Work\" as active profile"_s},
+        {t.pages.profiles.freeSubNotFoundForRegion(u"ir"_s), u"No free subscription was found for \"ir\" region."_s},
+        {t.pages.settings.routing.generalOptions.perAppProxy.autoSelection.toast.regionNotFound(u"cn"_s),
+         u"Auto selection not found, region \"cn\""_s},
         {t.dialogs.confirmation.routeRule.delete_.msg(u"Ads"_s),
          u"Are you sure you want to delete the \"Ads\" rule?"_s},
         {t.dialogs.confirmation.addProfileByDeepLinkWarning.message(u"example.com"_s),
@@ -233,6 +239,8 @@ TEST(EnglishCatalogue, FlatOperationsGiveWhatTheTypedMembersGive) {
         std::get<ParameterisedText>(t[u"pages.settings.routing.generalOptions.perAppProxy.autoSelection.dialog.msg"]);
     EXPECT_EQ(lookupOnly({{u"region"_s, u"ir"_s}}),
               u"The auto selection feature for per-app proxy was disabled due to the region change to \"ir\""_s);
+    const auto durationNew = std::get<ParameterisedText>(t[u"components.subscriptionInfo.remainingDurationNew"]);
+    EXPECT_EQ(durationNew({{u"duration"_s, u"30"_s}}), u"30 days"_s);
 
     const auto rich = std::get<RichText>(t[u"dialogs.warpLicense.description"]);
     EXPECT_EQ(rich({{u"tos"_s, marking(u"tos"_s)}, {u"privacy"_s, marking(u"privacy"_s)}}).plainText(),

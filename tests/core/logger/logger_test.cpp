@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -112,6 +113,23 @@ TEST_F(LoggerFixture, RecordBelowThresholdNeverReachesThePrinter) {
     LogRoot::install(printer, LoggerLevel::Off);
     logger.error(QStringLiteral("silenced"));
     EXPECT_EQ(printer->records.size(), 2u);
+}
+
+TEST(LoggerClock, RecordsUnderTheRealClockCarryMicroseconds) {
+    auto printer = std::make_shared<RecordingPrinter>();
+    LogRoot::install(printer, LoggerLevel::All);
+    const Logger logger(QStringLiteral("app"));
+    const QTime before = QTime::currentTime();
+    for (int i = 0; i < 50; ++i)
+        logger.info(QStringLiteral("tick"));
+    LoggerController::preInit();
+
+    ASSERT_EQ(printer->records.size(), 50u);
+    const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(printer->records.front().time);
+    EXPECT_LE(std::abs(QTime::fromMSecsSinceStartOfDay(static_cast<int>(first.count())).msecsTo(before)), 1000);
+    // A microsecond part of zero in all fifty records would mean the clock stops at milliseconds.
+    EXPECT_TRUE(
+        std::ranges::any_of(printer->records, [](const LogRecord& record) { return record.time.count() % 1000 != 0; }));
 }
 
 TEST_F(LoggerFixture, InstallingAPrinterReplacesThePreviousOne) {

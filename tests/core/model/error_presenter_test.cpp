@@ -1,3 +1,4 @@
+#include "core/localization/translations.h"
 #include "core/model/error_presenter.h"
 #include "core/model/failure_error.h"
 #include "core/model/http_error_presenter.h"
@@ -115,7 +116,7 @@ struct HttpCase {
 class ModelHttpErrorPresenter : public testing::TestWithParam<HttpCase> {};
 
 TEST_P(ModelHttpErrorPresenter, EachKindHasItsHeadline) {
-    const FakeTextLookup t;
+    const Translations t;
     const HttpClientError error(GetParam().kind, QStringLiteral("details"), 503);
     EXPECT_EQ(HttpErrorPresenter::present(error, t), GetParam().expected);
     EXPECT_EQ(errorToPair(t, error), GetParam().expected);
@@ -136,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         HttpCase{"Cancel", HttpClientErrorKind::cancel, {QStringLiteral("Unexpected connection error"), kDetails}},
         HttpCase{"Unknown", HttpClientErrorKind::unknown, {QStringLiteral("Unexpected connection error"), kDetails}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelErrorToPair, UnexpectedHeadlineComesFromTheCatalogue) {
+    const Translations t;
+    EXPECT_EQ(errorToPair(t, GrpcError(14, QStringLiteral("core is down"))),
+              (ErrorPair{QStringLiteral("Unexpected error"), QStringLiteral("core is down")}));
+}
 
 TEST(ModelPresentError, ActionBecomesTheHeadline) {
     const FakeTextLookup t;

@@ -1,6 +1,7 @@
 #include "core/model/exception_handler.h"
 #include "core/model/failure_error.h"
 #include "sample_failure.h"
+#include "state/publish_subject.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ TEST(ModelExceptionHandler, ThrownFailureKeepsItsPresentation) {
     const FakeTextLookup t;
     EXPECT_EQ(errorToPair(t, result.error()),
               (ErrorPair{QStringLiteral("errors.profiles.invalidConfig"), QStringLiteral("bad json")}));
+}
+
+TEST(ModelHandleExceptions, ErrorsBecomeLeftsAndTheStreamGoesOnUntilTheSourceEnds) {
+    PublishSubject<int> source;
+    std::vector<Result> seen;
+    bool done = false;
+    auto subscription = handleExceptions(source.stream(), toUnexpected)
+                            .listen([&](const Result& result) { seen.push_back(result); }, {}, [&] { done = true; });
+
+    source.add(1);
+    source.addError(makeErrorPtr(QStringLiteral("log file vanished")));
+    source.add(2);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], Result(1));
+    ASSERT_FALSE(seen[1].has_value());
+    EXPECT_EQ(textOf(seen[1].error()),
+              QStringLiteral("SampleFailure.unexpected(UnexpectedFailure(error: log file vanished, stackTrace: ))"));
+    EXPECT_EQ(seen[2], Result(2));
+    EXPECT_FALSE(done);
+
+    source.close();
+    EXPECT_TRUE(done);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/localization/text_lookup.h"
+#include "core/localization/translations.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/preferences.h"
 #include "preferences_test_support.h"
@@ -149,16 +149,11 @@ TEST(RealNumberText, IsTheShortestExactFormWithAFraction) {
         EXPECT_EQ(formatRealNumber(value), QString::fromLatin1(text));
 }
 
-class KeyEcho final : public TextLookup {
-public:
-    QString text(const QString& key, const QHash<QString, QString>&) const override { return key; }
-};
-
 TEST(ActionsAtClosingTest, PresentsItsCatalogueText) {
-    const KeyEcho t;
-    EXPECT_EQ(present(ActionsAtClosing::ask, t), QStringLiteral("dialogs.windowClosing.askEachTime"));
-    EXPECT_EQ(present(ActionsAtClosing::hide, t), QStringLiteral("common.hide"));
-    EXPECT_EQ(present(ActionsAtClosing::exit, t), QStringLiteral("common.exit"));
+    const Translations t;
+    EXPECT_EQ(present(ActionsAtClosing::ask, t), QStringLiteral("Ask each time"));
+    EXPECT_EQ(present(ActionsAtClosing::hide, t), QStringLiteral("Hide"));
+    EXPECT_EQ(present(ActionsAtClosing::exit, t), QStringLiteral("Exit"));
 }
 
 class DebugModeTest : public PreferencesFixture {};

@@ -111,6 +111,51 @@ TEST_F(PreferencesMigrationTest, ANewerVersionRunsNoStep) {
     EXPECT_EQ(preferences()->getString(u"service-mode"_qs), u"tun"_qs);
 }
 
+struct RewriteCase {
+    const char* name;
+    const char* before;
+    const char* after;
+    const char* line;
+};
+
+class PreferencesMigrationRewriteTest : public PreferencesMigrationTest,
+                                        public testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(PreferencesMigrationRewriteTest, WritesTheNewValueAndLogsTheChangeEvenWhenItIsTheSame) {
+    writeStoreFile(GetParam().before);
+    open();
+    logs->clear();
+
+    migrate();
+
+    nlohmann::json expected = nlohmann::json::parse(GetParam().after);
+    expected["preferences_version"] = 1;
+    EXPECT_EQ(storeFile(), expected);
+    EXPECT_TRUE(logs->lines().contains(QString::fromUtf8(GetParam().line))) << logs->lines().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesMigrationRewriteTest,
+    testing::Values(
+        RewriteCase{"ServiceModeProxyStays", R"({"service-mode": "proxy"})", R"({"service-mode": "proxy"})",
+                    "D PreferencesVersion1Migration: changing service-mode from [proxy] to [proxy]"},
+        RewriteCase{"ServiceModeSystemProxy", R"({"service-mode": "systemProxy"})",
+                    R"({"service-mode": "system-proxy"})",
+                    "D PreferencesVersion1Migration: changing service-mode from [systemProxy] to [system-proxy]"},
+        RewriteCase{"Ipv6ModeNewWordStays", R"({"ipv6-mode": "prefer_ipv6"})", R"({"ipv6-mode": "prefer_ipv6"})",
+                    "D PreferencesVersion1Migration: changing ipv6-mode from [prefer_ipv6] to [prefer_ipv6]"},
+        RewriteCase{"Ipv6ModeUnknownWord", R"({"ipv6-mode": "dual"})", R"({"ipv6-mode": "ipv4_only"})",
+                    "D PreferencesVersion1Migration: changing ipv6-mode from [dual] to [ipv4_only]"},
+        RewriteCase{"DirectStrategyUnknownWord", R"({"direct-domain-dns-strategy": "fastest"})",
+                    R"({"direct-dns-domain-strategy": ""})",
+                    "D PreferencesVersion1Migration: changing [direct-domain-dns-strategy] = [fastest] to "
+                    "[direct-dns-domain-strategy] = []"},
+        RewriteCase{"RemoteStrategyCamelCase", R"({"remote-domain-dns-strategy": "ipv6Only"})",
+                    R"({"remote-dns-domain-strategy": "ipv6_only"})",
+                    "D PreferencesVersion1Migration: changing [remote-domain-dns-strategy] = [ipv6Only] to "
+                    "[remote-dns-domain-strategy] = [ipv6_only]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using Table = std::vector<std::pair<const char*, const char*>>;
 
 TEST(PreferencesVersion1MigrationTables, ServiceMode) {

@@ -1,26 +1,18 @@
+#include "core/localization/translations.h"
 #include "core/utils/optional_range.h"
 #include "core/utils/optional_range_json_converter.h"
 #include "core/utils/region.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace zelno;
 
 namespace {
 
-class EnglishTexts final : public TextLookup {
-public:
-    QString text(const QString& dottedKey, const QHash<QString, QString>& = {}) const override {
-        static const QHash<QString, QString> texts{
-            {QStringLiteral("common.notSet"), QStringLiteral("Not set")},
-            {QStringLiteral("pages.settings.routing.generalOptions.regions.tr"),
-             QString::fromUtf16(u"T\u00fcrkiye (tr)")},
-            {QStringLiteral("pages.settings.routing.generalOptions.regions.other"), QStringLiteral("Other")},
-        };
-        return texts.value(dottedKey, QStringLiteral("<") + dottedKey + u'>');
-    }
-};
+const Translations& english() {
+    static const Translations translations;
+    return translations;
+}
 
 struct ParseCase {
     const char* name;
@@ -66,7 +58,7 @@ TEST(UtilsOptionalRange, MoreThanTwoPartsNameTheWholeText) {
 }
 
 TEST(UtilsOptionalRange, FormatPresentAndJson) {
-    const EnglishTexts t;
+    const Translations& t = english();
     EXPECT_EQ(OptionalRange{}.format(), QString());
     EXPECT_EQ(OptionalRange{}.present(t), QStringLiteral("Not set"));
     EXPECT_EQ((OptionalRange{10, 30}.format()), QStringLiteral("10-30"));
@@ -83,17 +75,19 @@ TEST(UtilsOptionalRange, FormatPresentAndJson) {
 }
 
 TEST(UtilsRegion, NamesOrderAndTexts) {
-    const EnglishTexts t;
     QStringList names;
-    for (const Region region : kRegions)
+    QStringList texts;
+    for (const Region region : kRegions) {
         names << regionName(region);
-    EXPECT_EQ(names.join(u','), QStringLiteral("ir,cn,ru,af,id,tr,br,other"));
-    for (const Region region : kRegions)
+        texts << present(region, english());
         EXPECT_EQ(regionFromName(regionName(region)), region);
+    }
+    EXPECT_EQ(names.join(u','), QStringLiteral("ir,cn,ru,af,id,tr,br,other"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Iran (ir)"), QStringLiteral("China (cn)"),
+                                  QStringLiteral("Russia (ru)"), QStringLiteral("Afghanistan (af)"),
+                                  QStringLiteral("Indonesia (id)"), QString::fromUtf16(u"T\u00fcrkiye (tr)"),
+                                  QStringLiteral("Brazil (br)"), QStringLiteral("Other")}));
     EXPECT_EQ(regionFromName(QStringLiteral("IR")), std::nullopt);
-    EXPECT_EQ(present(Region::tr, t), QString::fromUtf16(u"T\u00fcrkiye (tr)"));
-    EXPECT_EQ(present(Region::other, t), QStringLiteral("Other"));
-    EXPECT_EQ(present(Region::cn, t), QStringLiteral("<pages.settings.routing.generalOptions.regions.cn>"));
     EXPECT_EQ(textOf(Region::af), QStringLiteral("Region.af"));
 }
 
