@@ -1,5 +1,7 @@
 #include "core_service.h"
 
+#include "option_check.h"
+
 namespace zelno::standin {
 namespace {
 
@@ -106,8 +108,9 @@ grpc::Status CoreService::Parse(grpc::ServerContext* context, const qcore::Parse
 grpc::Status CoreService::ChangeQuorvelSettings(grpc::ServerContext* context,
                                                 const qcore::ChangeQuorvelSettingsRequest* request,
                                                 qcore::CoreInfoResponse* response) {
-    received_.record("ChangeQuorvelSettings",
-                     [&](qstandin::Received& r) { r.set_last_options_json(request->quorvelsettingsjson()); });
+    received_.record("ChangeQuorvelSettings", [&](qstandin::Received& r) {
+        r.set_last_options_json(maskOptionSecrets(request->quorvelsettingsjson()));
+    });
     return script_.answer(context, "ChangeQuorvelSettings", response,
                           [&] { return core_.changeOptions(request->quorvelsettingsjson()); });
 }

@@ -1,5 +1,7 @@
 #include "option_check.h"
 
+#include "bounded_json.h"
+
 #include <string>
 
 namespace zelno::standin {
@@ -84,16 +86,23 @@ std::string_view kindName(Kind kind) {
     return "";
 }
 
+constexpr std::string_view kSecretMask = "***";
+
+// JSON pointers of the record's secret members.
+constexpr std::string_view kSecretMembers[] = {
+    "/lan-sharing-password",
+    "/extra-security/warp/license-key",
+    "/unblocker/warp/license-key",
+};
+
 } // namespace
 
 std::expected<nlohmann::json, ConfigError> checkOptions(std::string_view text) {
-    nlohmann::json options;
-    try {
-        options = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return std::unexpected(
-            ConfigError{qcore::ERROR_PARSING_CONFIG, "invalid options JSON at byte " + std::to_string(error.byte)});
+    auto parsed = parseBoundedJson<nlohmann::json>(text);
+    if (!parsed) {
+        return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, "invalid options JSON " + parsed.error()});
     }
+    auto& options = *parsed;
     if (!options.is_object()) {
         return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, "options are not a JSON object"});
     }
@@ -105,7 +114,25 @@ std::expected<nlohmann::json, ConfigError> checkOptions(std::string_view text) {
                                                                                  std::string(kindName(member.kind))});
         }
     }
-    return options;
+    return std::move(options);
+}
+
+std::string maskOptionSecrets(std::string_view text) {
+    auto parsed = parseBoundedJson<nlohmann::ordered_json>(text);
+    if (!parsed || !parsed->is_object()) {
+        return std::string(text);
+    }
+    auto& options = *parsed;
+    for (const auto member : kSecretMembers) {
+        const nlohmann::ordered_json::json_pointer pointer{std::string(member)};
+        if (options.contains(pointer)) {
+            auto& value = options[pointer];
+            if (!value.is_string() || !value.get_ref<const std::string&>().empty()) {
+                value = kSecretMask;
+            }
+        }
+    }
+    return options.dump();
 }
 
 } // namespace zelno::standin

@@ -1,5 +1,6 @@
 #include "profile_config.h"
 
+#include "bounded_json.h"
 #include "share_link.h"
 
 #include <algorithm>
@@ -76,11 +77,11 @@ std::expected<OutboundEntry, std::string> entryOf(const nlohmann::ordered_json& 
 } // namespace
 
 std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_view text) {
-    try {
-        return nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return std::unexpected("invalid JSON at byte " + std::to_string(error.byte));
+    auto config = parseBoundedJson<nlohmann::ordered_json>(text);
+    if (!config) {
+        return std::unexpected("invalid JSON " + config.error());
     }
+    return config;
 }
 
 std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content) {

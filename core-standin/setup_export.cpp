@@ -1,11 +1,12 @@
 // The library's one C export: starts the stand-in core on the loopback address it is given.
 #include "standin_server.h"
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ std::mutex setupMutex;
 // Like the real core, the server keeps serving for the rest of the process.
 zelno::standin::StandinServer* runningServer = nullptr;
 std::uint32_t setupCalls = 0;
-std::optional<std::size_t> previousSecretDigest;
+std::optional<std::string> previousSecretDigest;
 // The caller never frees the result, so every error text stays alive here.
 std::deque<std::string> errorTexts;
 
@@ -55,7 +56,11 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
         return result("setup: an argument is missing");
     }
     const std::string_view secretText(secret);
-    const auto secretDigest = std::hash<std::string_view>{}(secretText);
+    const auto secretDigest =
+        QCryptographicHash::hash(QByteArrayView(secretText.data(), static_cast<qsizetype>(secretText.size())),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
     qstandin::SetupRecord record;
     record.set_calls(++setupCalls);
     record.set_base_dir(baseDir);
@@ -65,8 +70,9 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
     record.set_listen_address(listenAddress);
     record.set_secret_length(static_cast<std::uint32_t>(secretText.size()));
     record.set_secret_alphanumeric(isAlphanumeric(secretText));
-    // Only a digest is kept, to tell whether the secret changed between calls; the secret is never stored or shown.
+    // Only a digest is kept, to tell secrets apart; the secret is never stored or shown.
     record.set_secret_same_as_previous(previousSecretDigest == secretDigest);
+    record.set_secret_sha256(secretDigest);
     record.set_flags(flags);
     record.set_debug(debug);
     previousSecretDigest = secretDigest;

@@ -153,12 +153,12 @@ TaskEither<void, QString> QuorvelCoreService::restart(QString path, QString name
     co_return {};
 }
 
-TaskEither<void, QString> QuorvelCoreService::changeOptions(nlohmann::ordered_json option) {
+TaskEither<void, QString> QuorvelCoreService::changeOptions(SingboxConfigOption option) {
     m_logger.debug(QStringLiteral("changing options"));
     try {
         const auto fgClient = m_coreInterface->requireFgClient();
         qcore::ChangeQuorvelSettingsRequest request;
-        request.set_quorvelsettingsjson(option.dump());
+        request.set_quorvelsettingsjson(option.toJson().dump());
         const auto answer = co_await fgClient->changeQuorvelSettings(request);
         if (answer.messagetype() != qcore::EMPTY)
             co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
@@ -298,34 +298,26 @@ Stream<QList<qcore::LogMessage>> QuorvelCoreService::watchLogs() {
     });
 }
 
-Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
+template <typename T>
+Stream<T> QuorvelCoreService::groupStream(LoggerLevel level, const QString& announcement, const QString& errorPrefix,
+                                          std::function<Stream<T>(QuorvelCoreService&)> open) {
     std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
-    using Groups = QList<qcore::OutboundGroup>;
-    return Stream<Groups>([weak](StreamSink<Groups> sink) -> Cleanup {
+    return Stream<T>([weak, level, announcement, errorPrefix, open](StreamSink<T> sink) -> Cleanup {
         const auto self = weak.lock();
         if (!self) {
             sink.close();
             return {};
         }
-        self->m_logger.info(QStringLiteral("watching active groups"));
+        self->m_logger.log(level, announcement);
         if (!self->m_coreInterface->isInitialized()) {
             self->m_logger.debug(QStringLiteral("core is not initialized, returning empty group stream"));
             sink.close();
             return {};
         }
         try {
-            return self->m_coreInterface->requireBgClient()
-                ->mainOutboundsInfo(qcommon::Empty())
-                .map([weak](const qcore::OutboundGroupList& list) {
-                    Groups groups(list.items().begin(), list.items().end());
-                    if (const auto alive = weak.lock())
-                        alive->m_activeGroups = groups;
-                    return groups;
-                })
-                .startWith(self->m_activeGroups)
-                .forward(sink, [sink](const Groups& groups) { sink.add(groups); });
+            return open(*self).forward(sink, [sink](const T& value) { sink.add(value); });
         } catch (...) {
-            self->m_logger.error(QStringLiteral("error watching active groups: ") + currentErrorText());
+            self->m_logger.error(errorPrefix + currentErrorText());
             sink.addError(std::current_exception());
             sink.close();
             return {};
@@ -333,37 +325,35 @@ Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
     });
 }
 
-Stream<std::optional<qcore::OutboundGroup>> QuorvelCoreService::watchGroup() {
+Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
+    using Groups = QList<qcore::OutboundGroup>;
     std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
+    return groupStream<Groups>(LoggerLevel::Info, QStringLiteral("watching active groups"),
+                               QStringLiteral("error watching active groups: "), [weak](QuorvelCoreService& self) {
+                                   return self.m_coreInterface->requireBgClient()
+                                       ->mainOutboundsInfo(qcommon::Empty())
+                                       .map([weak](const qcore::OutboundGroupList& list) {
+                                           Groups groups(list.items().begin(), list.items().end());
+                                           if (const auto alive = weak.lock())
+                                               alive->m_activeGroups = groups;
+                                           return groups;
+                                       })
+                                       .startWith(self.m_activeGroups);
+                               });
+}
+
+Stream<std::optional<qcore::OutboundGroup>> QuorvelCoreService::watchGroup() {
     using Group = std::optional<qcore::OutboundGroup>;
-    return Stream<Group>([weak](StreamSink<Group> sink) -> Cleanup {
-        const auto self = weak.lock();
-        if (!self) {
-            sink.close();
-            return {};
-        }
-        self->m_logger.debug(QStringLiteral("watching group"));
-        if (!self->m_coreInterface->isInitialized()) {
-            self->m_logger.debug(QStringLiteral("core is not initialized, returning empty group stream"));
-            sink.close();
-            return {};
-        }
-        try {
-            return self->m_coreInterface->requireBgClient()
-                ->outboundsInfo(qcommon::Empty())
-                .map([](const qcore::OutboundGroupList& list) -> Group {
-                    if (list.items().empty())
-                        return std::nullopt;
-                    return list.items(0);
-                })
-                .forward(sink, [sink](const Group& group) { sink.add(group); });
-        } catch (...) {
-            self->m_logger.error(QStringLiteral("error watching group: ") + currentErrorText());
-            sink.addError(std::current_exception());
-            sink.close();
-            return {};
-        }
-    });
+    return groupStream<Group>(LoggerLevel::Debug, QStringLiteral("watching group"),
+                              QStringLiteral("error watching group: "), [](QuorvelCoreService& self) {
+                                  return self.m_coreInterface->requireBgClient()
+                                      ->outboundsInfo(qcommon::Empty())
+                                      .map([](const qcore::OutboundGroupList& list) -> Group {
+                                          if (list.items().empty())
+                                              return std::nullopt;
+                                          return list.items(0);
+                                      });
+                              });
 }
 
 Stream<qcore::SystemInfo> QuorvelCoreService::watchStats() {

@@ -8,6 +8,7 @@
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/core_status.h"
 #include "singbox/model/log_level.h"
+#include "singbox/model/singbox_config_option.h"
 #include "state/behavior_subject.h"
 #include "state/providers.h"
 #include "state/publish_subject.h"
@@ -16,7 +17,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -44,8 +44,7 @@ public:
     TaskEither<void, CoreConnectionFailure> start(QString path, QString name, bool disableMemoryLimit);
     TaskEither<void, QString> stop();
     TaskEither<void, QString> restart(QString path, QString name, bool disableMemoryLimit);
-    // `option` is the option record's JSON object.
-    TaskEither<void, QString> changeOptions(nlohmann::ordered_json option);
+    TaskEither<void, QString> changeOptions(SingboxConfigOption option);
     TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath);
     // The complete configuration made from the file at `path` and the options last sent.
     TaskEither<QString, QString> generateFullConfigByPath(QString path);
@@ -86,6 +85,11 @@ private:
     template <typename T>
     void listenSingle(const QString& name, const std::function<Stream<T>()>& open,
                       std::function<void(ErrorPtr)> onError = {});
+    // An outbound-group stream on the background client, opened for each listener: announced at `level`, empty
+    // before set-up; an error while opening is logged after `errorPrefix` and passed on.
+    template <typename T>
+    Stream<T> groupStream(LoggerLevel level, const QString& announcement, const QString& errorPrefix,
+                          std::function<Stream<T>(QuorvelCoreService&)> open);
     void startListeningStatus(std::shared_ptr<CoreClient> client);
     void startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client);
     void appendLog(const qcore::LogMessage& message);

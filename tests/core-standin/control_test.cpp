@@ -122,6 +122,39 @@ TEST_F(ControlTest, ReceivedKeepsTheRequestsAsSent) {
     EXPECT_FALSE(got.has_setup());
 }
 
+struct MaskCase {
+    std::string name;
+    std::string sent;
+    std::string recorded;
+    friend void PrintTo(const MaskCase& value, std::ostream* out) { *out << value.name; }
+};
+
+class OptionMaskTest : public StandinFixture, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(OptionMaskTest, ReceivedOptionsNeverHoldTheSecrets) {
+    qcore::ChangeQuorvelSettingsRequest options;
+    options.set_quorvelsettingsjson(GetParam().sent);
+    qcore::CoreInfoResponse answer;
+    ASSERT_TRUE(core->ChangeQuorvelSettings(context().get(), options, &answer).ok());
+
+    EXPECT_EQ(received().last_options_json(), GetParam().recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionMaskTest,
+    ::testing::Values(
+        MaskCase{"AllThreeSet",
+                 R"({"mtu":1400,"lan-sharing-password":"hunter2","extra-security":{"mode":"warp","warp":)"
+                 R"({"license-key":"k-1"}},"unblocker":{"warp":{"license-key":"k-2","clean-ip":"auto"}}})",
+                 R"({"mtu":1400,"lan-sharing-password":"***","extra-security":{"mode":"warp","warp":)"
+                 R"({"license-key":"***"}},"unblocker":{"warp":{"license-key":"***","clean-ip":"auto"}}})"},
+        MaskCase{"EmptySecretsStayEmpty", R"({"lan-sharing-password":"","unblocker":{"warp":{"license-key":""}}})",
+                 R"({"lan-sharing-password":"","unblocker":{"warp":{"license-key":""}}})"},
+        MaskCase{"SecretOfWrongKind", R"({"lan-sharing-password":12345})", R"({"lan-sharing-password":"***"})"},
+        MaskCase{"ChainLevelOfWrongKind", R"({"extra-security":"warp"})", R"({"extra-security":"warp"})"},
+        MaskCase{"NoObject", R"([1400])", R"([1400])"}, MaskCase{"NoJson", "{mtu", "{mtu"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(ControlTest, EmittedLogsReachListenersAtOrAboveTheirLevel) {
     qcore::LogRequest request;
     request.set_level(qcore::WARNING);

@@ -1,5 +1,6 @@
 #include "standin_fixture.h"
 
+#include <QCryptographicHash>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -106,6 +107,9 @@ TEST(SetupExportTest, RefusesABusyPortThenServesOnceAndRecordsTheArguments) {
     EXPECT_EQ(setup.secret_length(), 100u);
     EXPECT_TRUE(setup.secret_alphanumeric());
     EXPECT_TRUE(setup.secret_same_as_previous());
+    EXPECT_EQ(
+        setup.secret_sha256(),
+        QCryptographicHash::hash(QByteArray::fromStdString(kSecret), QCryptographicHash::Sha256).toHex().toStdString());
     EXPECT_EQ(setup.flags(), 0);
     EXPECT_EQ(setup.debug(), 0u);
     EXPECT_EQ(received.setup().DebugString().find(kSecret), std::string::npos);

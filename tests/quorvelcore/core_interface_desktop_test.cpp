@@ -2,8 +2,10 @@
 #include "quorvelcore/core_interface_desktop.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace zelno::test {
 namespace {
@@ -107,6 +109,55 @@ TEST_F(CoreSetUpTest, LibrarySetUpFailsWithoutTheFileReportsTheCoresErrorAndThen
     EXPECT_TRUE(setup.secret_same_as_previous());
     EXPECT_EQ(setup.flags(), 0);
     EXPECT_EQ(setup.debug(), 1u);
+}
+
+// Names the file a child run writes what its core recorded to; see SecretDiffersBetweenRuns.
+constexpr char kChildReportVariable[] = "ZELNO_CHILD_SETUP_REPORT";
+
+// Runs only as a child of SecretDiffersBetweenRuns: a run of its own, which loads the library and sets its core up.
+TEST_F(CoreSetUpTest, ChildRunSetsUpThroughTheLibrary) {
+    const QString report = qEnvironmentVariable(kChildReportVariable);
+    if (report.isEmpty())
+        GTEST_SKIP() << "runs only as a child of SecretDiffersBetweenRuns";
+    port = standin::StandinServer::freeLoopbackPort();
+    makeService();
+    runTask(service->init());
+    ASSERT_TRUE(service->coreInterface().isInitialized());
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(receivedAt("127.0.0.1:" + std::to_string(port)).setup().SerializeAsString()));
+}
+
+// Every run draws its own secret: two runs of the client, each in a process of its own, set up two cores.
+TEST(CoreSetUpAcrossRuns, SecretDiffersBetweenRuns) {
+    QTemporaryDir reports;
+    ASSERT_TRUE(reports.isValid());
+    std::vector<qstandin::SetupRecord> records;
+    for (int run = 0; run < 2; ++run) {
+        const QString report = reports.filePath(QStringLiteral("run-%1").arg(run));
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildReportVariable), report);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CoreSetUpTest.ChildRunSetsUpThroughTheLibrary")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(records.emplace_back().ParseFromString(file.readAll().toStdString()));
+    }
+    for (const auto& record : records) {
+        EXPECT_EQ(record.calls(), 1u);
+        EXPECT_EQ(record.mode(), 3);
+        EXPECT_EQ(record.flags(), 0);
+        EXPECT_EQ(record.secret_length(), 100u);
+        EXPECT_TRUE(record.secret_alphanumeric());
+        EXPECT_EQ(record.secret_sha256().size(), 64u);
+    }
+    EXPECT_NE(records[0].secret_sha256(), records[1].secret_sha256());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../singbox/model/default_option_record.h"
 #include "core/model/error_text.h"
 #include "core/model/grpc_error.h"
 #include "core_service_fixture.h"
@@ -34,6 +35,23 @@ requires requires(const Case& row) {
 }
 void PrintTo(const Case& row, std::ostream* out) {
     *out << row.name;
+}
+
+// The messages logged at `level` that begin with `prefix`, in order.
+QStringList linesOf(const RecordingPrinter& printer, LoggerLevel level, const QString& prefix) {
+    QStringList lines;
+    for (const auto& record : printer.find(level, prefix))
+        lines.append(record.message);
+    return lines;
+}
+
+// A right when no failure is expected, else a left whose text form is exactly the expected one.
+template <typename T, typename E>
+void expectOutcome(const std::expected<T, E>& result, const std::optional<QString>& failure) {
+    ASSERT_EQ(result.has_value(), !failure.has_value()) << describe(result).toStdString();
+    if (!result) {
+        EXPECT_EQ(describe(result.error()), *failure);
+    }
 }
 
 class CoreServiceTest : public CoreServiceFixture {
@@ -74,9 +92,7 @@ TEST_P(StartTest, OutcomeOfTheStartCall) {
 
     const auto result = runTask(service->start(QStringLiteral("/configs/7.json"), QStringLiteral("home"), true));
 
-    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
-    if (!result)
-        EXPECT_EQ(describe(result.error()), *GetParam().failure);
+    expectOutcome(result, GetParam().failure);
     EXPECT_EQ(service->currentStatus(), GetParam().status) << textOf(service->currentStatus()).toStdString();
     // The signal is bumped once the call returned, whatever it returned.
     EXPECT_EQ(bumps, (std::vector<int>{1, 2}));
@@ -107,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                   CoreStatus::starting()},
         StartCase{"UnknownError", failWith(2, "HTTP/2 error"),
                   "ConnectionFailure.unexpected(error: failed to start background core, stackTrace: null)",
+                  CoreStatus::starting()},
+        StartCase{"UnknownErrorWithoutTransportText", failWith(2, "boom"),
+                  "ConnectionFailure.unexpected(error: failed to start background core, stackTrace: null)",
                   CoreStatus::starting()}),
     caseName<StartCase>);
 
@@ -124,6 +143,7 @@ struct StopCase {
     std::string name;
     Fill outcome;
     std::optional<QString> failure;
+    QStringList logged; // error lines
 };
 
 class StopTest : public CoreServiceTest, public ::testing::WithParamInterface<StopCase> {};
@@ -134,29 +154,34 @@ TEST_P(StopTest, EveryOutcomePublishesStopped) {
 
     const auto result = runTask(service->stop());
 
-    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
-    if (!result)
-        EXPECT_EQ(result.error(), *GetParam().failure);
+    expectOutcome(result, GetParam().failure);
     EXPECT_EQ(service->currentStatus(), CoreStatus::stopped());
-    EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("failed to stop bg core: ")).size(),
-              GetParam().failure ? 1u : 0u);
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Error, QStringLiteral("failed to stop")), GetParam().logged);
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Debug, QStringLiteral("stopping")), QStringList{"stopping"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, StopTest,
-    ::testing::Values(StopCase{"Answer", answer(qcore::ALREADY_STOPPED), std::nullopt},
-                      StopCase{"Unavailable", failWith(14), std::nullopt},
-                      StopCase{"TransportError", failWith(2, "HTTP/2 error: stream reset"), std::nullopt},
-                      StopCase{"OtherCode", failWith(13, "internal"), std::nullopt},
-                      StopCase{"UnknownWithMessage", failWith(2, "boom"), QStringLiteral("boom")},
-                      StopCase{"UnknownWithoutMessage", failWith(2),
-                               QStringLiteral("failed to stop core: gRPC Error (code: 2, codeName: UNKNOWN)")}),
+    ::testing::Values(StopCase{"Answer", answer(qcore::ALREADY_STOPPED), std::nullopt, {}},
+                      StopCase{"Unavailable", failWith(14), std::nullopt, {}},
+                      StopCase{"TransportError", failWith(2, "HTTP/2 error: stream reset"), std::nullopt, {}},
+                      StopCase{"TransportTextWithoutError", failWith(2, "HTTP/2 stream reset"), std::nullopt, {}},
+                      StopCase{"OtherCode", failWith(13, "internal"), std::nullopt, {}},
+                      StopCase{"UnknownWithMessage",
+                               failWith(2, "boom"),
+                               QStringLiteral("boom"),
+                               {"failed to stop bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: boom)"}},
+                      StopCase{"UnknownWithoutMessage",
+                               failWith(2),
+                               QStringLiteral("failed to stop core: gRPC Error (code: 2, codeName: UNKNOWN)"),
+                               {"failed to stop bg core: gRPC Error (code: 2, codeName: UNKNOWN)"}}),
     caseName<StopCase>);
 
 struct RestartCase {
     std::string name;
     Fill outcome;
     std::optional<QString> failure;
+    QStringList logged; // error lines
 };
 
 class RestartTest : public CoreServiceTest, public ::testing::WithParamInterface<RestartCase> {};
@@ -167,12 +192,12 @@ TEST_P(RestartTest, OutcomeOfTheRestartCall) {
 
     const auto result = runTask(service->restart(QStringLiteral("/configs/7.json"), QStringLiteral("home"), false));
 
-    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
-    if (!result)
-        EXPECT_EQ(result.error(), *GetParam().failure);
+    expectOutcome(result, GetParam().failure);
     // Neither the status nor the signal moves.
     EXPECT_EQ(service->currentStatus(), CoreStatus::stopped(std::nullopt, QString()));
     EXPECT_EQ(bumps, (std::vector<int>{1}));
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Error, QStringLiteral("failed to restart")), GetParam().logged);
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Debug, QStringLiteral("restarting")), QStringList{"restarting"});
     const auto request = received().last_restart();
     EXPECT_EQ(request.configpath(), "/configs/7.json");
     EXPECT_EQ(request.configname(), "home");
@@ -183,13 +208,35 @@ TEST_P(RestartTest, OutcomeOfTheRestartCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RestartTest,
-    ::testing::Values(RestartCase{"Empty", answer(qcore::EMPTY), std::nullopt},
-                      RestartCase{"Refused", answer(qcore::ERROR_PARSING_CONFIG, "bad json"),
-                                  QStringLiteral("ERROR_PARSING_CONFIG bad json")},
-                      RestartCase{"TransportError", failWith(2, "HTTP/2 error: stream reset"), std::nullopt},
-                      RestartCase{"UnknownWithMessage", failWith(2, "boom"), QStringLiteral("boom")},
-                      RestartCase{"UnknownWithoutMessage", failWith(2), QStringLiteral("null")},
-                      RestartCase{"Unavailable", failWith(14), std::nullopt}),
+    ::testing::Values(
+        RestartCase{"Empty", answer(qcore::EMPTY), std::nullopt, {}},
+        RestartCase{"Refused",
+                    answer(qcore::ERROR_PARSING_CONFIG, "bad json"),
+                    QStringLiteral("ERROR_PARSING_CONFIG bad json"),
+                    {}},
+        RestartCase{"TransportError",
+                    failWith(2, "HTTP/2 error: stream reset"),
+                    std::nullopt,
+                    {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: HTTP/2 error: stream "
+                     "reset)"}},
+        // Unlike stop, restart passes only a transport error that says "HTTP/2 error".
+        RestartCase{"TransportTextWithoutError",
+                    failWith(2, "HTTP/2 stream reset"),
+                    QStringLiteral("HTTP/2 stream reset"),
+                    {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: HTTP/2 stream "
+                     "reset)"}},
+        RestartCase{"UnknownWithMessage",
+                    failWith(2, "boom"),
+                    QStringLiteral("boom"),
+                    {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: boom)"}},
+        RestartCase{"UnknownWithoutMessage",
+                    failWith(2),
+                    QStringLiteral("null"),
+                    {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN)"}},
+        RestartCase{"Unavailable",
+                    failWith(14),
+                    std::nullopt,
+                    {"failed to restart bg core: gRPC Error (code: 14, codeName: UNAVAILABLE)"}}),
     caseName<RestartCase>);
 
 struct ChangeOptionsCase {
@@ -198,6 +245,7 @@ struct ChangeOptionsCase {
     int times;
     std::optional<QString> failure;
     int sent;
+    QStringList notServing; // debug lines of a core that does not serve yet
 };
 
 class ChangeOptionsTest : public CoreServiceTest, public ::testing::WithParamInterface<ChangeOptionsCase> {};
@@ -208,29 +256,87 @@ TEST_P(ChangeOptionsTest, SendsTheCompactRecordOnBothClients) {
         GetParam().outcome(outcome);
         outcome.set_times(GetParam().times);
     });
-    nlohmann::ordered_json option{{"region", "other"}, {"mtu", 9000}};
+    const SingboxConfigOption option = defaultOptionRecord();
 
     const auto result = runTask(service->changeOptions(option));
 
-    ASSERT_EQ(result.has_value(), !GetParam().failure.has_value()) << describe(result).toStdString();
-    if (!result)
-        EXPECT_EQ(result.error(), *GetParam().failure);
+    expectOutcome(result, GetParam().failure);
     EXPECT_EQ(callCount("ChangeQuorvelSettings"), GetParam().sent);
-    EXPECT_EQ(received().last_options_json(), R"({"region":"other","mtu":9000})");
+    EXPECT_EQ(received().last_options_json(), option.toJson().dump());
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Debug, QStringLiteral("changing options")),
+              QStringList{"changing options"});
+    EXPECT_EQ(linesOf(*printer, LoggerLevel::Debug, QStringLiteral("background core")), GetParam().notServing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ChangeOptionsTest,
-                         ::testing::Values(ChangeOptionsCase{"Accepted", answer(qcore::EMPTY), 2, std::nullopt, 2},
-                                           ChangeOptionsCase{"Refused", answer(qcore::ERROR_BUILDING_CONFIG, "bad mtu"),
-                                                             1, QStringLiteral("ERROR_BUILDING_CONFIG bad mtu"), 1},
-                                           ChangeOptionsCase{"Unavailable", failWith(14), 1, std::nullopt, 1}),
+                         ::testing::Values(ChangeOptionsCase{"Accepted", answer(qcore::EMPTY), 2, std::nullopt, 2, {}},
+                                           ChangeOptionsCase{"Refused",
+                                                             answer(qcore::ERROR_BUILDING_CONFIG, "bad mtu"),
+                                                             1,
+                                                             QStringLiteral("ERROR_BUILDING_CONFIG bad mtu"),
+                                                             1,
+                                                             {}},
+                                           ChangeOptionsCase{"Unavailable",
+                                                             failWith(14),
+                                                             1,
+                                                             std::nullopt,
+                                                             1,
+                                                             {"background core is not started yet! gRPC Error (code: "
+                                                              "14, codeName: UNAVAILABLE)"}}),
                          caseName<ChangeOptionsCase>);
 
 TEST_F(CoreServiceTest, ChangeOptionsThrowsOtherCallErrors) {
     setUpService();
     script("ChangeQuorvelSettings", failWith(13, "internal"));
-    EXPECT_THROW(runTask(service->changeOptions(nlohmann::ordered_json::object())), GrpcError);
+    EXPECT_THROW(runTask(service->changeOptions(defaultOptionRecord())), GrpcError);
 }
+
+struct AnnouncementCase {
+    std::string name;
+    std::function<void(QuorvelCoreService&)> run;
+    LoggerLevel level;
+    QString line;
+};
+
+class AnnouncementTest : public CoreServiceTest, public ::testing::WithParamInterface<AnnouncementCase> {};
+
+TEST_P(AnnouncementTest, OperationLogsItsLine) {
+    setUpService();
+    GetParam().run(*service);
+    EXPECT_EQ(linesOf(*printer, GetParam().level, GetParam().line), QStringList{GetParam().line});
+}
+
+// Listens once and lets go at once.
+template <typename Open> std::function<void(QuorvelCoreService&)> listenOnce(Open open) {
+    return [open](QuorvelCoreService& service) { auto subscription = open(service).listen([](const auto&) {}); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, AnnouncementTest,
+    ::testing::Values(
+        AnnouncementCase{"Start",
+                         [](QuorvelCoreService& service) {
+                             runTask(service.start(QStringLiteral("/missing.json"), QStringLiteral("n"), false));
+                         },
+                         LoggerLevel::Debug, "starting"},
+        AnnouncementCase{"SelectOutbound",
+                         [](QuorvelCoreService& service) {
+                             runTask(service.selectOutbound(QStringLiteral("select"), QStringLiteral("alpha")));
+                         },
+                         LoggerLevel::Debug, "selecting outbound"},
+        AnnouncementCase{"UrlTest",
+                         [](QuorvelCoreService& service) { runTask(service.urlTest(QStringLiteral("select"))); },
+                         LoggerLevel::Debug, "url test"},
+        AnnouncementCase{"ClearLogs", [](QuorvelCoreService& service) { runTask(service.clearLogs()); },
+                         LoggerLevel::Debug, "clearing logs"},
+        AnnouncementCase{"WatchActiveGroups",
+                         listenOnce([](QuorvelCoreService& service) { return service.watchActiveGroups(); }),
+                         LoggerLevel::Info, "watching active groups"},
+        AnnouncementCase{"WatchGroup", listenOnce([](QuorvelCoreService& service) { return service.watchGroup(); }),
+                         LoggerLevel::Debug, "watching group"},
+        AnnouncementCase{"WatchStats", listenOnce([](QuorvelCoreService& service) { return service.watchStats(); }),
+                         LoggerLevel::Debug, "watching stats"}),
+    caseName<AnnouncementCase>);
 
 TEST_F(CoreServiceTest, SelectOutboundFailsOnItsOneSecondDeadline) {
     setUpService();
@@ -278,11 +384,8 @@ TEST_P(SelectAndTestTest, OkIsTheOnlySuccess) {
     const auto selected = runTask(service->selectOutbound(QStringLiteral("select"), QStringLiteral("beta")));
     const auto tested = runTask(service->urlTest(QStringLiteral("select")));
 
-    for (const auto& result : {selected, tested}) {
-        ASSERT_EQ(result.has_value(), !GetParam().failure.has_value());
-        if (!result)
-            EXPECT_EQ(result.error(), *GetParam().failure);
-    }
+    expectOutcome(selected, GetParam().failure);
+    expectOutcome(tested, GetParam().failure);
     EXPECT_EQ(received().last_url_test().tag(), "select");
 }
 
@@ -499,7 +602,7 @@ TEST_F(CoreServiceTest, BeforeSetUp) {
         1u);
 
     EXPECT_THROW(runTask(service->restart(QStringLiteral("/p"), QStringLiteral("n"), false)), MissingCoreClientError);
-    EXPECT_THROW(runTask(service->changeOptions(nlohmann::ordered_json::object())), MissingCoreClientError);
+    EXPECT_THROW(runTask(service->changeOptions(defaultOptionRecord())), MissingCoreClientError);
     EXPECT_THROW(runTask(service->generateFullConfigByPath(QStringLiteral("/p"))), MissingCoreClientError);
     EXPECT_THROW(runTask(service->selectOutbound(QStringLiteral("g"), QStringLiteral("o"))), MissingCoreClientError);
     EXPECT_THROW(runTask(service->urlTest(QStringLiteral("g"))), MissingCoreClientError);

@@ -1,3 +1,5 @@
+#include "core/localization/catalogue_store.h"
+#include "core/localization/translations.h"
 #include "singbox/model/balancer_strategy.h"
 #include "singbox/model/chain_mode.h"
 #include "singbox/model/chain_status.h"
@@ -8,6 +10,7 @@
 #include "singbox/model/service_mode.h"
 #include "singbox/model/tun_implementation.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -142,6 +145,73 @@ TEST(OptionEnum, LabelsComeFromTheCatalogue) {
     EXPECT_EQ(present(PsiphonRegion::india, texts), "pages.settings.chain.psiphon.regions.kIn");
     EXPECT_EQ(present(PsiphonRegion::auto_, texts), "pages.settings.chain.psiphon.regions.auto");
     EXPECT_EQ(present(PsiphonRegion::czechRepublic, texts), "pages.settings.chain.psiphon.regions.cz");
+}
+
+// One form of every value in declaration order, joined by "|" so that an empty form stays visible.
+template <OptionEnum E, typename Form> std::string formsOf(Form form) {
+    QStringList forms;
+    for (const E value : optionValues<E>())
+        forms.append(QString::fromStdString(form(value)));
+    return forms.join(u'|').toStdString();
+}
+
+template <OptionEnum E> std::string storedForms() {
+    return formsOf<E>([](E value) { return std::string(storedForm(value)); });
+}
+
+template <OptionEnum E> std::string wireWords() {
+    return formsOf<E>([](E value) { return std::string(wireWord(value)); });
+}
+
+template <OptionEnum E> std::string englishLabels() {
+    const auto english = CatalogueStore::shared().build(AppLocale::en);
+    return formsOf<E>([&](E value) { return present(value, **english).toStdString(); });
+}
+
+TEST(OptionEnum, StoredFormOfEveryValue) {
+    EXPECT_EQ(storedForms<ServiceMode>(), "proxy|system-proxy|vpn");
+    EXPECT_EQ(storedForms<TunImplementation>(), "mixed|system|gvisor");
+    EXPECT_EQ(storedForms<DomainStrategy>(), "|prefer_ipv6|prefer_ipv4|ipv4_only|ipv6_only");
+    EXPECT_EQ(storedForms<IPv6Mode>(), "ipv4_only|prefer_ipv4|prefer_ipv6|ipv6_only");
+    EXPECT_EQ(storedForms<BalancerStrategy>(), "round-robin|consistent-hashing|sticky-sessions");
+    EXPECT_EQ(storedForms<ChainStatus>(), "off|extraSecurity|unblocker");
+    EXPECT_EQ(storedForms<ChainMode>(), "psiphon|warp|profile");
+    EXPECT_EQ(storedForms<PsiphonRegion>(),
+              "auto|austria|australia|belgium|bulgaria|canada|switzerland|czechRepublic|germany|denmark|estonia|spain|"
+              "finland|france|unitedKingdom|croatia|hungary|ireland|india|italy|japan|latvia|netherlands|norway|"
+              "poland|portugal|romania|serbia|sweden|singapore|slovakia|unitedStates");
+    EXPECT_EQ(storedForms<LogLevel>(), "trace|debug|info|warn|error|fatal|panic");
+}
+
+TEST(OptionEnum, RecordWordOfEveryValue) {
+    EXPECT_EQ(wireWords<TunImplementation>(), "mixed|system|gvisor");
+    EXPECT_EQ(wireWords<DomainStrategy>(), "|prefer_ipv6|prefer_ipv4|ipv4_only|ipv6_only");
+    EXPECT_EQ(wireWords<IPv6Mode>(), "ipv4_only|prefer_ipv4|prefer_ipv6|ipv6_only");
+    EXPECT_EQ(wireWords<BalancerStrategy>(), "round-robin|consistent-hashing|sticky-sessions");
+    EXPECT_EQ(wireWords<ChainStatus>(), "off|extra_security|unblocker");
+    EXPECT_EQ(wireWords<ChainMode>(), "psiphon|warp|profile");
+    EXPECT_EQ(wireWords<PsiphonRegion>(),
+              "AUTO|AT|AU|BE|BG|CA|CH|CZ|DE|DK|EE|ES|FI|FR|GB|HR|HU|IE|IN|IT|JP|LV|NL|NO|PL|PT|"
+              "RO|RS|SE|SG|SK|US");
+    EXPECT_EQ(wireWords<LogLevel>(), "trace|debug|info|warn|error|fatal|panic");
+}
+
+TEST(OptionEnum, EnglishLabelOfEveryValue) {
+    EXPECT_EQ(englishLabels<ServiceMode>(), "Proxy service only|Set system proxy|VPN");
+    EXPECT_EQ(formsOf<ServiceMode>([](ServiceMode value) {
+                  return presentShort(value, **CatalogueStore::shared().build(AppLocale::en)).toStdString();
+              }),
+              "Proxy|System proxy|VPN");
+    EXPECT_EQ(englishLabels<DomainStrategy>(), "Auto|Prefer IPv6|Prefer IPv4|IPv4 only|IPv6 only");
+    EXPECT_EQ(englishLabels<IPv6Mode>(), "Disable|Enable|Preferred|Exclusive");
+    EXPECT_EQ(englishLabels<BalancerStrategy>(), "Round robin|Consistent hash|Sticky session");
+    EXPECT_EQ(englishLabels<ChainMode>(), "Psiphon|WARP|Profile");
+    EXPECT_EQ(englishLabels<PsiphonRegion>(),
+              "Auto|Austria (at)|Australia (au)|Belgium (be)|Bulgaria (bg)|Canada (ca)|Switzerland (ch)|"
+              "Czech Republic (cz)|Germany (de)|Denmark (dk)|Estonia (ee)|Spain (es)|Finland (fi)|France (fr)|"
+              "United Kingdom (gb)|Croatia (hr)|Hungary (hu)|Ireland (ie)|India (in)|Italy (it)|Japan (jp)|"
+              "Latvia (lv)|Netherlands (nl)|Norway (no)|Poland (pl)|Portugal (pt)|Romania (ro)|Serbia (rs)|"
+              "Sweden (se)|Singapore (sg)|Slovakia (sk)|United States (us)");
 }
 
 TEST(OptionEnum, TextFormNamesTheEnumerationAndTheValue) {

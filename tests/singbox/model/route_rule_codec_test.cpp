@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Table, RouteRulePayloadRejects,
                                          PayloadCase{"NotJson", base64Of("not json")}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(RouteRuleCodec, PayloadOfTheBlockAdsRule) {
+    EXPECT_EQ(RouteRuleCodec::toPayload(blockAds()), "IntcIjFcIjpbe1wiMVwiOjAsXCIyXCI6dHJ1ZSxcIjNcIjpcIkJsb2NrIGFkc1wiL"
+                                                     "FwiNFwiOjEsXCI1XCI6W1wiZ2Vvc2l0ZS1jYXRlZ29yeS1hZHMt"
+                                                     "YWxsXCJdfV19Ig==");
+}
+
 TEST(RouteRuleCodec, PayloadCarriesTheQuotedTagJson) {
     const QString payload = RouteRuleCodec::toPayload(blockQuic());
     EXPECT_EQ(QByteArray::fromBase64(payload.toLatin1()).toStdString(),
