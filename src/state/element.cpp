@@ -157,10 +157,14 @@ KeepAliveLink ElementBase::keepAlive() {
     });
 }
 
-void ElementBase::dependentsChanged() {
+std::vector<std::weak_ptr<ElementBase>> ElementBase::currentDependents() const {
     std::vector<std::weak_ptr<ElementBase>> dependents;
     for (const auto& [dependent, count] : m_dependents)
         dependents.push_back(dependent->weak_from_this());
+    return dependents;
+}
+
+void ElementBase::invalidateAll(const std::vector<std::weak_ptr<ElementBase>>& dependents) {
     for (const auto& weak : dependents) {
         if (auto dependent = weak.lock())
             dependent->invalidate();

@@ -71,8 +71,9 @@ protected:
     virtual void performBuild() = 0;
     // Stops whatever the last build started (stream listening, pending task results).
     virtual void stopSources() {}
-    // The state changed: tell dependents. Typed elements call this after their own listeners.
-    void dependentsChanged();
+    // The state changed: the dependents as they were at the change rebuild.
+    std::vector<std::weak_ptr<ElementBase>> currentDependents() const;
+    static void invalidateAll(const std::vector<std::weak_ptr<ElementBase>>& dependents);
     void reportUpdate(const QString& previous, const QString& next);
     bool isObserved() const;
     bool isBuilding() const { return m_building; }
@@ -132,12 +133,14 @@ public:
             return;
         if (isObserved())
             reportUpdate(previous ? textFor(*previous) : QStringLiteral("null"), textFor(*m_state));
+        // Taken before the listeners run: one that starts watching this provider already sees the new state.
+        auto dependents = currentDependents();
         auto listeners = m_listeners;
         for (const auto& [id, listener] : listeners) {
             if (m_listeners.contains(id))
                 listener(previous ? &*previous : nullptr, *m_state);
         }
-        dependentsChanged();
+        invalidateAll(dependents);
     }
 
     void setBuildError(std::exception_ptr error) { m_buildError = std::move(error); }

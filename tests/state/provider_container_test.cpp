@@ -296,3 +296,21 @@ TEST(ProviderContainer, RefListenAndLifecycleCallbacks) {
     container.notifier(mutableProvider).set(4);
     EXPECT_EQ(events, (QStringList{"0->3", "disposed", "3->4"}));
 }
+
+TEST(ProviderContainer, ListenerThatStartsWatchingDuringAChangeIsNotRebuiltByIt) {
+    int builds = 0;
+    const auto follower = Provider<int>("follower", [&builds](Ref& ref) {
+        ++builds;
+        return ref.watch(mutableProvider);
+    });
+    ProviderContainer container;
+    std::optional<ProviderSubscription<int>> late;
+    auto sub = container.listen(mutableProvider, [&](const int*, const int&) {
+        if (!late)
+            late = container.listen(follower, [](const int*, const int&) {});
+    });
+    container.notifier(mutableProvider).set(1);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(late->read(), 1);
+    late.reset();
+}

@@ -24,6 +24,10 @@ struct ValidationCase {
     std::vector<ColumnFailure> expected;
 };
 
+void PrintTo(const ValidationCase& validationCase, std::ostream* out) {
+    *out << validationCase.label;
+}
+
 class DbValidation : public testing::TestWithParam<ValidationCase> {};
 
 TEST_P(DbValidation, ReportsTheFailedColumnsInColumnOrder) {

@@ -1,0 +1,161 @@
+#include "app/bootstrap.h"
+
+#include "app/notification_core_error_toast.h"
+#include "app/step_runner.h"
+#include "core/app_info/app_info.h"
+#include "core/app_info/environment.h"
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
+#include "core/logger/logger_controller.h"
+#include "core/preferences/debug_mode_notifier.h"
+#include "core/preferences/preferences.h"
+#include "core/preferences/preferences_migration.h"
+#include "features/auto_start/notifier/auto_start_notifier.h"
+#include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/log/data/log_path_resolver.h"
+#include "features/log/data/log_repository.h"
+#include "features/profile/data/profile_repository.h"
+#include "features/profile/notifier/active_profile.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
+#include "features/system_tray/data/system_tray_port.h"
+#include "features/system_tray/notifier/system_tray_notifier.h"
+#include "features/window/notifier/window_notifier.h"
+#include "quorvelcore/quorvel_core_service.h"
+
+namespace zelno {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<> migratePreferences(std::shared_ptr<SharedPreferences> preferences) {
+    std::exception_ptr failure;
+    try {
+        PreferencesMigration migration(std::move(preferences));
+        co_await migration.migrate();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Logger::bootstrap().error(QStringLiteral("preferences migration failed"), describeError(failure));
+    std::rethrow_exception(failure);
+}
+
+// The step operations are named before they are awaited: GCC 12 destroys a lambda made inside a co_await expression
+// twice.
+template <typename P>
+QCoro::Task<typename P::Value::value_type> requiredProvider(QString name, ProviderContainer& container,
+                                                            const P& provider) {
+    StepRunner::Operation<typename P::Value::value_type> operation = [&container, &provider] {
+        return container.future(provider);
+    };
+    co_return co_await StepRunner::init(std::move(name), std::move(operation));
+}
+
+template <typename P>
+QCoro::Task<std::optional<typename P::Value::value_type>> toleratedProvider(QString name, ProviderContainer& container,
+                                                                            const P& provider, Millis limit) {
+    StepRunner::Operation<typename P::Value::value_type> operation = [&container, &provider] {
+        return container.future(provider);
+    };
+    co_return co_await StepRunner::safeInit(std::move(name), std::move(operation), limit);
+}
+
+QString enabledText(bool enabled) {
+    return enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+}
+
+} // namespace
+
+Bootstrap::Bootstrap(AppBinding& binding)
+    : m_binding(binding) {}
+
+Bootstrap::~Bootstrap() = default;
+
+std::vector<Override> Bootstrap::rootOverrides() {
+    std::vector<Override> overrides{environmentProvider.overrideWithValue(Environment::dev)};
+    for (Override& port : m_binding.platformOverrides())
+        overrides.push_back(std::move(port));
+    overrides.push_back(coreErrorToastProvider.overrideWith([](Ref& ref) -> std::shared_ptr<CoreErrorToast> {
+        return std::make_shared<NotificationCoreErrorToast>(ref.read(inAppNotificationControllerProvider));
+    }));
+    return overrides;
+}
+
+QCoro::Task<bool> Bootstrap::run() {
+    std::exception_ptr failure;
+    try {
+        co_await lazyBootstrap();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_uncaughtErrorHook)
+        m_uncaughtErrorHook(failure, {});
+    co_return false;
+}
+
+QCoro::Task<> Bootstrap::lazyBootstrap() {
+    m_binding.holdFirstFrame();
+    LoggerController::preInit();
+    Logger::installFrameworkErrorHook();
+    m_uncaughtErrorHook = [](std::exception_ptr error, const QString& stackTrace) {
+        return Logger::logPlatformDispatcherError(std::move(error), stackTrace);
+    };
+    m_binding.installUncaughtErrorHook(m_uncaughtErrorHook);
+    const SteadyTime started = Scheduler::current().steadyNow();
+    m_root = std::make_unique<ProviderContainer>(rootOverrides());
+    ProviderContainer& container = *m_root;
+
+    co_await requiredProvider(QStringLiteral("directories"), container, appDirectoriesProvider);
+    LoggerController::init(container.read(logPathResolverProvider).appFile());
+    const AppInfoEntity appInfo = co_await requiredProvider(QStringLiteral("app info"), container, appInfoProvider);
+    const auto preferences =
+        co_await requiredProvider(QStringLiteral("preferences"), container, sharedPreferencesProvider);
+    StepRunner::Operation<void> migration = [preferences] { return migratePreferences(preferences); };
+    co_await StepRunner::init(QStringLiteral("preferences migration"), std::move(migration));
+    container.read(debugModeNotifierProvider);
+    co_await requiredProvider(QStringLiteral("window controller"), container, windowNotifierProvider);
+    co_await applySilentStart();
+    co_await requiredProvider(QStringLiteral("auto start service"), container, autoStartNotifierProvider);
+    co_await requiredProvider(QStringLiteral("logs repository"), container, logRepositoryProvider);
+    StepRunner::Operation<void> postInit = [] { return LoggerController::postInit(); };
+    co_await StepRunner::init(QStringLiteral("logger controller"), std::move(postInit));
+    Logger::bootstrap().info(appInfo.format());
+    co_await requiredProvider(QStringLiteral("profile repository"), container, profileRepositoryProvider);
+    co_await requiredProvider(QStringLiteral("translations"), container, translationsProvider);
+    co_await toleratedProvider(QStringLiteral("active profile"), container, activeProfileProvider, 1000ms);
+    co_await requiredProvider(QStringLiteral("chain profile extra security"), container,
+                              chainProfileNotifierProvider(ChainType::extraSecurity));
+    co_await requiredProvider(QStringLiteral("chain profile unblocker"), container,
+                              chainProfileNotifierProvider(ChainType::unblocker));
+    StepRunner::Operation<void> core = [&container] { return container.read(quorvelCoreServiceProvider)->init(); };
+    co_await StepRunner::safeInit(QStringLiteral("quorvel-core"), std::move(core));
+    m_activeProxy = container.listen(activeProxyNotifierProvider, [](const auto*, const auto&) {});
+    co_await toleratedProvider(QStringLiteral("system tray"), container, systemTrayNotifierProvider, 1000ms);
+    const auto took = std::chrono::duration_cast<Millis>(Scheduler::current().steadyNow() - started);
+    Logger::bootstrap().info(QStringLiteral("bootstrap took [") + QString::number(took.count()) +
+                             QStringLiteral("ms]"));
+
+    m_scope = std::make_unique<ProviderContainer>(m_root.get(), std::vector<Override>{},
+                                                  std::vector<ProviderObserver*>{&m_observer});
+    m_binding.runApp(*m_scope);
+    m_binding.releaseFirstFrame();
+}
+
+QCoro::Task<> Bootstrap::applySilentStart() {
+    ProviderContainer& container = *m_root;
+    const bool silentStart = container.read(Preferences::silentStart);
+    Logger::bootstrap().debug(QStringLiteral("silent start [") + enabledText(silentStart) + u']');
+    auto& window = container.notifier(windowNotifierProvider);
+    if (!silentStart) {
+        co_await window.show(false);
+        co_return;
+    }
+    Logger::bootstrap().debug(QStringLiteral("silent start, remain hidden accessible via tray"));
+    // Hidden with no tray to bring it back would leave nothing to reach the app by; minimised stays on the taskbar.
+    if (!container.read(systemTrayPortProvider)->isAvailable())
+        co_await window.minimise();
+}
+
+} // namespace zelno

@@ -1,0 +1,50 @@
+#include "features/chain/notifier/chain_profile_notifier.h"
+
+#include "core/model/failure_error.h"
+#include "features/profile/data/profile_repository.h"
+#include "features/profile/notifier/active_profile.h"
+#include "features/settings/data/config_options.h"
+
+namespace zelno {
+
+namespace {
+
+const auto& profileIdOption(ChainType type) {
+    return type == ChainType::extraSecurity ? ConfigOptions::extraSecurityProfileId : ConfigOptions::unblockerProfileId;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) {
+    const auto& option = profileIdOption(arg());
+    ref.watch(activeProfileProvider);
+    const std::optional<QString> storedId = ref.watch(option);
+    const auto alive = ref.lifetime();
+    const std::optional<ProfileEntity> active = co_await ref.future(activeProfileProvider);
+    if (alive.expired())
+        co_return active;
+    // Not awaited: the write rebuilds this notifier, which then finds the profile by its identifier. Without an
+    // active profile there is no identifier to store, so a stale one is removed instead.
+    auto storeActive = [&ref, &option, &active] {
+        if (active)
+            ref.notifier(option).update(std::optional<QString>(active->id));
+        else
+            ref.notifier(option).reset();
+    };
+    if (!storedId) {
+        if (active)
+            storeActive();
+        co_return active;
+    }
+    const auto repository = co_await ref.future(profileRepositoryProvider);
+    const auto found = co_await repository->getById(*storedId);
+    if (!found)
+        throwFailure(found.error());
+    if (*found)
+        co_return *found;
+    if (!alive.expired())
+        storeActive();
+    co_return active;
+}
+
+} // namespace zelno

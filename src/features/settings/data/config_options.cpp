@@ -1,0 +1,194 @@
+#include "features/settings/data/config_options.h"
+
+#include "features/settings/data/route_rules_stand_in.h"
+#include "singbox/model/route_rule_codec.h"
+
+namespace zelno {
+
+const QList<QString>& ConfigOptions::remoteDnsAddresses() {
+    static const QList<QString> addresses{
+        QStringLiteral("local"),
+        QStringLiteral("tcp://1.1.1.1"),
+        QStringLiteral("tcp://8.8.8.8"),
+        QStringLiteral("https://1.1.1.1/dns-query"),
+        QStringLiteral("https://cloudflare-dns.com/dns-query"),
+        QStringLiteral("tcp://9.9.9.9"),
+    };
+    return addresses;
+}
+
+const QList<QString>& ConfigOptions::directDnsAddresses() {
+    static const QList<QString> addresses{
+        QStringLiteral("local"),
+        QStringLiteral("udp://223.5.5.5"),
+        QStringLiteral("udp://1.1.1.1"),
+        QStringLiteral("udp://8.8.8.8"),
+        QStringLiteral("tcp://8.8.8.8"),
+        QStringLiteral("https://1.1.1.1/dns-query"),
+        QStringLiteral("https://cloudflare-dns.com/dns-query"),
+        QStringLiteral("223.5.5.5"),
+        QStringLiteral("1.1.1.1"),
+    };
+    return addresses;
+}
+
+const QList<QString>& ConfigOptions::connectionTestUrls() {
+    static const QList<QString> urls{
+        QStringLiteral("http://connectivitycheck.gstatic.com/generate_204"),
+        QStringLiteral("https://connectivitycheck.gstatic.com/generate_204"),
+        QStringLiteral("http://www.gstatic.com/generate_204"),
+        QStringLiteral("https://www.gstatic.com/generate_204"),
+        QStringLiteral("http://cp.cloudflare.com"),
+        QStringLiteral("https://cp.cloudflare.com"),
+        QStringLiteral("http://1.1.1.1"),
+        QStringLiteral("http://captive.apple.com/hotspot-detect.html"),
+        QStringLiteral("https://1.1.1.1"),
+        QStringLiteral("http://detectportal.firefox.com"),
+    };
+    return urls;
+}
+
+QString ConfigOptions::directDnsAddressFor(Region region) {
+    // The bare address of the first UDP offer's resolver in China, of the second one elsewhere.
+    return region == Region::cn ? directDnsAddresses().at(7) : directDnsAddresses().at(8);
+}
+
+SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
+    const ServiceMode mode = ref.watch(serviceMode);
+    const std::optional<config::RouteRule> rules = ref.watch(standin::rulesNotifierProvider);
+    return SingboxConfigOption{
+        .region = regionName(ref.watch(region)),
+        .balancerStrategy = ref.watch(balancerStrategy),
+        .useXrayCoreWhenPossible = ref.watch(useXrayCoreWhenPossible),
+        .executeConfigAsIs = false,
+        .logLevel = ref.watch(logLevel),
+        .resolveDestination = ref.watch(resolveDestination),
+        .ipv6Mode = ref.watch(ipv6Mode),
+        .remoteDnsAddress = ref.watch(remoteDnsAddress),
+        .remoteDnsDomainStrategy = ref.watch(remoteDnsDomainStrategy),
+        .directDnsAddress = ref.watch(directDnsAddress),
+        .directDnsDomainStrategy = ref.watch(directDnsDomainStrategy),
+        .mixedPort = ref.watch(mixedPort),
+        .tproxyPort = ref.watch(tproxyPort),
+        .directPort = ref.watch(directPort),
+        .redirectPort = ref.watch(redirectPort),
+        .enableMixedPort = ref.watch(enableMixedPort),
+        .enableTproxyPort = ref.watch(enableTproxyPort),
+        .enableDirectPort = ref.watch(enableDirectPort),
+        .enableRedirectPort = ref.watch(enableRedirectPort),
+        .tunImplementation = ref.watch(tunImplementation),
+        .mtu = ref.watch(mtu),
+        .strictRoute = ref.watch(strictRoute),
+        .connectionTestUrl = ref.watch(connectionTestUrl),
+        .urlTestInterval = ref.watch(urlTestInterval),
+        .enableClashApi = ref.watch(enableClashApi),
+        .clashApiPort = ref.watch(clashApiPort),
+        .enableTun = mode == ServiceMode::tun,
+        .setSystemProxy = mode == ServiceMode::systemProxy,
+        .allowConnectionFromLan = ref.watch(allowConnectionFromLan),
+        .lanSharingPassword = ref.watch(lanSharingPassword),
+        .enableFakeDns = ref.watch(enableFakeDns),
+        .independentDnsCache = ref.watch(independentDnsCache),
+        .routeRule = rules ? JsonMap(RouteRuleCodec::toProto3Json(*rules)) : JsonMap(),
+        .tlsTricks =
+            SingboxTlsTricks{
+                .enableFragment = ref.watch(enableTlsFragment),
+                .fragmentSize = ref.watch(tlsFragmentSize),
+                .fragmentSleep = ref.watch(tlsFragmentSleep),
+                .mixedSniCase = ref.watch(enableTlsMixedSniCase),
+                .enablePadding = ref.watch(enableTlsPadding),
+                .paddingSize = ref.watch(tlsPaddingSize),
+            },
+        .chainStatus = ref.watch(chainStatus),
+        .extraSecurity =
+            SingboxExtraSecurityOption{
+                .mode = ref.watch(extraSecurityMode),
+                .warp = {.licenseKey = ref.watch(extraSecurityWarpLicenseKey)},
+                .psiphon = {.region = ref.watch(extraSecurityPsiphonRegion),
+                            .conduitPairingId = ref.watch(extraSecurityPsiphonConduitPairingId)},
+                .profile = {.id = ref.watch(extraSecurityProfileId)},
+            },
+        .unblocker =
+            SingboxUnblockerOption{
+                .mode = ref.watch(unblockerMode),
+                .warp =
+                    {
+                        .licenseKey = ref.watch(unblockerWarpLicenseKey),
+                        .cleanIp = ref.watch(unblockerWarpCleanIp),
+                        .cleanPort = ref.watch(unblockerWarpPort),
+                        .noise = ref.watch(unblockerWarpNoise),
+                        .noiseSize = ref.watch(unblockerWarpNoiseSize),
+                        .noiseDelay = ref.watch(unblockerWarpNoiseDelay),
+                        .noiseMode = ref.watch(unblockerWarpNoiseMode),
+                    },
+                .psiphon = {.region = ref.watch(unblockerPsiphonRegion),
+                            .conduitPairingId = ref.watch(unblockerPsiphonConduitPairingId)},
+                .profile = {.id = ref.watch(unblockerProfileId)},
+            },
+    };
+}
+
+const QList<OptionPreference>& ConfigOptions::preferences() {
+    static const QList<OptionPreference> entries{
+        {QStringLiteral("region"), region},
+        {QStringLiteral("balancer-strategy"), balancerStrategy},
+        {QStringLiteral("use-xray-core-when-possible"), useXrayCoreWhenPossible},
+        {QStringLiteral("service-mode"), serviceMode},
+        {QStringLiteral("log-level"), logLevel},
+        {QStringLiteral("resolve-destination"), resolveDestination},
+        {QStringLiteral("ipv6-mode"), ipv6Mode},
+        {QStringLiteral("remote-dns-address"), remoteDnsAddress},
+        {QStringLiteral("remote-dns-domain-strategy"), remoteDnsDomainStrategy},
+        {QStringLiteral("direct-dns-address"), directDnsAddress},
+        {QStringLiteral("direct-dns-domain-strategy"), directDnsDomainStrategy},
+        {QStringLiteral("mixed-port"), mixedPort},
+        {QStringLiteral("tproxy-port"), tproxyPort},
+        {QStringLiteral("direct-port"), directPort},
+        {QStringLiteral("redirect-port"), redirectPort},
+        {QStringLiteral("enable-mixed-port"), enableMixedPort},
+        {QStringLiteral("enable-tproxy-port"), enableTproxyPort},
+        {QStringLiteral("enable-direct-port"), enableDirectPort},
+        {QStringLiteral("enable-redirect-port"), enableRedirectPort},
+        {QStringLiteral("tun-implementation"), tunImplementation},
+        {QStringLiteral("mtu"), mtu},
+        {QStringLiteral("strict-route"), strictRoute},
+        {QStringLiteral("connection-test-url"), connectionTestUrl},
+        {QStringLiteral("url-test-interval"), urlTestInterval},
+        {QStringLiteral("clash-api-port"), clashApiPort},
+        {QStringLiteral("allow-connection-from-lan"), allowConnectionFromLan},
+        {QStringLiteral("lan-sharing-password"), lanSharingPassword},
+        {QStringLiteral("tls-tricks.enable-fragment"), enableTlsFragment},
+        {QStringLiteral("tls-tricks.fragment-packets"), fragmentPackets},
+        {QStringLiteral("tls-tricks.fragment-size"), tlsFragmentSize},
+        {QStringLiteral("tls-tricks.fragment-sleep"), tlsFragmentSleep},
+        {QStringLiteral("tls-tricks.mixed-sni-case"), enableTlsMixedSniCase},
+        {QStringLiteral("tls-tricks.enable-padding"), enableTlsPadding},
+        {QStringLiteral("tls-tricks.padding-size"), tlsPaddingSize},
+        {QStringLiteral("extra-security.warp.license-key"), extraSecurityWarpLicenseKey},
+        {QStringLiteral("extra-security.psiphon.region"), extraSecurityPsiphonRegion},
+        {QStringLiteral("extra-security.psiphon.conduit-pairing-id"), extraSecurityPsiphonConduitPairingId},
+        {QStringLiteral("extra-security.profile.id"), extraSecurityProfileId},
+        {QStringLiteral("unblocker.warp.license-key"), unblockerWarpLicenseKey},
+        {QStringLiteral("unblocker.warp.clean-ip"), unblockerWarpCleanIp},
+        {QStringLiteral("unblocker.warp.clean-port"), unblockerWarpPort},
+        {QStringLiteral("unblocker.warp.noise"), unblockerWarpNoise},
+        {QStringLiteral("unblocker.warp.noise-size"), unblockerWarpNoiseSize},
+        {QStringLiteral("unblocker.warp.noise-mode"), unblockerWarpNoiseMode},
+        {QStringLiteral("unblocker.warp.noise-delay"), unblockerWarpNoiseDelay},
+        {QStringLiteral("unblocker.psiphon.region"), unblockerPsiphonRegion},
+        {QStringLiteral("unblocker.psiphon.conduit-pairing-id"), unblockerPsiphonConduitPairingId},
+        {QStringLiteral("unblocker.profile.id"), unblockerProfileId},
+    };
+    return entries;
+}
+
+const QStringList& ConfigOptions::privatePreferencesKeys() {
+    static const QStringList paths{
+        QStringLiteral("extra-security.warp.license-key"),
+        QStringLiteral("unblocker.warp.license-key"),
+        QStringLiteral("lan-sharing-password"),
+    };
+    return paths;
+}
+
+} // namespace zelno

@@ -1,0 +1,296 @@
+#include "features/settings/notifier/config_option_notifier.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/logger/logger.h"
+#include "core/model/error_text.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "features/settings/data/config_options.h"
+#include "features/settings/notifier/clipboard_port.h"
+#include "features/settings/notifier/connection_control.h"
+#include "features/settings/notifier/file_dialog_port.h"
+#include "features/settings/notifier/service_running_stand_in.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace zelno {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Record changes closer together than this are dropped.
+constexpr std::chrono::microseconds reapplyGuard = 100ms;
+
+const Logger& logger() {
+    static const Logger instance = Logger::forType<ConfigOptionNotifier>();
+    return instance;
+}
+
+// The member at `path` ("tls-tricks.fragment-size"), when every step of it is an object member.
+template <typename Json> Json* findMember(Json& root, const QString& path) {
+    Json* current = &root;
+    for (const QString& segment : path.split(u'.')) {
+        if (!current->is_object())
+            return nullptr;
+        const auto found = current->find(segment.toStdString());
+        if (found == current->end())
+            return nullptr;
+        current = &*found;
+    }
+    return current;
+}
+
+// Removes the member at `path`; its parent object stays, even when left empty.
+void removeMember(nlohmann::ordered_json& root, const QString& path) {
+    const qsizetype lastDot = path.lastIndexOf(u'.');
+    nlohmann::ordered_json* parent = lastDot < 0 ? &root : findMember(root, path.left(lastDot));
+    if (parent && parent->is_object())
+        parent->erase(path.mid(lastDot + 1).toStdString());
+}
+
+// Made outside the co_await expressions that use it: g++ 12 rejects a braced list there.
+QStringList jsonFiles() {
+    return {QStringLiteral("json")};
+}
+
+// The text from the file name's last "." on; none for a name without one or starting with its only one.
+QString extensionOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? QString() : name.mid(dot);
+}
+
+// Replaces the file at `path` in one step, readable by the user alone: a full export holds secrets.
+std::optional<QString> writeExportFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("cannot create the folder ") + info.absolutePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+QString readUtf8File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw std::runtime_error("the file is not valid UTF-8");
+    return text;
+}
+
+// The error of a failed import. A JSON syntax error is named by its position only: its usual text quotes the input,
+// which may hold secrets.
+QString importErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const nlohmann::json::parse_error& parseError) {
+        return QStringLiteral("invalid JSON at byte ") + QString::number(parseError.byte);
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> ConfigOptionNotifier::build(Ref& ref) {
+    const bool running = ref.watch(standin::serviceRunningProvider);
+    const std::optional<SingboxConfigOption> lastApplied = ref.read(connectionControlProvider)->lastAppliedOption();
+    ref.listen(
+        ConfigOptions::singboxConfigOptions,
+        [this, running, lastApplied](const SingboxConfigOption* previous, const SingboxConfigOption& next) {
+            reapply(running, lastApplied, previous ? std::optional(*previous) : std::nullopt, next);
+        },
+        true);
+    co_return false;
+}
+
+QCoro::Task<> ConfigOptionNotifier::reapply(bool running, std::optional<SingboxConfigOption> lastApplied,
+                                            std::optional<SingboxConfigOption> previous, SingboxConfigOption next) {
+    if (!running || !previous)
+        co_return;
+    if (next == *previous || (lastApplied && next == *lastApplied))
+        co_return;
+    const SteadyTime now = Scheduler::current().steadyNow();
+    if (m_lastHandled && std::chrono::duration_cast<std::chrono::microseconds>(now - *m_lastHandled) <= reapplyGuard)
+        co_return;
+    // Stamped before waiting, so a change arriving meanwhile sees it.
+    m_lastHandled = now;
+    const auto alive = lifetime();
+    const std::shared_ptr<ConnectionControl> connection = ref().read(connectionControlProvider);
+    if (lastApplied && lastApplied->enableTun == next.enableTun) {
+        co_await connection->reconnectWithActiveProfile();
+        co_return;
+    }
+    logger().debug(QStringLiteral("tun option changed, reconnecting"));
+    co_await connection->toggleConnection();
+    co_await connection->toggleConnection();
+    if (!alive.expired())
+        setState(AsyncValue<bool>::data(false));
+}
+
+std::optional<QString> ConfigOptionNotifier::exportText(bool excludePrivate) {
+    try {
+        nlohmann::ordered_json map = ref().read(ConfigOptions::singboxConfigOptions).toJson();
+        if (excludePrivate) {
+            for (const QString& path : ConfigOptions::privatePreferencesKeys())
+                removeMember(map, path);
+        }
+        return QString::fromStdString(map.dump(2));
+    } catch (...) {
+        logger().warning(QStringLiteral("error creating config options json"), errorText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> ConfigOptionNotifier::exportJsonFile(bool excludePrivate) {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dialogs = ref().read(fileDialogPortProvider);
+    const std::optional<QString> text = exportText(excludePrivate);
+    if (!text)
+        co_return false;
+    std::optional<QString> error;
+    try {
+        const QByteArray bytes = text->toUtf8();
+        const std::optional<QString> path = co_await dialogs->saveFile(QStringLiteral("options.json"), jsonFiles());
+        if (!path || extensionOf(*path) != QStringLiteral(".json"))
+            co_return false;
+        error = writeExportFile(*path, bytes);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (error) {
+        logger().warning(QStringLiteral("error exporting config options to json file"), *error);
+        toasts->showErrorToast(t->common.msg.export_.file.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.export_.file.success());
+    co_return true;
+}
+
+QCoro::Task<bool> ConfigOptionNotifier::exportJsonClipboard(bool excludePrivate) {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto clipboard = ref().read(clipboardPortProvider);
+    const std::optional<QString> text = exportText(excludePrivate);
+    if (!text)
+        co_return false;
+    bool refused = false;
+    std::optional<QString> error;
+    try {
+        co_await clipboard->setText(*text);
+    } catch (const ClipboardPlatformError&) {
+        refused = true;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (refused) {
+        toasts->showInfoToast(t->common.msg.export_.clipboard.contentTooLarge(), 5s);
+        co_return false;
+    }
+    if (error) {
+        logger().warning(QStringLiteral("error exporting config options to clipboard"), *error);
+        toasts->showErrorToast(t->common.msg.export_.clipboard.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.export_.clipboard.success());
+    co_return true;
+}
+
+QCoro::Task<bool> ConfigOptionNotifier::importFromJsonFile() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dialogs = ref().read(fileDialogPortProvider);
+    const std::optional<QString> path = co_await dialogs->openFile(jsonFiles());
+    if (!path)
+        co_return false;
+    std::optional<QString> error;
+    try {
+        if (!QFileInfo(*path).isFile())
+            co_return false;
+        co_await importText(readUtf8File(*path));
+    } catch (...) {
+        error = importErrorText(std::current_exception());
+    }
+    if (error) {
+        logger().warning(QStringLiteral("error importing config options from json file"), *error);
+        toasts->showErrorToast(t->common.msg.import_.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.import_.success());
+    co_return true;
+}
+
+QCoro::Task<bool> ConfigOptionNotifier::importFromClipboard() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto clipboard = ref().read(clipboardPortProvider);
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> text = co_await clipboard->text();
+        if (!text)
+            co_return false;
+        co_await importText(*text);
+    } catch (...) {
+        error = importErrorText(std::current_exception());
+    }
+    if (error) {
+        logger().warning(QStringLiteral("error importing config options from clipboard"), *error);
+        toasts->showErrorToast(t->common.msg.import_.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.import_.success());
+    co_return true;
+}
+
+QCoro::Task<> ConfigOptionNotifier::importText(QString text) {
+    const nlohmann::json json = nlohmann::json::parse(text.toStdString());
+    if (!json.is_object())
+        co_return;
+    const auto alive = lifetime();
+    ProviderContainer& container = ref().container();
+    for (const OptionPreference& preference : ConfigOptions::preferences()) {
+        const nlohmann::json* value = findMember(json, preference.path());
+        if (!value || value->is_null())
+            continue;
+        try {
+            co_await preference.updateRaw(container, *value);
+        } catch (...) {
+            logger().debug(QStringLiteral("error updating [") + preference.path() + QStringLiteral("]: ") +
+                           errorText(std::current_exception()));
+        }
+        if (alive.expired())
+            co_return;
+    }
+}
+
+QCoro::Task<> ConfigOptionNotifier::resetOption() {
+    const auto alive = lifetime();
+    ProviderContainer& container = ref().container();
+    for (const OptionPreference& preference : ConfigOptions::preferences()) {
+        co_await preference.reset(container);
+        if (alive.expired())
+            co_return;
+    }
+    ref().invalidateSelf();
+}
+
+} // namespace zelno

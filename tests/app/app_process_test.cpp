@@ -1,0 +1,112 @@
+#include "log_lines.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zelno;
+using namespace zelno::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The built app, started the way the desktop starts it, with a home of its own and no display.
+class AppProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        QDir(home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("ZELNO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
+
+    void start() {
+        app.setProcessEnvironment(environment);
+        app.setProgram(QStringLiteral(ZELNO_APP_BINARY));
+        app.start();
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
+    // Standard output up to now.
+    QString output() {
+        console += QString::fromUtf8(app.readAllStandardOutput());
+        return console;
+    }
+
+    QString dataFile(const QString& name) const { return home.filePath(QStringLiteral("data/ZelnoVPN/") + name); }
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess app;
+    QString console;
+};
+
+TEST_F(AppProcessTest, StartsDrawsItsFirstFrameAfterTheLastStepAndLeavesItsFilesBehind) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, 30s))
+        << console.toStdString();
+
+    const QStringList shown = linesOf(parseConsoleLog(console), QStringLiteral("bootstrap"));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QStringLiteral("I bootstrap took [Nms]"));
+    EXPECT_GT(console.indexOf(QStringLiteral("first frame")), console.indexOf(QStringLiteral("bootstrap took [")));
+
+    QFile log(dataFile(QStringLiteral("app.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList written = linesOf(parseFileLog(QString::fromUtf8(log.readAll())), QStringLiteral("bootstrap"));
+    ASSERT_GE(written.size(), 3);
+    written[2] = QStringLiteral("I <app info>");
+    // No display here, so no tray: that step fails and is tolerated.
+    EXPECT_EQ(written, (QStringList{
+                           QStringLiteral("D [logs repository] initialized in Nms"),
+                           QStringLiteral("I initializing [logger controller]"),
+                           QStringLiteral("I <app info>"),
+                           QStringLiteral("I initializing [profile repository]"),
+                           QStringLiteral("I initializing [translations]"),
+                           QStringLiteral("I initializing [active profile]"),
+                           QStringLiteral("I initializing [chain profile extra security]"),
+                           QStringLiteral("I initializing [chain profile unblocker]"),
+                           QStringLiteral("I initializing [quorvel-core]"),
+                           QStringLiteral("I initializing [system tray]"),
+                           QStringLiteral("E [system tray] error initializing"),
+                           QStringLiteral("I bootstrap took [Nms]"),
+                       }));
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("db.sqlite"))).isFile());
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("shared_preferences.json"))).isFile());
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("configs"))).isDir());
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreachable) {
+    // The data folder's parent is a file: the directories cannot be created.
+    QFile blocker(home.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    output();
+
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    const std::vector<LogLine> lines = parseConsoleLog(console);
+    EXPECT_EQ(linesOf(lines, QStringLiteral("bootstrap")),
+              (QStringList{QStringLiteral("I initializing [directories]"),
+                           QStringLiteral("E [directories] error initializing")}));
+    const QStringList app = linesOf(lines, QStringLiteral("app"));
+    ASSERT_EQ(app.size(), 1);
+    EXPECT_TRUE(app.front().startsWith(QStringLiteral("E PlatformDispatcherError: ")));
+    EXPECT_FALSE(console.contains(QStringLiteral("first frame")));
+}
+
+} // namespace

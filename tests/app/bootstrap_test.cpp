@@ -1,0 +1,229 @@
+#include "app/bootstrap.h"
+#include "core/app_info/app_info.h"
+#include "core/directories/app_directories.h"
+#include "core/preferences/shared_preferences.h"
+#include "fake_binding.h"
+#include "log_lines.h"
+#include "quorvelcore/quorvel_core_service.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zelno;
+using namespace zelno::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every step of a fresh start, as the console shows them.
+const QStringList freshStartLines{
+    QStringLiteral("I initializing [directories]"),
+    QStringLiteral("D [directories] initialized in Nms"),
+    QStringLiteral("I initializing [app info]"),
+    QStringLiteral("D [app info] initialized in Nms"),
+    QStringLiteral("I initializing [preferences]"),
+    QStringLiteral("D [preferences] initialized in Nms"),
+    QStringLiteral("I initializing [preferences migration]"),
+    QStringLiteral("D [preferences migration] initialized in Nms"),
+    QStringLiteral("I initializing [window controller]"),
+    QStringLiteral("D [window controller] initialized in Nms"),
+    QStringLiteral("D silent start [Disabled]"),
+    QStringLiteral("I initializing [auto start service]"),
+    QStringLiteral("D [auto start service] initialized in Nms"),
+    QStringLiteral("I initializing [logs repository]"),
+    QStringLiteral("D [logs repository] initialized in Nms"),
+    QStringLiteral("I initializing [logger controller]"),
+    QStringLiteral("I <app info>"),
+    QStringLiteral("I initializing [profile repository]"),
+    QStringLiteral("I initializing [translations]"),
+    QStringLiteral("I initializing [active profile]"),
+    QStringLiteral("I initializing [chain profile extra security]"),
+    QStringLiteral("I initializing [chain profile unblocker]"),
+    QStringLiteral("I initializing [quorvel-core]"),
+    QStringLiteral("I initializing [system tray]"),
+    QStringLiteral("I bootstrap took [Nms]"),
+};
+
+// The core link of a machine where the core cannot be set up.
+class RefusingCore final : public CoreInterface {
+public:
+    QCoro::Task<QString> setup(AppDirectoriesRecord, bool) override { co_return QStringLiteral("core refused"); }
+};
+
+class BootstrapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        QCoreApplication::setApplicationName(QStringLiteral("ZelnoVPN"));
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    }
+
+    QString dataDir() const { return AppDirectories::applicationSupportDirectory(); }
+    QString dataFile(const QString& name) const { return QDir(dataDir()).filePath(name); }
+
+    void writePreferences(const QByteArray& json) {
+        ASSERT_TRUE(QDir().mkpath(dataDir()));
+        QFile file(SharedPreferences::filePathIn(dataDir()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    // Runs the start-up and keeps what it wrote to the console.
+    bool start() {
+        ::testing::internal::CaptureStdout();
+        const bool started = runTask(bootstrap->run(), 30s);
+        console = QString::fromUtf8(::testing::internal::GetCapturedStdout());
+        return started;
+    }
+
+    QString appLog() const {
+        QFile file(dataFile(QStringLiteral("app.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The bootstrap lines, with the app information's line written as "<app info>".
+    QStringList bootstrapLines(const std::vector<LogLine>& lines) const {
+        QStringList result = linesOf(lines, QStringLiteral("bootstrap"));
+        const AppInfoEntity info = bootstrap->container()->read(appInfoProvider).requireValue();
+        result.replaceInStrings(QStringLiteral("I ") + info.format().section(u'\n', 0, 0),
+                                QStringLiteral("I <app info>"));
+        return result;
+    }
+
+    QTemporaryDir home;
+    FakeBinding binding;
+    QString console;
+    std::unique_ptr<Bootstrap> bootstrap = std::make_unique<Bootstrap>(binding);
+};
+
+TEST_F(BootstrapTest, AFreshStartRunsEveryStepInOrderAndShowsTheApp) {
+    ASSERT_TRUE(start());
+
+    EXPECT_EQ(bootstrapLines(parseConsoleLog(console)), freshStartLines);
+    EXPECT_FALSE(binding.frameHeld);
+    ASSERT_NE(binding.appScope, nullptr);
+    EXPECT_EQ(binding.appScope->parent(), bootstrap->container());
+    EXPECT_EQ(binding.window->showCount, 1);
+    EXPECT_FALSE(binding.window->focus);
+    EXPECT_EQ(binding.tray->toolTip, QStringLiteral("Zel VPN"));
+
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("db.sqlite"))).isFile());
+    EXPECT_TRUE(QFileInfo(SharedPreferences::filePathIn(dataDir())).isFile());
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("configs"))).isDir());
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("box.log"))).isFile());
+}
+
+TEST_F(BootstrapTest, TheLogFileStartsAtTheLogsRepositoryAndHoldsNoDebugLineAfterTheLoggerController) {
+    QDir().mkpath(dataDir());
+    QFile previous(dataFile(QStringLiteral("app.log")));
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("a line of the previous run\n");
+    previous.close();
+    ASSERT_TRUE(start());
+
+    const QString text = appLog();
+    const std::vector<LogLine> lines = parseFileLog(text);
+    EXPECT_EQ(bootstrapLines(lines),
+              freshStartLines.mid(freshStartLines.indexOf(QStringLiteral("D [logs repository] initialized in Nms"))));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().message.left(33), QStringLiteral("[logs repository] initialized in "));
+    EXPECT_EQ(lines.back().logger, QStringLiteral("bootstrap"));
+    EXPECT_TRUE(lines.back().message.startsWith(QStringLiteral("bootstrap took [")));
+    const auto debugLines = std::ranges::count(lines, QStringLiteral("D"), &LogLine::level);
+    EXPECT_EQ(debugLines, 1) << text.toStdString();
+    const AppInfoEntity info = bootstrap->container()->read(appInfoProvider).requireValue();
+    EXPECT_TRUE(text.contains(QStringLiteral(" - [I] bootstrap: ") + info.format() + u'\n'));
+    EXPECT_FALSE(text.contains(QStringLiteral("previous run")));
+}
+
+struct SilentStartCase {
+    const char* name;
+    bool trayAvailable;
+    bool minimised;
+};
+
+class SilentStartTest : public BootstrapTest, public ::testing::WithParamInterface<SilentStartCase> {};
+
+TEST_P(SilentStartTest, LeavesTheWindowHiddenAndSaysSo) {
+    binding.tray->available = GetParam().trayAvailable;
+    writePreferences(R"({"silent_start": true})");
+    ASSERT_TRUE(start());
+
+    const QStringList lines = bootstrapLines(parseConsoleLog(console));
+    const auto at = lines.indexOf(QStringLiteral("D silent start [Enabled]"));
+    ASSERT_GE(at, 0) << console.toStdString();
+    EXPECT_EQ(lines.value(at + 1), QStringLiteral("D silent start, remain hidden accessible via tray"));
+    EXPECT_EQ(lines.value(at + 2), QStringLiteral("I initializing [auto start service]"));
+    EXPECT_EQ(binding.window->showCount, 0);
+    EXPECT_EQ(binding.window->minimised, GetParam().minimised);
+    EXPECT_NE(binding.appScope, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, SilentStartTest,
+                         ::testing::Values(SilentStartCase{"withTray", true, false},
+                                           SilentStartCase{"withoutTrayMinimises", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BootstrapTest, AFailingMigrationEndsStartUpBeforeTheWindow) {
+    const QString folder = home.filePath(QStringLiteral("preferences"));
+    binding.extraOverrides.push_back(
+        sharedPreferencesProvider.overrideWith([folder](Ref&) -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
+            const QString where = folder;
+            auto store = co_await SharedPreferences::open(SharedPreferences::filePathIn(where), nullptr);
+            // A file where the store's folder was: every write of the store fails from now on.
+            QDir(where).removeRecursively();
+            QFile blocker(where);
+            blocker.open(QIODevice::WriteOnly);
+            co_return store;
+        }));
+    EXPECT_FALSE(start());
+
+    const std::vector<LogLine> lines = parseFileLog(appLog());
+    const QStringList bootstrap = bootstrapLines(lines);
+    ASSERT_GE(bootstrap.size(), 3);
+    EXPECT_EQ(bootstrap.mid(bootstrap.size() - 3),
+              (QStringList{QStringLiteral("I initializing [preferences migration]"),
+                           QStringLiteral("E preferences migration failed"),
+                           QStringLiteral("E [preferences migration] error initializing")}));
+    const QStringList app = linesOf(lines, QStringLiteral("app"));
+    ASSERT_EQ(app.size(), 1);
+    EXPECT_TRUE(app.front().startsWith(QStringLiteral("E PlatformDispatcherError: ")));
+    EXPECT_TRUE(binding.frameHeld);
+    EXPECT_EQ(binding.appScope, nullptr);
+    EXPECT_FALSE(binding.window->initialised);
+    EXPECT_EQ(binding.window->showCount, 0);
+}
+
+TEST_F(BootstrapTest, AFailingCoreSetUpIsToleratedAndItsToastFindsNoOverlayYet) {
+    binding.core = quorvelCoreServiceProvider.overrideWith(
+        [](Ref& ref) { return std::make_shared<QuorvelCoreService>(ref, std::make_unique<RefusingCore>()); });
+    ASSERT_TRUE(start());
+
+    const std::vector<LogLine> lines = parseFileLog(appLog());
+    QStringList seen;
+    for (const LogLine& line : lines)
+        seen << line.level + u' ' + line.logger + QStringLiteral(": ") + line.message;
+    const auto core = seen.indexOf(QStringLiteral("I bootstrap: initializing [quorvel-core]"));
+    ASSERT_GE(core, 0);
+    EXPECT_EQ(seen.value(core + 1), QStringLiteral("E QuorvelCoreService: core refused"));
+    EXPECT_EQ(seen.value(core + 2),
+              QStringLiteral("W InAppNotificationController: failed to show notification, overlay may not be ready"));
+    EXPECT_EQ(seen.value(core + 3), QStringLiteral("I bootstrap: initializing [system tray]"));
+    EXPECT_TRUE(seen.last().startsWith(QStringLiteral("I bootstrap: bootstrap took [")))
+        << seen.join(u'\n').toStdString();
+    EXPECT_NE(binding.appScope, nullptr);
+}
+
+TEST_F(BootstrapTest, AnUncaughtErrorAfterStartUpReachesTheAppLogger) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(binding.uncaughtErrorHook);
+    EXPECT_TRUE(binding.uncaughtErrorHook(std::make_exception_ptr(std::runtime_error("lost")), {}));
+    const QStringList app = linesOf(parseFileLog(appLog()), QStringLiteral("app"));
+    EXPECT_EQ(app, QStringList{QStringLiteral("E PlatformDispatcherError: lost")});
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "fake_binding.h"
+
+#include "platform/fake_secret_store.h"
+#include "platform/fake_url_launcher.h"
+#include "quorvelcore/quorvel_core_service.h"
+
+#include <QTcpServer>
+
+namespace zelno::test {
+
+std::vector<Override> FakeBinding::platformOverrides() {
+    std::vector<Override> overrides{
+        windowPortProvider.overrideWithValue(window),
+        systemTrayPortProvider.overrideWithValue(tray),
+        secretStoreProvider.overrideWith(
+            [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<FakeSecretStore>(); }),
+        urlLauncherProvider.overrideWith(
+            [](Ref&) -> std::shared_ptr<UrlLauncher> { return std::make_shared<FakeUrlLauncher>(); }),
+    };
+    overrides.push_back(core);
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+    return overrides;
+}
+
+Override FakeBinding::privateCore() {
+    static const int port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return static_cast<int>(probe.serverPort());
+    }();
+    return quorvelCoreServiceProvider.overrideWith([](Ref& ref) {
+        return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
+    });
+}
+
+} // namespace zelno::test

@@ -1,0 +1,150 @@
+#include "settings_test_support.h"
+
+#include "core/logger/log_root.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "features/settings/data/config_options.h"
+#include "features/settings/notifier/service_running_stand_in.h"
+#include "core/localization/locale_preferences.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThreadPool>
+
+namespace zelno::test {
+
+void LogCapture::onLog(const LogRecord& record) {
+    m_records.push_back(record);
+}
+
+QStringList LogCapture::lines() const {
+    QStringList lines;
+    for (const LogRecord& record : m_records)
+        lines << loggerLevelName(record.level).left(1) + u' ' + record.loggerName + QStringLiteral(": ") +
+                     record.message;
+    return lines;
+}
+
+QString LogCapture::everything() const {
+    QStringList texts;
+    for (const LogRecord& record : m_records)
+        texts << record.loggerName << record.message << record.error.value_or(QString())
+              << record.stackTrace.value_or(QString());
+    return texts.join(u'\n');
+}
+
+void RecordingObserver::didAddProvider(const ProviderBase& provider, const QString& value) {
+    lines << provider.name() + QStringLiteral(" added: ") + value;
+}
+
+void RecordingObserver::didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) {
+    lines << provider.name() + QStringLiteral(" updated: ") + previous + QStringLiteral(" -> ") + next;
+}
+
+QCoro::Task<> FakeConnectionControl::reconnectWithActiveProfile() {
+    calls << QStringLiteral("reconnect");
+    co_return;
+}
+
+QCoro::Task<> FakeConnectionControl::toggleConnection() {
+    calls << QStringLiteral("toggle");
+    co_return;
+}
+
+// Copies: QCoro's co_return moves from a non-const lvalue.
+QCoro::Task<std::optional<QString>> FakeClipboard::text() {
+    co_return std::optional<QString>(content);
+}
+
+QCoro::Task<> FakeClipboard::setText(QString text) {
+    if (writeError)
+        std::rethrow_exception(writeError);
+    content = std::move(text);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString suggestedName, QStringList extensions) {
+    shown << QStringLiteral("save ") + suggestedName + u' ' + extensions.join(u',');
+    co_return std::optional<QString>(savePath);
+}
+
+QCoro::Task<std::optional<QString>> FakeFileDialogs::openFile(QStringList extensions) {
+    shown << QStringLiteral("open ") + extensions.join(u',');
+    co_return std::optional<QString>(openPath);
+}
+
+RecordedToasts::RecordedToasts() {
+    m_subscription = layer->changes().listen([this](const std::vector<Toast>& toasts) {
+        for (const Toast& toast : toasts) {
+            if (toast.id <= m_lastId)
+                continue;
+            m_lastId = toast.id;
+            switch (toast.type) {
+            case NotificationType::success:
+                shown << QStringLiteral("success: ") + toast.message;
+                break;
+            case NotificationType::error:
+                shown << QStringLiteral("error: ") + toast.message;
+                break;
+            case NotificationType::info:
+                shown << QStringLiteral("info ") + QString::number(toast.duration.count()) + QStringLiteral("ms: ") +
+                             toast.message;
+                break;
+            }
+        }
+    });
+}
+
+void SettingsFixture::SetUp() {
+    ASSERT_TRUE(directory.isValid());
+    LogRoot::install(logs, LoggerLevel::All);
+    time = std::make_unique<VirtualScheduler>();
+}
+
+void SettingsFixture::TearDown() {
+    // Store writes still under way must not reach the next test.
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    container.reset();
+    time.reset();
+}
+
+ProviderContainer& SettingsFixture::open(const QByteArray& storeFile, std::vector<Override> extra) {
+    container.reset();
+    if (!storeFile.isEmpty()) {
+        QFile file(storePath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(storeFile);
+    }
+    const auto preferences = runTask(SharedPreferences::open(storePath(), secretStore));
+    std::vector<Override> overrides{
+        sharedPreferencesProvider.overrideWithValue(preferences),
+        standin::serviceRunningProvider.overrideWith([](Ref& ref) { return ref.watch(runningFlagProvider); }),
+        connectionControlProvider.overrideWithValue(connection),
+        clipboardPortProvider.overrideWithValue(clipboard),
+        fileDialogPortProvider.overrideWithValue(dialogs),
+    };
+    for (Override& override : extra)
+        overrides.push_back(std::move(override));
+    container = std::make_unique<ProviderContainer>(std::move(overrides), std::vector<ProviderObserver*>{&observer});
+    runTask(container->future(sharedPreferencesProvider));
+    container->read(translationsProvider);
+    container->read(inAppNotificationControllerProvider)->attachLayer(toasts->layer);
+    return *container;
+}
+
+void SettingsFixture::setRunning(bool running) {
+    container->notifier(runningFlagProvider).set(running);
+}
+
+SingboxConfigOption SettingsFixture::record() {
+    return container->read(ConfigOptions::singboxConfigOptions);
+}
+
+QByteArray SettingsFixture::storeFileBytes() const {
+    QFile file(storePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace zelno::test
