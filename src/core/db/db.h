@@ -6,11 +6,14 @@
 //
 //   Db db(Db::filePathIn(databaseDirectory));
 //   ProfileEntriesTable profiles;
-//   auto active = co_await db.selectSingle(profiles, {.where = profiles.column(u"active").equals(true), .limit = 1});
+//   const SelectOptions activeOnly{.where = profiles.column(u"active").equals(true), .limit = 1};
+//   auto active = co_await db.selectSingle(profiles, activeOnly);
 //   auto count = db.watchCount(profiles).distinct();   // a new count after every commit that writes the table
-//   co_await db.transaction([](DbSession& session) { ... });   // the body runs on the worker
+//   auto write = db.transaction([](DbSession& session) { ... });   // the body runs on the worker
+//   co_await std::move(write);
 //
-// Bodies and queries run on the worker thread: capture values, never objects of the UI thread.
+// Bodies and queries run on the worker thread: capture values, never objects of the UI thread. Name lambdas and
+// braced arguments before a co_await instead of writing them inside it: g++ 12 destroys such temporaries twice.
 
 #include "core/db/db_core.h"
 #include "core/db/db_error.h"
