@@ -115,6 +115,8 @@ TEST_F(BootstrapTest, AFreshStartRunsEveryStepInOrderAndShowsTheApp) {
     EXPECT_TRUE(QFileInfo(SharedPreferences::filePathIn(dataDir())).isFile());
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("configs"))).isDir());
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("box.log"))).isFile());
+    EXPECT_TRUE(linesOf(parseFileLog(appLog()), QStringLiteral("QuorvelCoreService"))
+                    .contains(QStringLiteral("I Quorvel-core setup done")));
 }
 
 TEST_F(BootstrapTest, TheLogFileStartsAtTheLogsRepositoryAndHoldsNoDebugLineAfterTheLoggerController) {

@@ -1,6 +1,6 @@
+#include "core/localization/locale_preferences.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/config_option_notifier.h"
-#include "core/localization/locale_preferences.h"
 #include "settings_test_support.h"
 
 #include <QDir>
@@ -80,6 +80,13 @@ TEST_F(ConfigOptionNotifierTest, FullExportHoldsEveryMemberAndAnonymousLacksExac
     EXPECT_FALSE(logs->everything().contains(licenseKey));
     EXPECT_FALSE(observer.lines.join(u'\n').contains(password));
     EXPECT_FALSE(observer.lines.join(u'\n').contains(licenseKey));
+}
+
+TEST_F(ConfigOptionNotifierTest, FullExportOfAnEmptyStoreIsTheDefaultRecordKeyForKey) {
+    open();
+    start();
+    ASSERT_TRUE(runTask(notifier().exportJsonClipboard(false)));
+    EXPECT_EQ(*clipboard->content, QString::fromStdString(Json::parse(test::defaultRecordJson).dump(2)));
 }
 
 TEST_F(ConfigOptionNotifierTest, FileExportWritesTheTextForTheUserAlone) {
