@@ -1,4 +1,4 @@
-#include "../singbox/model/default_option_record.h"
+#include "default_option_record.h"
 #include "core/model/error_text.h"
 #include "core/model/grpc_error.h"
 #include "core_service_fixture.h"

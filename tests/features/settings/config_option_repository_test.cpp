@@ -1,4 +1,4 @@
-#include "../../singbox/model/default_option_record.h"
+#include "default_option_record.h"
 #include "features/settings/data/config_option_repository.h"
 #include "features/settings/data/profile_override.h"
 #include "test_support.h"

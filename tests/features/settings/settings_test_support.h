@@ -3,6 +3,7 @@
 #include "core/logger/log_printer.h"
 #include "core/notification/toast_layer.h"
 #include "core/preferences/shared_preferences.h"
+#include "default_option_record.h"
 #include "features/settings/notifier/clipboard_port.h"
 #include "features/settings/notifier/connection_control.h"
 #include "features/settings/notifier/file_dialog_port.h"
@@ -17,30 +18,6 @@
 #include <optional>
 
 namespace zelno::test {
-
-// The record an empty store assembles, key for key and in order.
-inline constexpr auto defaultRecordJson = R"({
-  "region": "other", "balancer-strategy": "round-robin", "use-xray-core-when-possible": false,
-  "execute-config-as-is": false, "log-level": "warn", "resolve-destination": false,
-  "ipv6-mode": "ipv4_only", "remote-dns-address": "tcp://1.1.1.1", "remote-dns-domain-strategy": "",
-  "direct-dns-address": "1.1.1.1", "direct-dns-domain-strategy": "",
-  "mixed-port": 12334, "tproxy-port": 12335, "direct-port": 12337, "redirect-port": 12336,
-  "enable-mixed-port": true, "enable-tproxy-port": true, "enable-direct-port": true,
-  "enable-redirect-port": true, "tun-implementation": "gvisor", "mtu": 9000, "strict-route": true,
-  "connection-test-url": "http://captive.apple.com/hotspot-detect.html", "url-test-interval": 600,
-  "enable-clash-api": true, "clash-api-port": 16756, "enable-tun": false, "set-system-proxy": true,
-  "allow-connection-from-lan": false, "lan-sharing-password": "", "enable-fake-dns": false,
-  "independent-dns-cache": true, "route-rule": {},
-  "tls-tricks": {"enable-fragment": false, "fragment-size": "10-30", "fragment-sleep": "2-8",
-                 "mixed-sni-case": false, "enable-padding": false, "padding-size": "1-1500"},
-  "chain-status": "off",
-  "extra-security": {"mode": "warp", "warp": {"license-key": ""},
-                     "psiphon": {"region": "AUTO", "conduit-pairing-id": ""}, "profile": {"id": null}},
-  "unblocker": {"mode": "psiphon",
-                "warp": {"license-key": "", "clean-ip": "auto", "clean-port": 0, "noise": "1-3",
-                         "noise-size": "10-30", "noise-delay": "10-30", "noise-mode": "m4"},
-                "psiphon": {"region": "AUTO", "conduit-pairing-id": ""}, "profile": {"id": null}}
-})";
 
 // Keeps every log record; lines read "<level letter> <logger>: <message>".
 class LogCapture final : public LogPrinter {

@@ -12,30 +12,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-// The object an empty preference store sends, key for key and in order.
-constexpr auto referenceDefaultJson = R"({
-  "region": "other", "balancer-strategy": "round-robin", "use-xray-core-when-possible": false,
-  "execute-config-as-is": false, "log-level": "warn", "resolve-destination": false,
-  "ipv6-mode": "ipv4_only", "remote-dns-address": "tcp://198.51.100.1", "remote-dns-domain-strategy": "",
-  "direct-dns-address": "198.51.100.2", "direct-dns-domain-strategy": "",
-  "mixed-port": 12334, "tproxy-port": 12335, "direct-port": 12337, "redirect-port": 12336,
-  "enable-mixed-port": true, "enable-tproxy-port": true, "enable-direct-port": true,
-  "enable-redirect-port": true, "tun-implementation": "gvisor", "mtu": 9000, "strict-route": true,
-  "connection-test-url": "http://captive.example/hotspot-detect.html", "url-test-interval": 600,
-  "enable-clash-api": true, "clash-api-port": 16756, "enable-tun": false, "set-system-proxy": true,
-  "allow-connection-from-lan": false, "lan-sharing-password": "", "enable-fake-dns": false,
-  "independent-dns-cache": true, "route-rule": {},
-  "tls-tricks": {"enable-fragment": false, "fragment-size": "10-30", "fragment-sleep": "2-8",
-                 "mixed-sni-case": false, "enable-padding": false, "padding-size": "1-1500"},
-  "chain-status": "off",
-  "extra-security": {"mode": "warp", "warp": {"license-key": ""},
-                     "psiphon": {"region": "AUTO", "conduit-pairing-id": ""}, "profile": {"id": null}},
-  "unblocker": {"mode": "psiphon",
-                "warp": {"license-key": "", "clean-ip": "auto", "clean-port": 0, "noise": "1-3",
-                         "noise-size": "10-30", "noise-delay": "10-30", "noise-mode": "m4"},
-                "psiphon": {"region": "AUTO", "conduit-pairing-id": ""}, "profile": {"id": null}}
-})";
-
 Json defaultJsonWith(const std::string& pointer, Json value) {
     Json json = test::defaultOptionRecord().toJson();
     json[Json::json_pointer(pointer)] = std::move(value);
@@ -52,7 +28,7 @@ Json defaultJsonWithout(const std::string& pointer) {
 TEST(SingboxConfigOption, DefaultRecordEncodesToTheReferenceObjectInKeyOrder) {
     const Json json = test::defaultOptionRecord().toJson();
     EXPECT_EQ(json.size(), 37u);
-    EXPECT_EQ(json.dump(2), Json::parse(referenceDefaultJson).dump(2));
+    EXPECT_EQ(json.dump(2), Json::parse(test::defaultRecordJson).dump(2));
 }
 
 TEST(SingboxConfigOption, DecodingTheEncodedRecordGivesAnEqualRecord) {
