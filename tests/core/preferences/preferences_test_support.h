@@ -2,8 +2,8 @@
 
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
-#include "core/logger/log_printer.h"
 #include "core/preferences/shared_preferences.h"
+#include "log_capture.h"
 #include "platform/fake_secret_store.h"
 #include "state/providers.h"
 
@@ -14,19 +14,6 @@
 #include <nlohmann/json.hpp>
 
 namespace zelno::test {
-
-// Keeps every log record; lines read "<level letter> <logger>: <message>".
-class LogCapture final : public LogPrinter {
-public:
-    void onLog(const LogRecord& record) override;
-    QStringList lines() const;
-    // Every text of every record: messages, errors and stack traces.
-    QString everything() const;
-    void clear() { m_records.clear(); }
-
-private:
-    std::vector<LogRecord> m_records;
-};
 
 // Keeps the provider events as the app's observer writes them.
 class RecordingObserver final : public ProviderObserver {

@@ -1,36 +1,16 @@
 #include "settings_test_support.h"
 
+#include "core/localization/locale_preferences.h"
 #include "core/logger/log_root.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/service_running_stand_in.h"
-#include "core/localization/locale_preferences.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThreadPool>
 
 namespace zelno::test {
-
-void LogCapture::onLog(const LogRecord& record) {
-    m_records.push_back(record);
-}
-
-QStringList LogCapture::lines() const {
-    QStringList lines;
-    for (const LogRecord& record : m_records)
-        lines << loggerLevelName(record.level).left(1) + u' ' + record.loggerName + QStringLiteral(": ") +
-                     record.message;
-    return lines;
-}
-
-QString LogCapture::everything() const {
-    QStringList texts;
-    for (const LogRecord& record : m_records)
-        texts << record.loggerName << record.message << record.error.value_or(QString())
-              << record.stackTrace.value_or(QString());
-    return texts.join(u'\n');
-}
 
 void RecordingObserver::didAddProvider(const ProviderBase& provider, const QString& value) {
     lines << provider.name() + QStringLiteral(" added: ") + value;

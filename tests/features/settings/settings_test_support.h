@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/logger/log_printer.h"
 #include "core/notification/toast_layer.h"
 #include "core/preferences/shared_preferences.h"
 #include "default_option_record.h"
 #include "features/settings/notifier/clipboard_port.h"
 #include "features/settings/notifier/connection_control.h"
 #include "features/settings/notifier/file_dialog_port.h"
+#include "log_capture.h"
 #include "platform/fake_secret_store.h"
 #include "state/providers.h"
 #include "test_support.h"
@@ -18,18 +18,6 @@
 #include <optional>
 
 namespace zelno::test {
-
-// Keeps every log record; lines read "<level letter> <logger>: <message>".
-class LogCapture final : public LogPrinter {
-public:
-    void onLog(const LogRecord& record) override;
-    QStringList lines() const;
-    // Messages, errors and stack traces of every record.
-    QString everything() const;
-
-private:
-    std::vector<LogRecord> m_records;
-};
 
 class RecordingObserver final : public ProviderObserver {
 public:
