@@ -7,9 +7,8 @@
 //   status.add(CoreStatus::starting());
 //   status.value();                             // the newest value, if any
 
-#include "state/stream.h"
+#include "state/sink_list.h"
 
-#include <list>
 #include <variant>
 
 namespace zelno {
@@ -44,7 +43,7 @@ public:
         m_shared->each([](const StreamSink<T>& sink) { sink.close(); });
     }
     bool isClosed() const { return m_shared->closed; }
-    bool hasListener() const { return !m_shared->sinks.empty(); }
+    bool hasListener() const { return !m_shared->isEmpty(); }
 
     std::optional<T> value() const {
         if (auto* value = std::get_if<T>(&m_shared->latest))
@@ -68,24 +67,13 @@ public:
                 sink.close();
                 return {};
             }
-            auto position = shared->sinks.insert(shared->sinks.end(), sink);
-            return [weak, position] {
-                if (auto alive = weak.lock())
-                    alive->sinks.erase(position);
-            };
+            return shared->attach(std::move(sink));
         });
     }
 
 private:
-    struct Shared {
+    struct Shared : detail::SinkList<T> {
         std::variant<std::monostate, T, ErrorPtr> latest;
-        std::list<StreamSink<T>> sinks;
-        bool closed = false;
-        template <typename F> void each(F deliver) {
-            auto snapshot = std::vector<StreamSink<T>>(sinks.begin(), sinks.end());
-            for (const auto& sink : snapshot)
-                deliver(sink);
-        }
     };
     std::shared_ptr<Shared> m_shared;
 };

@@ -6,16 +6,14 @@
 //   auto sub = logs.stream().listen([](const QString& line) { ... });
 //   logs.add("started");
 
-#include "state/stream.h"
-
-#include <list>
+#include "state/sink_list.h"
 
 namespace zelno {
 
 template <typename T> class PublishSubject {
 public:
     PublishSubject()
-        : m_shared(std::make_shared<Shared>()) {}
+        : m_shared(std::make_shared<detail::SinkList<T>>()) {}
     PublishSubject(const PublishSubject&) = delete;
     PublishSubject& operator=(const PublishSubject&) = delete;
 
@@ -32,35 +30,22 @@ public:
         m_shared->each([](const StreamSink<T>& sink) { sink.close(); });
     }
     bool isClosed() const { return m_shared->closed; }
-    bool hasListener() const { return !m_shared->sinks.empty(); }
+    bool hasListener() const { return !m_shared->isEmpty(); }
 
     Stream<T> stream() const {
-        std::weak_ptr<Shared> weak = m_shared;
+        std::weak_ptr<detail::SinkList<T>> weak = m_shared;
         return Stream<T>([weak](StreamSink<T> sink) -> Cleanup {
             auto shared = weak.lock();
             if (!shared || shared->closed) {
                 sink.close();
                 return {};
             }
-            auto position = shared->sinks.insert(shared->sinks.end(), sink);
-            return [weak, position] {
-                if (auto alive = weak.lock())
-                    alive->sinks.erase(position);
-            };
+            return shared->attach(std::move(sink));
         });
     }
 
 private:
-    struct Shared {
-        std::list<StreamSink<T>> sinks;
-        bool closed = false;
-        template <typename F> void each(F deliver) {
-            auto snapshot = std::vector<StreamSink<T>>(sinks.begin(), sinks.end());
-            for (const auto& sink : snapshot)
-                deliver(sink);
-        }
-    };
-    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<detail::SinkList<T>> m_shared;
 };
 
 } // namespace zelno
