@@ -10,9 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every category that the tag's rule gives for some count.
+// Every category that the tag's rule gives for some count, and other: every plural entry must give it as the fallback,
+// even where the rule never picks it (Russian whole counts).
 QSet<PluralCategory> categoriesOf(const QString& tag) {
-    QSet<PluralCategory> categories;
+    QSet<PluralCategory> categories{PluralCategory::other};
     for (qint64 n = 0; n <= 1000; ++n)
         categories.insert(pluralCategory(tag, n));
     categories.insert(pluralCategory(tag, 1000000));

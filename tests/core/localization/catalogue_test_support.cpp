@@ -1,0 +1,135 @@
+#include "catalogue_test_support.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+namespace zelno::test {
+
+using namespace Qt::StringLiterals;
+
+const Translations& builtRoot(AppLocale locale) {
+    static std::array<std::shared_ptr<const Translations>, allAppLocales.size()> roots;
+    auto& slot = roots[static_cast<std::size_t>(locale)];
+    if (!slot)
+        slot = CatalogueStore::shared().build(locale).value();
+    return *slot;
+}
+
+void expectCompleteCatalogue(AppLocale locale) {
+    const auto catalogue = CatalogueStore::shared().load(locale);
+    ASSERT_TRUE(catalogue.has_value()) << catalogue.error().toStdString();
+    EXPECT_EQ((*catalogue)->entryCount(), static_cast<qsizetype>(textKeyTable().size()));
+    EXPECT_TRUE((*catalogue)->issues().isEmpty()) << (*catalogue)->issues().join(u'\n').toStdString();
+    EXPECT_EQ((*catalogue)->pluralTag(), pluralTag(locale));
+}
+
+SpanBuilder marking(const QString& mark, QStringList* calls) {
+    return [mark, calls](const QString& text) {
+        if (calls)
+            *calls << mark;
+        return TextSpan{mark + u':' + text, [] {}, {}};
+    };
+}
+
+QStringList childTexts(const TextSpan& span) {
+    QStringList texts;
+    for (const TextSpan& child : span.children)
+        texts << child.text;
+    return texts;
+}
+
+QString quoted(const QString& text) {
+    return u'"' + text + u'"';
+}
+
+QStringList renderedTexts(const Translations& root) {
+    QStringList texts;
+    for (const TextKeyInfo& info : textKeyTable()) {
+        const QString key = info.key.toString();
+        if (info.kind != TextKind::plural) {
+            texts << root.text(key);
+            continue;
+        }
+        for (qint64 n : {1, 2, 3, 5, 11, 21, 22, 25, 100, 1000000})
+            texts << root.text(key, {{u"n"_s, QString::number(n)}});
+    }
+    return texts;
+}
+
+QSet<QString> keysEqualToEnglish(const Translations& root) {
+    const Translations& english = builtRoot(AppLocale::en);
+    QSet<QString> equal;
+    for (const TextKeyInfo& info : textKeyTable()) {
+        const QString key = info.key.toString();
+        if (root.text(key) == english.text(key))
+            equal.insert(key);
+    }
+    return equal;
+}
+
+void expectLookup(const Translations& root, const LookupCase& c) {
+    const FlatValue value = root[QStringView(c.key)];
+    if (!c.text) {
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<QString>(value));
+    EXPECT_EQ(std::get<QString>(value), *c.text);
+}
+
+void expectIntervals(const Translations& root, const std::vector<IntervalCase>& cases) {
+    const auto day = std::get<PluralText>(root[u"common.interval.day"]);
+    const auto hour = std::get<PluralText>(root[u"common.interval.hour"]);
+    for (const IntervalCase& c : cases) {
+        EXPECT_EQ(root.common.interval.day(c.n), c.day) << c.n;
+        EXPECT_EQ(root.common.interval.hour(c.n), c.hour) << c.n;
+        EXPECT_EQ(day(c.n), c.day) << c.n;
+        EXPECT_EQ(hour(c.n), c.hour) << c.n;
+    }
+}
+
+void expectRouteRuleMaps(const Translations& root, const RouteRuleMaps& maps) {
+    const auto& rule = root.pages.settings.routing.routeRule.rule;
+    EXPECT_EQ(rule.tileTitle().entries(), maps.tileTitle);
+    EXPECT_EQ(rule.network().entries(), maps.network);
+    EXPECT_EQ(rule.protocol().entries(), maps.protocol);
+
+    TextMap first = rule.outbound();
+    const TextMap second = rule.outbound();
+    EXPECT_EQ(first.entries(), maps.outbound);
+    first.insert(maps.outbound.front().first, u"changed"_s);
+    EXPECT_EQ(second.entries(), maps.outbound);
+    EXPECT_EQ(rule.outbound().entries(), maps.outbound);
+}
+
+void expectTexts(const Translations& root, const std::vector<std::pair<const char16_t*, QString>>& texts) {
+    for (const auto& [key, text] : texts)
+        EXPECT_EQ(root.text(QString::fromUtf16(key)), text) << QString::fromUtf16(key).toStdString();
+}
+
+void expectSharedWordings(const Translations& root,
+                          const std::vector<std::pair<QString, std::vector<const char16_t*>>>& wordings) {
+    for (const auto& [text, keys] : wordings) {
+        for (const char16_t* key : keys)
+            EXPECT_EQ(root.text(QString::fromUtf16(key)), text) << QString::fromUtf16(key).toStdString();
+    }
+}
+
+void expectCountryEntries(const Translations& root, const QRegularExpression& pattern) {
+    int countries = 0;
+    for (const TextKeyInfo& info : textKeyTable()) {
+        const QString key = info.key.toString();
+        const bool routing = key.startsWith(u"pages.settings.routing.generalOptions.regions."_s);
+        const bool psiphon = key.startsWith(u"pages.settings.chain.psiphon.regions."_s);
+        const QString code = key.section(u'.', -1);
+        if ((!routing && !psiphon) || code == u"other"_s || code == u"auto"_s)
+            continue;
+        ++countries;
+        const auto match = pattern.match(root.text(key));
+        EXPECT_TRUE(match.hasMatch()) << key.toStdString() << ": " << root.text(key).toStdString();
+        EXPECT_EQ(match.captured(1), code == u"kIn"_s ? u"in"_s : code) << key.toStdString();
+    }
+    EXPECT_EQ(countries, 7 + 31);
+}
+
+} // namespace zelno::test

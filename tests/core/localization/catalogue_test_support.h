@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/localization/catalogue_store.h"
+#include "core/localization/translations.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+// Helpers for the tests of one language's catalogue.
+namespace zelno::test {
+
+// The built-in catalogue root of a language, built once for the whole test binary.
+const Translations& builtRoot(AppLocale locale);
+// The language's file parses without issues into an entry for every key, under the language's plural tag.
+void expectCompleteCatalogue(AppLocale locale);
+
+// A builder that marks the span it makes ("tos:" + text) and, when given a list, records the order of the calls.
+SpanBuilder marking(const QString& mark, QStringList* calls = nullptr);
+QStringList childTexts(const TextSpan& span);
+// The text between straight double quotation marks.
+QString quoted(const QString& text);
+
+// Every key rendered as the lookup renders it without arguments, and each plural key at counts of every category.
+QStringList renderedTexts(const Translations& root);
+// The keys whose text reads the same as the English one.
+QSet<QString> keysEqualToEnglish(const Translations& root);
+
+struct LookupCase {
+    const char16_t* key;
+    // Nothing where the lookup must yield nothing.
+    std::optional<QString> text;
+
+    friend void PrintTo(const LookupCase& c, std::ostream* os) {
+        *os << '"' << QString::fromUtf16(c.key).toStdString() << '"';
+    }
+};
+void expectLookup(const Translations& root, const LookupCase& c);
+
+struct IntervalCase {
+    qint64 n;
+    QString day;
+    QString hour;
+};
+// The interval texts at each count, through the typed members and the lookup's operations alike.
+void expectIntervals(const Translations& root, const std::vector<IntervalCase>& cases);
+
+struct RouteRuleMaps {
+    QList<TextMap::Entry> tileTitle;
+    QList<TextMap::Entry> outbound;
+    QList<TextMap::Entry> network;
+    QList<TextMap::Entry> protocol;
+};
+// The four maps of a route rule hold exactly these entries in this order, and every read builds a new map.
+void expectRouteRuleMaps(const Translations& root, const RouteRuleMaps& maps);
+
+void expectTexts(const Translations& root, const std::vector<std::pair<const char16_t*, QString>>& texts);
+// Each wording with the keys that all read it.
+void expectSharedWordings(const Translations& root,
+                          const std::vector<std::pair<QString, std::vector<const char16_t*>>>& wordings);
+// The seven routing regions and the 31 Psiphon countries match the pattern, whose one capture is the key's code
+// ("in" for kIn).
+void expectCountryEntries(const Translations& root, const QRegularExpression& pattern);
+
+} // namespace zelno::test
