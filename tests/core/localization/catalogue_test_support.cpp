@@ -67,6 +67,32 @@ QSet<QString> keysEqualToEnglish(const Translations& root) {
     return equal;
 }
 
+QStringList ownPieces(AppLocale locale, const TextKeyInfo& info) {
+    QStringList pieces;
+    auto addLiterals = [&pieces](const TextTemplate& text) {
+        for (const TextPiece& piece : text.pieces) {
+            if (piece.kind == TextPiece::Kind::literal)
+                pieces << piece.text;
+        }
+    };
+    const auto catalogue = CatalogueStore::shared().load(locale).value();
+    const CatalogueEntry* entry = catalogue->entry(*findTextKey(info.key));
+    if (!entry)
+        return pieces;
+    if (const auto* text = std::get_if<TextTemplate>(entry)) {
+        addLiterals(*text);
+    } else if (const auto* plural = std::get_if<PluralEntry>(entry)) {
+        for (const auto& form : plural->forms) {
+            if (form)
+                addLiterals(*form);
+        }
+    } else if (const auto* rich = std::get_if<RichEntry>(entry)) {
+        for (const RichPiece& piece : rich->pieces)
+            addLiterals(piece.text);
+    }
+    return pieces;
+}
+
 void expectLookup(const Translations& root, const LookupCase& c) {
     const FlatValue value = root[QStringView(c.key)];
     if (!c.text) {

@@ -30,6 +30,9 @@ QString quoted(const QString& text);
 QStringList renderedTexts(const Translations& root);
 // The keys whose text reads the same as the English one.
 QSet<QString> keysEqualToEnglish(const Translations& root);
+// What a language's file writes itself for a key: the fixed pieces of its text, of each plural form and of each rich
+// piece, without the arguments and linked texts that complete them; nothing where the file lacks the key.
+QStringList ownPieces(AppLocale locale, const TextKeyInfo& info);
 
 struct LookupCase {
     const char16_t* key;
