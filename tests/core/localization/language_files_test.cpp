@@ -10,10 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every category that the tag's rule gives for some count, and other: every plural entry must give it as the fallback,
-// even where the rule never picks it (Russian whole counts).
+// Every category that the tag's rule gives for some count, other and one: every plural entry must give other as the
+// fallback, even where the rule never picks it (Russian whole counts), and every language gives a one form, even where
+// its rule sends 1 to other (Indonesian and Chinese).
 QSet<PluralCategory> categoriesOf(const QString& tag) {
-    QSet<PluralCategory> categories{PluralCategory::other};
+    QSet<PluralCategory> categories{PluralCategory::one, PluralCategory::other};
     for (qint64 n = 0; n <= 1000; ++n)
         categories.insert(pluralCategory(tag, n));
     categories.insert(pluralCategory(tag, 1000000));
