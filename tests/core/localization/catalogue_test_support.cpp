@@ -93,6 +93,60 @@ QStringList ownPieces(AppLocale locale, const TextKeyInfo& info) {
     return pieces;
 }
 
+void expectEnglishTextsExactly(const Translations& root, const QSet<QString>& ownKeys) {
+    const QSet<QString> everyLanguage{
+        u"common.appTitle"_s,
+        u"common.warp"_s,
+        u"pages.settings.routing.routeRule.rule.validUrlEx"_s,
+        u"pages.settings.routing.routeRule.rule.validProcessPathEx"_s,
+        u"pages.settings.routing.routeRule.rule.network.tcp"_s,
+        u"pages.settings.routing.routeRule.rule.network.udp"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.tls"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.http"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.quic"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.stun"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.dns"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.bittorrent"_s,
+        u"pages.settings.routing.predefinedRules.ads.description"_s,
+        u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
+        u"pages.settings.dns.title"_s,
+        u"pages.settings.inbound.serviceModes.tun"_s,
+        u"pages.settings.inbound.shortServiceModes.tun"_s,
+        u"pages.settings.inbound.tunImplementations.gvisor"_s,
+        u"pages.settings.tlsTricks.packetsTlsHello"_s,
+        u"pages.settings.tlsTricks.packets1_1"_s,
+        u"pages.settings.tlsTricks.packets1_2"_s,
+        u"pages.settings.tlsTricks.packets1_3"_s,
+        u"pages.settings.tlsTricks.packets1_4"_s,
+        u"pages.settings.tlsTricks.packets1_5"_s,
+        u"dialogs.noActiveProfile.helpBtn.url"_s,
+    };
+    const QSet<QString> listed = everyLanguage + ownKeys;
+    const QSet<QString> equal = keysEqualToEnglish(root);
+    EXPECT_EQ(equal - listed, QSet<QString>()) << "equal to English without being listed";
+    EXPECT_EQ(listed - equal, QSet<QString>()) << "listed but not equal to English";
+
+    QStringList empty;
+    for (const TextKeyInfo& info : textKeyTable()) {
+        if (info.kind == TextKind::text && root.text(info.key.toString()).isEmpty())
+            empty << info.key.toString();
+    }
+    EXPECT_EQ(empty, (QStringList{u"pages.settings.routing.predefinedRules.ads.description"_s,
+                                  u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
+                                  u"dialogs.noActiveProfile.helpBtn.url"_s}));
+}
+
+void expectParameterisedByKey(const Translations& root, const std::vector<ParamsCase>& cases) {
+    for (const ParamsCase& c : cases) {
+        const FlatValue value = root[c.key];
+        if (!std::holds_alternative<ParameterisedText>(value)) {
+            ADD_FAILURE() << c.key.toStdString() << " is no parameterised text";
+            continue;
+        }
+        EXPECT_EQ(std::get<ParameterisedText>(value)(c.params), c.text) << c.key.toStdString();
+    }
+}
+
 void expectLookup(const Translations& root, const LookupCase& c) {
     const FlatValue value = root[QStringView(c.key)];
     if (!c.text) {
@@ -101,6 +155,13 @@ void expectLookup(const Translations& root, const LookupCase& c) {
     }
     ASSERT_TRUE(std::holds_alternative<QString>(value));
     EXPECT_EQ(std::get<QString>(value), *c.text);
+}
+
+void expectNothingForPathsOfNoKey(const Translations& root) {
+    for (const char16_t* path :
+         {u"pages.settings.routing.routeRule.rule.tileTitle", u"pages.settings",
+          u"pages.settings.routing.routeRule.rule.tileTitle.domain_suffix", u"common.interval", u"common.nothing", u""})
+        expectLookup(root, {path, std::nullopt});
 }
 
 void expectIntervals(const Translations& root, const std::vector<IntervalCase>& cases) {
@@ -112,6 +173,20 @@ void expectIntervals(const Translations& root, const std::vector<IntervalCase>& 
         EXPECT_EQ(day(c.n), c.day) << c.n;
         EXPECT_EQ(hour(c.n), c.hour) << c.n;
     }
+}
+
+QList<TextMap::Entry> protocolEntries(const QString& all) {
+    return {{u""_s, all},
+            {u"tls"_s, u"TLS"_s},
+            {u"http"_s, u"HTTP"_s},
+            {u"quic"_s, u"QUIC"_s},
+            {u"stun"_s, u"STUN"_s},
+            {u"dns"_s, u"DNS"_s},
+            {u"bittorrent"_s, u"BitTorrent"_s}};
+}
+
+QList<TextMap::Entry> networkEntries(const QString& all) {
+    return {{u"all"_s, all}, {u"tcp"_s, u"TCP"_s}, {u"udp"_s, u"UDP"_s}};
 }
 
 void expectRouteRuleMaps(const Translations& root, const RouteRuleMaps& maps) {

@@ -3,6 +3,7 @@
 #include "core/localization/catalogue_store.h"
 #include "core/localization/translations.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -33,6 +34,17 @@ QSet<QString> keysEqualToEnglish(const Translations& root);
 // What a language's file writes itself for a key: the fixed pieces of its text, of each plural form and of each rich
 // piece, without the arguments and linked texts that complete them; nothing where the file lacks the key.
 QStringList ownPieces(AppLocale locale, const TextKeyInfo& info);
+// Exactly these keys and the 25 that read the same in every language equal English, and only the three texts that are
+// empty in every language are empty.
+void expectEnglishTextsExactly(const Translations& root, const QSet<QString>& ownKeys);
+
+struct ParamsCase {
+    QString key;
+    QHash<QString, QString> params;
+    QString text;
+};
+// The operations that the lookup hands out for parameterised keys give these texts.
+void expectParameterisedByKey(const Translations& root, const std::vector<ParamsCase>& cases);
 
 struct LookupCase {
     const char16_t* key;
@@ -44,6 +56,8 @@ struct LookupCase {
     }
 };
 void expectLookup(const Translations& root, const LookupCase& c);
+// Node and map paths, a misspelt map entry and paths that name nothing yield nothing.
+void expectNothingForPathsOfNoKey(const Translations& root);
 
 struct IntervalCase {
     qint64 n;
@@ -59,6 +73,9 @@ struct RouteRuleMaps {
     QList<TextMap::Entry> network;
     QList<TextMap::Entry> protocol;
 };
+// The protocol and network maps, whose Latin entries read the same in every language.
+QList<TextMap::Entry> protocolEntries(const QString& all);
+QList<TextMap::Entry> networkEntries(const QString& all);
 // The four maps of a route rule hold exactly these entries in this order, and every read builds a new map.
 void expectRouteRuleMaps(const Translations& root, const RouteRuleMaps& maps);
 
