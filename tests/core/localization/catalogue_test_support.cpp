@@ -1,5 +1,7 @@
 #include "catalogue_test_support.h"
 
+#include "core/localization/plural_rules.h"
+
 #include <array>
 #include <gtest/gtest.h>
 
@@ -7,12 +9,44 @@ namespace zelno::test {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString written(const TextTemplate& text) {
+    QString result;
+    for (const TextPiece& piece : text.pieces) {
+        switch (piece.kind) {
+        case TextPiece::Kind::literal:
+            result += piece.text;
+            break;
+        case TextPiece::Kind::parameter:
+            result += u'{' + piece.text + u'}';
+            break;
+        case TextPiece::Kind::link:
+            result += QStringLiteral("@{") + textKeyInfo(piece.link).key.toString() + u'}';
+            break;
+        }
+    }
+    return result;
+}
+
+QString keyOf(std::size_t index) {
+    return textKeyTable()[index].key.toString();
+}
+
+} // namespace
+
 const Translations& builtRoot(AppLocale locale) {
     static std::array<std::shared_ptr<const Translations>, allAppLocales.size()> roots;
     auto& slot = roots[static_cast<std::size_t>(locale)];
     if (!slot)
         slot = CatalogueStore::shared().build(locale).value();
     return *slot;
+}
+
+std::shared_ptr<const Catalogue> builtCatalogue(AppLocale locale) {
+    const auto catalogue = CatalogueStore::shared().load(locale);
+    EXPECT_TRUE(catalogue.has_value()) << catalogue.error().toStdString();
+    return catalogue.value_or(nullptr);
 }
 
 void expectCompleteCatalogue(AppLocale locale) {
@@ -65,6 +99,16 @@ QSet<QString> keysEqualToEnglish(const Translations& root) {
             equal.insert(key);
     }
     return equal;
+}
+
+void expectKeysEqualToEnglish(const Translations& root, const QSet<QString>& expected) {
+    const QSet<QString> actual = keysEqualToEnglish(root);
+    QStringList unexpected = (actual - expected).values();
+    QStringList missing = (expected - actual).values();
+    unexpected.sort();
+    missing.sort();
+    EXPECT_TRUE(unexpected.isEmpty()) << "equal to English: " << unexpected.join(u", ").toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "not equal to English: " << missing.join(u", ").toStdString();
 }
 
 QStringList ownPieces(AppLocale locale, const TextKeyInfo& info) {
@@ -145,6 +189,69 @@ void expectParameterisedByKey(const Translations& root, const std::vector<Params
         }
         EXPECT_EQ(std::get<ParameterisedText>(value)(c.params), c.text) << c.key.toStdString();
     }
+}
+
+std::vector<WrittenText> writtenTexts(const Catalogue& catalogue) {
+    std::vector<WrittenText> texts;
+    for (std::size_t i = 0; i < textKeyTable().size(); ++i) {
+        const CatalogueEntry* entry = catalogue.entry(TextId{static_cast<quint16>(i)});
+        if (!entry)
+            continue;
+        const QString key = keyOf(i);
+        if (const auto* text = std::get_if<TextTemplate>(entry)) {
+            texts.push_back({key, written(*text)});
+        } else if (const auto* plural = std::get_if<PluralEntry>(entry)) {
+            for (std::size_t category = 0; category < plural->forms.size(); ++category) {
+                if (plural->forms[category]) {
+                    const QString name = pluralCategoryName(static_cast<PluralCategory>(category));
+                    texts.push_back({key + u'.' + name, written(*plural->forms[category])});
+                }
+            }
+        } else if (const auto* rich = std::get_if<RichEntry>(entry)) {
+            for (std::size_t piece = 0; piece < rich->pieces.size(); ++piece)
+                texts.push_back({key + u'.' + QString::number(piece), written(rich->pieces[piece].text)});
+        }
+    }
+    return texts;
+}
+
+QString writtenEntry(const Catalogue& catalogue, TextId id) {
+    const CatalogueEntry* entry = catalogue.entry(id);
+    if (!entry)
+        return {};
+    if (const auto* text = std::get_if<TextTemplate>(entry))
+        return written(*text);
+    QString result;
+    if (const auto* plural = std::get_if<PluralEntry>(entry)) {
+        for (std::size_t category = 0; category < plural->forms.size(); ++category) {
+            if (plural->forms[category]) {
+                result += u'[' + pluralCategoryName(static_cast<PluralCategory>(category)) + u':' +
+                          written(*plural->forms[category]) + u']';
+            }
+        }
+    } else if (const auto* rich = std::get_if<RichEntry>(entry)) {
+        for (const RichPiece& piece : rich->pieces)
+            result += u'[' + piece.builder + u':' + written(piece.text) + u']';
+    }
+    return result;
+}
+
+QStringList linkedKeys(const Catalogue& catalogue, TextId id) {
+    QStringList keys;
+    auto collect = [&keys](const TextTemplate& text) {
+        for (const TextPiece& piece : text.pieces)
+            if (piece.kind == TextPiece::Kind::link)
+                keys << textKeyInfo(piece.link).key.toString();
+    };
+    const CatalogueEntry* entry = catalogue.entry(id);
+    if (!entry)
+        return keys;
+    if (const auto* text = std::get_if<TextTemplate>(entry))
+        collect(*text);
+    else if (const auto* rich = std::get_if<RichEntry>(entry))
+        for (const RichPiece& piece : rich->pieces)
+            collect(piece.text);
+    return keys;
 }
 
 void expectLookup(const Translations& root, const LookupCase& c) {

@@ -18,6 +18,8 @@ namespace zelno::test {
 
 // The built-in catalogue root of a language, built once for the whole test binary.
 const Translations& builtRoot(AppLocale locale);
+// The language's own entries, as parsed from its built-in file.
+std::shared_ptr<const Catalogue> builtCatalogue(AppLocale locale);
 // The language's file parses without issues into an entry for every key, under the language's plural tag.
 void expectCompleteCatalogue(AppLocale locale);
 
@@ -31,6 +33,8 @@ QString quoted(const QString& text);
 QStringList renderedTexts(const Translations& root);
 // The keys whose text reads the same as the English one.
 QSet<QString> keysEqualToEnglish(const Translations& root);
+// Exactly these keys read the same as in English; a failure names the keys that differ.
+void expectKeysEqualToEnglish(const Translations& root, const QSet<QString>& expected);
 // What a language's file writes itself for a key: the fixed pieces of its text, of each plural form and of each rich
 // piece, without the arguments and linked texts that complete them; nothing where the file lacks the key.
 QStringList ownPieces(AppLocale locale, const TextKeyInfo& info);
@@ -45,6 +49,20 @@ struct ParamsCase {
 };
 // The operations that the lookup hands out for parameterised keys give these texts.
 void expectParameterisedByKey(const Translations& root, const std::vector<ParamsCase>& cases);
+
+// One text of a file as written: a plain, parameterised or linked text ("{name}" and "@{key}" stand where the
+// arguments and linked texts go), one plural form, one rich piece or one map entry. The path is the key's, with the
+// plural category or the rich piece's index appended ("common.interval.day.one", "intro.termsAndPolicyCaution.1").
+struct WrittenText {
+    QString path;
+    QString text;
+};
+// Every text of the entries the catalogue holds, in key order: what orthography checks read.
+std::vector<WrittenText> writtenTexts(const Catalogue& catalogue);
+// The entry of a key as written, one text for the whole entry; null where the catalogue lacks the key.
+QString writtenEntry(const Catalogue& catalogue, TextId id);
+// The keys that an entry reads through links, in the order written.
+QStringList linkedKeys(const Catalogue& catalogue, TextId id);
 
 struct LookupCase {
     const char16_t* key;
