@@ -35,6 +35,46 @@ QString keyOf(std::size_t index) {
 
 } // namespace
 
+const QSet<QString>& keysSharedByEveryLanguage() {
+    static const QSet<QString> keys{
+        u"common.appTitle"_s,
+        u"common.warp"_s,
+        u"pages.settings.routing.routeRule.rule.validUrlEx"_s,
+        u"pages.settings.routing.routeRule.rule.validProcessPathEx"_s,
+        u"pages.settings.routing.routeRule.rule.network.tcp"_s,
+        u"pages.settings.routing.routeRule.rule.network.udp"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.tls"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.http"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.quic"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.stun"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.dns"_s,
+        u"pages.settings.routing.routeRule.rule.protocol.bittorrent"_s,
+        u"pages.settings.routing.predefinedRules.ads.description"_s,
+        u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
+        u"pages.settings.dns.title"_s,
+        u"pages.settings.inbound.serviceModes.tun"_s,
+        u"pages.settings.inbound.shortServiceModes.tun"_s,
+        u"pages.settings.inbound.tunImplementations.gvisor"_s,
+        u"pages.settings.tlsTricks.packetsTlsHello"_s,
+        u"pages.settings.tlsTricks.packets1_1"_s,
+        u"pages.settings.tlsTricks.packets1_2"_s,
+        u"pages.settings.tlsTricks.packets1_3"_s,
+        u"pages.settings.tlsTricks.packets1_4"_s,
+        u"pages.settings.tlsTricks.packets1_5"_s,
+        u"dialogs.noActiveProfile.helpBtn.url"_s,
+    };
+    return keys;
+}
+
+const QStringList& keysEmptyInEveryLanguage() {
+    static const QStringList keys{
+        u"pages.settings.routing.predefinedRules.ads.description"_s,
+        u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
+        u"dialogs.noActiveProfile.helpBtn.url"_s,
+    };
+    return keys;
+}
+
 const Translations& builtRoot(AppLocale locale) {
     static std::array<std::shared_ptr<const Translations>, allAppLocales.size()> roots;
     auto& slot = roots[static_cast<std::size_t>(locale)];
@@ -101,16 +141,6 @@ QSet<QString> keysEqualToEnglish(const Translations& root) {
     return equal;
 }
 
-void expectKeysEqualToEnglish(const Translations& root, const QSet<QString>& expected) {
-    const QSet<QString> actual = keysEqualToEnglish(root);
-    QStringList unexpected = (actual - expected).values();
-    QStringList missing = (expected - actual).values();
-    unexpected.sort();
-    missing.sort();
-    EXPECT_TRUE(unexpected.isEmpty()) << "equal to English: " << unexpected.join(u", ").toStdString();
-    EXPECT_TRUE(missing.isEmpty()) << "not equal to English: " << missing.join(u", ").toStdString();
-}
-
 QStringList ownPieces(AppLocale locale, const TextKeyInfo& info) {
     QStringList pieces;
     auto addLiterals = [&pieces](const TextTemplate& text) {
@@ -138,34 +168,7 @@ QStringList ownPieces(AppLocale locale, const TextKeyInfo& info) {
 }
 
 void expectEnglishTextsExactly(const Translations& root, const QSet<QString>& ownKeys) {
-    const QSet<QString> everyLanguage{
-        u"common.appTitle"_s,
-        u"common.warp"_s,
-        u"pages.settings.routing.routeRule.rule.validUrlEx"_s,
-        u"pages.settings.routing.routeRule.rule.validProcessPathEx"_s,
-        u"pages.settings.routing.routeRule.rule.network.tcp"_s,
-        u"pages.settings.routing.routeRule.rule.network.udp"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.tls"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.http"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.quic"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.stun"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.dns"_s,
-        u"pages.settings.routing.routeRule.rule.protocol.bittorrent"_s,
-        u"pages.settings.routing.predefinedRules.ads.description"_s,
-        u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
-        u"pages.settings.dns.title"_s,
-        u"pages.settings.inbound.serviceModes.tun"_s,
-        u"pages.settings.inbound.shortServiceModes.tun"_s,
-        u"pages.settings.inbound.tunImplementations.gvisor"_s,
-        u"pages.settings.tlsTricks.packetsTlsHello"_s,
-        u"pages.settings.tlsTricks.packets1_1"_s,
-        u"pages.settings.tlsTricks.packets1_2"_s,
-        u"pages.settings.tlsTricks.packets1_3"_s,
-        u"pages.settings.tlsTricks.packets1_4"_s,
-        u"pages.settings.tlsTricks.packets1_5"_s,
-        u"dialogs.noActiveProfile.helpBtn.url"_s,
-    };
-    const QSet<QString> listed = everyLanguage + ownKeys;
+    const QSet<QString> listed = keysSharedByEveryLanguage() + ownKeys;
     const QSet<QString> equal = keysEqualToEnglish(root);
     EXPECT_EQ(equal - listed, QSet<QString>()) << "equal to English without being listed";
     EXPECT_EQ(listed - equal, QSet<QString>()) << "listed but not equal to English";
@@ -175,9 +178,7 @@ void expectEnglishTextsExactly(const Translations& root, const QSet<QString>& ow
         if (info.kind == TextKind::text && root.text(info.key.toString()).isEmpty())
             empty << info.key.toString();
     }
-    EXPECT_EQ(empty, (QStringList{u"pages.settings.routing.predefinedRules.ads.description"_s,
-                                  u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
-                                  u"dialogs.noActiveProfile.helpBtn.url"_s}));
+    EXPECT_EQ(empty, keysEmptyInEveryLanguage());
 }
 
 void expectParameterisedByKey(const Translations& root, const std::vector<ParamsCase>& cases) {

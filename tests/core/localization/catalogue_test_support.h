@@ -16,6 +16,11 @@
 // Helpers for the tests of one language's catalogue.
 namespace zelno::test {
 
+// The keys that read the same in every language, English included.
+const QSet<QString>& keysSharedByEveryLanguage();
+// The keys whose text is empty in every language, in key order.
+const QStringList& keysEmptyInEveryLanguage();
+
 // The built-in catalogue root of a language, built once for the whole test binary.
 const Translations& builtRoot(AppLocale locale);
 // The language's own entries, as parsed from its built-in file.
@@ -33,8 +38,6 @@ QString quoted(const QString& text);
 QStringList renderedTexts(const Translations& root);
 // The keys whose text reads the same as the English one.
 QSet<QString> keysEqualToEnglish(const Translations& root);
-// Exactly these keys read the same as in English; a failure names the keys that differ.
-void expectKeysEqualToEnglish(const Translations& root, const QSet<QString>& expected);
 // What a language's file writes itself for a key: the fixed pieces of its text, of each plural form and of each rich
 // piece, without the arguments and linked texts that complete them; nothing where the file lacks the key.
 QStringList ownPieces(AppLocale locale, const TextKeyInfo& info);

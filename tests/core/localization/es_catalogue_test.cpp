@@ -307,7 +307,7 @@ TEST(SpanishCatalogue, EqualsEnglishExactlyWhereStated) {
         u"dialogs.proxyInfo.asn"_s,
     };
     EXPECT_EQ(expected.size(), 55);
-    expectKeysEqualToEnglish(spanish(), expected);
+    expectEnglishTextsExactly(spanish(), expected);
 }
 
 // Spanish opens every question and exclamation with its inverted mark, writes progress as three full stops, keeps

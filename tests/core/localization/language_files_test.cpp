@@ -19,42 +19,6 @@ const QStringList frenchGaps{
     u"dialogs.confirmation.importRouteRuleByDeepLinkWarning.message"_s,
 };
 
-// Empty in every language.
-const QSet<QString> emptyEverywhere{
-    u"pages.settings.routing.predefinedRules.ads.description"_s,
-    u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
-    u"dialogs.noActiveProfile.helpBtn.url"_s,
-};
-
-// The same text in every language.
-const QStringList sharedByAll{
-    u"common.appTitle"_s,
-    u"common.warp"_s,
-    u"pages.settings.routing.routeRule.rule.validUrlEx"_s,
-    u"pages.settings.routing.routeRule.rule.validProcessPathEx"_s,
-    u"pages.settings.routing.routeRule.rule.network.tcp"_s,
-    u"pages.settings.routing.routeRule.rule.network.udp"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.tls"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.http"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.quic"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.stun"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.dns"_s,
-    u"pages.settings.routing.routeRule.rule.protocol.bittorrent"_s,
-    u"pages.settings.routing.predefinedRules.ads.description"_s,
-    u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
-    u"pages.settings.dns.title"_s,
-    u"pages.settings.inbound.serviceModes.tun"_s,
-    u"pages.settings.inbound.shortServiceModes.tun"_s,
-    u"pages.settings.inbound.tunImplementations.gvisor"_s,
-    u"pages.settings.tlsTricks.packetsTlsHello"_s,
-    u"pages.settings.tlsTricks.packets1_1"_s,
-    u"pages.settings.tlsTricks.packets1_2"_s,
-    u"pages.settings.tlsTricks.packets1_3"_s,
-    u"pages.settings.tlsTricks.packets1_4"_s,
-    u"pages.settings.tlsTricks.packets1_5"_s,
-    u"dialogs.noActiveProfile.helpBtn.url"_s,
-};
-
 // The plural forms each language gives: Indonesian and Chinese give a one form that their rule never picks.
 QSet<PluralCategory> pluralFormsOf(AppLocale locale) {
     if (locale == AppLocale::ar)
@@ -108,8 +72,6 @@ TEST_P(LanguageFile, HoldsEveryKeyButTheStatedGaps) {
     const AppLocale locale = GetParam();
     const auto catalogue = builtCatalogue(locale);
     ASSERT_TRUE(catalogue);
-    if (catalogue->entryCount() == 0)
-        GTEST_SKIP() << "not translated yet";
     QStringList missing;
     for (std::size_t i = 0; i < textKeyTable().size(); ++i)
         if (!catalogue->entry(TextId{static_cast<quint16>(i)}))
@@ -123,7 +85,7 @@ TEST_P(LanguageFile, LeavesNoTextEmptyButTheStatedOnes) {
     ASSERT_TRUE(catalogue);
     for (const WrittenText& text : writtenTexts(*catalogue)) {
         const bool zeroForm = text.path.endsWith(u".zero"_s) && text.path.startsWith(u"common.interval."_s);
-        if (emptyEverywhere.contains(text.path) || zeroForm)
+        if (keysEmptyInEveryLanguage().contains(text.path) || zeroForm)
             EXPECT_TRUE(text.text.isEmpty()) << text.path.toStdString();
         else
             EXPECT_FALSE(text.text.trimmed().isEmpty()) << text.path.toStdString();
@@ -161,7 +123,7 @@ TEST_P(LanguageFile, SharesTheTextsThatAreTheSameEverywhere) {
     const auto catalogue = builtCatalogue(GetParam());
     ASSERT_TRUE(catalogue);
     const auto english = CatalogueStore::shared().english();
-    for (const QString& key : sharedByAll) {
+    for (const QString& key : keysSharedByEveryLanguage()) {
         const TextId id = idOf(key);
         if (catalogue->entry(id)) {
             EXPECT_EQ(writtenEntry(*catalogue, id).toStdString(), writtenEntry(*english, id).toStdString())

@@ -228,7 +228,7 @@ TEST(BrazilianPortugueseCatalogue, EqualsEnglishExactlyWhereStated) {
         u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
     };
     EXPECT_EQ(expected.size(), 46);
-    expectKeysEqualToEnglish(portuguese(), expected);
+    expectEnglishTextsExactly(portuguese(), expected);
 }
 
 // Quotes are straight double quotation marks, progress is three full stops, the feature is "fragmento" and the
