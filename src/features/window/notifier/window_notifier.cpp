@@ -1,5 +1,9 @@
 #include "features/window/notifier/window_notifier.h"
 
+#include "core/preferences/shared_preferences.h"
+
+#include <QCoreApplication>
+
 namespace zelno {
 
 QCoro::Task<bool> WindowNotifier::build(Ref& ref) {
@@ -31,6 +35,13 @@ QCoro::Task<> WindowNotifier::showOrHide() {
 QCoro::Task<> WindowNotifier::minimise() {
     port()->minimise();
     co_return;
+}
+
+QCoro::Task<> WindowNotifier::exit() {
+    const auto preferences = ref().read(sharedPreferencesProvider);
+    if (const auto* store = preferences.valueOrNull())
+        co_await (*store)->flush();
+    QCoreApplication::exit(0);
 }
 
 } // namespace zelno

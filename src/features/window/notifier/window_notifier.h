@@ -15,6 +15,8 @@ public:
     QCoro::Task<> showOrHide();
     // Stands in for hiding where the desktop has no tray to bring the window back.
     QCoro::Task<> minimise();
+    // Ends the app once pending preference writes are on disk.
+    QCoro::Task<> exit();
 
 private:
     std::shared_ptr<WindowPort> port();

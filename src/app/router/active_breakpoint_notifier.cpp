@@ -1,0 +1,14 @@
+#include "app/router/active_breakpoint_notifier.h"
+
+namespace zelno {
+
+std::optional<Breakpoints> ActiveBreakpointNotifier::build(Ref&) {
+    return std::nullopt;
+}
+
+void ActiveBreakpointNotifier::update(Breakpoints breakpoint) {
+    if (state() != breakpoint)
+        setState(breakpoint);
+}
+
+} // namespace zelno

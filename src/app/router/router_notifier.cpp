@@ -1,0 +1,96 @@
+#include "app/router/router_notifier.h"
+
+#include "app/router/active_breakpoint_notifier.h"
+#include "core/localization/locale_preferences.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "core/preferences/preferences.h"
+#include "features/common/notifier/bottom_sheets_notifier.h"
+#include "features/profile/notifier/has_any_profile_stand_in.h"
+#include "features/route_rules/notifier/rule_notifier_stand_in.h"
+#include "state/scheduler.h"
+
+namespace zelno {
+
+namespace {
+
+std::optional<bool> currentHasAnyProfile(ProviderContainer& container) {
+    const auto state = container.read(hasAnyProfileProvider);
+    const bool* value = state.valueOrNull();
+    return value ? std::optional<bool>(*value) : std::nullopt;
+}
+
+} // namespace
+
+RouteTable RoutingConfigNotifier::build(Ref& ref) {
+    const std::optional<bool> isMobile = ref.watch(isMobileBreakpointProvider);
+    bool showProfiles = false;
+    if (isMobile != true) {
+        const auto hasAny = ref.watch(hasAnyProfileProvider);
+        showProfiles = hasAny.valueOrNull() && *hasAny.valueOrNull();
+    }
+    if (!isMobile)
+        return RouteTable::loading();
+    return RouteTable::build(*isMobile, showProfiles);
+}
+
+std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    Router::Environment environment{
+        .introCompleted = [container] { return container->read(Preferences::introCompleted); },
+        .hasAnyProfile = [container] { return currentHasAnyProfile(*container); },
+        .openAddProfile =
+            [container](const QString& link) {
+                container->notifier(bottomSheetsNotifierProvider).showAddProfile(link, true);
+            },
+    };
+    auto router = std::make_shared<Router>(ref.read(routingConfigNotifierProvider), std::move(environment));
+    router->setExitHook(QStringLiteral("rule"), [container](const RouteMatch&, const MatchedRoute& route) {
+        return autoSaveRule(container, route.location.section(u'/', -1));
+    });
+    router->go(Router::initialLocation(defaultRoute));
+
+    std::weak_ptr<Router> weak = router;
+    ref.listen(routingConfigNotifierProvider, [weak](const RouteTable*, const RouteTable& table) {
+        if (auto live = weak.lock())
+            live->setTable(table);
+    });
+    ref.listen(myAppLinksProvider, [weak](const AsyncValue<QString>* previous, const AsyncValue<QString>& next) {
+        auto live = weak.lock();
+        if (!live)
+            return;
+        if (next.isError() && !(previous && previous->hasValue())) {
+            // Not handled here: it surfaces through the event loop to the uncaught-error hook.
+            Scheduler::current().defer([error = next.error()] { std::rethrow_exception(error); });
+            return;
+        }
+        if (next.isData())
+            live->deliverDeepLink(next.requireValue());
+    });
+    ref.listen(Preferences::introCompleted, [weak](const bool*, const bool&) {
+        if (auto live = weak.lock())
+            live->refresh();
+    });
+    return router;
+}
+
+QString textOf(const std::shared_ptr<Router>& router) {
+    if (!router)
+        return QStringLiteral("null");
+    return QStringLiteral("Router(") + (router->current() ? router->current()->location : QStringLiteral("error")) +
+           u')';
+}
+
+QCoro::Task<bool> autoSaveRule(ProviderContainer* container, QString orderId) {
+    const auto translations = co_await container->future(translationsProvider);
+    const std::optional<int> order = parseOrderId(orderId);
+    if (!order || !container->read(isRuleEditedProvider(order)))
+        co_return true;
+    // Listened to while it saves, so the auto-dispose rule notifier stays.
+    const auto keep = container->listen(ruleNotifierProvider(order), [](const bool*, const bool&) {});
+    auto& rule = container->notifier(ruleNotifierProvider(order));
+    co_await rule.save();
+    container->read(inAppNotificationControllerProvider)->showSuccessToast(translations->common.msg.autoSave.success());
+    co_return true;
+}
+
+} // namespace zelno

@@ -1,0 +1,16 @@
+#include "features/common/data/dialog_host.h"
+
+namespace zelno {
+
+QString textOf(const std::shared_ptr<RootNavigator>& navigator) {
+    return navigator && navigator->host() ? QStringLiteral("RootNavigator(mounted)")
+                                          : QStringLiteral("RootNavigator(unmounted)");
+}
+
+bool isScrollControlled(const SheetRequest& request) {
+    return std::holds_alternative<sheet::AddProfile>(request) ||
+           std::holds_alternative<sheet::ProfilesOverview>(request) ||
+           std::holds_alternative<sheet::PredefinedRules>(request);
+}
+
+} // namespace zelno
