@@ -31,27 +31,35 @@ QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, b
         const auto translations = co_await scope->future(translationsProvider);
         const auto& warning = translations->dialogs.confirmation.addProfileByDeepLinkWarning;
         auto& dialogs = scope->notifier(dialogNotifierProvider);
-        const bool confirmed = co_await dialogs.showConfirmation(warning.title(), warning.message(deepLinkHost(*url)));
+        QString title = warning.title();
+        QString message = warning.message(deepLinkHost(*url));
+        auto confirmation = dialogs.showConfirmation(std::move(title), std::move(message));
+        const bool confirmed = co_await std::move(confirmation);
         if (!confirmed)
             co_return;
     }
-    co_await show(scope, sheet::AddProfile{std::move(url)});
+    SheetRequest request = sheet::AddProfile{std::move(url)};
+    co_await show(scope, std::move(request));
 }
 
 QCoro::Task<> BottomSheetsNotifier::showQuickSettings() {
-    co_await show(container(), sheet::QuickSettings{});
+    SheetRequest request = sheet::QuickSettings{};
+    co_await show(container(), std::move(request));
 }
 
 QCoro::Task<> BottomSheetsNotifier::showProfilesOverview() {
-    co_await show(container(), sheet::ProfilesOverview{});
+    SheetRequest request = sheet::ProfilesOverview{};
+    co_await show(container(), std::move(request));
 }
 
 QCoro::Task<> BottomSheetsNotifier::showPredefinedRules() {
-    co_await show(container(), sheet::PredefinedRules{});
+    SheetRequest request = sheet::PredefinedRules{};
+    co_await show(container(), std::move(request));
 }
 
 QCoro::Task<> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
-    co_await show(container(), sheet::AutoAppsSelection{mode});
+    SheetRequest request = sheet::AutoAppsSelection{mode};
+    co_await show(container(), std::move(request));
 }
 
 } // namespace zelno

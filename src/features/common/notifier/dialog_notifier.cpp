@@ -39,24 +39,28 @@ QCoro::Task<DialogAnswer> DialogNotifier::show(ProviderContainer* container, Dia
 QCoro::Task<bool> DialogNotifier::showConfirmation(QString title, QString message,
                                                    std::optional<QString> positiveBtnTxt) {
     dialog::Confirmation request{std::move(title), std::move(message), std::move(positiveBtnTxt)};
-    co_return isAccepted(co_await show(container(), std::move(request)));
+    DialogRequest shown = std::move(request);
+    co_return isAccepted(co_await show(container(), std::move(shown)));
 }
 
 QCoro::Task<> DialogNotifier::showOk(QString title, QString message) {
-    co_await show(container(), dialog::Ok{std::move(title), std::move(message)});
+    DialogRequest shown = dialog::Ok{std::move(title), std::move(message)};
+    co_await show(container(), std::move(shown));
 }
 
 QCoro::Task<> DialogNotifier::showCustomAlertFromErr(QString title, std::optional<QString> message) {
     dialog::CustomAlert request = message ? dialog::CustomAlert{std::move(title), std::move(*message)}
                                           : dialog::CustomAlert{std::nullopt, std::move(title)};
-    co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    co_await show(container(), std::move(shown));
 }
 
 QCoro::Task<std::optional<QString>>
 DialogNotifier::showSettingText(QString title, std::function<std::optional<QString>(const QString&)> validator,
                                 QString value) {
     dialog::SettingText request{std::move(title), std::move(value), std::move(validator)};
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (!isAccepted(answer))
         co_return std::nullopt;
     co_return answer.text.trimmed();
@@ -65,7 +69,8 @@ DialogNotifier::showSettingText(QString title, std::function<std::optional<QStri
 QCoro::Task<std::optional<double>> DialogNotifier::showSettingSlider(QString title, double value, ResetAction onReset,
                                                                     std::function<QString(double)> labelBuilder) {
     dialog::SettingSlider request{.title = std::move(title), .value = value, .labelBuilder = std::move(labelBuilder)};
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (answer.kind == DialogAnswer::Kind::reset && onReset)
         co_await onReset();
     if (!isAccepted(answer))
@@ -77,7 +82,8 @@ QCoro::Task<std::optional<std::vector<config::Protocol>>>
 DialogNotifier::showSettingCheckbox(QString title, std::vector<config::Protocol> selected,
                                     std::map<QString, QString> texts) {
     dialog::SettingCheckbox request{std::move(title), std::move(selected), std::move(texts)};
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (!isAccepted(answer))
         co_return std::nullopt;
     co_return answer.selection;
@@ -86,7 +92,8 @@ DialogNotifier::showSettingCheckbox(QString title, std::vector<config::Protocol>
 QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing(ActionsAtClosing current) {
     static constexpr std::array<ActionsAtClosing, 3> actions{ActionsAtClosing::ask, ActionsAtClosing::hide,
                                                              ActionsAtClosing::exit};
-    const DialogAnswer answer = co_await show(container(), dialog::ActionAtClosing{current});
+    DialogRequest shown = dialog::ActionAtClosing{current};
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (answer.kind != DialogAnswer::Kind::chosen || answer.index < 0 || answer.index >= int(actions.size()))
         co_return std::nullopt;
     co_return actions[answer.index];
@@ -94,7 +101,8 @@ QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing
 
 QCoro::Task<> DialogNotifier::showWindowClosing() {
     ProviderContainer* scope = container();
-    const DialogAnswer answer = co_await show(scope, dialog::WindowClosing{});
+    DialogRequest shown = dialog::WindowClosing{};
+    const DialogAnswer answer = co_await show(scope, std::move(shown));
     auto& actionAtClose = scope->notifier(Preferences::actionAtClose);
     auto& window = scope->notifier(windowNotifierProvider);
     if (isAccepted(answer)) {
@@ -109,23 +117,28 @@ QCoro::Task<> DialogNotifier::showWindowClosing() {
 }
 
 QCoro::Task<> DialogNotifier::showNoActiveProfile() {
-    co_await show(container(), dialog::NoActiveProfile{});
+    DialogRequest shown = dialog::NoActiveProfile{};
+    co_await show(container(), std::move(shown));
 }
 
 QCoro::Task<> DialogNotifier::showSortProfiles() {
-    co_await show(container(), dialog::SortProfiles{});
+    DialogRequest shown = dialog::SortProfiles{};
+    co_await show(container(), std::move(shown));
 }
 
 QCoro::Task<> DialogNotifier::showProxyInfo(qcore::OutboundInfo outbound) {
-    co_await show(container(), dialog::ProxyInfo{std::move(outbound)});
+    DialogRequest shown = dialog::ProxyInfo{std::move(outbound)};
+    co_await show(container(), std::move(shown));
 }
 
 QCoro::Task<bool> DialogNotifier::showPsiphonLicense() {
-    co_return isAccepted(co_await show(container(), dialog::ChainLicense{ChainMode::psiphon}));
+    DialogRequest shown = dialog::ChainLicense{ChainMode::psiphon};
+    co_return isAccepted(co_await show(container(), std::move(shown)));
 }
 
 QCoro::Task<bool> DialogNotifier::showWarpLicense() {
-    co_return isAccepted(co_await show(container(), dialog::ChainLicense{ChainMode::warp}));
+    DialogRequest shown = dialog::ChainLicense{ChainMode::warp};
+    co_return isAccepted(co_await show(container(), std::move(shown)));
 }
 
 QCoro::Task<bool> DialogNotifier::showExperimentalFeatureNotice() {
@@ -134,11 +147,13 @@ QCoro::Task<bool> DialogNotifier::showExperimentalFeatureNotice() {
     const bool disabled = scope->read(disableExperimentalFeatureNoticeProvider);
     if (!experimental || disabled)
         co_return true;
-    co_return isAccepted(co_await show(scope, dialog::ExperimentalNotice{}));
+    DialogRequest shown = dialog::ExperimentalNotice{};
+    co_return isAccepted(co_await show(scope, std::move(shown)));
 }
 
 QCoro::Task<> DialogNotifier::showQrCode(QString data, QString message) {
-    co_await show(container(), dialog::QrCode{std::move(data), std::move(message)});
+    DialogRequest shown = dialog::QrCode{std::move(data), std::move(message)};
+    co_await show(container(), std::move(shown));
 }
 
 } // namespace zelno

@@ -107,7 +107,8 @@ template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingI
         .digitsOnly = options.digitsOnly,
         .possibleValues = std::move(possible),
     };
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (answer.kind == DialogAnswer::Kind::reset && options.onReset)
         co_await options.onReset();
     if (answer.kind != DialogAnswer::Kind::accepted)
@@ -122,7 +123,8 @@ template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingP
         if (options.options[i] == options.selected)
             request.selected = static_cast<int>(i);
     }
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (answer.kind == DialogAnswer::Kind::reset && options.onReset)
         co_await options.onReset();
     if (answer.kind != DialogAnswer::Kind::chosen || answer.index < 0 || answer.index >= options.options.size())
@@ -139,7 +141,8 @@ template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingR
         if (options.values[i] == options.selected)
             request.selected = static_cast<int>(i);
     }
-    const DialogAnswer answer = co_await show(container(), std::move(request));
+    DialogRequest shown = std::move(request);
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
     if (answer.kind == DialogAnswer::Kind::reset)
         co_return options.defaultValue;
     if (answer.kind != DialogAnswer::Kind::chosen || answer.index < 0 || answer.index >= options.values.size())
