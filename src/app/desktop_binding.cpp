@@ -2,7 +2,7 @@
 
 #include "app/first_frame_report.h"
 #include "app/zelno_application.h"
-#include "features/app/view/app.h"
+#include "app/shell/app.h"
 #include "features/system_tray/view/desktop_system_tray.h"
 #include "features/window/view/desktop_window.h"
 #include "platform/desktop_url_launcher.h"

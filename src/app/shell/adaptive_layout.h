@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/router/breakpoint.h"
+#include "app/router/router.h"
+#include "app/shell/shell_navigation.h"
+#include "state/providers.h"
+
+#include <QWidget>
+#include <functional>
+
+class QStackedWidget;
+
+namespace zelno {
+
+class ArrowKeyNavigator;
+class BranchStack;
+
+// The frame of the shell: the navigation (bottom bar, rail or extended rail by layout class) and one page stack per
+// branch, showing the router's current branch. Tapping the current destination resets its branch.
+class AdaptiveLayout final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Footer = std::function<QWidget*(ProviderContainer& container)>;
+
+    AdaptiveLayout(ProviderContainer& container, Router& router, Breakpoints layoutClass, QWidget* parent = nullptr);
+    ~AdaptiveLayout() override;
+
+    ShellNavigation* navigation() const { return m_navigation; }
+    BranchStack* branch(int index) const;
+    QWidget* currentPage() const;
+    // The subscription card and the statistics at the foot of the desktop rail.
+    static void setFooterContent(Footer subscription, Footer statistics);
+
+    void applyTheme(const ThemeSpec& spec);
+
+private:
+    void follow();
+
+    ProviderContainer& m_container;
+    Router& m_router;
+    ShellNavigation* m_navigation;
+    QStackedWidget* m_branches;
+    std::vector<BranchStack*> m_stacks;
+    ArrowKeyNavigator* m_arrows;
+    QMetaObject::Connection m_routerConnection;
+    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    static inline Footer s_subscription;
+    static inline Footer s_statistics;
+};
+
+} // namespace zelno

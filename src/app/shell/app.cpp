@@ -1,0 +1,110 @@
+#include "app/shell/app.h"
+
+#include "app/shell/root_host.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_preferences.h"
+#include "core/http_client/http_client_provider.h"
+#include "core/localization/locale_preferences.h"
+#include "features/profile/notifier/foreground_profiles_update_stand_in.h"
+#include "features/settings/data/config_options.h"
+#include "features/settings/notifier/config_option_notifier.h"
+#include "features/system_tray/notifier/system_tray_notifier.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+// Keeps a provider subscription for as long as the root lives.
+template <typename S> std::shared_ptr<void> hold(ProviderSubscription<S> subscription) {
+    return std::make_shared<ProviderSubscription<S>>(std::move(subscription));
+}
+
+QString stateName(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationActive:
+        return QStringLiteral("AppLifecycleState.resumed");
+    case Qt::ApplicationInactive:
+        return QStringLiteral("AppLifecycleState.inactive");
+    case Qt::ApplicationHidden:
+        return QStringLiteral("AppLifecycleState.hidden");
+    case Qt::ApplicationSuspended:
+        return QStringLiteral("AppLifecycleState.paused");
+    }
+    return QStringLiteral("AppLifecycleState.detached");
+}
+
+} // namespace
+
+bool App::systemIsDark() {
+    static const bool dark = [] {
+        const QByteArray forced = qgetenv("ZELNO_COLOR_SCHEME");
+        if (!forced.isEmpty())
+            return forced == "dark";
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    }();
+    return dark;
+}
+
+App::App(ProviderContainer& scope, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope) {
+    setObjectName(QStringLiteral("app"));
+    setWindowTitle(title);
+    systemIsDark();
+    AppTheme::registerFontFamilies();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new RootHost(scope, this);
+    layout->addWidget(m_root);
+
+    // Alive with the app: the updater, the tray, and the option notifier that reapplies changed options.
+    m_subscriptions.push_back(hold(scope.listen(foregroundProfilesUpdateNotifierProvider, [](const auto*, const auto&) {})));
+    m_subscriptions.push_back(hold(scope.listen(systemTrayNotifierProvider, [](const auto*, const auto&) {})));
+    m_subscriptions.push_back(hold(scope.listen(configOptionNotifierProvider, [](const auto*, const auto&) {})));
+    m_subscriptions.push_back(hold(scope.listen(
+        localePreferencesProvider, [this](const AppLocale*, const AppLocale& locale) { applyLocale(locale); }, true)));
+    m_subscriptions.push_back(
+        hold(scope.listen(themePreferencesProvider, [this](const auto*, const auto&) { applyTheme(); }, true)));
+    const auto client = scope.read(httpClientProvider);
+    m_subscriptions.push_back(hold(scope.listen(
+        ConfigOptions::mixedPort,
+        [client](const qint64*, const qint64& port) { client->setProxyPort(static_cast<int>(port)); }, true)));
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::onApplicationState);
+    onApplicationState(QGuiApplication::applicationState());
+}
+
+App::~App() = default;
+
+void App::applyLocale(AppLocale locale) {
+    if (m_locale != locale) {
+        m_locale = locale;
+        QApplication::removeTranslator(&m_toolkitTexts);
+        if (m_toolkitTexts.load(toolkitLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&m_toolkitTexts);
+    }
+    QApplication::setLayoutDirection(textDirection(locale));
+    applyTheme();
+}
+
+void App::applyTheme() {
+    const AppThemeMode mode = m_scope.read(themePreferencesProvider);
+    const AppTheme theme(mode, AppTheme::fontFamilyFor(m_locale.value_or(AppLocale::en)));
+    const ThemeSpec spec = theme.active(systemIsDark());
+    AppTheme::apply(*qApp, spec);
+    m_root->applyTheme(spec);
+}
+
+void App::onApplicationState(Qt::ApplicationState state) {
+    m_logger.info(QStringLiteral("current app state ") + stateName(state));
+    if (state != Qt::ApplicationActive)
+        return;
+    m_scope.read(appResumeActionProvider)();
+}
+
+} // namespace zelno

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/theme/app_theme_mode.h"
+#include "core/localization/app_locale.h"
+#include "core/logger/logger.h"
+#include "state/async_value.h"
+#include "quorvelcore/quorvel_core_service.h"
+#include "state/providers.h"
+
+#include <QTranslator>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace zelno {
+
+class RootHost;
+
+// What a return to the foreground runs: the core set-up again, not awaited (it reports its own failure).
+inline const auto appResumeActionProvider =
+    Provider<std::function<void()>>("appResumeActionProvider", [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return std::function<void()>([container] { container->read(quorvelCoreServiceProvider)->init(); });
+    });
+
+// The root component, the window's content. It keeps the long-lived services alive (the periodic profile updater,
+// the tray, the option notifier that reconnects after option changes), applies the language (direction, font,
+// the toolkit's own texts) and the theme, and sets the core up again whenever the app returns to the foreground.
+class App final : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString title = QStringLiteral("Zel VPN");
+
+    explicit App(ProviderContainer& scope, QWidget* parent = nullptr);
+    ~App() override;
+
+    RootHost* root() const { return m_root; }
+    // Whether the desktop prefers dark colours: ZELNO_COLOR_SCHEME ("dark" or "light") when set, else the lightness
+    // of the desktop's own palette as the app started.
+    static bool systemIsDark();
+
+private:
+    void applyTheme();
+    void applyLocale(AppLocale locale);
+    void onApplicationState(Qt::ApplicationState state);
+
+    ProviderContainer& m_scope;
+    RootHost* m_root;
+    QTranslator m_toolkitTexts;
+    std::optional<AppLocale> m_locale;
+    std::vector<std::shared_ptr<void>> m_subscriptions;
+    const Logger m_logger = Logger::forType<App>();
+};
+
+} // namespace zelno

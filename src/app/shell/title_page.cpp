@@ -1,0 +1,67 @@
+#include "app/shell/title_page.h"
+
+#include "app/theme/icons.h"
+#include "core/localization/locale_preferences.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+TitlePage::TitlePage(ProviderContainer& container, QString titleKey, bool canGoBack, QWidget* parent)
+    : QWidget(parent)
+    , m_titleKey(std::move(titleKey)) {
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* appBar = new QWidget(this);
+    appBar->setObjectName(QStringLiteral("appBar"));
+    appBar->setAttribute(Qt::WA_StyledBackground);
+    appBar->setFixedHeight(64);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(canGoBack ? 8 : 24, 0, 16, 0);
+    bar->setSpacing(8);
+    if (canGoBack) {
+        m_back = new QToolButton(appBar);
+        m_back->setObjectName(QStringLiteral("backButton"));
+        m_back->setAutoRaise(true);
+        m_back->setIconSize(QSize(24, 24));
+        m_back->setCursor(Qt::PointingHandCursor);
+        connect(m_back, &QToolButton::clicked, this, &TitlePage::backRequested);
+        bar->addWidget(m_back);
+    }
+    m_title = new QLabel(appBar);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    bar->addWidget(m_title, 1);
+    layout->addWidget(appBar);
+    m_body = new QWidget(this);
+    layout->addWidget(m_body, 1);
+    m_translations = container.listen(
+        translationsProvider,
+        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
+            if (const auto* t = next.valueOrNull())
+                retranslate(**t);
+        },
+        true);
+}
+
+void TitlePage::retranslate(const Translations& t) {
+    m_title->setText(t.text(m_titleKey));
+    setAccessibleName(m_title->text());
+    if (m_back) {
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        // The arrow points back along the reading direction.
+        QPixmap arrow = Icons::pixmap(Icon::chevronRight, 24, palette().color(QPalette::WindowText), 2.0);
+        if (!rightToLeft)
+            arrow = arrow.transformed(QTransform().scale(-1, 1));
+        m_back->setIcon(QIcon(arrow));
+        m_back->setAccessibleName(QStringLiteral("back"));
+    }
+}
+
+} // namespace zelno

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "state/providers.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace zelno {
+
+class Translations;
+
+// A page with its app bar (a back arrow on a sub-page, the title) and an empty body: the frame every page builds on,
+// and the whole page of the routes whose features come later. Re-reads its title when the language changes.
+class TitlePage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `titleKey` is the dotted catalogue key of the title; `canGoBack` shows the back arrow.
+    TitlePage(ProviderContainer& container, QString titleKey, bool canGoBack, QWidget* parent = nullptr);
+
+    QWidget* body() const { return m_body; }
+
+signals:
+    void backRequested();
+
+protected:
+    virtual void retranslate(const Translations& t);
+
+private:
+    QString m_titleKey;
+    QLabel* m_title;
+    QToolButton* m_back = nullptr;
+    QWidget* m_body;
+    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+};
+
+} // namespace zelno

@@ -1,0 +1,202 @@
+#include "app/theme/app_theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace zelno {
+
+namespace {
+
+QString css(const QColor& colour) {
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(QString::number(colour.alphaF(), 'f', 3));
+}
+
+QColor faded(QColor colour, double opacity) {
+    colour.setAlphaF(opacity);
+    return colour;
+}
+
+} // namespace
+
+AppTheme::AppTheme(AppThemeMode mode, QString fontFamily)
+    : m_mode(mode)
+    , m_fontFamily(std::move(fontFamily)) {}
+
+QString AppTheme::fontFamilyFor(AppLocale locale) {
+    return locale == AppLocale::fa ? QStringLiteral("Shabnam") : QStringLiteral("Emoji");
+}
+
+void AppTheme::registerFontFamilies() {
+    const QStringList common{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"),
+                             QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Color Emoji"),
+                             QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("Emoji"), common);
+    // No Shabnam on the system: a Persian-capable family in its place.
+    QFont::insertSubstitutions(QStringLiteral("Shabnam"),
+                               {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic"),
+                                QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans"),
+                                QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans")});
+}
+
+ThemeSpec AppTheme::lightTheme() const {
+    return ThemeSpec::light(m_fontFamily);
+}
+
+ThemeSpec AppTheme::darkTheme() const {
+    return ThemeSpec::dark(m_mode, m_fontFamily);
+}
+
+ThemeSpec AppTheme::active(bool systemIsDark) const {
+    switch (m_mode) {
+    case AppThemeMode::light:
+        return lightTheme();
+    case AppThemeMode::dark:
+    case AppThemeMode::black:
+        return darkTheme();
+    case AppThemeMode::system:
+        return systemIsDark ? darkTheme() : lightTheme();
+    }
+    return darkTheme();
+}
+
+QPalette AppTheme::palette(const ThemeSpec& spec) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, spec.pageBackground);
+    palette.setColor(QPalette::WindowText, spec.onSurface);
+    palette.setColor(QPalette::Base, spec.surface);
+    palette.setColor(QPalette::AlternateBase, spec.surfaceContainerHighest);
+    palette.setColor(QPalette::Text, spec.onSurface);
+    palette.setColor(QPalette::Button, spec.surface);
+    palette.setColor(QPalette::ButtonText, spec.onSurface);
+    palette.setColor(QPalette::BrightText, spec.secondary);
+    palette.setColor(QPalette::Highlight, spec.primary);
+    palette.setColor(QPalette::HighlightedText, spec.onPrimary);
+    palette.setColor(QPalette::Link, spec.primary);
+    palette.setColor(QPalette::ToolTipBase, spec.surface);
+    palette.setColor(QPalette::ToolTipText, spec.onSurface);
+    palette.setColor(QPalette::PlaceholderText, spec.hint);
+    palette.setColor(QPalette::Light, spec.surfaceContainerHighest);
+    palette.setColor(QPalette::Midlight, spec.surfaceContainerHighest);
+    palette.setColor(QPalette::Mid, spec.outline);
+    palette.setColor(QPalette::Dark, spec.outline);
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faded(spec.onSurface, 0.38));
+    return palette;
+}
+
+QString AppTheme::styleSheet(const ThemeSpec& spec) {
+    QString sheet = QStringLiteral(R"(
+* { font-family: "%FONT%"; }
+QWidget#page, QWidget#shell, QWidget#rootHost, QStackedWidget#branches, QWidget#blankPage {
+    background: %PAGE%;
+}
+QWidget#appBar { background: %APPBAR%; }
+QLabel { color: %ON_SURFACE%; }
+QLabel[role="title"] { font-size: 22px; font-weight: 600; }
+QLabel[role="headline"] { font-size: 18px; font-weight: 600; }
+QLabel[role="secondary"] { color: %SECONDARY_TEXT%; font-size: 12px; }
+QLabel[role="body"] { font-size: 14px; }
+QLabel[role="error"] { color: #FF5449; font-size: 12px; }
+QFrame[role="card"] { background: %CARD%; border-radius: 16px; }
+QFrame[role="divider"] { background: %DIVIDER%; max-height: 1px; min-height: 1px; border: none; }
+QFrame#dialogCard {
+    background: %SURFACE%;
+    border-radius: 28px;
+}
+QFrame#sheet {
+    background: %SURFACE%;
+    border-top-left-radius: 32px;
+    border-top-right-radius: 32px;
+}
+QFrame#dragHandle { background: %HANDLE%; border-radius: 2px; }
+QPushButton {
+    background: transparent; color: %PRIMARY%; border: none; border-radius: 20px;
+    padding: 10px 14px; font-weight: 600; font-size: 14px;
+}
+QPushButton:hover { background: %PRIMARY_HOVER%; }
+QPushButton:focus { background: %PRIMARY_FOCUS%; }
+QPushButton:disabled { color: %DISABLED%; }
+QPushButton[variant="filled"] { background: %PRIMARY%; color: %ON_PRIMARY%; padding: 10px 24px; border-radius: 12px; }
+QPushButton[variant="filled"]:hover { background: %PRIMARY_STRONG%; }
+QPushButton[variant="tonal"] { background: %TONAL%; color: %ON_SURFACE%; padding: 10px 24px; border-radius: 12px; }
+QLineEdit {
+    background: transparent; color: %ON_SURFACE%; border: 1px solid %OUTLINE_STRONG%; border-radius: 8px;
+    padding: 10px 12px; font-size: 15px; selection-background-color: %PRIMARY%; selection-color: %ON_PRIMARY%;
+}
+QLineEdit:focus { border: 2px solid %PRIMARY%; padding: 9px 11px; }
+QLineEdit[invalid="true"] { border: 2px solid #FF5449; padding: 9px 11px; }
+QAbstractItemView {
+    background: %SURFACE%; color: %ON_SURFACE%; border: none; outline: none;
+    selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;
+}
+QRadioButton, QCheckBox { color: %ON_SURFACE%; spacing: 12px; font-size: 15px; padding: 8px 4px; }
+QRadioButton:focus, QCheckBox:focus { background: %PRIMARY_FOCUS%; border-radius: 8px; }
+QSlider::groove:horizontal { height: 4px; background: %TRACK%; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
+QSlider::handle:horizontal { background: %PRIMARY%; width: 20px; height: 20px; margin: -8px 0; border-radius: 10px; }
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: %OUTLINE_STRONG%; border-radius: 3px; min-height: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }
+QToolTip { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; padding: 4px 8px; }
+QMenu { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; border-radius: 8px; padding: 6px 0; }
+QMenu::item { padding: 8px 20px; }
+QMenu::item:selected { background: %PRIMARY_FOCUS%; }
+QMenu::separator { height: 1px; background: %DIVIDER%; margin: 4px 0; }
+QWidget#bottomBar { background: %NAV_BG%; }
+QWidget#navigationRail { background: %PAGE%; }
+QToolButton[role="destination"] {
+    background: transparent; border: none; color: %NAV_OFF%; font-size: 12px; font-weight: 500;
+}
+QToolButton[role="destination"]:checked { color: %NAV_ON%; }
+QToolButton[role="destination"]:focus { color: %NAV_ON%; }
+QWidget[role="tile"] { border-radius: 12px; }
+QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
+)");
+    const QColor handle = faded(spec.onSurfaceVariant, 0.4);
+    const QColor strongOutline = spec.isDark ? QColor(0x5A, 0x5A, 0x5A) : spec.outline;
+    sheet.replace(QStringLiteral("%FONT%"), spec.fontFamily)
+        .replace(QStringLiteral("%PAGE%"), css(spec.pageBackground))
+        .replace(QStringLiteral("%APPBAR%"), css(spec.appBarBackground))
+        .replace(QStringLiteral("%ON_SURFACE%"), css(spec.onSurface))
+        .replace(QStringLiteral("%SECONDARY_TEXT%"), css(spec.secondaryText))
+        .replace(QStringLiteral("%CARD%"), css(spec.card))
+        .replace(QStringLiteral("%DIVIDER%"), css(spec.divider))
+        .replace(QStringLiteral("%SURFACE%"), css(spec.surface))
+        .replace(QStringLiteral("%HANDLE%"), css(handle))
+        .replace(QStringLiteral("%PRIMARY_HOVER%"), css(faded(spec.primary, 0.08)))
+        .replace(QStringLiteral("%PRIMARY_FOCUS%"), css(faded(spec.primary, 0.16)))
+        .replace(QStringLiteral("%PRIMARY_STRONG%"), css(spec.primary.darker(110)))
+        .replace(QStringLiteral("%PRIMARY%"), css(spec.primary))
+        .replace(QStringLiteral("%ON_PRIMARY%"), css(spec.onPrimary))
+        .replace(QStringLiteral("%DISABLED%"), css(faded(spec.onSurface, 0.38)))
+        .replace(QStringLiteral("%TONAL%"), css(spec.surfaceContainerHighest))
+        .replace(QStringLiteral("%OUTLINE_STRONG%"), css(strongOutline))
+        .replace(QStringLiteral("%OUTLINE%"), css(spec.outline))
+        .replace(QStringLiteral("%TRACK%"), css(spec.switchTrackOff))
+        .replace(QStringLiteral("%NAV_BG%"), css(spec.navigationBackground))
+        .replace(QStringLiteral("%NAV_OFF%"), css(spec.navigationUnselected))
+        .replace(QStringLiteral("%NAV_ON%"), css(spec.navigationSelected));
+    return sheet;
+}
+
+void AppTheme::apply(QApplication& application, const ThemeSpec& spec) {
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(spec.fontFamily);
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    QApplication::setPalette(palette(spec));
+    application.setStyleSheet(styleSheet(spec));
+}
+
+} // namespace zelno

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace zelno {
+
+// The icons the app uses, by meaning; each is a glyph of the packaged Material Icons font.
+enum class Icon : char16_t {
+    power = 0xe8ac,
+    list = 0xe896,
+    settings = 0xe8b8,
+    document = 0xe873,
+    info = 0xe88f,
+    translate = 0xe8e2,
+    autoMode = 0xe65f,
+    lightMode = 0xe518,
+    darkMode = 0xe51c,
+    contrast = 0xeb37,
+    logout = 0xe9ba,
+    analytics = 0xef3e,
+    check = 0xe5ca,
+    arrowUpward = 0xe5d8,
+    chevronRight = 0xe5cc,
+    close = 0xe5cd,
+    history = 0xe889,
+    sortByAlpha = 0xe053,
+};
+
+// Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon
+// is empty and the app goes on.
+class Icons final {
+public:
+    Icons() = delete;
+
+    static QString family();
+    static bool isAvailable();
+    static QPixmap pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio = 1.0);
+    // `selected` paints the checked (on) state.
+    static QIcon icon(Icon icon, const QColor& colour, const QColor& selected = {});
+};
+
+} // namespace zelno

@@ -1,0 +1,146 @@
+#include "features/common/view/modal_overlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace zelno {
+
+namespace {
+
+constexpr int dialogMargin = 24;
+constexpr int sheetMaxWidth = 640;
+constexpr int dragToClose = 72;
+
+QColor barrierColour() {
+    return QColor(0, 0, 0, 138);
+}
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget* host, QWidget* panel, Kind kind)
+    : QWidget(host)
+    , m_panel(panel)
+    , m_kind(kind)
+    , m_previousFocus(QApplication::focusWidget()) {
+    setObjectName(kind == Kind::dialog ? QStringLiteral("dialogOverlay") : QStringLiteral("sheetOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setParent(this);
+    host->installEventFilter(this);
+    m_panel->installEventFilter(this);
+    place();
+    raise();
+    show();
+    m_panel->show();
+    QWidget* first = m_panel->nextInFocusChain();
+    while (first && first != m_panel && !(first->focusPolicy() & Qt::TabFocus))
+        first = first->nextInFocusChain();
+    if (first && m_panel->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::dismiss() {
+    close(true);
+}
+
+void ModalOverlay::finish() {
+    close(false);
+}
+
+void ModalOverlay::close(bool dismissed) {
+    if (m_closing)
+        return;
+    m_closing = true;
+    parentWidget()->removeEventFilter(this);
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::PopupFocusReason);
+    if (dismissed)
+        emit this->dismissed();
+    emit closed();
+    deleteLater();
+}
+
+void ModalOverlay::place() {
+    const QRect area = parentWidget()->rect();
+    setGeometry(area);
+    const QSize hint = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
+    if (m_kind == Kind::dialog) {
+        const int width = std::min(std::max(hint.width(), m_panel->minimumWidth()), area.width() - 2 * dialogMargin);
+        const int height = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),
+                                    area.height() - 2 * dialogMargin);
+        m_panel->setGeometry(QRect(QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height)));
+    } else {
+        const int width = std::min(area.width(), sheetMaxWidth);
+        const int wanted = std::max(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),
+                                    m_panel->minimumHeight());
+        const int height = std::min(wanted, area.height() - dialogMargin);
+        m_panel->setGeometry(QRect(QPoint((area.width() - width) / 2, area.height() - height), QSize(width, height)));
+    }
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    if (watched == m_panel) {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        if (m_kind == Kind::sheet) {
+            auto* mouse = dynamic_cast<QMouseEvent*>(event);
+            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+                m_dragStart = mouse->position().toPoint().y();
+            } else if (event->type() == QEvent::MouseMove && m_dragStart >= 0) {
+                const int moved = mouse->position().toPoint().y() - m_dragStart;
+                if (moved > dragToClose) {
+                    m_dragStart = -1;
+                    dismiss();
+                    return true;
+                }
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                m_dragStart = -1;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), barrierColour());
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    // Tab cycles inside the panel, never into the page behind.
+    QWidget* current = QApplication::focusWidget();
+    QWidget* candidate = current ? current : m_panel;
+    for (int guard = 0; guard < 200; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == current)
+            break;
+        if (m_panel->isAncestorOf(candidate) && candidate->isVisibleTo(m_panel) && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace zelno

@@ -1,0 +1,242 @@
+#include "app/router/router_notifier.h"
+#include "app/shell/adaptive_layout.h"
+#include "app/shell/app.h"
+#include "app/shell/root_host.h"
+#include "app/theme/theme_preferences.h"
+#include "core/localization/locale_preferences.h"
+#include "core/preferences/preferences.h"
+#include "features/common/notifier/bottom_sheets_notifier.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "fakes/shell_fixture.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+class ShellViewTest : public test::ShellFixture {
+protected:
+    void start(bool introCompleted = true) {
+        open({appResumeActionProvider.overrideWithValue([this] { ++resumes; })});
+        runTask(container->notifier(Preferences::introCompleted).update(introCompleted));
+        app = std::make_unique<App>(*container);
+        // The view takes the place of the test's fake as the root navigator.
+        app->resize(1000, 700);
+        app->show();
+        ASSERT_TRUE(waitUntil([&] { return app->root()->shell() != nullptr; }));
+    }
+    void TearDown() override {
+        app.reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        test::ShellFixture::TearDown();
+    }
+    void resizeTo(int width) {
+        app->resize(width, 800);
+        QApplication::processEvents();
+        waitUntil([&] { return false; }, std::chrono::milliseconds(50));
+    }
+    ShellNavigation* navigation() { return app->root()->shell()->navigation(); }
+    Router& router() { return *container->read(routerNotifierProvider); }
+    QColor pixelOfPage() {
+        const QImage image = app->grab().toImage();
+        return image.pixelColor(image.width() - 20, image.height() / 2);
+    }
+    QWidget* overlay() { return app->findChild<QWidget*>(QStringLiteral("dialogOverlay")); }
+
+    std::unique_ptr<App> app;
+    int resumes = 0;
+};
+
+struct LayoutCase {
+    int width;
+    ShellNavigation::Mode mode;
+    int destinations;
+    bool footer;
+};
+
+class LayoutClassTest : public ShellViewTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutClassTest, TheNavigationFollowsTheWidth) {
+    start();
+    resizeTo(GetParam().width);
+    ASSERT_TRUE(waitUntil([&] { return navigation()->mode() == GetParam().mode; }));
+    EXPECT_EQ(navigation()->destinationCount(), GetParam().destinations);
+    const auto* footer = navigation()->findChild<QFrame*>(QStringLiteral("statsCard"));
+    EXPECT_EQ(footer != nullptr, GetParam().footer);
+    if (footer) {
+        EXPECT_EQ(footer->width(), ShellNavigation::footerWidth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LayoutClassTest,
+                         testing::Values(LayoutCase{599, ShellNavigation::Mode::bottomBar, 2, false},
+                                         LayoutCase{600, ShellNavigation::Mode::rail, 4, false},
+                                         LayoutCase{839, ShellNavigation::Mode::rail, 4, false},
+                                         LayoutCase{840, ShellNavigation::Mode::extendedRail, 4, true}));
+
+TEST_F(ShellViewTest, EachReturnToTheForegroundSetsTheCoreUpAgainAndIsLogged) {
+    start();
+    const int atStart = resumes;
+    EXPECT_EQ(atStart, QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(resumes, atStart + 1);
+    EXPECT_TRUE(logs->lines().contains(QStringLiteral("I App: current app state AppLifecycleState.inactive")))
+        << logs->lines().join(u'\n').toStdString();
+}
+
+TEST_F(ShellViewTest, TappingTheCurrentDestinationResetsItsBranch) {
+    start();
+    router().go(QStringLiteral("/settings/dns-options"));
+    ASSERT_EQ(router().current()->location, QStringLiteral("/settings/dns-options"));
+    navigation()->destination(0)->click();
+    EXPECT_EQ(router().current()->location, QStringLiteral("/home"));
+    navigation()->destination(1)->click();
+    EXPECT_EQ(router().current()->location, QStringLiteral("/settings/dns-options"));
+    navigation()->destination(1)->click();
+    EXPECT_EQ(router().current()->location, QStringLiteral("/settings"));
+}
+
+TEST_F(ShellViewTest, EscapeAndAClickOutsideCloseADialogWithNone) {
+    start();
+    auto& dialogs = container->notifier(dialogNotifierProvider);
+    auto confirmation = dialogs.showConfirmation(QStringLiteral("Title"), QStringLiteral("Message"));
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && overlay()->isVisible(); }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : overlay(), Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(confirmation)));
+
+    auto picker = dialogs.showSettingPicker<QString>(
+        {.title = QStringLiteral("Pick"),
+         .selected = QStringLiteral("b"),
+         .options = {QStringLiteral("a"), QStringLiteral("b")},
+         .getTitle = [](const QString& value) { return value; }});
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && overlay()->isVisible(); }));
+    QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(runTask(std::move(picker)), std::nullopt);
+}
+
+TEST_F(ShellViewTest, ChoosingAPickerRowClosesWithItsValue) {
+    start();
+    auto picker = container->notifier(dialogNotifierProvider)
+                      .showSettingPicker<QString>({.title = QStringLiteral("Pick"),
+                                                   .selected = QStringLiteral("b"),
+                                                   .options = {QStringLiteral("a"), QStringLiteral("b")},
+                                                   .getTitle = [](const QString& value) { return value.toUpper(); }});
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr; }));
+    auto* row = overlay()->findChild<QRadioButton*>(QStringLiteral(""), Qt::FindChildrenRecursively);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), QStringLiteral("A"));
+    row->click();
+    EXPECT_EQ(runTask(std::move(picker)), QStringLiteral("a"));
+}
+
+TEST_F(ShellViewTest, TheTextDialogRefusesAnEmptyTextAndReturnsItTrimmed) {
+    start();
+    auto text = container->notifier(dialogNotifierProvider)
+                    .showSettingText(QStringLiteral("Domain"), [](const QString&) { return std::nullopt; });
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr; }));
+    auto* field = overlay()->findChild<QLineEdit*>();
+    QPushButton* okButton = nullptr;
+    for (auto* button : overlay()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("OK"))
+            okButton = button;
+    }
+    ASSERT_NE(okButton, nullptr);
+    okButton->click();
+    auto* error = overlay()->findChild<QLabel*>(QStringLiteral("fieldError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(overlay()));
+    EXPECT_EQ(error->text(), QStringLiteral("Can not be empty"));
+    field->setText(QStringLiteral(" x "));
+    okButton->click();
+    EXPECT_EQ(runTask(std::move(text)), QStringLiteral("x"));
+}
+
+TEST_F(ShellViewTest, TheSliderSwallowsUpAndMovesOnWithDown) {
+    start();
+    auto slider = container->notifier(dialogNotifierProvider)
+                      .showSettingSlider(QStringLiteral("Interval"), 10, {},
+                                         [](double value) { return QString::number(value, 'f', 2); });
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr; }));
+    auto* bar = overlay()->findChild<QSlider*>();
+    bar->setFocus();
+    const int before = bar->value();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_TRUE(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Down);
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(), QStringLiteral("Reset"));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(slider)), std::nullopt);
+}
+
+TEST_F(ShellViewTest, BlackPaintsThePageBlackAndNothingStoredIsDark) {
+    start();
+    EXPECT_EQ(pixelOfPage(), QColor(0x1C, 0x1C, 0x1C));
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::black));
+    EXPECT_EQ(pixelOfPage(), QColor(0, 0, 0));
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::light));
+    EXPECT_EQ(pixelOfPage(), QColor(0xF6, 0xFB, 0xF3));
+}
+
+TEST_F(ShellViewTest, ArabicMirrorsTheShell) {
+    start();
+    resizeTo(1000);
+    auto* rail = navigation();
+    EXPECT_LT(rail->mapTo(app.get(), QPoint(0, 0)).x(), 10);
+    runTask(container->notifier(localePreferencesProvider).changeLocale(AppLocale::ar));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_GT(navigation()->mapTo(app.get(), QPoint(0, 0)).x(), app->width() / 2);
+    EXPECT_EQ(navigation()->layoutDirection(), Qt::RightToLeft);
+}
+
+// Pictures of the shell for looking at, written only when ZELNO_SHOTS_DIR names a folder.
+TEST_F(ShellViewTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    start();
+    for (const auto mode : {AppThemeMode::dark, AppThemeMode::light}) {
+        runTask(container->notifier(themePreferencesProvider).changeThemeMode(mode));
+        for (const QSize size : {QSize(1280, 900), QSize(400, 800)}) {
+            app->resize(size);
+            waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+            app->grab().save(QDir(folder).filePath(QStringLiteral("shell-%1-%2.png").arg(nameOf(mode)).arg(size.width())));
+        }
+    }
+    app->resize(1280, 900);
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::dark));
+    waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+    auto confirmation = container->notifier(dialogNotifierProvider)
+                            .showConfirmation(QStringLiteral("Add profile?"),
+                                              QStringLiteral("An external link from \"127.0.0.1\" is requesting to "
+                                                             "add a new profile. Do you want to import it?"));
+    waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+    app->grab().save(QDir(folder).filePath(QStringLiteral("dialog-dark-1280.png")));
+    QTest::keyClick(overlay(), Qt::Key_Escape);
+    runTask(std::move(confirmation));
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::light));
+    app->resize(400, 800);
+    container->notifier(bottomSheetsNotifierProvider).showQuickSettings();
+    waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+    app->grab().save(QDir(folder).filePath(QStringLiteral("sheet-light-400.png")));
+}
+
+} // namespace
+} // namespace zelno
