@@ -1,8 +1,8 @@
 #include "app/desktop_binding.h"
 
 #include "app/first_frame_report.h"
-#include "app/zelno_application.h"
 #include "app/shell/app.h"
+#include "app/zelno_application.h"
 #include "features/system_tray/view/desktop_system_tray.h"
 #include "features/window/view/desktop_window.h"
 #include "platform/desktop_url_launcher.h"

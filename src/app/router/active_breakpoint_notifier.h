@@ -20,13 +20,11 @@ inline const auto activeBreakpointNotifierProvider =
 
 // Whether the layout is mobile; none while the class is not known yet.
 inline const auto isMobileBreakpointProvider =
-    Provider<std::optional<bool>>("isMobileBreakpointProvider",
-                                  [](Ref& ref) -> std::optional<bool> {
-                                      const auto active = ref.watch(activeBreakpointNotifierProvider);
-                                      if (!active)
-                                          return std::nullopt;
-                                      return *active == Breakpoints::mobile;
-                                  })
-        .autoDispose();
+    Provider<std::optional<bool>>("isMobileBreakpointProvider", [](Ref& ref) -> std::optional<bool> {
+        const auto active = ref.watch(activeBreakpointNotifierProvider);
+        if (!active)
+            return std::nullopt;
+        return *active == Breakpoints::mobile;
+    }).autoDispose();
 
 } // namespace zelno

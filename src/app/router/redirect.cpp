@@ -40,8 +40,8 @@ RedirectResult redirect(const RedirectInput& input) {
 
     if (!input.introCompleted) {
         // Encoded, so a link's own query and fragment come back whole when the intro reads it.
-        result.target = link ? introPath + QStringLiteral("?url=") + QString::fromUtf8(QUrl::toPercentEncoding(*link))
-                             : introPath;
+        result.target =
+            link ? introPath + QStringLiteral("?url=") + QString::fromUtf8(QUrl::toPercentEncoding(*link)) : introPath;
         return result;
     }
 

@@ -116,7 +116,8 @@ const RouteDef* findRoute(const std::vector<RouteDef>& routes, const QString& na
 } // namespace
 
 QString textOf(TransitionType type) {
-    return type == TransitionType::slide ? QStringLiteral("TransitionType.slide") : QStringLiteral("TransitionType.fade");
+    return type == TransitionType::slide ? QStringLiteral("TransitionType.slide")
+                                         : QStringLiteral("TransitionType.fade");
 }
 
 QString RouteMatch::parameter(const QString& key) const {
@@ -128,13 +129,14 @@ RouteTable RouteTable::build(bool isMobile, bool showProfiles) {
     RouteTable table;
     table.m_isMobile = isMobile;
     table.m_showProfiles = showProfiles && !isMobile;
-    std::vector<RouteDef> homeChildren{route(QStringLiteral("proxies"), QStringLiteral("proxies"), TransitionType::fade)};
+    std::vector<RouteDef> homeChildren{
+        route(QStringLiteral("proxies"), QStringLiteral("proxies"), TransitionType::fade)};
     if (isMobile)
         homeChildren.push_back(profileDetails());
     table.m_routes.push_back(route(QStringLiteral("home"), QStringLiteral("/home"), std::nullopt, homeChildren));
     if (table.m_showProfiles)
-        table.m_routes.push_back(route(QStringLiteral("profiles"), QStringLiteral("/profiles"), std::nullopt,
-                                       {profileDetails()}));
+        table.m_routes.push_back(
+            route(QStringLiteral("profiles"), QStringLiteral("/profiles"), std::nullopt, {profileDetails()}));
     table.m_routes.push_back(
         route(QStringLiteral("settings"), QStringLiteral("/settings"), std::nullopt, settingsChildren(isMobile)));
     if (!isMobile) {

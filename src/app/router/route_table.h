@@ -75,8 +75,7 @@ public:
     bool hasRoute(const QString& name) const;
 
     bool operator==(const RouteTable& other) const {
-        return m_loading == other.m_loading && m_isMobile == other.m_isMobile &&
-               m_showProfiles == other.m_showProfiles;
+        return m_loading == other.m_loading && m_isMobile == other.m_isMobile && m_showProfiles == other.m_showProfiles;
     }
 
 private:

@@ -43,8 +43,7 @@ QWidget* titledCard(const QString& name, const QString& text) {
 
 } // namespace
 
-AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Breakpoints layoutClass,
-                               QWidget* parent)
+AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Breakpoints layoutClass, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
     , m_router(router) {
@@ -55,7 +54,8 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Bre
     m_branches = new QStackedWidget(this);
     m_branches->setObjectName(QStringLiteral("branches"));
     for (const QString& name : table.branches()) {
-        auto* stack = new BranchStack(container, [&router] { router.pop(); }, m_branches);
+        auto* stack = new BranchStack(
+            container, [&router] { router.pop(); }, m_branches);
         stack->setObjectName(name);
         m_branches->addWidget(stack);
         m_stacks.push_back(stack);
@@ -76,14 +76,15 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Bre
         auto* column = new QVBoxLayout(footer);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(s_subscription ? s_subscription(container) : titledCard(QStringLiteral("subscriptionCard"), {}));
+        column->addWidget(s_subscription ? s_subscription(container)
+                                         : titledCard(QStringLiteral("subscriptionCard"), {}));
         column->addWidget(s_statistics ? s_statistics(container) : titledCard(QStringLiteral("statsCard"), {}));
         m_navigation->setFooter(footer);
     }
-    connect(m_navigation, &ShellNavigation::tapped, this, [this](int index) {
-        m_router.goBranch(index, m_router.currentBranch() == index);
-    });
-    m_arrows = new ArrowKeyNavigator(m_navigation, [this] { return currentPage(); }, mobile, this);
+    connect(m_navigation, &ShellNavigation::tapped, this,
+            [this](int index) { m_router.goBranch(index, m_router.currentBranch() == index); });
+    m_arrows = new ArrowKeyNavigator(
+        m_navigation, [this] { return currentPage(); }, mobile, this);
     qApp->installEventFilter(m_arrows);
     m_routerConnection = connect(&router, &Router::changed, this, &AdaptiveLayout::follow);
     m_translations = container.listen(

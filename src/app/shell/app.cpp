@@ -62,13 +62,14 @@ App::App(ProviderContainer& scope, QWidget* parent)
     layout->addWidget(m_root);
 
     // Alive with the app: the updater, the tray, and the option notifier that reapplies changed options.
-    m_subscriptions.push_back(hold(scope.listen(foregroundProfilesUpdateNotifierProvider, [](const auto*, const auto&) {})));
+    m_subscriptions.push_back(
+        hold(scope.listen(foregroundProfilesUpdateNotifierProvider, [](const auto*, const auto&) {})));
     m_subscriptions.push_back(hold(scope.listen(systemTrayNotifierProvider, [](const auto*, const auto&) {})));
     m_subscriptions.push_back(hold(scope.listen(configOptionNotifierProvider, [](const auto*, const auto&) {})));
     m_subscriptions.push_back(hold(scope.listen(
         localePreferencesProvider, [this](const AppLocale*, const AppLocale& locale) { applyLocale(locale); }, true)));
-    m_subscriptions.push_back(
-        hold(scope.listen(themePreferencesProvider, [this](const auto*, const auto&) { applyTheme(); }, true)));
+    m_subscriptions.push_back(hold(scope.listen(
+        themePreferencesProvider, [this](const auto*, const auto&) { applyTheme(); }, true)));
     const auto client = scope.read(httpClientProvider);
     m_subscriptions.push_back(hold(scope.listen(
         ConfigOptions::mixedPort,

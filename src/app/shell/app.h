@@ -3,8 +3,8 @@
 #include "app/theme/app_theme_mode.h"
 #include "core/localization/app_locale.h"
 #include "core/logger/logger.h"
-#include "state/async_value.h"
 #include "quorvelcore/quorvel_core_service.h"
+#include "state/async_value.h"
 #include "state/providers.h"
 
 #include <QTranslator>
@@ -17,11 +17,10 @@ namespace zelno {
 class RootHost;
 
 // What a return to the foreground runs: the core set-up again, not awaited (it reports its own failure).
-inline const auto appResumeActionProvider =
-    Provider<std::function<void()>>("appResumeActionProvider", [](Ref& ref) {
-        ProviderContainer* container = &ref.container();
-        return std::function<void()>([container] { container->read(quorvelCoreServiceProvider)->init(); });
-    });
+inline const auto appResumeActionProvider = Provider<std::function<void()>>("appResumeActionProvider", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    return std::function<void()>([container] { container->read(quorvelCoreServiceProvider)->init(); });
+});
 
 // The root component, the window's content. It keeps the long-lived services alive (the periodic profile updater,
 // the tray, the option notifier that reconnects after option changes), applies the language (direction, font,

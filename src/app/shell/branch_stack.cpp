@@ -48,8 +48,8 @@ void BranchStack::show(const RouteMatch& match) {
             ++it;
         }
     }
-    const auto transition = forward ? match.leaf().transition
-                                    : (m_chain.empty() ? std::nullopt : std::optional(TransitionType::slide));
+    const auto transition =
+        forward ? match.leaf().transition : (m_chain.empty() ? std::nullopt : std::optional(TransitionType::slide));
     if (changed && transition && isVisible())
         animate(page, *transition, forward);
     m_chain = std::move(chain);

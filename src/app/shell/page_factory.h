@@ -14,8 +14,8 @@ class ProviderContainer;
 // title on an empty page. `goBack` is what the page's back arrow does.
 class PageFactory final {
 public:
-    using Make = std::function<QWidget*(const RouteMatch& match, ProviderContainer& container,
-                                        std::function<void()> goBack)>;
+    using Make =
+        std::function<QWidget*(const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack)>;
 
     PageFactory() = delete;
 

@@ -31,8 +31,8 @@ class RouterNotifierTest : public test::ShellFixture {
 protected:
     ProviderContainer& start(std::vector<Override> overrides = {}) {
         overrides.push_back(hasAnyProfileProvider.overrideWith([this](Ref&) { return Stream<bool>::value(hasAny); }));
-        overrides.push_back(isRuleEditedProvider.overrideWith(
-            [](Ref&, const std::optional<int>& orderId) { return orderId == 3; }));
+        overrides.push_back(
+            isRuleEditedProvider.overrideWith([](Ref&, const std::optional<int>& orderId) { return orderId == 3; }));
         overrides.push_back(
             ruleNotifierProvider.overrideWith([this] { return std::make_unique<RecordingRuleNotifier>(saves); }));
         auto& scope = open(std::move(overrides));
@@ -40,9 +40,7 @@ protected:
         return scope;
     }
     Router& router() { return *container->read(routerNotifierProvider); }
-    QString location() {
-        return router().current() ? router().current()->location : QStringLiteral("<error page>");
-    }
+    QString location() { return router().current() ? router().current()->location : QStringLiteral("<error page>"); }
     void setIntroCompleted(bool completed) {
         runTask(container->notifier(Preferences::introCompleted).update(completed));
     }

@@ -67,8 +67,7 @@ TEST_P(RedirectTableTest, EndsWhereTheCaseSays) {
     scheduler.runDue();
     EXPECT_EQ(location(*router), QString::fromUtf8(c.finalLocation));
     EXPECT_EQ(router->pendingDeepLink(), QString());
-    const QStringList expectedSheets =
-        *c.sheetLink ? QStringList{QString::fromUtf8(c.sheetLink)} : QStringList{};
+    const QStringList expectedSheets = *c.sheetLink ? QStringList{QString::fromUtf8(c.sheetLink)} : QStringList{};
     EXPECT_EQ(sheets, expectedSheets);
 }
 
@@ -87,10 +86,10 @@ const RedirectCase redirectCases[] = {
     {"completed intro without a link goes home", false, false, "/intro", "", true, false, "/home", ""},
     {"a link that is no import is dropped on the intro", false, false, "/intro", "zelno://other/X", true, false,
      "/home", ""},
-    {"url query is handled like a delivered link", false, false, "/home?url=zelno://import/X", "", true, false,
-     "/home", "zelno://import/X"},
-    {"a link arriving on a settings page opens the sheet", false, false, "/settings/general", "zelno://import/X",
-     true, false, "/home", "zelno://import/X"},
+    {"url query is handled like a delivered link", false, false, "/home?url=zelno://import/X", "", true, false, "/home",
+     "zelno://import/X"},
+    {"a link arriving on a settings page opens the sheet", false, false, "/settings/general", "zelno://import/X", true,
+     false, "/home", "zelno://import/X"},
     {"chain options without any profile go to settings", false, false, "/settings/chain-options", "", true, false,
      "/settings", ""},
     {"chain options open while the profiles load", false, false, "/settings/chain-options", "", true, std::nullopt,
@@ -98,10 +97,9 @@ const RedirectCase redirectCases[] = {
     {"chain options open with a profile", true, false, "/settings/chain-options", "", true, true,
      "/settings/chain-options", ""},
     {"a route-rule link leads to the routing page with its query", false, false,
-     "zelno:///settings/routing-options?routeRule=abc", "", true, false, "/settings/routing-options?routeRule=abc",
+     "zelno:///settings/routing-options?routeRule=abc", "", true, false, "/settings/routing-options?routeRule=abc", ""},
+    {"no profiles branch without profiles: error page, then home", false, false, "/profiles", "", true, false, "/home",
      ""},
-    {"no profiles branch without profiles: error page, then home", false, false, "/profiles", "", true, false,
-     "/home", ""},
     {"profiles branch with profiles", false, true, "/profiles/profile-details/p1", "", true, true,
      "/profiles/profile-details/p1", ""},
     {"mobile keeps profile details under home", true, false, "/home/profile-details/p1", "", true, true,
@@ -110,8 +108,8 @@ const RedirectCase redirectCases[] = {
      "", true, false, "/home", ""},
     {"known rule field", false, false, "/settings/routing-options/rule/new/generic-list/portRange", "", true, false,
      "/settings/routing-options/rule/new/generic-list/portRange", ""},
-    {"a link the router cannot place ends at home", false, false, "clash://install-config?url=https://h/sub", "",
-     true, false, "/home", ""},
+    {"a link the router cannot place ends at home", false, false, "clash://install-config?url=https://h/sub", "", true,
+     false, "/home", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectTableTest, testing::ValuesIn(redirectCases));
@@ -190,11 +188,10 @@ TEST_F(RouterFixture, AnExitHookDelaysLeavingAndCanRefuseIt) {
     auto router = makeRouter(RouteTable::build(false, false));
     bool allow = false;
     QStringList left;
-    router->setExitHook(QStringLiteral("rule"),
-                        [&](const RouteMatch&, const MatchedRoute& route) -> QCoro::Task<bool> {
-                            left << route.location;
-                            co_return allow;
-                        });
+    router->setExitHook(QStringLiteral("rule"), [&](const RouteMatch&, const MatchedRoute& route) -> QCoro::Task<bool> {
+        left << route.location;
+        co_return allow;
+    });
     router->go(QStringLiteral("/settings/routing-options/rule/3/generic-list/domain"));
     router->go(QStringLiteral("/settings/routing-options/rule/3"));
     EXPECT_TRUE(left.isEmpty()) << "the rule stays in the chain";
@@ -230,22 +227,21 @@ TEST_P(NamesTest, ResolveInTheTableAtHand) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NamesTest,
-                         testing::Values(NameCase{"logs", true, false, "/settings/logs"},
-                                         NameCase{"logs", false, false, "/logs"},
-                                         NameCase{"about", true, false, "/settings/about"},
-                                         NameCase{"about", false, true, "/about"},
-                                         NameCase{"profileDetails", true, false, "/home/profile-details/p%201"},
-                                         NameCase{"profileDetails", false, true, "/profiles/profile-details/p%201"},
-                                         NameCase{"profileDetails", false, false, ""},
-                                         NameCase{"profiles", true, true, ""},
-                                         NameCase{"perAppProxy", false, false, "/settings/routing-options/per-app-proxy"},
-                                         NameCase{"intro", true, false, "/intro"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamesTest,
+    testing::Values(NameCase{"logs", true, false, "/settings/logs"}, NameCase{"logs", false, false, "/logs"},
+                    NameCase{"about", true, false, "/settings/about"}, NameCase{"about", false, true, "/about"},
+                    NameCase{"profileDetails", true, false, "/home/profile-details/p%201"},
+                    NameCase{"profileDetails", false, true, "/profiles/profile-details/p%201"},
+                    NameCase{"profileDetails", false, false, ""}, NameCase{"profiles", true, true, ""},
+                    NameCase{"perAppProxy", false, false, "/settings/routing-options/per-app-proxy"},
+                    NameCase{"intro", true, false, "/intro"}));
 
 TEST(RouteTableTest, BranchesOfEachLayout) {
     EXPECT_EQ(RouteTable::build(true, true).branches(), (QStringList{"home", "settings"}));
     EXPECT_EQ(RouteTable::build(false, false).branches(), (QStringList{"home", "settings", "logs", "about"}));
-    EXPECT_EQ(RouteTable::build(false, true).branches(), (QStringList{"home", "profiles", "settings", "logs", "about"}));
+    EXPECT_EQ(RouteTable::build(false, true).branches(),
+              (QStringList{"home", "profiles", "settings", "logs", "about"}));
     EXPECT_EQ(nameOfBranch(false, true, 2), QStringLiteral("settings"));
     EXPECT_EQ(nameOfBranch(false, false, 2), QStringLiteral("logs"));
     EXPECT_EQ(nameOfBranch(true, true, 1), QStringLiteral("settings"));

@@ -5,9 +5,9 @@
 #include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
+#include "fakes/shell_fixture.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
-#include "fakes/shell_fixture.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -118,11 +118,10 @@ TEST_F(ShellViewTest, EscapeAndAClickOutsideCloseADialogWithNone) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : overlay(), Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(confirmation)));
 
-    auto picker = dialogs.showSettingPicker<QString>(
-        {.title = QStringLiteral("Pick"),
-         .selected = QStringLiteral("b"),
-         .options = {QStringLiteral("a"), QStringLiteral("b")},
-         .getTitle = [](const QString& value) { return value; }});
+    auto picker = dialogs.showSettingPicker<QString>({.title = QStringLiteral("Pick"),
+                                                      .selected = QStringLiteral("b"),
+                                                      .options = {QStringLiteral("a"), QStringLiteral("b")},
+                                                      .getTitle = [](const QString& value) { return value; }});
     ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && overlay()->isVisible(); }));
     QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(runTask(std::move(picker)), std::nullopt);
@@ -145,8 +144,10 @@ TEST_F(ShellViewTest, ChoosingAPickerRowClosesWithItsValue) {
 
 TEST_F(ShellViewTest, TheTextDialogRefusesAnEmptyTextAndReturnsItTrimmed) {
     start();
-    auto text = container->notifier(dialogNotifierProvider)
-                    .showSettingText(QStringLiteral("Domain"), [](const QString&) { return std::nullopt; });
+    auto text =
+        container->notifier(dialogNotifierProvider).showSettingText(QStringLiteral("Domain"), [](const QString&) {
+            return std::nullopt;
+        });
     ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr; }));
     auto* field = overlay()->findChild<QLineEdit*>();
     QPushButton* okButton = nullptr;
@@ -217,7 +218,8 @@ TEST_F(ShellViewTest, Screenshots) {
         for (const QSize size : {QSize(1280, 900), QSize(400, 800)}) {
             app->resize(size);
             waitUntil([&] { return false; }, std::chrono::milliseconds(300));
-            app->grab().save(QDir(folder).filePath(QStringLiteral("shell-%1-%2.png").arg(nameOf(mode)).arg(size.width())));
+            app->grab().save(
+                QDir(folder).filePath(QStringLiteral("shell-%1-%2.png").arg(nameOf(mode)).arg(size.width())));
         }
     }
     app->resize(1280, 900);

@@ -56,30 +56,33 @@ TEST_F(DialogNotifierTest, ADismissedLicenseIsADeclineAndTheExperimentalNoticeNe
 
 TEST_F(DialogNotifierTest, RadioResetGivesTheDefaultAndPickerResetRunsTheResetAndGivesNone) {
     dialogHost->answers.push_back(DialogAnswer::reset());
-    const auto radio = runTask(dialogs().showSettingRadio<QString>({.title = QStringLiteral("Mode"),
-                                                                   .values = {QStringLiteral("a"), QStringLiteral("b")},
-                                                                   .selected = QStringLiteral("a"),
-                                                                   .defaultValue = QStringLiteral("a"),
-                                                                   .texts = {{QStringLiteral("b"), QStringLiteral("Bee")}}}));
+    const auto radio =
+        runTask(dialogs().showSettingRadio<QString>({.title = QStringLiteral("Mode"),
+                                                     .values = {QStringLiteral("a"), QStringLiteral("b")},
+                                                     .selected = QStringLiteral("a"),
+                                                     .defaultValue = QStringLiteral("a"),
+                                                     .texts = {{QStringLiteral("b"), QStringLiteral("Bee")}}}));
     EXPECT_EQ(radio, QStringLiteral("a"));
     EXPECT_EQ(test::describeRequest(dialogHost->dialogs[0]), QStringLiteral("radio: Mode | a,Bee | 0"));
 
     int resets = 0;
     dialogHost->answers.push_back(DialogAnswer::reset());
-    const auto picked = runTask(dialogs().showSettingPicker<int>({.title = QStringLiteral("Pick"),
-                                                                 .selected = 2,
-                                                                 .options = {1, 2},
-                                                                 .getTitle = [](const int& v) { return QString::number(v); },
-                                                                 .onReset = [&resets]() -> QCoro::Task<> {
-                                                                     ++resets;
-                                                                     co_return;
-                                                                 }}));
+    const auto picked =
+        runTask(dialogs().showSettingPicker<int>({.title = QStringLiteral("Pick"),
+                                                  .selected = 2,
+                                                  .options = {1, 2},
+                                                  .getTitle = [](const int& v) { return QString::number(v); },
+                                                  .onReset = [&resets]() -> QCoro::Task<> {
+                                                      ++resets;
+                                                      co_return;
+                                                  }}));
     EXPECT_EQ(picked, std::nullopt);
     EXPECT_EQ(resets, 1);
     dialogHost->answers.push_back(DialogAnswer::chosen(0));
-    EXPECT_EQ(runTask(dialogs().showSettingPicker<int>(
-                  {.title = QStringLiteral("Pick"), .selected = 2, .options = {1, 2},
-                   .getTitle = [](const int& v) { return QString::number(v); }})),
+    EXPECT_EQ(runTask(dialogs().showSettingPicker<int>({.title = QStringLiteral("Pick"),
+                                                        .selected = 2,
+                                                        .options = {1, 2},
+                                                        .getTitle = [](const int& v) { return QString::number(v); }})),
               1);
 }
 

@@ -82,8 +82,8 @@ TEST(OutboundInfoTest, EmptyRowsAreLeftOutButZeroDelayAndZeroBytesStay) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Test delay: 0 ms")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Upload: 0 B")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Is selected: ❌")));
-    for (const QString& left : {QStringLiteral("Port:"), QStringLiteral("ASN:"), QStringLiteral("Location:"),
-                                QStringLiteral("IP:")}) {
+    for (const QString& left :
+         {QStringLiteral("Port:"), QStringLiteral("ASN:"), QStringLiteral("Location:"), QStringLiteral("IP:")}) {
         for (const QString& line : shown)
             EXPECT_FALSE(line.startsWith(left + u' ')) << line.toStdString();
     }

@@ -21,54 +21,54 @@ namespace zelno {
 namespace dialog {
 
 struct Confirmation {
-    QString title;
-    QString message;
-    std::optional<QString> positiveText;
+    QString title{};
+    QString message{};
+    std::optional<QString> positiveText{};
 };
 struct Ok {
-    QString title;
-    QString message;
+    QString title{};
+    QString message{};
 };
 struct CustomAlert {
-    std::optional<QString> title;
-    QString message;
+    std::optional<QString> title{};
+    QString message{};
 };
 struct SettingText {
-    QString title;
-    QString value;
+    QString title{};
+    QString value{};
     // An error text for a refused value, none for a valid one.
-    std::function<std::optional<QString>(const QString&)> validator;
+    std::function<std::optional<QString>(const QString&)> validator{};
 };
 struct SettingSlider {
-    QString title;
+    QString title{};
     double value = 1;
     double minimum = 1;
     double maximum = 60;
     int divisions = 60;
-    std::function<QString(double)> labelBuilder;
+    std::function<QString(double)> labelBuilder{};
 };
 struct SettingInput {
-    QString title;
-    QString text;
+    QString title{};
+    QString text{};
     bool digitsOnly = false;
     // With possible values the field suggests them while typing.
-    std::optional<QStringList> possibleValues;
+    std::optional<QStringList> possibleValues{};
 };
 struct SettingPicker {
-    QString title;
-    QStringList labels;
+    QString title{};
+    QStringList labels{};
     int selected = -1;
     bool showFlag = false;
 };
 struct SettingRadio {
-    QString title;
-    QStringList labels;
+    QString title{};
+    QStringList labels{};
     int selected = -1;
 };
 struct SettingCheckbox {
-    QString title;
-    std::vector<config::Protocol> selected;
-    std::map<QString, QString> labels;
+    QString title{};
+    std::vector<config::Protocol> selected{};
+    std::map<QString, QString> labels{};
 };
 struct ActionAtClosing {
     ActionsAtClosing current = ActionsAtClosing::ask;
@@ -77,15 +77,15 @@ struct WindowClosing {};
 struct NoActiveProfile {};
 struct SortProfiles {};
 struct ProxyInfo {
-    qcore::OutboundInfo outbound;
+    qcore::OutboundInfo outbound{};
 };
 struct ChainLicense {
     ChainMode mode = ChainMode::psiphon;
 };
 struct ExperimentalNotice {};
 struct QrCode {
-    QString data;
-    QString message;
+    QString data{};
+    QString message{};
 };
 
 } // namespace dialog
@@ -129,7 +129,7 @@ struct DialogAnswer {
 namespace sheet {
 
 struct AddProfile {
-    std::optional<QString> url;
+    std::optional<QString> url{};
 };
 struct QuickSettings {};
 struct ProfilesOverview {};

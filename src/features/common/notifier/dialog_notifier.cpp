@@ -67,7 +67,7 @@ DialogNotifier::showSettingText(QString title, std::function<std::optional<QStri
 }
 
 QCoro::Task<std::optional<double>> DialogNotifier::showSettingSlider(QString title, double value, ResetAction onReset,
-                                                                    std::function<QString(double)> labelBuilder) {
+                                                                     std::function<QString(double)> labelBuilder) {
     dialog::SettingSlider request{.title = std::move(title), .value = value, .labelBuilder = std::move(labelBuilder)};
     DialogRequest shown = std::move(request);
     const DialogAnswer answer = co_await show(container(), std::move(shown));

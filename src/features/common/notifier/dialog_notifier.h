@@ -20,32 +20,32 @@ inline const auto disableExperimentalFeatureNoticeProvider =
 using ResetAction = std::function<QCoro::Task<>()>;
 
 template <typename T> struct SettingInputOptions {
-    QString title;
-    T value;
-    ResetAction onReset;
+    QString title{};
+    T value{};
+    ResetAction onReset{};
     bool digitsOnly = false;
-    std::function<T(const QString&)> mapTo;
-    std::optional<QList<T>> possibleValues;
-    std::function<bool(const QString&)> validator;
-    std::function<std::optional<QString>(const T&)> valueFormatter;
+    std::function<T(const QString&)> mapTo{};
+    std::optional<QList<T>> possibleValues{};
+    std::function<bool(const QString&)> validator{};
+    std::function<std::optional<QString>(const T&)> valueFormatter{};
 };
 
 template <typename T> struct SettingPickerOptions {
-    QString title;
-    T selected;
-    QList<T> options;
-    std::function<QString(const T&)> getTitle;
-    ResetAction onReset;
+    QString title{};
+    T selected{};
+    QList<T> options{};
+    std::function<QString(const T&)> getTitle{};
+    ResetAction onReset{};
     bool showFlag = false;
 };
 
 template <typename T> struct SettingRadioOptions {
-    QString title;
-    QList<T> values;
-    T selected;
-    T defaultValue;
+    QString title{};
+    QList<T> values{};
+    T selected{};
+    T defaultValue{};
     // Display texts by the value's text form; a value without one shows its text form.
-    std::map<QString, QString> texts;
+    std::map<QString, QString> texts{};
 };
 
 // The one place that opens dialogs. Each operation shows its dialog on the root navigator and completes with the
@@ -65,9 +65,8 @@ public:
     // A presented error: the title alone when it has no message.
     QCoro::Task<> showCustomAlertFromErr(QString title, std::optional<QString> message);
     // The entered text, trimmed.
-    QCoro::Task<std::optional<QString>> showSettingText(QString title,
-                                                        std::function<std::optional<QString>(const QString&)> validator,
-                                                        QString value = {});
+    QCoro::Task<std::optional<QString>>
+    showSettingText(QString title, std::function<std::optional<QString>(const QString&)> validator, QString value = {});
     QCoro::Task<std::optional<double>> showSettingSlider(QString title, double value, ResetAction onReset,
                                                          std::function<QString(double)> labelBuilder);
     template <typename T> QCoro::Task<std::optional<T>> showSettingInput(SettingInputOptions<T> options);

@@ -63,8 +63,8 @@ int DialogCard::heightForWidth(int width) const {
         QLayoutItem* item = m_layout->itemAt(i);
         int itemHeight = item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height();
         if (m_scroll && item->widget() == m_scroll && m_content)
-            itemHeight = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
-                                                        : m_content->sizeHint().height();
+            itemHeight =
+                m_content->hasHeightForWidth() ? m_content->heightForWidth(inner) : m_content->sizeHint().height();
         if (itemHeight > 0) {
             height += itemHeight;
             ++items;

@@ -73,7 +73,8 @@ void ModalOverlay::place() {
         const int width = std::min(std::max(hint.width(), m_panel->minimumWidth()), area.width() - 2 * dialogMargin);
         const int height = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),
                                     area.height() - 2 * dialogMargin);
-        m_panel->setGeometry(QRect(QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height)));
+        m_panel->setGeometry(
+            QRect(QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height)));
     } else {
         const int width = std::min(area.width(), sheetMaxWidth);
         const int wanted = std::max(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),

@@ -196,7 +196,8 @@ QWidget* settingSlider(const dialog::SettingSlider& request, const Translations&
     auto* slider = new QSlider(Qt::Horizontal, content);
     slider->setAccessibleName(request.title);
     slider->setRange(0, request.divisions);
-    slider->setValue(SettingDialogRules::sliderStop(request.minimum, request.maximum, request.divisions, request.value));
+    slider->setValue(
+        SettingDialogRules::sliderStop(request.minimum, request.maximum, request.divisions, request.value));
     slider->installEventFilter(new SliderKeys(slider));
     const auto current = [slider, request] {
         return SettingDialogRules::sliderValue(request.minimum, request.maximum, request.divisions, slider->value());
@@ -311,11 +312,10 @@ QWidget* settingCheckbox(const dialog::SettingCheckbox& request, const Translati
         box->setAccessibleName(box->text());
         rows->layout()->addWidget(box);
         boxes.emplace_back(protocol, box);
-        QObject::connect(box, &QCheckBox::clicked, [&container, &provider, protocol] {
-            container.notifier(provider).update(protocol);
-        });
+        QObject::connect(box, &QCheckBox::clicked,
+                         [&container, &provider, protocol] { container.notifier(provider).update(protocol); });
     }
-    auto show = [boxes](const std::vector<config::Protocol>* , const std::vector<config::Protocol>& selection) {
+    auto show = [boxes](const std::vector<config::Protocol>*, const std::vector<config::Protocol>& selection) {
         for (const auto& [protocol, box] : boxes)
             box->setChecked(std::find(selection.begin(), selection.end(), protocol) != selection.end());
     };
@@ -490,13 +490,14 @@ QWidget* chainLicense(const dialog::ChainLicense& request, const Translations& t
                 return TextSpan{QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: %3; "
                                                "font-weight: %4;\">%5</a>")
                                     .arg(key, colour, decoration, weight, label.toHtmlEscaped()),
-                                {}, {}};
+                                {},
+                                {}};
             };
         };
         const SpanBuilder tos = link(terms->key(), terms->hasFocus());
         const SpanBuilder policy = link(privacy->key(), privacy->hasFocus());
-        const TextSpan rich = warp ? t.dialogs.warpLicense.description(tos, policy)
-                                   : t.dialogs.psiphonLicense.description(tos, policy);
+        const TextSpan rich =
+            warp ? t.dialogs.warpLicense.description(tos, policy) : t.dialogs.psiphonLicense.description(tos, policy);
         QString html;
         for (const TextSpan& piece : rich.children)
             html += piece.text.startsWith(QStringLiteral("<a ")) ? piece.text : piece.text.toHtmlEscaped();

@@ -9,9 +9,9 @@ namespace zelno {
 // Whether the rule with this list order (none: a new rule) differs from the stored one. Stands in with "unchanged"
 // until the rule editor exists.
 inline const auto isRuleEditedProvider =
-    Provider<bool>::family<std::optional<int>>("isRuleEditedProvider",
-                                               [](Ref&, const std::optional<int>& orderId) { return !orderId; })
-        .autoDispose();
+    Provider<bool>::family<std::optional<int>>("isRuleEditedProvider", [](Ref&, const std::optional<int>& orderId) {
+        return !orderId;
+    }).autoDispose();
 
 // Edits one rule; save() stores it. Stands in without a rule store until the rule editor exists.
 class RuleNotifier : public Notifier<bool, std::optional<int>> {
