@@ -36,4 +36,25 @@ void advanceWithEvents(VirtualScheduler& scheduler, Millis duration, Millis step
     scheduler.runDue();
 }
 
+Millis runTaskAdvancing(VirtualScheduler& scheduler, QCoro::Task<void> task, Millis step) {
+    auto finished = std::make_shared<bool>(false);
+    [](QCoro::Task<void> inner, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await std::move(inner);
+        *done = true;
+    }(std::move(task), finished);
+    const SteadyTime start = scheduler.steadyNow();
+    QElapsedTimer real;
+    real.start();
+    while (!*finished) {
+        if (real.elapsed() > 20000)
+            throw std::runtime_error("task did not finish in time");
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        scheduler.advance(step);
+    }
+    return std::chrono::duration_cast<Millis>(scheduler.steadyNow() - start);
+}
+
 } // namespace zelno::test

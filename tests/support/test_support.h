@@ -43,4 +43,8 @@ void runTask(QCoro::Task<void> task, Millis limit = Millis(10000));
 // Advances virtual time in small steps, letting Qt deliver queued events in between.
 void advanceWithEvents(VirtualScheduler& scheduler, Millis duration, Millis step = Millis(10));
 
+// Runs `task` to its end while virtual time moves on in `step`s, letting real socket traffic settle before each
+// step; returns the virtual time it took. Throws when it has not ended after 20 s of real time.
+Millis runTaskAdvancing(VirtualScheduler& scheduler, QCoro::Task<void> task, Millis step = Millis(10));
+
 } // namespace zelno::test

@@ -112,7 +112,8 @@ QNetworkRequest makeRequest(const QUrl& url, const HttpRequestSpec& spec, bool w
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setHeader(QNetworkRequest::UserAgentHeader, spec.userAgent);
+    if (!spec.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, spec.userAgent);
     if (withAuthorization && !spec.authorization.isEmpty())
         request.setRawHeader("authorization", spec.authorization);
     return request;

@@ -17,6 +17,7 @@ namespace zelno {
 struct HttpRequestSpec {
     // http or https, without user information.
     QUrl url;
+    // Empty leaves the platform's own.
     QByteArray userAgent;
     // The "authorization" header; none when empty. Sent only to the origin of `url`.
     QByteArray authorization;
