@@ -58,4 +58,13 @@ grpc::Status ControlService::EndStreams(grpc::ServerContext*, const qstandin::En
     return grpc::Status::OK;
 }
 
+grpc::Status ControlService::SetTiming(grpc::ServerContext*, const qstandin::Timing* request, qcommon::Empty*) {
+    core_.setTiming(SimulatedCore::Timing{
+        .start = std::chrono::milliseconds(request->start_ms()),
+        .stop = std::chrono::milliseconds(request->stop_ms()),
+        .restartPause = std::chrono::milliseconds(request->restart_pause_ms()),
+    });
+    return grpc::Status::OK;
+}
+
 } // namespace zelno::standin

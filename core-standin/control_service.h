@@ -21,6 +21,8 @@ public:
                           qcommon::Empty* response) override;
     grpc::Status PushStatus(grpc::ServerContext* context, const qcore::CoreInfoResponse* request,
                             qcommon::Empty* response) override;
+    grpc::Status SetTiming(grpc::ServerContext* context, const qstandin::Timing* request,
+                           qcommon::Empty* response) override;
     grpc::Status EndStreams(grpc::ServerContext* context, const qstandin::EndStreamsRequest* request,
                             qcommon::Empty* response) override;
 

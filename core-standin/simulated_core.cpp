@@ -24,7 +24,6 @@ namespace {
 
 constexpr auto kSelectGroup = "select";
 constexpr auto kAutoGroup = "auto";
-constexpr std::chrono::milliseconds kRestartPause{100};
 
 google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point time) {
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
@@ -99,38 +98,55 @@ SimulatedCore::~SimulatedCore() {
 }
 
 qcore::CoreInfoResponse SimulatedCore::start(const qcore::StartRequest& request) {
-    std::lock_guard lock(mutex_);
-    return startLocked(request);
+    std::lock_guard cycle(lifecycle_);
+    return startCycle(request);
 }
 
 qcore::CoreInfoResponse SimulatedCore::restart(const qcore::StartRequest& request) {
+    std::lock_guard cycle(lifecycle_);
+    std::chrono::milliseconds pause{0};
+    bool started = false;
     {
         std::lock_guard lock(mutex_);
-        if (state_ == qcore::STARTED) {
-            stopLocked();
-        }
+        started = state_ == qcore::STARTED;
+        pause = timing_.restartPause;
+    }
+    if (started) {
+        stopCycle();
     }
     if (request.delaystart()) {
-        std::this_thread::sleep_for(kRestartPause);
+        std::this_thread::sleep_for(pause);
     }
-    std::lock_guard lock(mutex_);
-    return startLocked(request);
+    return startCycle(request);
 }
 
 qcore::CoreInfoResponse SimulatedCore::stop() {
-    std::lock_guard lock(mutex_);
-    if (state_ != qcore::STARTED) {
-        return answerLocked(qcore::ALREADY_STOPPED, "core is already stopped");
-    }
-    return stopLocked();
+    std::lock_guard cycle(lifecycle_);
+    return stopCycle();
 }
 
-qcore::CoreInfoResponse SimulatedCore::startLocked(const qcore::StartRequest& request) {
-    if (state_ == qcore::STARTED) {
-        return answerLocked(qcore::ALREADY_STARTED, "core is already started");
+void SimulatedCore::setTiming(const Timing& timing) {
+    std::lock_guard lock(mutex_);
+    timing_ = timing;
+}
+
+qcore::CoreInfoResponse SimulatedCore::startCycle(const qcore::StartRequest& request) {
+    std::chrono::milliseconds loading{0};
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == qcore::STARTED) {
+            return answerLocked(qcore::ALREADY_STARTED, "core is already started");
+        }
+        setStateLocked(qcore::STARTING);
+        log(qcore::INFO, qcore::CORE, "starting core");
+        loading = timing_.start;
     }
-    setStateLocked(qcore::STARTING);
-    log(qcore::INFO, qcore::CORE, "starting core");
+    std::this_thread::sleep_for(loading);
+    std::lock_guard lock(mutex_);
+    return finishStartLocked(request);
+}
+
+qcore::CoreInfoResponse SimulatedCore::finishStartLocked(const qcore::StartRequest& request) {
     const auto fail = [this](qcore::MessageType type, const std::string& message) {
         log(qcore::ERROR, qcore::CORE, "failed to start: " + message);
         setStateLocked(qcore::STOPPED, type, message);
@@ -165,9 +181,19 @@ qcore::CoreInfoResponse SimulatedCore::startLocked(const qcore::StartRequest& re
     return answerLocked();
 }
 
-qcore::CoreInfoResponse SimulatedCore::stopLocked() {
-    setStateLocked(qcore::STOPPING);
-    log(qcore::INFO, qcore::CORE, "stopping core");
+qcore::CoreInfoResponse SimulatedCore::stopCycle() {
+    std::chrono::milliseconds closing{0};
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            return answerLocked(qcore::ALREADY_STOPPED, "core is already stopped");
+        }
+        setStateLocked(qcore::STOPPING);
+        log(qcore::INFO, qcore::CORE, "stopping core");
+        closing = timing_.stop;
+    }
+    std::this_thread::sleep_for(closing);
+    std::lock_guard lock(mutex_);
     items_.clear();
     selected_.clear();
     setStateLocked(qcore::STOPPED);
@@ -542,6 +568,7 @@ void SimulatedCore::reset() {
     selected_.clear();
     profileName_.clear();
     options_ = nlohmann::json::object();
+    timing_ = Timing{};
     trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
     if (!wasStopped) {
         setStateLocked(qcore::STOPPED);

@@ -26,6 +26,13 @@ public:
     static constexpr std::int32_t kFailedDelay = 65535;
     static constexpr std::chrono::milliseconds kProbeTimeout{3000};
 
+    // How long the core takes to start and to stop, and the pause of a restart asked to delay its start.
+    struct Timing {
+        std::chrono::milliseconds start{200};
+        std::chrono::milliseconds stop{100};
+        std::chrono::milliseconds restartPause{100};
+    };
+
     SimulatedCore() = default;
     SimulatedCore(const SimulatedCore&) = delete;
     SimulatedCore& operator=(const SimulatedCore&) = delete;
@@ -56,7 +63,8 @@ public:
     void pushStatus(const qcore::CoreInfoResponse& status);
     void endStreams(StreamKind kind, const grpc::Status& status);
     void endAllStreams(const grpc::Status& status);
-    // Back to a stopped core with no configuration, options or traffic.
+    void setTiming(const Timing& timing);
+    // Back to a stopped core with no configuration, options or traffic, and the usual timing.
     void reset();
 
 private:
@@ -66,8 +74,10 @@ private:
         std::optional<std::chrono::system_clock::time_point> testedAt;
     };
 
-    qcore::CoreInfoResponse startLocked(const qcore::StartRequest& request);
-    qcore::CoreInfoResponse stopLocked();
+    // Each runs a whole transition and holds lifecycle_: a stop asked for while the core starts waits for the start.
+    qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request);
+    qcore::CoreInfoResponse stopCycle();
+    qcore::CoreInfoResponse finishStartLocked(const qcore::StartRequest& request);
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
                         const std::string& message = {});
     qcore::CoreInfoResponse answerLocked(qcore::MessageType type = qcore::EMPTY, const std::string& message = {}) const;
@@ -78,7 +88,9 @@ private:
     std::string fullConfig(const nlohmann::ordered_json& config, const std::vector<OutboundEntry>& proxies) const;
     void advanceTrafficLocked();
 
+    std::mutex lifecycle_;
     mutable std::mutex mutex_;
+    Timing timing_;
     qcore::CoreStates state_ = qcore::STOPPED;
     std::vector<Item> items_;
     std::string selected_;

@@ -1,5 +1,7 @@
 #include "standin_fixture.h"
 
+#include <thread>
+
 namespace zelno::test {
 namespace {
 
@@ -68,6 +70,54 @@ TEST_F(StateTest, RestartRunsTheFullCycleAndKeepsTheRequest) {
     EXPECT_EQ(response.messagetype(), qcore::EMPTY);
     EXPECT_EQ(nextStates(status, 4), (std::vector{qcore::STOPPING, qcore::STOPPED, qcore::STARTING, qcore::STARTED}));
     EXPECT_TRUE(received().last_restart().delaystart());
+}
+
+void setTiming(qstandin::Control::Stub& control, int startMs, int stopMs) {
+    qstandin::Timing timing;
+    timing.set_start_ms(startMs);
+    timing.set_stop_ms(stopMs);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control.SetTiming(deadlineContext().get(), timing, &empty).ok());
+}
+
+TEST_F(StateTest, StartAndStopTakeTheScriptedTimeAndAnswerOnceDone) {
+    setTiming(*control, 300, 150);
+    auto status = statusStream(*core);
+    nextStates(status, 1);
+    const auto config = write("config.json", kTwoProxies);
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(start(config).corestate(), qcore::STARTED);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STARTING, qcore::STARTED}));
+
+    const auto stopAsked = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop().corestate(), qcore::STOPPED);
+    EXPECT_GE(std::chrono::steady_clock::now() - stopAsked, std::chrono::milliseconds(150));
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STOPPING, qcore::STOPPED}));
+}
+
+TEST_F(StateTest, StopAskedWhileStartingWaitsForTheStartToFinish) {
+    setTiming(*control, 400, 0);
+    auto status = statusStream(*core);
+    nextStates(status, 1);
+    const auto config = write("config.json", kTwoProxies);
+    std::thread starting([&] { start(config); });
+    EXPECT_EQ(nextStates(status, 1), std::vector{qcore::STARTING});
+
+    const auto stopped = stop();
+    starting.join();
+    EXPECT_EQ(stopped.messagetype(), qcore::EMPTY);
+    EXPECT_EQ(nextStates(status, 3), (std::vector{qcore::STARTED, qcore::STOPPING, qcore::STOPPED}));
+}
+
+TEST_F(StateTest, ResetRestoresTheUsualTiming) {
+    setTiming(*control, 2000, 2000);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->Reset(context().get(), qcommon::Empty(), &empty).ok());
+    const auto before = std::chrono::steady_clock::now();
+    start(write("config.json", kTwoProxies));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
 }
 
 struct StartFailure {

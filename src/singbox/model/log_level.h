@@ -24,6 +24,10 @@ template <> struct OptionEnumTraits<LogLevel> {
     static_assert(entriesInDeclarationOrder(entries));
 };
 
+// The levels offered by level pickers: the log viewer's filter and the log-level setting.
+inline constexpr std::array<LogLevel, 4> logLevelChoices{LogLevel::trace, LogLevel::debug, LogLevel::info,
+                                                         LogLevel::warn};
+
 inline QString textOf(LogLevel value) {
     return enumText(value);
 }

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(LogRepositoryTest, CreatesTheWorkingDirectoryAndBothEmptyFiles) {
-    LogRepository repository(LogPathResolver{workingDir});
+    LogRepository repository(nullptr, LogPathResolver{workingDir});
     ASSERT_TRUE(runTask(repository.init()));
     EXPECT_EQ(QFileInfo(file(QStringLiteral("app.log"))).size(), 0);
     EXPECT_EQ(QFileInfo(file(QStringLiteral("box.log"))).size(), 0);
@@ -40,7 +40,7 @@ TEST_F(LogRepositoryTest, EmptiesTheFilesOfAnEarlierRun) {
     QDir().mkpath(workingDir);
     write(QStringLiteral("app.log"), "earlier app lines\n");
     write(QStringLiteral("box.log"), "earlier core lines\n");
-    LogRepository repository(LogPathResolver{workingDir});
+    LogRepository repository(nullptr, LogPathResolver{workingDir});
     ASSERT_TRUE(runTask(repository.init()));
     EXPECT_EQ(QFileInfo(file(QStringLiteral("app.log"))).size(), 0);
     EXPECT_EQ(QFileInfo(file(QStringLiteral("box.log"))).size(), 0);
@@ -48,7 +48,7 @@ TEST_F(LogRepositoryTest, EmptiesTheFilesOfAnEarlierRun) {
 
 TEST_F(LogRepositoryTest, AFileItCannotEmptyIsAnUnexpectedFailure) {
     QDir().mkpath(file(QStringLiteral("box.log")));
-    LogRepository repository(LogPathResolver{workingDir});
+    LogRepository repository(nullptr, LogPathResolver{workingDir});
     const auto result = runTask(repository.init());
     ASSERT_FALSE(result);
     EXPECT_TRUE(textOf(result.error()).startsWith(QStringLiteral("LogFailure.unexpected(error: cannot empty ")));

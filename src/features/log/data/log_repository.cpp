@@ -1,6 +1,9 @@
 #include "features/log/data/log_repository.h"
 
+#include "core/model/error_text.h"
 #include "core/model/failure_error.h"
+#include "features/log/data/log_parser.h"
+#include "quorvelcore/quorvel_core_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +19,15 @@ void empty(const QString& path) {
         throw std::runtime_error("cannot empty " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
+LogFailure unexpected(std::exception_ptr error, QString stackTrace = {}) {
+    return LogUnexpectedFailure{{std::move(error), std::move(stackTrace)}};
+}
+
 } // namespace
 
-LogRepository::LogRepository(LogPathResolver paths)
-    : m_paths(std::move(paths)) {}
+LogRepository::LogRepository(std::shared_ptr<QuorvelCoreService> coreService, LogPathResolver paths)
+    : m_coreService(std::move(coreService))
+    , m_paths(std::move(paths)) {}
 
 TaskEither<void, LogFailure> LogRepository::init() {
     return exceptionHandler(
@@ -30,9 +38,36 @@ TaskEither<void, LogFailure> LogRepository::init() {
             empty(m_paths.appFile());
             co_return {};
         },
-        [](std::exception_ptr error, QString stackTrace) -> LogFailure {
-            return LogUnexpectedFailure{{std::move(error), std::move(stackTrace)}};
-        });
+        [](std::exception_ptr error, QString stackTrace) { return unexpected(std::move(error), stackTrace); });
+}
+
+Stream<std::expected<QList<LogEntity>, LogFailure>> LogRepository::watchLogs() {
+    const Logger logger = m_logger;
+    const auto entries = m_coreService->watchLogs()
+                             .map([](const QList<qcore::LogMessage>& messages) {
+                                 QList<LogEntity> converted;
+                                 converted.reserve(messages.size());
+                                 for (const qcore::LogMessage& message : messages)
+                                     converted.append(LogParser::parseLogProto(message));
+                                 return converted;
+                             })
+                             .doOnError([logger](ErrorPtr error) {
+                                 logger.warning(QStringLiteral("error watching logs"), errorText(error));
+                             });
+    return handleExceptions(entries, [](std::exception_ptr error, QString stackTrace) {
+        return unexpected(std::move(error), std::move(stackTrace));
+    });
+}
+
+TaskEither<void, LogFailure> LogRepository::clearLogs() {
+    return exceptionHandler(
+        [this]() -> TaskEither<void, LogFailure> {
+            const auto cleared = co_await m_coreService->clearLogs();
+            if (!cleared)
+                co_return std::unexpected(unexpected(std::make_exception_ptr(cleared.error())));
+            co_return {};
+        },
+        [](std::exception_ptr error, QString stackTrace) { return unexpected(std::move(error), stackTrace); });
 }
 
 QString textOf(const std::shared_ptr<LogRepository>& repository) {
@@ -40,7 +75,8 @@ QString textOf(const std::shared_ptr<LogRepository>& repository) {
 }
 
 QCoro::Task<std::shared_ptr<LogRepository>> buildLogRepository(Ref& ref) {
-    auto repository = std::make_shared<LogRepository>(ref.read(logPathResolverProvider));
+    auto repository =
+        std::make_shared<LogRepository>(ref.read(quorvelCoreServiceProvider), ref.read(logPathResolverProvider));
     const auto ready = co_await repository->init();
     if (!ready)
         throwFailure(ready.error());
