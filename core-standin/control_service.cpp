@@ -67,4 +67,18 @@ grpc::Status ControlService::SetTiming(grpc::ServerContext*, const qstandin::Tim
     return grpc::Status::OK;
 }
 
+grpc::Status ControlService::SetDelayPlan(grpc::ServerContext*, const qstandin::DelayPlan* request, qcommon::Empty*) {
+    DelayPlan plan;
+    plan.delays.insert(request->delays().begin(), request->delays().end());
+    plan.spread = std::chrono::milliseconds(request->spread_ms());
+    core_.setDelayPlan(std::move(plan));
+    return grpc::Status::OK;
+}
+
+grpc::Status ControlService::SetLogRate(grpc::ServerContext*, const qstandin::LogRate* request, qcommon::Empty*) {
+    core_.setLogRate(request->per_second(),
+                     request->has_level() ? std::optional<qcore::LogLevel>(request->level()) : std::nullopt);
+    return grpc::Status::OK;
+}
+
 } // namespace zelno::standin

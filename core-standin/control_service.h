@@ -25,6 +25,10 @@ public:
                            qcommon::Empty* response) override;
     grpc::Status EndStreams(grpc::ServerContext* context, const qstandin::EndStreamsRequest* request,
                             qcommon::Empty* response) override;
+    grpc::Status SetDelayPlan(grpc::ServerContext* context, const qstandin::DelayPlan* request,
+                              qcommon::Empty* response) override;
+    grpc::Status SetLogRate(grpc::ServerContext* context, const qstandin::LogRate* request,
+                            qcommon::Empty* response) override;
 
 private:
     SimulatedCore& core_;

@@ -11,7 +11,6 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -335,6 +334,7 @@ qcommon::Response SimulatedCore::selectOutbound(const std::string& groupTag, con
 qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
     qcommon::Response response;
     std::vector<OutboundEntry> targets;
+    DelayPlan plan;
     {
         std::lock_guard lock(mutex_);
         if (state_ != qcore::STARTED) {
@@ -342,8 +342,9 @@ qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
             response.set_message("core is not started");
             return response;
         }
+        const bool wholeGroup = tag.empty() || tag == kSelectGroup || tag == kAutoGroup;
         for (const auto& item : items_) {
-            if (tag == kSelectGroup || tag == kAutoGroup || item.entry.tag == tag) {
+            if (wholeGroup || item.entry.tag == tag) {
                 targets.push_back(item.entry);
             }
         }
@@ -352,28 +353,37 @@ qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
             response.set_message("no outbound group or outbound \"" + tag + "\"");
             return response;
         }
+        plan = delayPlan_;
     }
-    std::vector<std::future<std::int32_t>> probes;
-    for (const auto& target : targets) {
-        probes.push_back(std::async(std::launch::async, [target] {
-            return delayOf(measureTcpConnect(target.host, target.port, kProbeTimeout));
-        }));
-    }
-    const auto testedAt = std::chrono::system_clock::now();
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const auto delay = probes[i].get();
-        // The core may have been restarted meanwhile: only the same outbound takes the result.
-        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry == targets[i]; });
-        if (item != items_.end()) {
-            item->delay = delay;
-            item->testedAt = testedAt;
+    DelayTest test(targets, std::move(plan), [](const OutboundEntry& target) {
+        return delayOf(measureTcpConnect(target.host, target.port, kProbeTimeout));
+    });
+    test.run(kDelayPublishPeriod, [&](const std::vector<DelayResult>& results) {
+        const auto testedAt = std::chrono::system_clock::now();
+        std::lock_guard lock(mutex_);
+        for (const auto& result : results) {
+            // The core may have been restarted meanwhile: only the same outbound takes the result.
+            const auto& target = targets[result.index];
+            const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry == target; });
+            if (item != items_.end()) {
+                item->delay = result.delay;
+                item->testedAt = testedAt;
+            }
         }
-    }
-    publishGroupsLocked();
+        publishGroupsLocked();
+    });
     log(qcore::INFO, qcore::CORE, "url test of \"" + tag + "\" done");
     response.set_code(qcommon::OK);
     return response;
+}
+
+void SimulatedCore::setDelayPlan(DelayPlan plan) {
+    std::lock_guard lock(mutex_);
+    delayPlan_ = std::move(plan);
+}
+
+void SimulatedCore::setLogRate(std::uint32_t perSecond, std::optional<qcore::LogLevel> level) {
+    logEmitter_.setRate(perSecond, level);
 }
 
 std::string SimulatedCore::bestTagLocked() const {
@@ -569,6 +579,8 @@ void SimulatedCore::reset() {
     profileName_.clear();
     options_ = nlohmann::json::object();
     timing_ = Timing{};
+    delayPlan_ = DelayPlan{};
+    logEmitter_.setRate(0, std::nullopt);
     trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
     if (!wasStopped) {
         setStateLocked(qcore::STOPPED);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "broadcast.h"
+#include "delay_test.h"
+#include "log_emitter.h"
 #include "outbound_entry.h"
 #include "qcommon.pb.h"
 #include "qcore.pb.h"
@@ -25,6 +27,8 @@ public:
     // A delay test that fails reports this delay, which the client shows as a time-out.
     static constexpr std::int32_t kFailedDelay = 65535;
     static constexpr std::chrono::milliseconds kProbeTimeout{3000};
+    // While a delay test runs, the groups with the results so far go out at most this often.
+    static constexpr std::chrono::milliseconds kDelayPublishPeriod{200};
 
     // How long the core takes to start and to stop, and the pause of a restart asked to delay its start.
     struct Timing {
@@ -44,8 +48,12 @@ public:
     qcore::ParseResponse parse(const qcore::ParseRequest& request);
     qcore::CoreInfoResponse changeOptions(const std::string& optionsJson);
     qcommon::Response selectOutbound(const std::string& groupTag, const std::string& outboundTag);
-    // Tests every outbound of the group (or the one outbound) with that tag and publishes the new delays.
+    // Tests every outbound of the group (the empty tag: the selector group), or the one outbound, with that tag;
+    // the groups carry the new delays as they come in. Answers once every outbound has its result.
     qcommon::Response urlTest(const std::string& tag);
+    void setDelayPlan(DelayPlan plan);
+    // Log messages of its own at this rate (0 stops them).
+    void setLogRate(std::uint32_t perSecond, std::optional<qcore::LogLevel> level);
     qcore::LANIPResponse lanIp() const;
 
     // The current state comes first.
@@ -64,7 +72,7 @@ public:
     void endStreams(StreamKind kind, const grpc::Status& status);
     void endAllStreams(const grpc::Status& status);
     void setTiming(const Timing& timing);
-    // Back to a stopped core with no configuration, options or traffic, and the usual timing.
+    // Back to a stopped core with no configuration, options, traffic, delay plan or log rate, and the usual timing.
     void reset();
 
 private:
@@ -108,6 +116,9 @@ private:
     Broadcast<qcore::OutboundGroupList> mainOutbounds_;
     Broadcast<qcore::LogMessage> logs_;
     Broadcast<qcore::SystemInfo> systemInfo_;
+    DelayPlan delayPlan_;
+    // Last: its thread writes to the log broadcast until it is gone.
+    LogEmitter logEmitter_{[this](qcore::LogMessage message) { emitLog(std::move(message)); }};
 };
 
 } // namespace zelno::standin

@@ -65,6 +65,8 @@ std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(
     grpc::ServerBuilder builder;
     // Without this a second server could share the port and the clash would go unnoticed.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    builder.SetMaxSendMessageSize(kMaxMessageBytes);
     int port = 0;
     builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &port);
     builder.RegisterService(&server->coreService_);

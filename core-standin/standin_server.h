@@ -21,6 +21,9 @@ namespace zelno::standin {
 // Tests start one in-process with start("127.0.0.1:0") and drive it through control().
 class StandinServer final {
 public:
+    // Largest message either way: the group listing of a profile with 100,000 outbounds of 100-character tags.
+    static constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+
     // Nothing when the address is an IPv4 loopback address with a port (0 only when allowed), else why not.
     static std::optional<std::string> checkListenAddress(std::string_view address, bool allowAnyPort);
     // Serves until destroyed; port 0 picks a free port, which address() then names.

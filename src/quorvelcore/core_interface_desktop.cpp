@@ -17,6 +17,9 @@ constexpr int kSetupMode = 3;
 constexpr long long kSetupFlags = 0;
 constexpr int kSecretLength = 100;
 constexpr int kIdleTimeoutMs = 300 * 1000;
+// gRPC's default of 4 MiB would refuse the group listing of a profile with about 16,000 outbounds; this takes one of
+// 100,000 outbounds with 100-character tags.
+constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
 
 // Plain-text HTTP/2 to the loopback address the core listens on.
 std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
@@ -24,6 +27,8 @@ std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
     arguments.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, kIdleTimeoutMs);
     // Each channel connects on its own, so a new one never inherits the back-off of an earlier refused connect.
     arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    arguments.SetMaxSendMessageSize(kMaxMessageBytes);
     return grpc::CreateCustomChannel(address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
 }
 

@@ -1,5 +1,7 @@
 #include "standin_fixture.h"
 
+#include <thread>
+
 namespace zelno::test {
 namespace {
 
@@ -180,6 +182,69 @@ TEST_F(ControlTest, EmittedLogsReachListenersAtOrAboveTheirLevel) {
     EXPECT_EQ(message->message(), "first\nsecond\nthird");
     EXPECT_GT(message->time().seconds(), 0);
     EXPECT_EQ(received().last_log_request().level(), qcore::WARNING);
+}
+
+TEST_F(ControlTest, LogRateMakesTheCoreWriteCoreLikeLinesUntilStopped) {
+    OpenStream<qcore::LogMessage> logs(
+        [&](grpc::ClientContext* context) { return core->LogListener(context, qcore::LogRequest()); });
+    ASSERT_TRUE(waitUntil([&] { return received().calls_size() == 1; }));
+
+    qstandin::LogRate rate;
+    rate.set_per_second(200);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->SetLogRate(context().get(), rate, &empty).ok());
+    std::vector<qcore::LogMessage> messages;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) {
+        messages.push_back(logs.next().value());
+    }
+    const auto took = std::chrono::steady_clock::now() - begin;
+    rate.set_per_second(0);
+    ASSERT_TRUE(control->SetLogRate(context().get(), rate, &empty).ok());
+
+    // 8 messages at 200 per second take about 40 ms, and certainly not a second.
+    EXPECT_LT(took, std::chrono::seconds(1));
+    std::vector<qcore::LogLevel> levels;
+    for (const auto& message : messages) {
+        levels.push_back(message.level());
+        EXPECT_THAT(message.message(), ::testing::MatchesRegex(R"(\+0000 [0-9:.]+ [A-Z]+ \[[0-9]+\] .+)"));
+        EXPECT_GT(message.time().seconds(), 0);
+    }
+    EXPECT_EQ(levels, (std::vector<qcore::LogLevel>{qcore::DEBUG, qcore::INFO, qcore::WARNING, qcore::ERROR,
+                                                    qcore::DEBUG, qcore::INFO, qcore::WARNING, qcore::ERROR}));
+    EXPECT_THAT(messages[1].message(), ::testing::HasSubstr(" INFO [1] "));
+}
+
+TEST_F(ControlTest, LogRateWithALevelWritesOnlyThatLevelAndResetStopsIt) {
+    OpenStream<qcore::LogMessage> logs(
+        [&](grpc::ClientContext* context) { return core->LogListener(context, qcore::LogRequest()); });
+    ASSERT_TRUE(waitUntil([&] { return received().calls_size() == 1; }));
+
+    qstandin::LogRate rate;
+    rate.set_per_second(500);
+    rate.set_level(qcore::WARNING);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->SetLogRate(context().get(), rate, &empty).ok());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(logs.next().value().level(), qcore::WARNING);
+    }
+    ASSERT_TRUE(control->Reset(context().get(), qcommon::Empty(), &empty).ok());
+    // Whatever was already on its way drains; then nothing more comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    qcore::LogMessage marker;
+    marker.set_level(qcore::ERROR);
+    marker.set_message("marker");
+    qstandin::EmitLogsRequest markerRequest;
+    *markerRequest.add_messages() = marker;
+    ASSERT_TRUE(control->EmitLogs(context().get(), markerRequest, &empty).ok());
+    int after = 0;
+    for (auto message = logs.next(); message && message->message() != "marker"; message = logs.next()) {
+        ++after;
+    }
+    // Anything still queued was written before the reset: at 500 per second, fewer than 60 in 100 ms.
+    EXPECT_LT(after, 60);
+    ASSERT_TRUE(control->EmitLogs(context().get(), markerRequest, &empty).ok());
+    EXPECT_EQ(logs.next().value().message(), "marker");
 }
 
 TEST_F(ControlTest, PushedStatusAndEndedStreamsReachTheListener) {

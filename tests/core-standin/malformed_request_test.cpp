@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMethod, UnreadableRequestTest, ::testing::ValuesIn
                          });
 
 TEST(MalformedRequestMethods, CoverEveryServedService) {
-    // 13 core methods, the probe and the 7 control methods.
-    EXPECT_EQ(everyMethodPath().size(), 21u);
+    // 13 core methods, the probe and the 9 control methods.
+    EXPECT_EQ(everyMethodPath().size(), 23u);
 }
 
 // Copying and printing JSON recurse once per level, so text nested without end must not reach them.

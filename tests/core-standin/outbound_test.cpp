@@ -1,8 +1,11 @@
 #include "standin_fixture.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelno::test {
@@ -148,6 +151,83 @@ TEST_F(OutboundTest, UrlTestMeasuresRealConnectsAndMarksClosedPortsAsFailed) {
     EXPECT_LT(items[1].urltestdelay(), 65000);
     EXPECT_GT(items[1].urltesttime().seconds(), 0);
     EXPECT_EQ(list.items(1).selected(), "up");
+}
+
+TEST_F(OutboundTest, AProfileWithManyOutboundsGivesAGroupOfAllOfThem) {
+    std::string config = R"({"outbounds":[)";
+    for (int i = 0; i < 3000; ++i) {
+        config += (i ? "," : "") + std::string(R"({"type":"vless","tag":"node )") + std::to_string(i) +
+                  R"(","server":"127.0.0.1","server_port":1})";
+    }
+    start(write("config.json", config + "]}"));
+
+    const auto list = groups(false);
+    ASSERT_EQ(list.items_size(), 2);
+    ASSERT_EQ(list.items(0).items_size(), 3000);
+    EXPECT_EQ(list.items(0).items(2999).tag(), "node 2999");
+}
+
+TEST_F(OutboundTest, PlannedDelaysReachTheGroupsOverTimeBeforeTheTestAnswers) {
+    start(write("config.json", R"({"outbounds":[
+        {"type":"vless","tag":"a","server":"127.0.0.1","server_port":1},
+        {"type":"vless","tag":"b","server":"127.0.0.1","server_port":1},
+        {"type":"vless","tag":"c","server":"127.0.0.1","server_port":1},
+        {"type":"vless","tag":"d","server":"127.0.0.1","server_port":1}]})"));
+    qstandin::DelayPlan plan;
+    (*plan.mutable_delays())["a"] = 80;
+    (*plan.mutable_delays())["b"] = 120;
+    (*plan.mutable_delays())["c"] = 900;
+    (*plan.mutable_delays())["d"] = 65001;
+    plan.set_spread_ms(800);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->SetDelayPlan(context().get(), plan, &empty).ok());
+
+    OpenStream<qcore::OutboundGroupList> stream(
+        [&](grpc::ClientContext* context) { return core->OutboundsInfo(context, qcommon::Empty()); });
+    ASSERT_TRUE(stream.next());
+    std::atomic<bool> answered{false};
+    std::thread test([&] {
+        EXPECT_EQ(urlTest("select").code(), qcommon::OK);
+        answered = true;
+    });
+
+    // Each list carries at least as many results as the one before; some come before the answer.
+    std::vector<int> testedCounts;
+    bool partialBeforeAnswer = false;
+    while (testedCounts.empty() || testedCounts.back() < 4) {
+        const auto next = stream.next();
+        ASSERT_TRUE(next);
+        const auto& items = next->items(0).items();
+        const int tested = static_cast<int>(
+            std::count_if(items.begin(), items.end(), [](const auto& item) { return item.urltestdelay() != 0; }));
+        partialBeforeAnswer = partialBeforeAnswer || (tested < 4 && !answered);
+        testedCounts.push_back(tested);
+    }
+    test.join();
+    EXPECT_TRUE(partialBeforeAnswer);
+    EXPECT_TRUE(std::is_sorted(testedCounts.begin(), testedCounts.end()));
+    EXPECT_GE(testedCounts.size(), 2u);
+    std::vector<std::int32_t> delays;
+    const auto after = groups(false);
+    for (const auto& item : after.items(0).items()) {
+        delays.push_back(item.urltestdelay());
+    }
+    EXPECT_EQ(delays, (std::vector<std::int32_t>{80, 120, 900, 65001}));
+}
+
+TEST_F(OutboundTest, TheEmptyTagTestsTheSelectorGroup) {
+    qstandin::DelayPlan plan;
+    (*plan.mutable_delays())["alpha"] = 42;
+    (*plan.mutable_delays())["beta"] = 43;
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->SetDelayPlan(context().get(), plan, &empty).ok());
+    start(write("config.json", kTwoProxies));
+
+    EXPECT_EQ(urlTest("").code(), qcommon::OK);
+    const auto list = groups(false);
+    EXPECT_EQ(list.items(0).items(0).urltestdelay(), 42);
+    EXPECT_EQ(list.items(0).items(1).urltestdelay(), 43);
+    EXPECT_EQ(received().last_url_test().tag(), "");
 }
 
 TEST_F(OutboundTest, UrlTestOfAnUnknownTagOrAStoppedCoreFails) {
