@@ -1,0 +1,78 @@
+#include "core_service_fixture.h"
+
+#include <QFile>
+#include <grpcpp/create_channel.h>
+
+namespace zelno::test {
+namespace {
+
+constexpr int kOutbounds = 20'000;
+constexpr std::size_t kDefaultReceiveLimit = 4 * 1024 * 1024;
+
+// A subscription of the usual shape: a flag, a country, a city, a number and the protocol in every name.
+std::string largeProfile() {
+    static const char* const places[] = {"🇩🇪 Germany, Frankfurt", "🇳🇱 Netherlands, Amsterdam", "🇫🇮 Finland, Helsinki",
+                                         "🇺🇸 United States, New York", "🇯🇵 Japan, Tokyo"};
+    std::string config = R"({"outbounds":[)";
+    for (int i = 0; i < kOutbounds; ++i) {
+        const std::string number = std::to_string(10000 + i);
+        config += (i ? "," : "") + std::string(R"({"type":"vless","tag":")") + places[i % 5] + " #" + number +
+                  R"( | VLESS Reality","server":"node-)" + number + R"(.example-provider.net","server_port":443})";
+    }
+    return config + "]}";
+}
+
+class LargeGroupTest : public CoreServiceFixture {
+protected:
+    void SetUp() override {
+        CoreServiceFixture::SetUp();
+        startStandin();
+        makeService();
+        setUpService();
+        const QString path = folder.filePath(QStringLiteral("large.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(largeProfile()));
+        file.close();
+        ASSERT_TRUE(runTask(service->start(path, QStringLiteral("large"), false)));
+    }
+};
+
+TEST_F(LargeGroupTest, AListingBeyondGrpcsDefaultLimitFailsOnADefaultChannel) {
+    const auto stub = qcore::Core::NewStub(grpc::CreateChannel(server->address(), grpc::InsecureChannelCredentials()));
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    const auto reader = stub->OutboundsInfo(&context, qcommon::Empty());
+    qcore::OutboundGroupList list;
+    EXPECT_FALSE(reader->Read(&list));
+    EXPECT_EQ(reader->Finish().error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+}
+
+TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfTwentyThousandOutbounds) {
+    std::optional<qcore::OutboundGroup> group;
+    auto subscription = service->watchGroup().listen([&](const std::optional<qcore::OutboundGroup>& value) {
+        if (value && !value->items().empty())
+            group = value;
+    });
+    ASSERT_TRUE(waitUntil([&] { return group.has_value(); }, Millis(20000)));
+
+    ASSERT_EQ(group->items_size(), kOutbounds);
+    EXPECT_EQ(group->tag(), "select");
+    EXPECT_EQ(group->items(kOutbounds - 1).tagdisplay(), "🇯🇵 Japan, Tokyo #29999 | VLESS Reality");
+    // The listing carries two groups of every outbound, so one group alone is more than half the old limit.
+    EXPECT_GT(group->ByteSizeLong() * 2, kDefaultReceiveLimit);
+}
+
+TEST_F(LargeGroupTest, TheActiveGroupsArriveToo) {
+    QList<qcore::OutboundGroup> groups;
+    auto subscription = service->watchActiveGroups().listen([&](const QList<qcore::OutboundGroup>& value) {
+        if (!value.isEmpty())
+            groups = value;
+    });
+    ASSERT_TRUE(waitUntil([&] { return !groups.isEmpty(); }, Millis(20000)));
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].items_size(), kOutbounds);
+}
+
+} // namespace
+} // namespace zelno::test
