@@ -2,23 +2,28 @@
 
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
+#include "core/model/unexpected_failure.h"
 
 #include <variant>
 
 namespace zelno {
+
+struct ProxyUnexpectedFailure : UnexpectedFailure {};
 
 // The connection is not running, so there is no proxy to show.
 struct ServiceNotRunning {
     bool operator==(const ServiceNotRunning&) const = default;
 };
 
-// Why the proxies could not be read.
-using ProxyFailure = std::variant<ServiceNotRunning>;
+// Why the proxies could not be read, selected or tested.
+using ProxyFailure = std::variant<ProxyUnexpectedFailure, ServiceNotRunning>;
 
+// "ProxyFailure.unexpected(error: <error>, stackTrace: <stack trace>)"
+QString textOf(const ProxyUnexpectedFailure& failure);
 // "ProxyFailure.serviceNotRunning()"
 QString textOf(const ServiceNotRunning& failure);
 QString textOf(const ProxyFailure& failure);
-// "Service is not running", no message.
+// "Unexpected error" or "Service is not running", no message.
 ErrorPair present(const ProxyFailure& failure, const TextLookup& t);
 
 } // namespace zelno

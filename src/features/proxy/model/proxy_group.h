@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/proxy/model/proxies_sort.h"
+#include "qcore.pb.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelno {
+
+// An outbound group as the proxies page shows it, or no group. The group itself is shared and never changed once
+// made, and a sorted group is the same items in another order, so a group of thousands of outbounds passes from the
+// stream to the state and the view without being copied.
+class ProxyGroup final {
+public:
+    ProxyGroup() = default;
+    explicit ProxyGroup(qcore::OutboundGroup group);
+    explicit ProxyGroup(std::shared_ptr<const qcore::OutboundGroup> group);
+
+    bool hasGroup() const { return static_cast<bool>(m_group); }
+    // As the core sent it; only when there is a group.
+    const qcore::OutboundGroup& group() const { return *m_group; }
+    const std::string& tag() const { return m_group->tag(); }
+    const std::string& selected() const { return m_group->selected(); }
+
+    // The items in the order shown.
+    int size() const { return m_group ? m_group->items_size() : 0; }
+    const qcore::OutboundInfo& item(int index) const;
+    QStringList tags() const;
+
+    // The same items in the order of `sort`; unsorted keeps the core's order.
+    ProxyGroup sortedBy(ProxiesSort sort) const;
+    // The group with the first shown item tagged `outboundTag` selected (the others keep their flags), in the same
+    // order; none when no item has that tag.
+    std::optional<ProxyGroup> withSelected(const std::string& outboundTag) const;
+
+    // The same group in the same order.
+    friend bool operator==(const ProxyGroup& a, const ProxyGroup& b) {
+        return a.m_group == b.m_group && a.m_order == b.m_order;
+    }
+
+private:
+    std::shared_ptr<const qcore::OutboundGroup> m_group;
+    // Indexes into the group's items; none: the group's own order.
+    std::shared_ptr<const std::vector<int>> m_order;
+};
+
+// "OutboundGroup(tag: select, selected: alpha, items: 3)", or "null" without a group.
+QString textOf(const ProxyGroup& group);
+
+} // namespace zelno
