@@ -1,19 +1,58 @@
 #include "app/desktop_binding.h"
 
+#include "app/deep_links/link_inbox.h"
 #include "app/first_frame_report.h"
 #include "app/shell/app.h"
 #include "app/zelno_application.h"
+#include "features/auto_start/data/auto_start_port.h"
+#include "features/system_tray/view/desktop_system_appearance.h"
 #include "features/system_tray/view/desktop_system_tray.h"
+#include "features/window/data/process_exit.h"
 #include "features/window/view/desktop_window.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include "app/deep_links/windows/windows_url_scheme_registrar.h"
+#include "features/auto_start/windows/windows_auto_start.h"
+#else
+#include "app/deep_links/xdg_url_scheme_registrar.h"
+#include "features/auto_start/data/xdg_auto_start.h"
+#endif
+
 namespace zelno {
 
-DesktopBinding::DesktopBinding(ZelnoApplication& application)
+namespace {
+
+std::shared_ptr<AutoStartPort> platformAutoStart() {
+#ifdef Q_OS_WIN
+    return std::make_shared<WindowsAutoStart>();
+#else
+    return std::make_shared<XdgAutoStart>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+#endif
+}
+
+std::shared_ptr<UrlSchemeRegistrar> platformUrlSchemes(const QString& executable) {
+#ifdef Q_OS_WIN
+    return std::make_shared<WindowsUrlSchemeRegistrar>(executable);
+#else
+    return std::make_shared<XdgUrlSchemeRegistrar>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), executable,
+        QStandardPaths::findExecutable(QStringLiteral("xdg-mime")),
+        [](const QString& program, const QStringList& arguments) { QProcess::startDetached(program, arguments); });
+#endif
+}
+
+} // namespace
+
+DesktopBinding::DesktopBinding(ZelnoApplication& application, std::shared_ptr<LinkInbox> links)
     : m_application(application)
     , m_window(std::make_shared<DesktopWindow>())
-    , m_tray(std::make_shared<DesktopSystemTray>()) {}
+    , m_tray(std::make_shared<DesktopSystemTray>())
+    , m_links(std::move(links)) {}
 
 DesktopBinding::~DesktopBinding() = default;
 
@@ -32,9 +71,16 @@ void DesktopBinding::installUncaughtErrorHook(UncaughtErrorHook hook) {
 
 std::vector<Override> DesktopBinding::platformOverrides() {
     const QString service = QCoreApplication::applicationName();
+    const QString executable = QCoreApplication::applicationFilePath();
     return {
         windowPortProvider.overrideWithValue(m_window),
         systemTrayPortProvider.overrideWithValue(m_tray),
+        systemAppearancePortProvider.overrideWithValue(std::make_shared<DesktopSystemAppearance>()),
+        appExitPortProvider.overrideWithValue(std::make_shared<ProcessExit>()),
+        autoStartPortProvider.overrideWithValue(platformAutoStart()),
+        executablePathProvider.overrideWithValue(executable),
+        urlSchemeRegistrarProvider.overrideWithValue(platformUrlSchemes(executable)),
+        linkInboxProvider.overrideWithValue(m_links),
         secretStoreProvider.overrideWith(
             [service](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(service); }),
         urlLauncherProvider.overrideWith(
@@ -44,6 +90,10 @@ std::vector<Override> DesktopBinding::platformOverrides() {
 
 void DesktopBinding::runApp(ProviderContainer& scope) {
     m_window->setContent(new App(scope));
+}
+
+void DesktopBinding::showWindow() {
+    m_window->show(true);
 }
 
 } // namespace zelno

@@ -8,14 +8,16 @@ namespace zelno {
 
 class DesktopSystemTray;
 class DesktopWindow;
+class LinkInbox;
 class ZelnoApplication;
 
 // The start-up's view of the desktop: the main window holds the first frame (it is not shown before the root
 // component is in it), the application object catches uncaught errors, and the desktop's window, tray, keychain and
-// link launcher serve the ports.
+// link launcher serve the ports, as do launch at login and the URL-scheme registration of the platform.
 class DesktopBinding final : public AppBinding {
 public:
-    explicit DesktopBinding(ZelnoApplication& application);
+    // Links from outside arrive in `links`.
+    DesktopBinding(ZelnoApplication& application, std::shared_ptr<LinkInbox> links);
     ~DesktopBinding() override;
 
     void holdFirstFrame() override;
@@ -24,10 +26,14 @@ public:
     std::vector<Override> platformOverrides() override;
     void runApp(ProviderContainer& scope) override;
 
+    // Brings the window to the front, as when another start of the app asked for it.
+    void showWindow();
+
 private:
     ZelnoApplication& m_application;
     std::shared_ptr<DesktopWindow> m_window;
     std::shared_ptr<DesktopSystemTray> m_tray;
+    std::shared_ptr<LinkInbox> m_links;
 };
 
 } // namespace zelno

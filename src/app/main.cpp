@@ -1,10 +1,15 @@
 #include "app/bootstrap.h"
+#include "app/deep_links/link_inbox.h"
+#include "app/deep_links/single_instance.h"
+#include "app/deep_links/url_schemes.h"
 #include "app/desktop_binding.h"
 #include "app/zelno_application.h"
 
+#include <QStandardPaths>
 #include <QTimer>
 
 using namespace zelno;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,7 +25,26 @@ QCoro::Task<> start(Bootstrap& bootstrap) {
 int main(int argc, char** argv) {
     ZelnoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZelnoVPN"));
-    DesktopBinding binding(application);
+    // The window's close button and the tray decide when the app ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::optional<QString> link = linkFromArguments(QApplication::arguments().mid(1));
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            QApplication::applicationName());
+    if (!instance.claim()) {
+        const QByteArray request = link ? SingleInstance::linkRequest(*link) : SingleInstance::showRequest();
+        return instance.handOver(request, 1500ms) ? 0 : 1;
+    }
+    auto links = std::make_shared<LinkInbox>();
+    if (link)
+        links->deliver(*link);
+
+    DesktopBinding binding(application, links);
+    QObject::connect(&instance, &SingleInstance::showRequested, [&binding] { binding.showWindow(); });
+    QObject::connect(&instance, &SingleInstance::linkReceived, [&binding, links](const QString& received) {
+        binding.showWindow();
+        links->deliver(received);
+    });
     Bootstrap bootstrap(binding);
     QTimer::singleShot(0, &application, [&bootstrap] { start(bootstrap); });
     return QApplication::exec();

@@ -107,9 +107,10 @@ TEST_F(BootstrapTest, AFreshStartRunsEveryStepInOrderAndShowsTheApp) {
     EXPECT_FALSE(binding.frameHeld);
     ASSERT_NE(binding.appScope, nullptr);
     EXPECT_EQ(binding.appScope->parent(), bootstrap->container());
-    EXPECT_EQ(binding.window->showCount, 1);
+    // Shown by the window controller as it restores the window, and once more by the start-up itself.
+    EXPECT_EQ(binding.window->showCount, 2);
     EXPECT_FALSE(binding.window->focus);
-    EXPECT_EQ(binding.tray->toolTip, QStringLiteral("Zel VPN"));
+    EXPECT_EQ(binding.tray->toolTip, QStringLiteral("Zel VPN - Tap to connect"));
 
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("db.sqlite"))).isFile());
     EXPECT_TRUE(QFileInfo(SharedPreferences::filePathIn(dataDir())).isFile());

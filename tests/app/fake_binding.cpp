@@ -12,6 +12,11 @@ std::vector<Override> FakeBinding::platformOverrides() {
     std::vector<Override> overrides{
         windowPortProvider.overrideWithValue(window),
         systemTrayPortProvider.overrideWithValue(tray),
+        systemAppearancePortProvider.overrideWithValue(std::make_shared<FakeSystemAppearance>()),
+        appExitPortProvider.overrideWithValue(exit),
+        autoStartPortProvider.overrideWithValue(autoStart),
+        executablePathProvider.overrideWithValue(QStringLiteral("/opt/zelno/zelnovpn")),
+        urlSchemeRegistrarProvider.overrideWithValue(std::make_shared<FakeUrlSchemeRegistrar>()),
         secretStoreProvider.overrideWith(
             [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<FakeSecretStore>(); }),
         urlLauncherProvider.overrideWith(

@@ -1,46 +1,18 @@
 #pragma once
 
 #include "app/app_binding.h"
-#include "features/system_tray/data/system_tray_port.h"
-#include "features/window/data/window_port.h"
+#include "fakes/fake_app_exit.h"
+#include "fakes/fake_auto_start.h"
+#include "fakes/fake_system_tray.h"
+#include "fakes/fake_url_scheme_registrar.h"
+#include "fakes/fake_window.h"
 
 #include <memory>
 
 namespace zelno::test {
 
-class FakeWindow final : public WindowPort {
-public:
-    void initialise() override { initialised = true; }
-    void show(bool withFocus) override {
-        visible = true;
-        focus = withFocus;
-        ++showCount;
-    }
-    void hide() override { visible = false; }
-    void minimise() override { minimised = true; }
-    bool isVisible() const override { return visible; }
-
-    bool initialised = false;
-    bool visible = false;
-    bool focus = false;
-    bool minimised = false;
-    int showCount = 0;
-};
-
-class FakeTray final : public SystemTrayPort {
-public:
-    bool isAvailable() const override { return available; }
-    void show(const QString& text, std::function<void()> onActivated) override {
-        toolTip = text;
-        activate = std::move(onActivated);
-    }
-
-    bool available = true;
-    QString toolTip;
-    std::function<void()> activate;
-};
-
-// The start-up's toolkit for tests: fake window and tray, in-memory secrets, and whatever overrides a test adds.
+// The start-up's toolkit for tests: fake window, tray, exit and launch at login, in-memory secrets, and whatever
+// overrides a test adds.
 class FakeBinding final : public AppBinding {
 public:
     void holdFirstFrame() override { frameHeld = true; }
@@ -50,7 +22,9 @@ public:
     void runApp(ProviderContainer& scope) override { appScope = &scope; }
 
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
-    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    std::shared_ptr<FakeSystemTray> tray = std::make_shared<FakeSystemTray>();
+    std::shared_ptr<FakeAppExit> exit = std::make_shared<FakeAppExit>();
+    std::shared_ptr<FakeAutoStart> autoStart = std::make_shared<FakeAutoStart>();
     // The core of this test process, on a port of its own, so parallel test processes do not share one.
     Override core = privateCore();
     std::vector<Override> extraOverrides;

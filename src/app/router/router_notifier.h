@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/deep_links/my_app_links.h"
 #include "app/router/route_table.h"
 #include "app/router/router.h"
 #include "state/providers.h"
@@ -7,10 +8,6 @@
 #include <memory>
 
 namespace zelno {
-
-// The links other programs hand to the app. Stands in without links until the desktop delivers them.
-inline const auto myAppLinksProvider =
-    StreamProvider<QString>("myAppLinksProvider", [](Ref&) { return Stream<QString>::never(); }).autoDispose();
 
 // The current route table: the loading table until the layout class is known, then the mobile or the wide one
 // (with the profiles branch when a profile exists).

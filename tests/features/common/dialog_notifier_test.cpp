@@ -1,6 +1,8 @@
 #include "app/theme/theme_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_system_tray.h"
+#include "fakes/fake_window.h"
 #include "fakes/shell_fixture.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_checkbox_notifier.h"
@@ -15,25 +17,17 @@ namespace {
 
 using test::runTask;
 
-class RecordingWindow final : public WindowPort {
-public:
-    void initialise() override {}
-    void show(bool) override { calls << QStringLiteral("show"); }
-    void hide() override { calls << QStringLiteral("hide"); }
-    void minimise() override { calls << QStringLiteral("minimise"); }
-    bool isVisible() const override { return true; }
-    QStringList calls;
-};
-
 class DialogNotifierTest : public test::ShellFixture {
 protected:
     void SetUp() override {
         test::ShellFixture::SetUp();
-        open({windowPortProvider.overrideWithValue(std::shared_ptr<WindowPort>(window))});
+        open({windowPortProvider.overrideWithValue(std::shared_ptr<WindowPort>(window)),
+              systemTrayPortProvider.overrideWithValue(std::shared_ptr<SystemTrayPort>(tray))});
     }
     DialogNotifier& dialogs() { return container->notifier(dialogNotifierProvider); }
 
-    std::shared_ptr<RecordingWindow> window = std::make_shared<RecordingWindow>();
+    std::shared_ptr<test::FakeWindow> window = std::make_shared<test::FakeWindow>();
+    std::shared_ptr<test::FakeSystemTray> tray = std::make_shared<test::FakeSystemTray>();
 };
 
 TEST_F(DialogNotifierTest, WithoutAMountedRootNothingShowsAndYesNoIsNo) {
@@ -108,7 +102,8 @@ TEST_F(DialogNotifierTest, RememberedHideIsStoredAndHides) {
     runTask(dialogs().showWindowClosing());
     test::waitUntil([&] { return container->read(Preferences::actionAtClose) == ActionsAtClosing::hide; });
     EXPECT_EQ(container->read(Preferences::actionAtClose), ActionsAtClosing::hide);
-    EXPECT_EQ(window->calls, QStringList{QStringLiteral("hide")});
+    EXPECT_EQ(window->calls.last(), QStringLiteral("hide"));
+    EXPECT_FALSE(window->visible);
 }
 
 TEST_F(DialogNotifierTest, AnswersOfTheClosingActionDialog) {

@@ -1,23 +1,69 @@
 #include "features/auto_start/notifier/auto_start_notifier.h"
 
 #include "core/app_info/app_info.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "features/auto_start/data/auto_start_port.h"
 
 namespace zelno {
 
-QString AutoStartNotifier::autostartEntryPath(const QString& appName) {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("autostart/") + appName + QStringLiteral(".desktop"));
+namespace {
+
+QString enabledText(bool enabled) {
+    return enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
 }
+
+} // namespace
 
 QCoro::Task<bool> AutoStartNotifier::build(Ref& ref) {
     const AppInfoEntity info = ref.watch(appInfoProvider).requireValue();
-    const bool enabled = QFileInfo::exists(autostartEntryPath(info.name));
-    m_logger.info(QStringLiteral("auto start is [") +
-                  (enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")) + u']');
+    const auto port = ref.read(autoStartPortProvider);
+    port->setup(info.name, ref.read(executablePathProvider));
+    ref.onDispose([this] { m_statusTimer.cancel(); });
+    const Logger logger = m_logger;
+    const bool enabled = co_await port->isEnabled();
+    logger.info(QStringLiteral("auto start is [") + enabledText(enabled) + u']');
+    scheduleStatus();
+    co_return enabled;
+}
+
+void AutoStartNotifier::scheduleStatus() {
+    m_statusTimer = Scheduler::current().schedule(statusInterval, [this] {
+        scheduleStatus();
+        [](AutoStartNotifier* self, Logger logger) -> QCoro::Task<> {
+            try {
+                co_await self->updateStatus();
+            } catch (...) {
+                logger.warning(QStringLiteral("error updating auto start status"),
+                               describeError(std::current_exception()));
+            }
+        }(this, m_logger);
+    });
+}
+
+QCoro::Task<> AutoStartNotifier::enable() {
+    m_logger.debug(QStringLiteral("enabling auto start"));
+    const auto alive = lifetime();
+    const auto port = ref().read(autoStartPortProvider);
+    co_await port->enable();
+    if (!alive.expired())
+        setState(AsyncValue<bool>::data(true));
+}
+
+QCoro::Task<> AutoStartNotifier::disable() {
+    m_logger.debug(QStringLiteral("disabling auto start"));
+    const auto alive = lifetime();
+    const auto port = ref().read(autoStartPortProvider);
+    co_await port->disable();
+    if (!alive.expired())
+        setState(AsyncValue<bool>::data(false));
+}
+
+QCoro::Task<bool> AutoStartNotifier::updateStatus() {
+    m_logger.debug(QStringLiteral("update auto start status"));
+    const auto alive = lifetime();
+    const auto port = ref().read(autoStartPortProvider);
+    const bool enabled = co_await port->isEnabled();
+    if (!alive.expired())
+        setState(AsyncValue<bool>::data(enabled));
     co_return enabled;
 }
 

@@ -1,14 +1,27 @@
 #pragma once
 
+#include "core/logger/logger.h"
 #include "state/providers.h"
+
+#include <cstdint>
 
 namespace zelno {
 
-// The tray icon: "Zel VPN" as its tooltip; pressing it shows or hides the window. Fails where the desktop has no tray;
-// true once the icon is in the tray.
+// The tray icon: its icon, tooltip and context menu follow the connection state, the active proxy's delay, the
+// service mode and the language; the icon shows or hides the window, the menu connects, switches the service mode
+// and quits. Fails where the desktop has no tray; true once the tray is set up.
 class SystemTrayNotifier : public AsyncNotifier<bool> {
 public:
     QCoro::Task<bool> build(Ref& ref) override;
+
+    // Acts on the menu entry with `key`; completes when the action does.
+    QCoro::Task<> onTrayMenuItemClick(QString key);
+
+private:
+    bool m_registered = false;
+    // Set-ups can overlap; only the newest one may touch the tray.
+    std::uint64_t m_generation = 0;
+    const Logger m_logger = Logger::forType<SystemTrayNotifier>();
 };
 
 inline const auto systemTrayNotifierProvider = AsyncNotifierProvider<SystemTrayNotifier>("systemTrayNotifierProvider");

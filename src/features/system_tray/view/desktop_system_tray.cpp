@@ -1,26 +1,134 @@
 #include "features/system_tray/view/desktop_system_tray.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "features/system_tray/model/tray_model.h"
+
+#include <QPainter>
 
 namespace zelno {
 
-DesktopSystemTray::DesktopSystemTray() {
-    QObject::connect(&m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_onActivated)
-            m_onActivated();
-    });
+namespace {
+
+// The shield glyph of the packaged Material Icons font.
+constexpr char16_t shieldGlyph = 0xe32a;
+
+QPixmap paintIcon(const QColor& badge, const QColor& glyph, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (badge.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge);
+        painter.drawEllipse(QRectF(0, 0, size, size));
+    }
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(badge.isValid() ? size * 2 / 3 : size);
+    painter.setFont(font);
+    painter.setPen(glyph);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(shieldGlyph)));
+    return pixmap;
 }
+
+} // namespace
+
+DesktopSystemTray::DesktopSystemTray() = default;
+
+DesktopSystemTray::~DesktopSystemTray() = default;
 
 bool DesktopSystemTray::isAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void DesktopSystemTray::show(const QString& toolTip, std::function<void()> onActivated) {
-    m_onActivated = std::move(onActivated);
-    m_icon.setIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
-    m_icon.setToolTip(toolTip);
-    m_icon.show();
+void DesktopSystemTray::setEventListener(TrayEvents events) {
+    m_events = std::move(events);
+}
+
+QIcon DesktopSystemTray::iconFor(const QString& icon) {
+    QColor badge;
+    QColor glyph;
+    if (icon == TrayModel::connectedIcon) {
+        badge = QColor(0x00, 0xC8, 0x53);
+        glyph = Qt::white;
+    } else if (icon == TrayModel::busyIcon) {
+        badge = QColor(0xFF, 0x98, 0x00);
+        glyph = Qt::white;
+    } else if (icon == TrayModel::darkSystemIcon) {
+        glyph = Qt::white;
+    } else {
+        glyph = QColor(0x1C, 0x1C, 0x1C);
+    }
+    QIcon result;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        result.addPixmap(paintIcon(badge, glyph, size));
+    return result;
+}
+
+void DesktopSystemTray::setIcon(const QString& icon) {
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>();
+        m_menu = std::make_unique<QMenu>();
+        m_menu->setObjectName(QStringLiteral("trayMenu"));
+        m_icon->setContextMenu(m_menu.get());
+        QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && m_events.onPrimaryPress)
+                m_events.onPrimaryPress();
+        });
+    }
+    m_icon->setIcon(iconFor(icon));
+    m_icon->show();
+}
+
+void DesktopSystemTray::setToolTip(const QString& toolTip) {
+    if (m_icon)
+        m_icon->setToolTip(toolTip);
+}
+
+void DesktopSystemTray::setContextMenu(const std::vector<TrayMenuEntry>& menu) {
+    if (!m_menu)
+        return;
+    m_menu->clear();
+    fill(*m_menu, menu);
+}
+
+void DesktopSystemTray::fill(QMenu& menu, const std::vector<TrayMenuEntry>& entries) {
+    for (const TrayMenuEntry& entry : entries) {
+        switch (entry.type) {
+        case TrayMenuEntry::Type::separator:
+            menu.addSeparator();
+            continue;
+        case TrayMenuEntry::Type::submenu: {
+            QMenu* child = menu.addMenu(entry.label);
+            if (!entry.icon.isEmpty())
+                child->setIcon(iconFor(entry.icon));
+            child->setEnabled(!entry.disabled);
+            fill(*child, entry.submenu);
+            continue;
+        }
+        case TrayMenuEntry::Type::normal:
+        case TrayMenuEntry::Type::checkbox:
+            break;
+        }
+        QAction* action = menu.addAction(entry.label);
+        action->setEnabled(!entry.disabled);
+        if (entry.type == TrayMenuEntry::Type::checkbox) {
+            action->setCheckable(true);
+            action->setChecked(entry.checked);
+        }
+        if (entry.key) {
+            action->setData(*entry.key);
+            QObject::connect(action, &QAction::triggered, [this, key = *entry.key] {
+                if (m_events.onMenuItemClick)
+                    m_events.onMenuItemClick(key);
+            });
+        }
+    }
+}
+
+void DesktopSystemTray::destroy() {
+    if (m_icon)
+        m_icon->hide();
+    m_icon.reset();
+    m_menu.reset();
 }
 
 } // namespace zelno

@@ -2,21 +2,36 @@
 
 #include "features/system_tray/data/system_tray_port.h"
 
+#include <QMenu>
 #include <QSystemTrayIcon>
+#include <memory>
 
 namespace zelno {
 
-// The tray icon of the desktop.
+// The tray icon of the desktop with its context menu, drawn from the tray's model.
 class DesktopSystemTray final : public SystemTrayPort {
 public:
     DesktopSystemTray();
+    ~DesktopSystemTray() override;
 
     bool isAvailable() const override;
-    void show(const QString& toolTip, std::function<void()> onActivated) override;
+    void setEventListener(TrayEvents events) override;
+    void setIcon(const QString& icon) override;
+    void setToolTip(const QString& toolTip) override;
+    void setContextMenu(const std::vector<TrayMenuEntry>& menu) override;
+    void destroy() override;
+
+    QMenu* menu() const { return m_menu.get(); }
+    QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
+    // The picture for one of the tray's icon files.
+    static QIcon iconFor(const QString& icon);
 
 private:
-    QSystemTrayIcon m_icon;
-    std::function<void()> m_onActivated;
+    void fill(QMenu& menu, const std::vector<TrayMenuEntry>& entries);
+
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<QMenu> m_menu;
+    TrayEvents m_events;
 };
 
 } // namespace zelno

@@ -1,25 +1,40 @@
 #pragma once
 
+#include "core/logger/logger.h"
 #include "features/window/data/window_port.h"
 #include "state/providers.h"
 
 namespace zelno {
 
-// The window controller: prepares the window and shows or hides it. Its value is true once the window is prepared.
+// The window controller: restores the window's size, position and maximised state at start, stores them as the user
+// moves and resizes the window, answers the close button, and owns the one way the app ends. Its value is true once
+// the window is prepared.
 class WindowNotifier : public AsyncNotifier<bool> {
 public:
+    static constexpr QSizeF minimumSize{368, 568};
+
     QCoro::Task<bool> build(Ref& ref) override;
 
     QCoro::Task<> show(bool focus = true);
+    // Where the desktop has no tray to bring the window back, the window is minimised instead.
     QCoro::Task<> hide();
     QCoro::Task<> showOrHide();
-    // Stands in for hiding where the desktop has no tray to bring the window back.
     QCoro::Task<> minimise();
-    // Ends the app once pending preference writes are on disk.
+    // Stores the maximised flag, or the flag, size and position of the normal window.
+    QCoro::Task<> saveWindowState();
+    // Ends the app: stops the connection (at most 2 s), waits until every preference write is on disk, removes the
+    // tray icon and the window, then leaves the process.
     QCoro::Task<> exit();
 
 private:
+    QCoro::Task<> initWindowState(Ref& ref);
+    void onWindowEvent(WindowEvent event);
     std::shared_ptr<WindowPort> port();
+    bool trayAvailable();
+
+    bool m_listening = false;
+    bool m_exiting = false;
+    const Logger m_logger = Logger::forType<WindowNotifier>();
 };
 
 inline const auto windowNotifierProvider = AsyncNotifierProvider<WindowNotifier>("windowNotifierProvider");

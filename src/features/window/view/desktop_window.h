@@ -8,11 +8,11 @@
 namespace zelno {
 
 // The main window on the desktop. While the first frame is held nothing is drawn: showing, hiding and minimising are
-// remembered and take effect when the frame is released, with the root component in place.
+// remembered and take effect when the frame is released, with the root component in place. The close button never
+// closes it: it only reports, and the window controller decides.
 class DesktopWindow final : public WindowPort {
 public:
     static constexpr QSize defaultSize{868, 668};
-    static constexpr QSize minimumSize{368, 568};
 
     DesktopWindow();
     ~DesktopWindow() override;
@@ -24,11 +24,19 @@ public:
     void setContent(QWidget* content);
     void releaseFirstFrame();
 
-    void initialise() override;
+    QCoro::Task<> prepare(QSizeF size, bool centered, QSizeF minimumSize) override;
     void show(bool focus) override;
     void hide() override;
     void minimise() override;
+    void maximise() override;
+    void setPosition(QPointF position) override;
     bool isVisible() const override;
+    bool isMaximized() const override;
+    QSizeF size() const override;
+    QPointF position() const override;
+    void destroy() override;
+    std::vector<DisplayArea> displays() const override;
+    void setEventListener(std::function<void(WindowEvent)> listener) override;
 
 private:
     enum class Visibility { hidden, shown, minimised };
@@ -36,7 +44,9 @@ private:
     void apply();
 
     std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<QObject> m_events;
     bool m_held = false;
+    bool m_destroyed = false;
     Visibility m_wanted = Visibility::hidden;
     bool m_focus = false;
 };

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "state/scheduler.h"
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+
+namespace zelno {
+
+// One running app per user. The first start holds a lock file and listens on a local socket, both in the user's
+// runtime folder and for the user alone; a later start hands its link (or a request to show the window) to it and
+// ends. A crashed first start leaves a lock of a dead process and a dead socket, which the next start takes over.
+//
+//   SingleInstance instance(runtimeFolder, QStringLiteral("ZelnoVPN"));
+//   if (!instance.claim())
+//       return instance.handOver(SingleInstance::linkRequest(link), 1500ms) ? 0 : 1;
+//   QObject::connect(&instance, &SingleInstance::linkReceived, ...);
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    // Longest request a later start may send.
+    static constexpr qsizetype maximumRequestSize = 64 * 1024;
+
+    SingleInstance(const QString& folder, const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    static QByteArray showRequest();
+    static QByteArray linkRequest(const QString& link);
+
+    // True when this process is the first: it then listens for later starts until it ends.
+    bool claim();
+    // From a later start: hands `request` over and waits, blocking, for the running one to take it.
+    bool handOver(const QByteArray& request, Millis limit);
+
+    QString socketPath() const { return m_socketPath; }
+
+signals:
+    void linkReceived(const QString& link);
+    void showRequested();
+
+private:
+    void accept();
+
+    QString m_socketPath;
+    QLockFile m_lock;
+    QLocalServer m_server;
+};
+
+} // namespace zelno

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zelno {
+
+// The "[Desktop Entry]" group of a freedesktop .desktop file: keys and their values as written in the file.
+class DesktopEntry final {
+public:
+    // Quotes one argument for an Exec key: always in double quotes, with the characters that the quoting rules and
+    // the string escapes give a meaning escaped, so a path with blanks or quotes stays one argument.
+    static QString quoteExecArgument(const QString& argument);
+    // Reads the group's keys; other groups, comments and malformed lines are skipped.
+    static DesktopEntry parse(const QByteArray& bytes);
+
+    void set(const QString& key, const QString& value);
+    std::optional<QString> value(const QString& key) const;
+    QByteArray toBytes() const;
+
+private:
+    std::vector<std::pair<QString, QString>> m_values;
+};
+
+// Writes `bytes` to `path` atomically, creating the folder; the error text, or none when written.
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace zelno

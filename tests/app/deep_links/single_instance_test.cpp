@@ -1,0 +1,71 @@
+#include "app/deep_links/single_instance.h"
+#include "test_support.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace zelno {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A later start, on a thread of its own so the running one can answer on this one's event loop.
+std::future<bool> handOverFromAnotherStart(const QString& folder, QByteArray request) {
+    return std::async(std::launch::async, [folder, request] {
+        SingleInstance later(folder, QStringLiteral("ZelnoVPN"));
+        return !later.claim() && later.handOver(request, 1500ms);
+    });
+}
+
+bool settle(std::future<bool>& result) {
+    test::waitUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 3s);
+    return result.get();
+}
+
+TEST(SingleInstanceTest, ALaterStartHandsItsLinkOrAShowRequestToTheFirst) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path(), QStringLiteral("ZelnoVPN"));
+    ASSERT_TRUE(first.claim());
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::linkReceived, [&](const QString& link) { received << link; });
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { received << QStringLiteral("show"); });
+
+    auto link = handOverFromAnotherStart(folder.path(), SingleInstance::linkRequest("zelno://import/http://h/s?a=1"));
+    EXPECT_TRUE(settle(link));
+    auto show = handOverFromAnotherStart(folder.path(), SingleInstance::showRequest());
+    EXPECT_TRUE(settle(show));
+    EXPECT_EQ(received, (QStringList{"zelno://import/http://h/s?a=1", "show"}));
+    // Only the user reaches the socket.
+    EXPECT_EQ(QFileInfo(first.socketPath()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST(SingleInstanceTest, WithNobodyRunningTheHandOverFailsInTime) {
+    QTemporaryDir folder;
+    SingleInstance alone(folder.path(), QStringLiteral("ZelnoVPN"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(alone.handOver(SingleInstance::showRequest(), 300ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+TEST(SingleInstanceTest, ARequestWithoutItsEndIsCutOffAtItsLimit) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path(), QStringLiteral("ZelnoVPN"));
+    ASSERT_TRUE(first.claim());
+    bool received = false;
+    QObject::connect(&first, &SingleInstance::linkReceived, [&] { received = true; });
+    QLocalSocket flood;
+    flood.connectToServer(first.socketPath());
+    ASSERT_TRUE(flood.waitForConnected(1000));
+    flood.write(QByteArray(SingleInstance::maximumRequestSize + 10, 'a'));
+    EXPECT_TRUE(test::waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 3s));
+    EXPECT_FALSE(received);
+}
+
+} // namespace
+} // namespace zelno
