@@ -2,14 +2,14 @@
 #include "features/proxy/model/proxy_failure.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
-#include "proxy_fixture.h"
+#include "running_core_fixture.h"
 
 namespace zelno::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class ProxiesOverviewTest : public ProxyFixture {
+class ProxiesOverviewTest : public RunningCoreFixture {
 protected:
     ProxiesOverviewNotifier& notifier() { return container->notifier(proxiesOverviewNotifierProvider); }
 

@@ -1,12 +1,12 @@
 #include "core/localization/locale_preferences.h"
 #include "features/proxy/model/proxies_sort.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
-#include "proxy_fixture.h"
+#include "running_core_fixture.h"
 
 namespace zelno::test {
 namespace {
 
-class ProxiesSortNotifierTest : public ProxyFixture {
+class ProxiesSortNotifierTest : public RunningCoreFixture {
 protected:
     std::shared_ptr<SharedPreferences> preferences() { return runTask(container->future(sharedPreferencesProvider)); }
 };

@@ -1,14 +1,14 @@
 #include "core/model/error_text.h"
 #include "features/proxy/data/proxy_repository.h"
-#include "proxy_fixture.h"
+#include "running_core_fixture.h"
 
 namespace zelno::test {
 namespace {
 
-class ProxyRepositoryTest : public ProxyFixture {
+class ProxyRepositoryTest : public RunningCoreFixture {
 protected:
     void SetUp() override {
-        ProxyFixture::SetUp();
+        RunningCoreFixture::SetUp();
         repository = container->read(proxyRepositoryProvider);
     }
 

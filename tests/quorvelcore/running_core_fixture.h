@@ -20,7 +20,7 @@ inline const auto runningSwitchProvider = NotifierProvider<RunningSwitch>(QStrin
 
 // A core service set up against a stand-in core, a preference store in a temporary folder, and a running flag the
 // test sets. `startCore` starts the stand-in with the given outbounds, all on a closed loopback port.
-class ProxyFixture : public CoreServiceFixture {
+class RunningCoreFixture : public CoreServiceFixture {
 protected:
     void SetUp() override {
         CoreServiceFixture::SetUp();
