@@ -161,6 +161,8 @@ QToolButton[role="destination"]:checked { color: %NAV_ON%; }
 QToolButton[role="destination"]:focus { color: %NAV_ON%; }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
+QWidget[role="tile"]:focus { background: %PRIMARY_FOCUS%; }
+zelno--ListTile { qproperty-iconColor: %ICON%; }
 )");
     const QColor handle = faded(spec.onSurfaceVariant, 0.4);
     const QColor strongOutline = spec.isDark ? QColor(0x5A, 0x5A, 0x5A) : spec.outline;
@@ -185,7 +187,8 @@ QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
         .replace(QStringLiteral("%TRACK%"), css(spec.switchTrackOff))
         .replace(QStringLiteral("%NAV_BG%"), css(spec.navigationBackground))
         .replace(QStringLiteral("%NAV_OFF%"), css(spec.navigationUnselected))
-        .replace(QStringLiteral("%NAV_ON%"), css(spec.navigationSelected));
+        .replace(QStringLiteral("%NAV_ON%"), css(spec.navigationSelected))
+        .replace(QStringLiteral("%ICON%"), css(spec.icon));
     return sheet;
 }
 

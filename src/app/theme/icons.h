@@ -26,6 +26,14 @@ enum class Icon : char16_t {
     close = 0xe5cd,
     history = 0xe889,
     sortByAlpha = 0xe053,
+    place = 0xe55f,
+    rocketLaunch = 0xeb9b,
+    security = 0xe32a,
+    systemUpdate = 0xe62a,
+    download = 0xf090,
+    moreVert = 0xe5d4,
+    folderOpen = 0xe2c8,
+    update = 0xe923,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

@@ -8,6 +8,7 @@
 #include "features/common/model/outbound_info_rows.h"
 #include "features/common/notifier/dialog_checkbox_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/common/view/country_flag.h"
 #include "features/common/view/dialog_card.h"
 #include "features/common/view/link_anchor.h"
 #include "features/common/view/modal_overlay.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,8 +263,9 @@ QWidget* settingInput(const dialog::SettingInput& request, const Translations& t
 }
 
 // Rows of radio buttons; choosing one closes the dialog with its index.
-QWidget* radioRows(const QStringList& labels, int selected, const Close& close, QWidget* parent = nullptr) {
-    auto* rows = column(parent);
+// With `showFlag`, a row whose label ends in a parenthesised country code shows that country's flag at its end.
+QWidget* radioRows(const QStringList& labels, int selected, const Close& close, bool showFlag = false) {
+    auto* rows = column();
     auto* group = new QButtonGroup(rows);
     for (qsizetype i = 0; i < labels.size(); ++i) {
         auto* row = new QRadioButton(labels[i], rows);
@@ -270,7 +273,18 @@ QWidget* radioRows(const QStringList& labels, int selected, const Close& close, 
         row->setChecked(i == selected);
         row->setCursor(Qt::PointingHandCursor);
         group->addButton(row, static_cast<int>(i));
-        rows->layout()->addWidget(row);
+        const QPixmap flag = showFlag ? CountryFlag::byTitle(labels[i], 32, rows->devicePixelRatioF()) : QPixmap();
+        if (flag.isNull()) {
+            rows->layout()->addWidget(row);
+            continue;
+        }
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(row, 1);
+        auto* flagLabel = new QLabel(rows);
+        flagLabel->setPixmap(flag);
+        line->addWidget(flagLabel);
+        static_cast<QVBoxLayout*>(rows->layout())->addLayout(line);
     }
     QObject::connect(group, &QButtonGroup::idClicked, [close](int index) { close(DialogAnswer::chosen(index)); });
     return rows;
@@ -278,7 +292,7 @@ QWidget* radioRows(const QStringList& labels, int selected, const Close& close, 
 
 QWidget* settingPicker(const dialog::SettingPicker& request, const Translations& t, const Close& close) {
     auto* card = new DialogCard(request.title);
-    card->setContent(radioRows(request.labels, request.selected, close), true);
+    card->setContent(radioRows(request.labels, request.selected, close, request.showFlag), true);
     QObject::connect(card->addButton(t.common.reset()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::reset()); });
     QObject::connect(card->addButton(t.common.cancel()), &QPushButton::clicked,
