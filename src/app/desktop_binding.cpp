@@ -1,6 +1,7 @@
 #include "app/desktop_binding.h"
 
 #include "app/deep_links/link_inbox.h"
+#include "app/feature_pages.h"
 #include "app/first_frame_report.h"
 #include "app/shell/app.h"
 #include "app/zelno_application.h"
@@ -89,6 +90,7 @@ std::vector<Override> DesktopBinding::platformOverrides() {
 }
 
 void DesktopBinding::runApp(ProviderContainer& scope) {
+    registerFeaturePages();
     m_window->setContent(new App(scope));
 }
 

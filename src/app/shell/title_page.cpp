@@ -19,6 +19,7 @@ TitlePage::TitlePage(ProviderContainer& container, QString titleKey, bool canGoB
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* appBar = new QWidget(this);
+    m_appBar = appBar;
     appBar->setObjectName(QStringLiteral("appBar"));
     appBar->setAttribute(Qt::WA_StyledBackground);
     appBar->setFixedHeight(64);
@@ -62,6 +63,11 @@ void TitlePage::retranslate(const Translations& t) {
         m_back->setIcon(QIcon(arrow));
         m_back->setAccessibleName(QStringLiteral("back"));
     }
+}
+
+void TitlePage::addAppBarAction(QWidget* action) {
+    action->setParent(m_appBar);
+    m_appBar->layout()->addWidget(action);
 }
 
 } // namespace zelno

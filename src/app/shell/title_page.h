@@ -21,6 +21,8 @@ public:
     TitlePage(ProviderContainer& container, QString titleKey, bool canGoBack, QWidget* parent = nullptr);
 
     QWidget* body() const { return m_body; }
+    // Puts `action` at the end of the app bar.
+    void addAppBarAction(QWidget* action);
 
 signals:
     void backRequested();
@@ -30,6 +32,7 @@ protected:
 
 private:
     QString m_titleKey;
+    QWidget* m_appBar;
     QLabel* m_title;
     QToolButton* m_back = nullptr;
     QWidget* m_body;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/shell/title_page.h"
+#include "core/app_info/app_info_entity.h"
+
+class QLabel;
+class QToolButton;
+
+namespace zelno {
+
+class ListTile;
+
+// The app's name and version, a summary for the clipboard, the working directory and, for the general release,
+// the manual update check.
+class AboutPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    AboutPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
+
+    static void registerRoute();
+
+protected:
+    void retranslate(const Translations& t) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showInfo();
+    void paintArtwork();
+    void showMenu();
+    void openWorkingDirectory();
+
+    ProviderContainer& m_container;
+    QLabel* m_logo;
+    QLabel* m_version;
+    QToolButton* m_menuButton;
+    ListTile* m_checkForUpdate;
+    ListTile* m_openWorkingDir;
+    ProviderSubscription<AsyncValue<AppInfoEntity>> m_appInfo;
+};
+
+} // namespace zelno
