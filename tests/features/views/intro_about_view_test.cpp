@@ -171,6 +171,21 @@ TEST_F(IntroAboutViewTest, TheTermsLinkOpensTheSiteByKeyboard) {
     EXPECT_EQ(launcher->launched, QList<QUrl>{QUrl(QStringLiteral("https://zelnovpn.example"))});
 }
 
+TEST_F(IntroAboutViewTest, TabbingOntoTheTermsLinkDoesNotOpenIt) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return intro() && autoChoiceFinished(); }));
+    auto* anchor = find<QWidget>(QStringLiteral("terms-and-conditions"));
+    auto* regionTile = intro()->findChild<QWidget*>(QStringLiteral("regionTile"));
+    regionTile->setFocus();
+    // The press moves the focus; its release then reaches the link.
+    QTest::keyPress(regionTile, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), anchor);
+    QTest::keyRelease(anchor, Qt::Key_Tab);
+    EXPECT_TRUE(launcher->launched.isEmpty());
+    QTest::keyClick(anchor, Qt::Key_Select);
+    EXPECT_EQ(launcher->launched.size(), 1);
+}
+
 TEST(CountryFlagTest, RoundFlagsForTwoLetterCodesOnly) {
     const QPixmap flag = CountryFlag::pixmap(QStringLiteral("IR"), 40);
     ASSERT_FALSE(flag.isNull());

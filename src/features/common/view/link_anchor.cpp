@@ -4,6 +4,15 @@
 
 namespace zelno {
 
+namespace {
+
+// Tab is left out: the press moves the focus on, and the release of the Tab that brought the focus here arrives here.
+bool opensLink(int key) {
+    return key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return;
+}
+
+} // namespace
+
 LinkAnchor::LinkAnchor(QString key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key)) {
@@ -19,13 +28,22 @@ void LinkAnchor::focusInEvent(QFocusEvent* event) {
 
 void LinkAnchor::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    m_pressedKey.reset();
     emit focusChanged();
 }
 
+void LinkAnchor::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && opensLink(event->key())) {
+        m_pressedKey = event->key();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void LinkAnchor::keyReleaseEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (!event->isAutoRepeat() &&
-        (key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Tab)) {
+    // Only a key pressed here counts, so a press that ended elsewhere does not open the link.
+    if (!event->isAutoRepeat() && opensLink(event->key()) && m_pressedKey == event->key()) {
+        m_pressedKey.reset();
         emit activated(m_key);
         return;
     }
