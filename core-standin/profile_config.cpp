@@ -87,7 +87,17 @@ std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_v
 std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content) {
     const auto text = trimmed(content);
     if (!text.starts_with('{')) {
-        return configFromLinks(text);
+        auto links = configFromLinks(text);
+        if (links) {
+            return links;
+        }
+        // Many providers send the whole list of links as one Base64 text.
+        if (const auto decoded = decodeBase64Body(text)) {
+            if (auto decodedLinks = configFromLinks(*decoded)) {
+                return decodedLinks;
+            }
+        }
+        return links;
     }
     auto config = parseConfigText(text);
     if (!config) {

@@ -12,7 +12,8 @@
 namespace zelno::standin {
 
 // The configuration a profile's content stands for: a JSON object with "outbounds" as it is, or else one outbound
-// per share-link line (blank lines, comment lines and lines of other kinds are skipped).
+// per share-link line (blank lines, comment lines and lines of other kinds are skipped), the lines also when they
+// come as one Base64 text.
 std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content);
 
 // The proxy outbounds of a configuration, in its order; groups and the direct, block and dns outbounds are no proxies.

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QUrl>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace zelno::standin {
@@ -16,6 +18,7 @@ struct Scheme {
 constexpr Scheme kSchemes[] = {
     {"vless", "vless"},         {"vmess", "vmess"},   {"trojan", "trojan"},     {"ss", "shadowsocks"},
     {"hysteria2", "hysteria2"}, {"hy2", "hysteria2"}, {"hysteria", "hysteria"}, {"tuic", "tuic"},
+    {"wireguard", "wireguard"}, {"wg", "wireguard"},
 };
 
 std::optional<std::string_view> typeOfScheme(const QString& scheme) {
@@ -128,11 +131,39 @@ std::optional<OutboundEntry> parseShareLink(std::string_view line) {
             return parseLegacyShadowsocks(body.toLatin1(), name);
         }
     }
-    const QUrl url(text, QUrl::TolerantMode);
+    // Keys in the user information (WireGuard's private key, Base64 secrets) may hold "/", so the address starts
+    // after the last "@" before the query.
+    const auto queryAt = body.indexOf(QLatin1Char('?'));
+    const auto beforeQuery = queryAt < 0 ? body : body.left(queryAt);
+    const auto address = beforeQuery.mid(beforeQuery.lastIndexOf(QLatin1Char('@')) + 1).section(QLatin1Char('/'), 0, 0);
+    const QUrl url(QStringLiteral("x://") + address, QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
     }
     return entryOf(*type, url.host(), url.port(-1), name);
+}
+
+std::optional<std::string> decodeBase64Body(std::string_view body) {
+    QByteArray compact;
+    compact.reserve(qsizetype(body.size()));
+    for (const char c : body) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            compact.append(c);
+        }
+    }
+    while (compact.endsWith('=')) {
+        compact.chop(1);
+    }
+    const auto decoded = decodeBase64(compact);
+    if (!decoded || decoded->isEmpty()) {
+        return std::nullopt;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(*decoded);
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
 }
 
 } // namespace zelno::standin

@@ -48,6 +48,20 @@ TEST_F(ParseTest, ShareLinkLinesBecomeOneOutboundEach) {
     EXPECT_EQ(written.find("secret"), std::string::npos);
 }
 
+TEST_F(ParseTest, Base64ListOfLinksIsReadLikeTheLinks) {
+    const QByteArray links = "vless://id@example.com:443#One\nhy2://auth@h2.example:4433#Two\n";
+    // Wrapped like a mail body, without padding, in the URL-safe alphabet.
+    QByteArray encoded = links.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    for (qsizetype at = 20; at < encoded.size(); at += 21)
+        encoded.insert(at, '\n');
+    const auto config = path("out.json");
+    ASSERT_EQ(parseProfile(write("profile.txt", encoded.toStdString()), config).responsecode(), qcommon::OK);
+    const auto expected = nlohmann::json::parse(R"({"outbounds":[
+        {"type":"vless","tag":"One","server":"example.com","server_port":443},
+        {"type":"hysteria2","tag":"Two","server":"h2.example","server_port":4433}]})");
+    EXPECT_EQ(nlohmann::json::parse(read(config)), expected);
+}
+
 struct BadProfile {
     std::string name;
     std::optional<std::string> content;
@@ -74,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "invalid JSON at byte"},
                       BadProfile{"JsonWithoutOutbounds", R"({"route": {}})", "no \"outbounds\" list"},
                       BadProfile{"NoLinks", "hello\nworld\n", "no supported outbound"},
+                      BadProfile{"Base64WithoutLinks", "aGVsbG8gd29ybGQ=", "no supported outbound"},
                       BadProfile{"Empty", "", "no supported outbound"}),
     [](const auto& info) { return info.param.name; });
 
@@ -134,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Hysteria2Short", "hy2://auth@h2.example:4433/?sni=x#h2",
                  OutboundEntry{"h2", "hysteria2", "h2.example", 4433}},
         LinkCase{"Tuic", "TUIC://u:p@t.example:10443#t", OutboundEntry{"t", "tuic", "t.example", 10443}},
+        LinkCase{"WireGuardKeyWithSlash", "wireguard://abc/def+ghi=@203.0.113.5:51820?publickey=x#WG",
+                 OutboundEntry{"WG", "wireguard", "203.0.113.5", 51820}},
+        LinkCase{"WgShortIpv6", "wg://k@[2001:db8::5]:51820",
+                 OutboundEntry{"2001:db8::5:51820", "wireguard", "2001:db8::5", 51820}},
         LinkCase{"UnknownScheme", "http://example.com:80", std::nullopt},
         LinkCase{"MissingPort", "vless://uuid@host.example#x", std::nullopt},
         LinkCase{"PortTooLarge", "trojan://pw@host.example:70000", std::nullopt},
