@@ -14,7 +14,7 @@
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/data/log_repository.h"
-#include "features/profile/data/profile_repository.h"
+#include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/system_tray/data/system_tray_port.h"

@@ -104,23 +104,23 @@ QCoro::Task<bool> AppHttpClient::isPortOpen(int port) const {
 }
 
 QCoro::Task<HttpResult> AppHttpClient::get(QString url, std::optional<QString> userAgent) {
-    co_return co_await send(std::move(url), QString(), CancelToken(), std::move(userAgent));
+    co_return co_await send(std::move(url), QString(), CancelToken(), std::move(userAgent), std::nullopt);
 }
 
 QCoro::Task<HttpResult> AppHttpClient::download(QString url, QString path, CancelToken cancelToken,
-                                                std::optional<QString> userAgent) {
-    co_return co_await send(std::move(url), std::move(path), std::move(cancelToken), std::move(userAgent));
+                                                std::optional<QString> userAgent, std::optional<qint64> maxBytes) {
+    co_return co_await send(std::move(url), std::move(path), std::move(cancelToken), std::move(userAgent), maxBytes);
 }
 
 QCoro::Task<HttpResult> AppHttpClient::send(QString url, QString path, CancelToken cancelToken,
-                                            std::optional<QString> userAgent) {
+                                            std::optional<QString> userAgent, std::optional<qint64> maxBytes) {
     const QString link = url.trimmed();
     QUrl address(link, QUrl::TolerantMode);
     if (!HttpExchange::isFetchable(address))
         co_return std::unexpected(HttpExchange::refusedLink(address).error);
     address.setUserInfo(QString());
     const HttpRequestSpec request{address, userAgent.value_or(m_userAgent).toUtf8(), basicAuthorization(link),
-                                  std::move(path)};
+                                  std::move(path), maxBytes};
 
     const bool throughProxy = co_await isPortOpen(port());
     for (int retries = 0;; ++retries) {

@@ -51,12 +51,15 @@ public:
     // The body stays in memory; it is also decoded into `json` when the server declares JSON content. `userAgent`
     // replaces the client's own for this request.
     QCoro::Task<HttpResult> get(QString url, std::optional<QString> userAgent = std::nullopt);
-    // Streams the body into the file `path`, which is replaced only by a complete download.
+    // Streams the body into the file `path`, which is replaced only by a complete download. A body larger than
+    // `maxBytes` fails the download and is not sent again.
     QCoro::Task<HttpResult> download(QString url, QString path, CancelToken cancelToken,
-                                     std::optional<QString> userAgent = std::nullopt);
+                                     std::optional<QString> userAgent = std::nullopt,
+                                     std::optional<qint64> maxBytes = std::nullopt);
 
 private:
-    QCoro::Task<HttpResult> send(QString url, QString path, CancelToken cancelToken, std::optional<QString> userAgent);
+    QCoro::Task<HttpResult> send(QString url, QString path, CancelToken cancelToken, std::optional<QString> userAgent,
+                                 std::optional<qint64> maxBytes);
 
     Millis m_timeout;
     QString m_userAgent;

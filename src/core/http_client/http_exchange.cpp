@@ -72,13 +72,22 @@ QString timeoutMessage(const char* phase, Millis timeout) {
 // complete, so a failed or cancelled download leaves an earlier file as it was.
 class DownloadFile final {
 public:
-    explicit DownloadFile(QString path)
-        : m_file(std::move(path)) {}
+    DownloadFile(QString path, std::optional<qint64> maxBytes)
+        : m_file(std::move(path))
+        , m_maxBytes(maxBytes) {}
 
     bool write(const QByteArray& bytes) {
         if (!open())
             return false;
+        m_written += bytes.size();
         return bytes.isEmpty() || m_file.write(bytes) == bytes.size();
+    }
+    bool tooLarge() const { return m_maxBytes && m_written > *m_maxBytes; }
+    HttpExchangeFailure tooLargeFailure() const {
+        return HttpExchangeFailure{
+            HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("the answer is larger than ") +
+                                                              QString::number(*m_maxBytes) + QStringLiteral(" bytes")),
+            true, false};
     }
     bool commit() { return open() && m_file.commit(); }
     QString errorMessage() const {
@@ -95,6 +104,8 @@ private:
     }
 
     QSaveFile m_file;
+    std::optional<qint64> m_maxBytes;
+    qint64 m_written = 0;
 };
 
 struct Hop {
@@ -148,8 +159,12 @@ QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, answerMoved);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] {
         answerMoved();
-        if (file && isSuccess(status().toInt()) && !file->write(reply->readAll()))
+        if (!file || !isSuccess(status().toInt()))
+            return;
+        if (!file->write(reply->readAll()))
             abortWith(failure(HttpClientErrorKind::unknown, file->errorMessage()));
+        else if (file->tooLarge())
+            abortWith(file->tooLargeFailure());
     });
     auto finished = std::make_shared<Completion<void>>();
     // Queued to the application object, so neither the reply nor `context` is destroyed inside its own signal or
@@ -180,6 +195,8 @@ QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request
             hop.body = reply->readAll();
         else if (!file->write(reply->readAll()))
             hop.failure = failure(HttpClientErrorKind::unknown, file->errorMessage());
+        else if (file->tooLarge())
+            hop.failure = file->tooLargeFailure();
     }
     co_return hop;
 }
@@ -206,7 +223,7 @@ QCoro::Task<HttpExchangeResult> HttpExchange::run(QNetworkAccessManager& manager
                                                   Millis timeout, CancelToken cancelToken) {
     std::optional<DownloadFile> file;
     if (!request.downloadPath.isEmpty())
-        file.emplace(request.downloadPath);
+        file.emplace(request.downloadPath, request.maxBytes);
     QUrl url = request.url;
     for (int redirects = 0;; ++redirects) {
         if (cancelToken.isCancelled())

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <expected>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -23,6 +24,8 @@ struct HttpRequestSpec {
     QByteArray authorization;
     // Where a download goes; empty keeps the body in memory.
     QString downloadPath;
+    // A download whose body grows past this many bytes is abandoned.
+    std::optional<qint64> maxBytes = std::nullopt;
 };
 
 // Why an exchange failed, with what the retry and route rules need besides the error.

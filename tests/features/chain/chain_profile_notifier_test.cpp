@@ -1,10 +1,11 @@
+#include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
 #include "core/db/db_provider.h"
 #include "core/db/profile_entries_table.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
-#include "features/profile/data/profile_repository.h"
+#include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "platform/fake_secret_store.h"
@@ -42,16 +43,17 @@ protected:
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         runTask(container.future(appDirectoriesProvider));
         runTask(container.future(sharedPreferencesProvider));
+        runTask(container.future(appInfoProvider));
     }
 
     void storeProfiles(const std::vector<StoredProfile>& profiles) {
         const auto db = container.read(dbProvider);
         for (const StoredProfile& profile : profiles) {
-            runTask(db->insert(
-                ProfileEntriesTable(),
-                ProfileEntriesCompanion::insert(QString::fromLatin1(profile.id), ProfileType::remote, profile.active,
-                                                QStringLiteral("name of ") + QString::fromLatin1(profile.id),
-                                                QDateTime::currentDateTimeUtc())));
+            auto record = ProfileEntriesCompanion::insert(
+                QString::fromLatin1(profile.id), ProfileType::remote, profile.active,
+                QStringLiteral("name of ") + QString::fromLatin1(profile.id), QDateTime::currentDateTimeUtc());
+            record.url = QStringLiteral("https://example.com/") + QString::fromLatin1(profile.id);
+            runTask(db->insert(ProfileEntriesTable(), record));
         }
     }
 
@@ -74,13 +76,13 @@ TEST_P(ChainProfileNotifierTest, ResolvesTheLevelsProfileAndHealsItsOption) {
         const auto& option = type == ChainType::extraSecurity ? ConfigOptions::extraSecurityProfileId
                                                               : ConfigOptions::unblockerProfileId;
         const std::optional<ProfileEntity> profile = runTask(container.future(chainProfileNotifierProvider(type)));
-        EXPECT_EQ(profile ? std::optional(profile->id) : std::nullopt, c.resolved) << textOf(type).toStdString();
+        EXPECT_EQ(profile ? std::optional(profile->id()) : std::nullopt, c.resolved) << textOf(type).toStdString();
         EXPECT_TRUE(waitUntil([&] { return container.read(option) == c.storedAfter; })) << textOf(type).toStdString();
         // After the option's rewrite the level still resolves to the same profile.
         EXPECT_TRUE(waitUntil([&] {
             const auto state = container.read(chainProfileNotifierProvider(type));
             return state.isData() &&
-                   (*state.valueOrNull() ? std::optional((*state.valueOrNull())->id) : std::nullopt) == c.resolved;
+                   (*state.valueOrNull() ? std::optional((*state.valueOrNull())->id()) : std::nullopt) == c.resolved;
         }));
     }
 }
@@ -114,7 +116,7 @@ TEST_F(ProfileServicesTest, TheRepositoryCreatesTheConfigsFolderAndTheActiveProf
     std::vector<std::optional<QString>> seen;
     auto subscription = container.listen(activeProfileProvider, [&](const auto*, const auto& next) {
         if (next.isData())
-            seen.push_back(*next.valueOrNull() ? std::optional((*next.valueOrNull())->id) : std::nullopt);
+            seen.push_back(*next.valueOrNull() ? std::optional((*next.valueOrNull())->id()) : std::nullopt);
     });
     storeProfiles({{"a", false}});
     storeProfiles({{"b", true}});

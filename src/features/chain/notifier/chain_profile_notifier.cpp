@@ -1,7 +1,7 @@
 #include "features/chain/notifier/chain_profile_notifier.h"
 
 #include "core/model/failure_error.h"
-#include "features/profile/data/profile_repository.h"
+#include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
 
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) 
     // active profile there is no identifier to store, so a stale one is removed instead.
     auto storeActive = [&ref, &option, &active] {
         if (active)
-            ref.notifier(option).update(std::optional<QString>(active->id));
+            ref.notifier(option).update(std::optional<QString>(active->id()));
         else
             ref.notifier(option).reset();
     };

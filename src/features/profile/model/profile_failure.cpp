@@ -1,6 +1,7 @@
 #include "features/profile/model/profile_failure.h"
 
 #include "core/model/error_text.h"
+#include "state/text_form.h"
 
 namespace zelno {
 
@@ -10,12 +11,46 @@ QString textOf(const ProfileUnexpectedFailure& failure) {
            (failure.stackTrace.isEmpty() ? QStringLiteral("null") : failure.stackTrace) + u')';
 }
 
+QString textOf(const ProfileNotFoundFailure&) {
+    return QStringLiteral("ProfileFailure.notFound()");
+}
+
+QString textOf(const ProfileInvalidConfigFailure& failure) {
+    return QStringLiteral("ProfileFailure.invalidConfig(message: ") + describe(failure.message) +
+           QStringLiteral(", configOptionFailure: ") + describe(failure.configOptionFailure) + u')';
+}
+
+QString textOf(const ProfileCancelByUserFailure& failure) {
+    return QStringLiteral("ProfileFailure.cancelByUser(message: ") + describe(failure.message) + u')';
+}
+
 QString textOf(const ProfileFailure& failure) {
     return std::visit([](const auto& active) { return textOf(active); }, failure);
 }
 
-ErrorPair present(const ProfileFailure&, const TextLookup& t) {
-    return ErrorPair{.type = t.text(QStringLiteral("errors.profiles.unexpected"))};
+ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
+    struct Presenter {
+        const TextLookup& t;
+        ErrorPair operator()(const ProfileUnexpectedFailure&) const {
+            return {t.text(QStringLiteral("errors.profiles.unexpected"))};
+        }
+        ErrorPair operator()(const ProfileNotFoundFailure&) const {
+            return {t.text(QStringLiteral("errors.profiles.notFound"))};
+        }
+        ErrorPair operator()(const ProfileInvalidConfigFailure& invalid) const {
+            if (invalid.configOptionFailure)
+                return present(*invalid.configOptionFailure, t);
+            return {t.text(QStringLiteral("errors.profiles.invalidConfig")), invalid.message};
+        }
+        ErrorPair operator()(const ProfileCancelByUserFailure& cancelled) const {
+            return {t.text(QStringLiteral("errors.profiles.canceledByUser")), cancelled.message};
+        }
+    };
+    return std::visit(Presenter{t}, failure);
+}
+
+ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace) {
+    return ProfileUnexpectedFailure{{std::move(error), std::move(stackTrace)}};
 }
 
 } // namespace zelno

@@ -2,21 +2,56 @@
 
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
+#include "core/model/failure.h"
 #include "core/model/unexpected_failure.h"
+#include "features/settings/data/config_option_failure.h"
 
+#include <QString>
+#include <optional>
 #include <variant>
 
 namespace zelno {
 
 struct ProfileUnexpectedFailure : UnexpectedFailure {};
 
-// Why a profile operation failed.
-using ProfileFailure = std::variant<ProfileUnexpectedFailure>;
+struct ProfileNotFoundFailure {
+    friend bool operator==(const ProfileNotFoundFailure&, const ProfileNotFoundFailure&) = default;
+};
 
-// "ProfileFailure.unexpected(error: <error>, stackTrace: <stack trace>)"
+// The core or the option record refused the profile's configuration.
+struct ProfileInvalidConfigFailure : ExpectedFailure {
+    std::optional<QString> message = std::nullopt;
+    std::optional<ConfigOptionFailure> configOptionFailure = std::nullopt;
+
+    friend bool operator==(const ProfileInvalidConfigFailure&, const ProfileInvalidConfigFailure&) = default;
+};
+
+struct ProfileCancelByUserFailure : ExpectedFailure {
+    static inline const QString downloadCancelled =
+        QStringLiteral("HTTP request for getting profile content canceled by user.");
+
+    std::optional<QString> message = downloadCancelled;
+
+    // Every cancellation is the same event.
+    friend bool operator==(const ProfileCancelByUserFailure&, const ProfileCancelByUserFailure&) { return true; }
+};
+
+// Why a profile operation failed.
+using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
+                                    ProfileCancelByUserFailure>;
+
+// "ProfileFailure.unexpected(error: <error>, stackTrace: <stack trace>)", "ProfileFailure.notFound()",
+// "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
+// "ProfileFailure.cancelByUser(message: <message>)"; "null" for what is missing.
 QString textOf(const ProfileUnexpectedFailure& failure);
+QString textOf(const ProfileNotFoundFailure& failure);
+QString textOf(const ProfileInvalidConfigFailure& failure);
+QString textOf(const ProfileCancelByUserFailure& failure);
 QString textOf(const ProfileFailure& failure);
-// The "unexpected" title of the profile errors, no message.
+// Title and message from the catalogue; an invalid configuration caused by the option record presents that failure.
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
+
+// The unexpected case for an error caught at the repository boundary.
+ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace = {});
 
 } // namespace zelno

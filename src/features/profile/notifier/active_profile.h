@@ -8,7 +8,8 @@
 
 namespace zelno {
 
-// The profile marked active in the database, or none; a new value only when it changes.
+// The profile marked active in the store, or none; every change made anywhere reaches it through the store's
+// watched query, without repeats.
 class ActiveProfile : public StreamNotifier<std::optional<ProfileEntity>> {
 public:
     Stream<std::optional<ProfileEntity>> build(Ref& ref) override;
@@ -17,6 +18,11 @@ private:
     const Logger m_logger = Logger::forType<ActiveProfile>();
 };
 
-inline const auto activeProfileProvider = StreamNotifierProvider<ActiveProfile>("activeProfileProvider");
+inline const auto activeProfileProvider = StreamNotifierProvider<ActiveProfile>("activeProfileProvider").keepAlive();
+
+// Whether any profile is stored; a new value only when that changes.
+Stream<bool> watchHasAnyProfile(Ref& ref);
+
+inline const auto hasAnyProfileProvider = StreamProvider<bool>("hasAnyProfileProvider", watchHasAnyProfile).keepAlive();
 
 } // namespace zelno

@@ -19,7 +19,7 @@ public:
         // "/sub?x=1", or "http://host:port/sub?x=1" when the server is used as a proxy.
         QByteArray target;
         // Names as sent, in order.
-        QList<std::pair<QByteArray, QByteArray>> headers;
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
         // Virtual time of arrival.
         SteadyTime at;
 
@@ -33,8 +33,8 @@ public:
         enum class Kind { respond, close, silent };
 
         int status = 200;
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
+        QByteArray body = {};
         // close: drops the connection without an answer; silent: keeps it open and never answers.
         Kind kind = Kind::respond;
     };

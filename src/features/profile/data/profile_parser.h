@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/db/profile_entries_companion.h"
+#include "core/http_client/app_http_client.h"
+#include "core/http_client/cancel_token.h"
+#include "core/logger/logger.h"
+#include "core/model/exception_handler.h"
+#include "features/profile/model/header_map.h"
+#include "features/profile/model/profile_entity.h"
+#include "features/profile/model/profile_failure.h"
+
+#include <QString>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelno {
+
+// Turns a subscription link or a piece of configuration text into the record the store keeps: downloads the link
+// into a temporary file, replaces each line of it that is itself a web link by what that link serves, collects the
+// provider's header values from the response and from comment lines at the top of the content, and derives the
+// name, the update interval and the subscription figures. Runs on the UI thread; file work goes to a pool thread.
+class ProfileParser final {
+public:
+    // The largest body taken from a subscription link or a line in it, and the largest expanded content.
+    static constexpr qint64 maxContentBytes = 16 * 1024 * 1024;
+    // Link lines beyond this many stay as they are instead of being downloaded.
+    static constexpr int maxLinkLines = 100;
+    static constexpr int expansionWorkers = 4;
+
+    // `useXrayCoreWhenPossible` is read at every download.
+    ProfileParser(std::shared_ptr<AppHttpClient> httpClient, std::function<bool()> useXrayCoreWhenPossible);
+
+    // The insert record of a new, active remote profile from what `link` serves, written to `path`.
+    TaskEither<ProfileEntriesCompanion, ProfileFailure> addRemote(QString id, QString path, QString link,
+                                                                  std::optional<UserOverride> userOverride,
+                                                                  std::optional<CancelToken> cancelToken);
+    // The update record of `profile` from what its stored link serves now.
+    TaskEither<ProfileEntriesCompanion, ProfileFailure> updateRemote(RemoteProfileEntity profile, QString path,
+                                                                     std::optional<CancelToken> cancelToken);
+    // The insert record of a new, active local profile; the caller has written `content` to `path`.
+    TaskEither<ProfileEntriesCompanion, ProfileFailure> addLocal(QString content, QString id, QString path);
+    // The update record of `profile` with the edited content at `path`.
+    static std::expected<ProfileEntriesCompanion, ProfileFailure> offlineUpdate(const ProfileEntity& profile,
+                                                                                const QString& path);
+
+    // `profile` with its name, last update, update options and subscription figures derived anew. Reads `path` only
+    // for a local profile that has no other name.
+    static std::expected<ProfileEntity, ProfileFailure> parse(const ProfileEntity& profile, const QString& path);
+    // The provider headers kept for a profile: those of the response, then those of the content's first lines that
+    // the response lacks, limited to the nine known names with a value.
+    static HeaderMap populateHeaders(const QString& content, const std::optional<HeaderMap>& remoteHeaders);
+    // Replaces every line of the file that is a web link by what it serves (four downloads at a time) and trims every
+    // other line. A cancelled token stops the downloads; lines not reached stay as they were.
+    QCoro::Task<void> expandRemoteLinesInParallel(CancelToken cancelToken, QString path);
+    // The display name of the content's first recognised share link, "WireGuard" for a WireGuard file, else
+    // "Unknown".
+    static QString protocol(const QString& content);
+    // The part of the option record a provider or user sets: the extra-security chain and TLS fragmentation, as
+    // compact JSON text ("{}" when neither is asked for).
+    static QString profileOverride(const std::optional<HeaderMap>& headers,
+                                   const std::optional<UserOverride>& userOverride);
+    // profileOverride of the record's stored header values and user override; throws when they cannot be read.
+    static QString profileOverrideHelper(const ProfileEntriesCompanion& record);
+
+private:
+    // The insert or update record (`toRecord`) of `profile` parsed with the content at `path`.
+    static std::expected<ProfileEntriesCompanion, ProfileFailure>
+    parsedRecord(const ProfileEntity& profile, const QString& path,
+                 ProfileEntriesCompanion (*toRecord)(const ProfileEntity&));
+    // Downloads `link` into `path` and expands its lines; yields the provider headers kept from the response and the
+    // content.
+    TaskEither<HeaderMap, ProfileFailure> downloadProfile(QString link, QString path,
+                                                          std::optional<CancelToken> cancelToken);
+    std::optional<QString> downloadUserAgent() const;
+
+    std::shared_ptr<AppHttpClient> m_httpClient;
+    std::function<bool()> m_useXrayCoreWhenPossible;
+    const Logger m_logger = Logger::forType<ProfileParser>();
+};
+
+QString textOf(const std::shared_ptr<ProfileParser>& parser);
+
+} // namespace zelno

@@ -1,0 +1,360 @@
+#include "features/profile/data/profile_repository_impl.h"
+
+#include "core/model/failure_error.h"
+#include "core/preferences/background_io.h"
+#include "features/profile/data/profile_data_mapper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+#include <stdexcept>
+
+namespace zelno {
+
+namespace {
+
+constexpr auto kUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+ProfileFailure unexpectedFailure() {
+    return unexpectedProfileFailure(std::current_exception());
+}
+
+ProfileFailure wrapped(const ProfileFailure& failure) {
+    return unexpectedProfileFailure(makeErrorPtr(failure));
+}
+
+ProfileFailure invalidConfig(QString message) {
+    return ProfileInvalidConfigFailure{{}, std::move(message), std::nullopt};
+}
+
+ProfileFailure invalidConfig(ConfigOptionFailure failure) {
+    return ProfileInvalidConfigFailure{{}, std::nullopt, std::move(failure)};
+}
+
+bool isCancelled(const std::optional<CancelToken>& token) {
+    return token && token->isCancelled();
+}
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Content the user gave is as private as a downloaded subscription.
+void writePrivateFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    file.setPermissions(kUserOnly);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+QCoro::Task<> writeTempFile(QString path, QString content) {
+    std::function<bool()> write = [path, content] {
+        writePrivateFile(path, content.toUtf8());
+        return true;
+    };
+    co_await onIoThread(std::move(write));
+}
+
+// Removes a file when the operation that made it ends, however it ends.
+class RemovedOnExit final {
+public:
+    explicit RemovedOnExit(QString path)
+        : m_path(std::move(path)) {}
+    ~RemovedOnExit() {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    RemovedOnExit(const RemovedOnExit&) = delete;
+    RemovedOnExit& operator=(const RemovedOnExit&) = delete;
+    // Keeps the file after all.
+    void keep() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+std::optional<ProfileEntity> entityOf(const std::optional<ProfileEntry>& entry) {
+    if (!entry)
+        return std::nullopt;
+    return ProfileDataMapper::toEntity(*entry);
+}
+
+} // namespace
+
+ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDao> profileDataSource,
+                                             ProfilePathResolver profilePathResolver,
+                                             std::shared_ptr<QuorvelCoreService> singbox,
+                                             std::shared_ptr<ConfigOptionRepository> configOptionRepository,
+                                             std::shared_ptr<ProfileParser> profileParser)
+    : m_profileDataSource(std::move(profileDataSource))
+    , m_profilePathResolver(std::move(profilePathResolver))
+    , m_singbox(std::move(singbox))
+    , m_configOptionRepository(std::move(configOptionRepository))
+    , m_profileParser(std::move(profileParser)) {}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::init() {
+    const QString directory = m_profilePathResolver.directory();
+    try {
+        if (!QDir().mkpath(directory))
+            throw std::runtime_error("cannot create the directory " + directory.toStdString());
+        // Configurations often carry access tokens: the folder and what it holds stay the user's alone, also when
+        // an earlier version left them open.
+        QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QDir configs(directory);
+        for (const QString& name : configs.entryList({QStringLiteral("*.json")}, QDir::Files))
+            QFile::setPermissions(configs.filePath(name), kUserOnly);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    co_return {};
+}
+
+TaskEither<std::optional<ProfileEntity>, ProfileFailure> ProfileRepositoryImpl::getById(QString id) {
+    const auto dao = m_profileDataSource;
+    try {
+        const auto entry = co_await dao->getById(id);
+        co_return entityOf(entry);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+}
+
+Stream<std::expected<std::vector<ProfileEntity>, ProfileFailure>> ProfileRepositoryImpl::watchAll(ProfilesSort sort,
+                                                                                                  SortMode sortMode) {
+    const auto entities = m_profileDataSource->watchAll(sort, sortMode).map([](const std::vector<ProfileEntry>& rows) {
+        std::vector<ProfileEntity> profiles;
+        profiles.reserve(rows.size());
+        for (const auto& row : rows)
+            profiles.push_back(ProfileDataMapper::toEntity(row));
+        return profiles;
+    });
+    return handleExceptions(entities, [](std::exception_ptr error) { return unexpectedProfileFailure(error); });
+}
+
+Stream<std::optional<ProfileEntity>> ProfileRepositoryImpl::watchActive() {
+    return m_profileDataSource->watchActiveProfile().map(entityOf);
+}
+
+Stream<bool> ProfileRepositoryImpl::watchHasAny() {
+    return m_profileDataSource->watchProfilesCount().map([](qint64 count) { return count != 0; }).distinct();
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString path, QString tempPath,
+                                                                       QString overrideJson) {
+    const auto options = m_configOptionRepository;
+    const auto core = m_singbox;
+    try {
+        const auto record = co_await options->fullOptionsOverrided(overrideJson);
+        if (!record)
+            co_return std::unexpected(invalidConfig(record.error()));
+        const auto changed = co_await core->changeOptions(*record);
+        if (!changed)
+            co_return std::unexpected(invalidConfig(changed.error()));
+        const auto checked = co_await core->validateConfigByPath(path, tempPath);
+        if (!checked)
+            co_return std::unexpected(invalidConfig(checked.error()));
+        QFile::setPermissions(path, kUserOnly);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    co_return {};
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content) {
+    const auto self = shared_from_this();
+    const QString id = newId();
+    const QString tempPath = m_profilePathResolver.tempFile(id);
+    const auto parser = m_profileParser;
+    RemovedOnExit temp(tempPath);
+    std::expected<ProfileEntriesCompanion, ProfileFailure> record = std::unexpected(ProfileNotFoundFailure{});
+    try {
+        co_await writeTempFile(tempPath, content);
+        record = co_await parser->addLocal(content, id, tempPath);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    if (!record)
+        co_return std::unexpected(wrapped(record.error()));
+    const auto stored = co_await validateAndStore(id, tempPath, std::move(*record), Store::insert);
+    if (!stored)
+        co_return std::unexpected(wrapped(stored.error()));
+    co_return {};
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::upsertRemote(QString link,
+                                                                     std::optional<UserOverride> userOverride,
+                                                                     std::optional<CancelToken> cancelToken) {
+    const auto self = shared_from_this();
+    const auto dao = m_profileDataSource;
+    std::optional<ProfileEntity> stored;
+    try {
+        stored = entityOf(co_await dao->getByUrl(link));
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    if (!stored || !stored->remote())
+        co_return co_await addRemote(std::move(link), std::move(userOverride), std::move(cancelToken));
+    RemoteProfileEntity profile = *stored->remote();
+    if (userOverride)
+        profile.userOverride = std::move(userOverride);
+    co_return co_await updateStored(std::move(profile), std::move(cancelToken));
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::update(QString id, std::optional<CancelToken> cancelToken) {
+    const auto self = shared_from_this();
+    std::optional<ProfileEntity> stored;
+    try {
+        stored = entityOf(co_await m_profileDataSource->getById(id));
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    if (!stored || !stored->remote())
+        co_return std::unexpected(ProfileNotFoundFailure{});
+    co_return co_await updateStored(*stored->remote(), std::move(cancelToken));
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addRemote(QString link,
+                                                                  std::optional<UserOverride> userOverride,
+                                                                  std::optional<CancelToken> cancelToken) {
+    const QString id = newId();
+    const QString tempPath = m_profilePathResolver.tempFile(id);
+    auto parsing = m_profileParser->addRemote(id, tempPath, std::move(link), std::move(userOverride), cancelToken);
+    co_return co_await storeDownloaded(id, tempPath, std::move(parsing), std::move(cancelToken), Store::insert);
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::updateStored(RemoteProfileEntity profile,
+                                                                     std::optional<CancelToken> cancelToken) {
+    const QString id = profile.id;
+    const QString tempPath = m_profilePathResolver.tempFile(id);
+    auto parsing = m_profileParser->updateRemote(std::move(profile), tempPath, cancelToken);
+    co_return co_await storeDownloaded(id, tempPath, std::move(parsing), std::move(cancelToken), Store::edit);
+}
+
+TaskEither<void, ProfileFailure>
+ProfileRepositoryImpl::storeDownloaded(QString id, QString tempPath,
+                                       TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
+                                       std::optional<CancelToken> cancelToken, Store store) {
+    RemovedOnExit temp(tempPath);
+    auto record = co_await std::move(parsing);
+    if (!record)
+        co_return std::unexpected(record.error());
+    // A cancel while the subscription's lines were fetched is the user's too, though the content itself arrived.
+    if (isCancelled(cancelToken))
+        co_return std::unexpected(ProfileCancelByUserFailure{});
+    co_return co_await validateAndStore(id, tempPath, std::move(*record), store);
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString id, QString tempPath,
+                                                                         ProfileEntriesCompanion record, Store store) {
+    const QString path = m_profilePathResolver.file(id);
+    const auto dao = m_profileDataSource;
+    // The configuration the core writes must not outlive a failed add, nor a profile deleted while it was updated.
+    RemovedOnExit newConfig(store == Store::insert ? path : QString());
+    try {
+        const auto valid = co_await validateConfig(path, tempPath, ProfileParser::profileOverrideHelper(record));
+        if (!valid)
+            co_return std::unexpected(valid.error());
+        if (store == Store::insert) {
+            co_await dao->insert(record);
+        } else if (!co_await dao->edit(id, record)) {
+            QFile::remove(path);
+            co_return std::unexpected(ProfileNotFoundFailure{});
+        }
+        newConfig.keep();
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    co_return {};
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEntity profile, QString content) {
+    const auto self = shared_from_this();
+    const auto dao = m_profileDataSource;
+    std::optional<ProfileEntity> stored;
+    try {
+        stored = entityOf(co_await dao->getById(profile.id()));
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    if (!stored || stored->type() != profile.type())
+        co_return std::unexpected(ProfileNotFoundFailure{});
+    if (!profile.userOverride())
+        m_logger.warning(QStringLiteral("Updaing profile content with \"userOverride\" == null"));
+    const QString id = stored->id();
+    const QString tempPath = m_profilePathResolver.tempFile(id);
+    RemovedOnExit temp(tempPath);
+    std::expected<ProfileEntriesCompanion, ProfileFailure> record = std::unexpected(ProfileNotFoundFailure{});
+    try {
+        co_await writeTempFile(tempPath, content);
+        ProfileEntity edited = *stored;
+        std::visit([&profile](auto& copy) { copy.userOverride = profile.userOverride(); }, edited.variant());
+        record = ProfileParser::offlineUpdate(edited, tempPath);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    if (!record)
+        co_return std::unexpected(record.error());
+    co_return co_await validateAndStore(id, tempPath, std::move(*record), Store::edit);
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::setAsActive(QString id) {
+    const auto dao = m_profileDataSource;
+    try {
+        ProfileEntriesCompanion active;
+        active.active = true;
+        co_await dao->edit(id, active);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    co_return {};
+}
+
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::deleteById(QString id, bool wasActive) {
+    const auto dao = m_profileDataSource;
+    const QString path = m_profilePathResolver.file(id);
+    try {
+        co_await dao->deleteById(id, wasActive);
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+    // The row is gone either way; a configuration that is missing already leaves nothing to remove.
+    if (QFile::exists(path) && !QFile::remove(path))
+        co_return std::unexpected(unexpectedProfileFailure(
+            std::make_exception_ptr(std::runtime_error("cannot remove " + path.toStdString()))));
+    co_return {};
+}
+
+TaskEither<QString, ProfileFailure> ProfileRepositoryImpl::generateConfig(QString id) {
+    const auto core = m_singbox;
+    const QString path = m_profilePathResolver.file(id);
+    try {
+        const auto config = co_await core->generateFullConfigByPath(path);
+        if (!config)
+            co_return std::unexpected(unexpectedProfileFailure(makeErrorPtr(config.error())));
+        QString text = *config;
+        co_return text;
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+}
+
+TaskEither<QString, ProfileFailure> ProfileRepositoryImpl::getRawConfig(QString id) {
+    const QString path = m_profilePathResolver.file(id);
+    std::function<QString()> read = [path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        return QString::fromUtf8(file.readAll());
+    };
+    try {
+        QString text = co_await onIoThread(std::move(read));
+        co_return text;
+    } catch (...) {
+        co_return std::unexpected(unexpectedFailure());
+    }
+}
+
+} // namespace zelno

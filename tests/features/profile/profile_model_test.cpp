@@ -1,0 +1,186 @@
+#include "core/localization/translations.h"
+#include "core/model/error_presenter.h"
+#include "core/model/failure_error.h"
+#include "features/profile/model/profile_entity.h"
+#include "features/profile/model/profile_failure.h"
+#include "features/profile/model/profiles_sort.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(UserOverride, StoresAllSevenKeysInOrderWithNulls) {
+    const UserOverride named{.name = QStringLiteral("A")};
+    EXPECT_EQ(named.toStr(), QStringLiteral(R"({"version":1,"name":"A","isAutoUpdateDisable":false,)"
+                                            R"("updateInterval":null,"enableWarp":null,"enablePsiphon":null,)"
+                                            R"("enableFragment":null})"));
+    const UserOverride full{.name = std::nullopt,
+                            .isAutoUpdateDisable = true,
+                            .updateInterval = 12,
+                            .enableWarp = false,
+                            .enablePsiphon = true,
+                            .enableFragment = true};
+    EXPECT_EQ(full.toStr(), QStringLiteral(R"({"version":1,"name":null,"isAutoUpdateDisable":true,)"
+                                           R"("updateInterval":12,"enableWarp":false,"enablePsiphon":true,)"
+                                           R"("enableFragment":true})"));
+    EXPECT_EQ(UserOverride::fromStr(full.toStr()), full);
+}
+
+struct StoredOverride {
+    const char* name;
+    const char* text;
+    UserOverride read;
+};
+
+class UserOverrideRead : public ::testing::TestWithParam<StoredOverride> {};
+
+TEST_P(UserOverrideRead, ReadsAsTheCurrentVersion) {
+    EXPECT_EQ(UserOverride::fromStr(QString::fromUtf8(GetParam().text)), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserOverrideRead,
+    ::testing::Values(StoredOverride{"nameOnly", R"({"name":"Home"})", UserOverride{.name = QStringLiteral("Home")}},
+                      StoredOverride{"laterVersion", R"({"version":2,"isAutoUpdateDisable":true})",
+                                     UserOverride{.isAutoUpdateDisable = true}},
+                      StoredOverride{"realInterval", R"({"updateInterval":1.9})", UserOverride{.updateInterval = 1}},
+                      StoredOverride{"hugeInterval", R"({"updateInterval":1e300})",
+                                     UserOverride{.updateInterval = std::numeric_limits<qint64>::max()}},
+                      StoredOverride{"nulls", R"({"name":null,"enableWarp":null,"isAutoUpdateDisable":null})",
+                                     UserOverride{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserOverride, NameOnlyWritesBackAllKeys) {
+    const auto read = UserOverride::fromStr(QStringLiteral(R"({"name":"Home"})"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toStr(), QStringLiteral(R"({"version":1,"name":"Home","isAutoUpdateDisable":false,)"
+                                            R"("updateInterval":null,"enableWarp":null,"enablePsiphon":null,)"
+                                            R"("enableFragment":null})"));
+    EXPECT_EQ(UserOverride::fromStr(std::nullopt), std::nullopt);
+}
+
+TEST(UserOverride, RefusesTextOfTheWrongKindWithoutQuotingIt) {
+    for (const char* text : {R"("just text")", R"({"enableWarp":"yes"})", R"({"version":1.5})", R"({"name":1})",
+                             R"({"updateInterval":"12"})", "{not json", R"({"updateInterval":1e999})"}) {
+        try {
+            UserOverride::fromStr(QString::fromUtf8(text));
+            ADD_FAILURE() << text;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()).find("yes"), std::string::npos) << text;
+            EXPECT_EQ(std::string(error.what()).find("1e999"), std::string::npos) << text;
+        }
+    }
+}
+
+SubscriptionInfo figures(qint64 upload, qint64 download, qint64 total) {
+    return SubscriptionInfo{upload, download, total, SubscriptionInfo::neverExpires(), std::nullopt, std::nullopt};
+}
+
+TEST(SubscriptionInfo, RatioIsClampedAndNeverOverflows) {
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    EXPECT_DOUBLE_EQ(figures(0, 0, 100).ratio(), 0.0);
+    EXPECT_DOUBLE_EQ(figures(30, 20, 100).ratio(), 0.5);
+    EXPECT_DOUBLE_EQ(figures(300, 200, 100).ratio(), 1.0);
+    EXPECT_DOUBLE_EQ(figures(max, max, 100).ratio(), 1.0);
+    EXPECT_DOUBLE_EQ(figures(5, 5, 0).ratio(), 1.0);
+    EXPECT_DOUBLE_EQ(figures(0, 0, 0).ratio(), 0.0);
+    EXPECT_DOUBLE_EQ(figures(5, 5, -10).ratio(), 0.0);
+    // A heavy user of an unlimited allowance: 100 TiB used.
+    const double unlimited = figures(0, 100LL << 40, SubscriptionInfo::unlimitedTotal).ratio();
+    EXPECT_GT(unlimited, 0.0);
+    EXPECT_LT(unlimited, 0.11);
+}
+
+TEST(SubscriptionInfo, ExpiresAtTheVeryInstantAndCountsDown) {
+    VirtualScheduler time;
+    SubscriptionInfo info = figures(0, 0, 1);
+    info.expire = time.wallNow().addSecs(60);
+    EXPECT_FALSE(info.isExpired());
+    EXPECT_EQ(info.remaining(), 60s);
+    time.advance(60s);
+    EXPECT_TRUE(info.isExpired());
+    EXPECT_EQ(info.remaining(), 0s);
+    time.advance(1s);
+    EXPECT_EQ(info.remaining(), -1s);
+    EXPECT_EQ(SubscriptionInfo::neverExpires().toSecsSinceEpoch(), 92'233'720'368);
+}
+
+TEST(ProfileFailure, TextForms) {
+    EXPECT_EQ(textOf(ProfileFailure(ProfileNotFoundFailure{})), QStringLiteral("ProfileFailure.notFound()"));
+    EXPECT_EQ(textOf(ProfileFailure(ProfileCancelByUserFailure{})),
+              QStringLiteral("ProfileFailure.cancelByUser(message: HTTP request for getting profile content "
+                             "canceled by user.)"));
+    EXPECT_EQ(textOf(ProfileFailure(ProfileInvalidConfigFailure{{}, QStringLiteral("FAILED bad"), std::nullopt})),
+              QStringLiteral("ProfileFailure.invalidConfig(message: FAILED bad, configOptionFailure: null)"));
+    EXPECT_EQ(textOf(unexpectedProfileFailure(std::make_exception_ptr(std::runtime_error("boom")))),
+              QStringLiteral("ProfileFailure.unexpected(error: boom, stackTrace: null)"));
+    EXPECT_EQ(ProfileCancelByUserFailure{}, (ProfileCancelByUserFailure{{}, std::nullopt}));
+}
+
+struct Presentation {
+    const char* name;
+    ProfileFailure failure;
+    ErrorPair pair;
+};
+
+class ProfileFailurePresentation : public ::testing::TestWithParam<Presentation> {};
+
+TEST_P(ProfileFailurePresentation, InEnglish) {
+    const Translations t;
+    EXPECT_EQ(errorToPair(t, GetParam().failure), GetParam().pair);
+}
+
+ConfigOptionFailure optionFailure() {
+    ConfigOptionUnexpectedFailure failure;
+    return failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileFailurePresentation,
+    ::testing::Values(
+        Presentation{"notFound", ProfileNotFoundFailure{}, {QStringLiteral("Profile not found")}},
+        Presentation{"cancelled",
+                     ProfileCancelByUserFailure{},
+                     {QStringLiteral("Canceled by user"),
+                      QStringLiteral("HTTP request for getting profile content canceled by user.")}},
+        Presentation{"invalidWithMessage",
+                     ProfileInvalidConfigFailure{{}, QStringLiteral("FAILED no outbound"), std::nullopt},
+                     {QStringLiteral("Invalid configs"), QStringLiteral("FAILED no outbound")}},
+        Presentation{"invalidFromTheOptions",
+                     ProfileInvalidConfigFailure{{}, QStringLiteral("ignored"), optionFailure()},
+                     {QStringLiteral("Unexpected error")}},
+        Presentation{"unexpectedWithoutError", unexpectedProfileFailure(nullptr), {QStringLiteral("Unexpected error")}},
+        Presentation{"unexpectedWrappingAFailure",
+                     unexpectedProfileFailure(makeErrorPtr(ProfileFailure(ProfileNotFoundFailure{}))),
+                     {QStringLiteral("Profile not found")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfilesSort, PresentsInEnglish) {
+    const Translations t;
+    EXPECT_EQ(present(ProfilesSort::lastUpdate, t), QStringLiteral("Recently updated"));
+    EXPECT_EQ(present(ProfilesSort::name, t), QStringLiteral("Alphabetically"));
+}
+
+TEST(ProfileEntity, TextFormMasksTheLink) {
+    const ProfileEntity profile = RemoteProfileEntity{
+        .id = QStringLiteral("7d9d1c2e-0000-4000-8000-000000000001"),
+        .active = true,
+        .name = QStringLiteral("Home"),
+        .url = QStringLiteral("https://user:secret@sub.example/s?token=abc"),
+        .lastUpdate = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC),
+    };
+    const QString text = textOf(profile);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ProfileEntity.remote(id: 7d9d1c2e-0000-4000-8000-000000000001, "
+                                               "active: true, name: Home, url: https://***@sub.example/s?***, ")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(text.contains(QStringLiteral("abc")));
+}
+
+} // namespace
+} // namespace zelno::test

@@ -1,0 +1,235 @@
+#include "core/http_client/http_client_provider.h"
+#include "core/localization/translations.h"
+#include "core/model/error_presenter.h"
+#include "features/profile/notifier/active_profile.h"
+#include "features/settings/data/config_options.h"
+#include "profile_repository_fixture.h"
+
+#include <QFile>
+#include <QUuid>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = TestHttpServer::Answer;
+
+const QByteArray kTwoLinks = "vless://id@one.example:443#One\nvless://id@two.example:443#Two\n";
+
+class ProfileRepositoryTest : public ProfileRepositoryFixture {
+protected:
+    // A subscription of two share links at every path, named by its title header.
+    void serveSubscription(const QByteArray& title = "Sub") {
+        server.answer({Answer{200, {{"profile-title", title}}, kTwoLinks}});
+    }
+
+    ProfileEntity only() {
+        const auto all = profiles();
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? ProfileEntity(LocalProfileEntity{}) : all.front();
+    }
+
+    QString configText(const QString& id) const {
+        QFile file(QDir(configsDir()).filePath(id + QStringLiteral(".json")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+TEST_F(ProfileRepositoryTest, TheRequestCarriesTheAgentAndTheLinksCredentials) {
+    serveSubscription();
+    const AppInfoEntity info = container->read(appInfoProvider).requireValue();
+    const QByteArray agent = "ZelnoVPN/" + info.version.toUtf8() + " (linux) like ClashMeta v2ray sing-box";
+    for (const bool xray : {false, true}) {
+        runTask(container->notifier(ConfigOptions::useXrayCoreWhenPossible).update(xray));
+        succeed(
+            repository->upsertRemote(QStringLiteral("http://user:pass@127.0.0.1:%1/sub?token=t").arg(server.port())));
+        const auto& request = server.requests().constLast();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.target, "/sub?token=t");
+        EXPECT_EQ(request.values("User-Agent"), QList<QByteArray>{agent});
+        EXPECT_EQ(request.values("authorization"), QList<QByteArray>{"Basic dXNlcjpwYXNz"});
+    }
+    EXPECT_FALSE(logs->everything().contains(QStringLiteral("user:pass"))) << "credentials never reach a log line";
+}
+
+TEST_F(ProfileRepositoryTest, AnAddStoresTheActiveProfileAndTheCoresConfiguration) {
+    serveSubscription();
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub/list.txt"))));
+    const ProfileEntity profile = only();
+    ASSERT_TRUE(profile.remote());
+    EXPECT_TRUE(profile.active());
+    EXPECT_EQ(profile.name(), QStringLiteral("Sub"));
+    EXPECT_EQ(profile.remote()->url, server.url(QStringLiteral("/sub/list.txt")));
+    EXPECT_FALSE(QUuid::fromString(profile.id()).isNull());
+    EXPECT_EQ(QUuid::fromString(profile.id()).version(), QUuid::Random);
+    EXPECT_EQ(configFiles(), QStringList{profile.id() + QStringLiteral(".json")}) << "no temporary file is left";
+    EXPECT_TRUE(configText(profile.id()).contains(QStringLiteral("two.example")));
+    EXPECT_EQ(runTask(repository->getRawConfig(profile.id())).value(), configText(profile.id()));
+    const auto full = runTask(repository->generateConfig(profile.id()));
+    ASSERT_TRUE(full) << textOf(full.error()).toStdString();
+    EXPECT_TRUE(full->contains(QStringLiteral("\"inbounds\"")));
+}
+
+TEST_F(ProfileRepositoryTest, ALinkThatAStoredLinkContainsUpdatesThatProfileFromItsOwnLink) {
+    serveSubscription("First");
+    const QString stored = server.url(QStringLiteral("/sub?token=abc&x=1"));
+    succeed(repository->upsertRemote(stored));
+    const ProfileEntity before = only();
+    succeed(repository->addLocal(QString::fromUtf8(kTwoLinks)));
+    serveSubscription("Second");
+
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub?token=abc")),
+                                     UserOverride{.name = QStringLiteral("Mine")}));
+    const auto all = profiles();
+    ASSERT_EQ(all.size(), 2u);
+    const auto updated = std::ranges::find(all, before.id(), &ProfileEntity::id);
+    ASSERT_NE(updated, all.end());
+    EXPECT_EQ(updated->remote()->url, stored) << "the given link is not stored";
+    EXPECT_EQ(updated->name(), QStringLiteral("Mine")) << "a given override replaces the stored one";
+    EXPECT_FALSE(updated->active()) << "an update keeps the active profile as it was";
+    EXPECT_EQ(server.requests().constLast().target, "/sub?token=abc&x=1");
+
+    succeed(repository->update(before.id()));
+    EXPECT_EQ(runTask(repository->getById(before.id())).value()->name(), QStringLiteral("Mine"))
+        << "an update without an override keeps the stored one";
+    EXPECT_EQ(configFiles().size(), 2);
+}
+
+TEST_F(ProfileRepositoryTest, ACancelledAddLeavesNoRowNoFileAndIsTheUsersCancel) {
+    server.answer({Answer{.kind = Answer::Kind::silent}});
+    CancelToken token;
+    std::optional<std::expected<void, ProfileFailure>> result;
+    [](std::shared_ptr<ProfileRepository> repo, QString link, CancelToken cancel,
+       std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+        out = co_await repo->upsertRemote(link, std::nullopt, cancel);
+    }(repository, server.url(QStringLiteral("/slow")), token, result);
+    ASSERT_TRUE(waitUntil([this] { return server.requests().size() == 1; }));
+    token.cancel();
+    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error(), ProfileFailure(ProfileCancelByUserFailure{}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
+}
+
+TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
+    server.answer({Answer{200, {}, "hello\nworld\n"}});
+    const auto result = runTask(repository->upsertRemote(server.url(QStringLiteral("/bad"))), 30s);
+    ASSERT_FALSE(result);
+    const Translations t;
+    EXPECT_EQ(presentError(t, result.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
+              (ErrorPair{QStringLiteral("Failed to add profile"),
+                         QStringLiteral("Invalid configs\nFAILED no supported outbound in the profile")}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
+
+    const auto local = runTask(repository->addLocal(QStringLiteral("not a profile")), 30s);
+    ASSERT_FALSE(local);
+    EXPECT_EQ(presentError(t, local.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
+              (ErrorPair{QStringLiteral("Failed to add profile"),
+                         QStringLiteral("Invalid configs\nFAILED no supported outbound in the profile")}))
+        << "a local add wraps the failure, which still presents its own words";
+    EXPECT_TRUE(configFiles().isEmpty());
+}
+
+TEST_F(ProfileRepositoryTest, AProfileDeletedDuringItsUpdateIsNotStoredAgain) {
+    serveSubscription();
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+    const ProfileEntity profile = only();
+    // The deletion reaches the database worker before anything of the update does.
+    std::vector<TaskEither<void, ProfileFailure>> deletions;
+    server.answerWith([this, &deletions, id = profile.id()](const TestHttpServer::Request&) {
+        deletions.push_back(repository->deleteById(id, true));
+        return Answer{200, {}, kTwoLinks};
+    });
+    const auto result = runTask(repository->update(profile.id()), 30s);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ProfileFailure(ProfileNotFoundFailure{}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
+    EXPECT_EQ(runTask(repository->update(profile.id())).error(), ProfileFailure(ProfileNotFoundFailure{}));
+}
+
+TEST_F(ProfileRepositoryTest, AnOfflineEditReplacesTheContentWithTheGivenOverride) {
+    succeed(repository->addLocal(QString::fromUtf8(kTwoLinks)));
+    ProfileEntity profile = only();
+    EXPECT_EQ(profile.name(), QStringLiteral("One")) << "a local profile is named after its first link";
+    std::visit([](auto& p) { p.userOverride = UserOverride{.name = QStringLiteral("Edited")}; }, profile.variant());
+    succeed(repository->offlineUpdate(profile, QStringLiteral("trojan://pw@three.example:443#Three")));
+    const ProfileEntity edited = only();
+    EXPECT_EQ(edited.name(), QStringLiteral("Edited"));
+    EXPECT_TRUE(configText(edited.id()).contains(QStringLiteral("three.example")));
+    EXPECT_EQ(configFiles().size(), 1);
+
+    runTask(repository->deleteById(profile.id(), true));
+    EXPECT_EQ(runTask(repository->offlineUpdate(profile, QStringLiteral("x"))).error(),
+              ProfileFailure(ProfileNotFoundFailure{}));
+    EXPECT_TRUE(configFiles().isEmpty());
+}
+
+TEST_F(ProfileRepositoryTest, DeletingTheActiveProfileActivatesAnotherAndRemovesItsFile) {
+    succeed(repository->addLocal(QStringLiteral("vless://a@first.example:1#First")));
+    succeed(repository->addLocal(QStringLiteral("vless://a@second.example:1#Second")));
+    const auto all = profiles();
+    ASSERT_EQ(all.size(), 2u);
+    const ProfileEntity& active = all.front();
+    EXPECT_EQ(active.name(), QStringLiteral("Second"));
+    succeed(repository->deleteById(active.id(), true));
+    const ProfileEntity left = only();
+    EXPECT_TRUE(left.active());
+    EXPECT_EQ(configFiles(), QStringList{left.id() + QStringLiteral(".json")});
+
+    ASSERT_TRUE(QFile::remove(QDir(configsDir()).filePath(left.id() + QStringLiteral(".json"))));
+    succeed(repository->deleteById(left.id(), true));
+    EXPECT_TRUE(profiles().empty());
+    const auto missing = runTask(repository->getRawConfig(left.id()));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(std::holds_alternative<ProfileUnexpectedFailure>(missing.error()));
+}
+
+TEST_F(ProfileRepositoryTest, SelectingAProfileMakesItTheOnlyActiveOne) {
+    succeed(repository->addLocal(QStringLiteral("vless://a@first.example:1#First")));
+    succeed(repository->addLocal(QStringLiteral("vless://a@second.example:1#Second")));
+    const QString first = profiles().back().id();
+    succeed(repository->setAsActive(first));
+    const auto all = profiles();
+    EXPECT_EQ(all.front().id(), first);
+    EXPECT_TRUE(all.front().active());
+    EXPECT_FALSE(all.back().active());
+    succeed(repository->setAsActive(QStringLiteral("gone")));
+}
+
+TEST_F(ProfileRepositoryTest, ABase64SubscriptionOfLinksIsStored) {
+    server.answer({Answer{200, {}, kTwoLinks.toBase64()}});
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/b64"))));
+    EXPECT_TRUE(configText(only().id()).contains(QStringLiteral("one.example")));
+}
+
+TEST_F(ProfileRepositoryTest, ActiveProfileAndAnyProfileFollowTheStore) {
+    std::vector<QString> actives;
+    std::vector<bool> any;
+    auto activeSubscription = container->listen(activeProfileProvider, [&](const auto*, const auto& next) {
+        if (next.isData())
+            actives.push_back(*next.valueOrNull() ? (*next.valueOrNull())->name() : QStringLiteral("none"));
+    });
+    auto anySubscription = container->listen(hasAnyProfileProvider, [&](const auto*, const auto& next) {
+        if (next.isData())
+            any.push_back(*next.valueOrNull());
+    });
+    ASSERT_TRUE(waitUntil([&] { return !actives.empty() && !any.empty(); }));
+    EXPECT_EQ(actives, std::vector<QString>{QStringLiteral("none")});
+    EXPECT_EQ(any, std::vector<bool>{false});
+
+    succeed(repository->addLocal(QStringLiteral("vless://a@first.example:1#First")));
+    succeed(repository->addLocal(QStringLiteral("vless://a@second.example:1#Second")));
+    const QString first = profiles().back().id();
+    succeed(repository->setAsActive(first));
+    ASSERT_TRUE(waitUntil([&] { return actives.size() == 4; }));
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(actives, (std::vector<QString>{QStringLiteral("none"), QStringLiteral("First"), QStringLiteral("Second"),
+                                             QStringLiteral("First")}));
+    EXPECT_EQ(any, (std::vector<bool>{false, true}));
+}
+
+} // namespace
+} // namespace zelno::test
