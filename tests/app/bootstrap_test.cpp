@@ -3,6 +3,7 @@
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences.h"
 #include "fake_binding.h"
+#include "features/profile/data/profile_data_providers.h"
 #include "log_lines.h"
 #include "quorvelcore/quorvel_core_service.h"
 #include "test_support.h"
@@ -228,5 +229,56 @@ TEST_F(BootstrapTest, AnUncaughtErrorAfterStartUpReachesTheAppLogger) {
     const QStringList app = linesOf(parseFileLog(appLog()), QStringLiteral("app"));
     EXPECT_EQ(app, QStringList{QStringLiteral("E PlatformDispatcherError: lost")});
 }
+
+// The data folder holds subscription links and configurations that carry access tokens: it is the user's alone.
+class DataFolderTest : public BootstrapTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static QFileDevice::Permissions modeOf(const QString& path) {
+        return QFileInfo(path).permissions() &
+               (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+                QFileDevice::ExeOther);
+    }
+
+    void createOpen(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther));
+    }
+};
+
+TEST_P(DataFolderTest, IsUserOnlyAfterAStartAndAnAdd) {
+    const bool existedOpen = GetParam();
+    if (existedOpen) {
+        ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("configs"))));
+        for (const char* folder : {"", "configs"})
+            ASSERT_TRUE(QFile::setPermissions(dataFile(QString::fromLatin1(folder)),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+        for (const char* name : {"db.sqlite", "app.log", "box.log", "configs/earlier.json"})
+            createOpen(dataFile(QString::fromLatin1(name)));
+    }
+    ASSERT_TRUE(start());
+    const auto repository = runTask(bootstrap->container()->future(profileRepositoryProvider));
+    const auto added = runTask(repository->addLocal(QStringLiteral("vless://id@one.example:443#One")), 30s);
+    ASSERT_TRUE(added) << textOf(added.error()).toStdString();
+
+    const auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(modeOf(dataDir()), userOnly | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeOf(dataFile(QStringLiteral("configs"))), userOnly | QFileDevice::ExeOwner);
+    QStringList files{QStringLiteral("db.sqlite"), QStringLiteral("app.log"), QStringLiteral("box.log")};
+    const QStringList configs = QDir(dataFile(QStringLiteral("configs"))).entryList({QStringLiteral("*.json")});
+    EXPECT_EQ(configs.size(), existedOpen ? 2 : 1);
+    for (const QString& config : configs)
+        files << QStringLiteral("configs/") + config;
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(dataFile(name)), userOnly) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DataFolderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "existedOpen" : "fresh"; });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/db/db_migrator.h"
 
 #include <QDir>
+#include <QFile>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -89,6 +90,8 @@ void DbConnection::open() {
         throw sqliteError(m_db, code);
     sqlite3_extended_result_codes(m_db, 1);
     DbMigrator(*this).migrate();
+    // Subscription links carry access tokens; SQLite gives its journal files the same mode.
+    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void DbConnection::close() noexcept {

@@ -1,6 +1,7 @@
 #include "core/directories/app_directories.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -8,9 +9,11 @@ namespace zelno {
 
 namespace {
 
+// The user's alone, also when it existed with wider access: it holds the database, profile configurations and logs.
 void createDirectory(const QString& path) {
     if (!QDir().mkpath(path))
         throw std::runtime_error("cannot create the directory " + QDir::toNativeSeparators(path).toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString applicationSupportOrFail() {

@@ -23,11 +23,14 @@ void FileLogPrinter::onLog(const LogRecord& record) {
     if (!m_openAttempted) {
         m_openAttempted = true;
         auto file = std::make_unique<QFile>(m_path);
-        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Append))
+        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Append)) {
+            // Log lines name profiles and hosts: the user's alone, also when an earlier version left the file open.
+            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             m_file = std::move(file);
-        else
+        } else {
             std::fprintf(stderr, "cannot open log file [%s]: %s\n", qUtf8Printable(m_path),
                          qUtf8Printable(file->errorString()));
+        }
     }
     if (!m_file)
         return;

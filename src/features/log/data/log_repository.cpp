@@ -17,6 +17,8 @@ void empty(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot empty " + path.toStdString() + ": " + file.errorString().toStdString());
+    // Log lines name profiles and hosts: the user's alone, also when an earlier version left the file open.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 LogFailure unexpected(std::exception_ptr error, QString stackTrace = {}) {
