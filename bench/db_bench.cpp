@@ -1,5 +1,6 @@
 // Inserting 10,000 profile rows in one transaction, and a watched query of those rows answering a write.
 
+#include "bench_support.h"
 #include "core/db/db.h"
 #include "core/db/profile_entries_table.h"
 
@@ -14,23 +15,7 @@ using namespace zelno;
 
 constexpr int rowCount = 10000;
 
-// Runs the event loop until the task is done; results are posted events, so the loop sleeps in between.
-template <typename T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<> {
-        out.emplace(co_await std::move(inner));
-    }(std::move(task), result);
-    while (!result)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<> task) {
-    await([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)));
-}
+using bench::await;
 
 std::shared_ptr<const std::vector<ProfileEntriesCompanion>> profileRows() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -111,9 +96,5 @@ BENCHMARK(BM_WatchProfilesAfterWrite)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    zelno::bench::runBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench_support.h"
 #include "state/providers.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,5 @@ BENCHMARK(createAndDisposeFamilyMembers);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    zelno::bench::runBenchmarks(argc, argv);
 }

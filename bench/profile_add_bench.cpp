@@ -1,0 +1,196 @@
+// Adding a subscription end to end: download from 127.0.0.1, line expansion, header parsing, the stand-in core's
+// check over gRPC and the database insert. Reports the wall time and the longest stall of the UI thread, seen by a
+// 5 ms watchdog timer; and the peak memory of the process for oversized subscriptions.
+
+#include "bench_support.h"
+#include "core/app_info/app_info.h"
+#include "core/app_info/environment.h"
+#include "core/directories/app_directories.h"
+#include "core/logger/log_root.h"
+#include "core/preferences/shared_preferences.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "platform/fake_secret_store.h"
+#include "platform/secret_store.h"
+#include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/quorvel_core_service.h"
+#include "standin_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace zelno;
+using namespace std::chrono_literals;
+
+using bench::await;
+
+// The subscription server, a process of its own (subscription_server beside this binary).
+class SubscriptionServer final {
+public:
+    SubscriptionServer(const char* kind, qint64 count) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/subscription_server"),
+                        {QString::fromLatin1(kind), QString::number(count)});
+        m_process.waitForReadyRead(60000);
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~SubscriptionServer() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+    bool isReady() const { return m_port > 0; }
+    QString url(const QString& rest) const {
+        return QStringLiteral("http://127.0.0.1:") + QString::number(m_port) + rest;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// The longest time between two ticks of a 5 ms timer on the UI thread, beyond the 5 ms themselves.
+class StallWatchdog final {
+public:
+    StallWatchdog() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart() - 5;
+            m_longest = std::max(m_longest, gap);
+        });
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_clock.start();
+        m_timer.start(5);
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Peak resident memory of the process since the last reset, in MiB.
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peakMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The app's profile providers over a fresh data folder and an in-process stand-in core.
+class App final {
+public:
+    App() {
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        LogRoot::install(nullptr, LoggerLevel::Off);
+        m_core = std::move(*standin::StandinServer::start("127.0.0.1:0"));
+        const int port = QString::fromStdString(m_core->address()).section(u':', -1).toInt();
+        m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            environmentProvider.overrideWithValue(Environment::dev),
+            secretStoreProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<FakeSecretStore>(); }),
+            quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
+                return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
+            }),
+        });
+        await(m_container->future(appDirectoriesProvider));
+        await(m_container->future(sharedPreferencesProvider));
+        await(m_container->future(appInfoProvider));
+        await(m_container->read(quorvelCoreServiceProvider)->init());
+        repository = await(m_container->future(profileRepositoryProvider));
+    }
+
+    // Removes every stored profile.
+    void clear() {
+        const auto all = await(firstOf(repository->watchAll()));
+        for (const auto& profile : all.value())
+            await(repository->deleteById(profile.id(), profile.active()));
+    }
+
+    std::shared_ptr<ProfileRepository> repository;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<standin::StandinServer> m_core;
+    std::unique_ptr<ProviderContainer> m_container;
+};
+
+void BM_AddSubscriptionOf20000Links(benchmark::State& state) {
+    App app;
+    SubscriptionServer server("links", 20000);
+    if (!server.isReady()) {
+        state.SkipWithError("the subscription server did not start");
+        return;
+    }
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        StallWatchdog watchdog;
+        const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+        longestStall = std::max(longestStall, watchdog.longestMs());
+        if (!added) {
+            state.SkipWithError(textOf(added.error()).toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        app.clear();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ui_stall_ms"] = double(longestStall);
+}
+BENCHMARK(BM_AddSubscriptionOf20000Links)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Oversized subscriptions are refused or handled within the memory budget; the counter is the process's peak.
+void addOversized(benchmark::State& state, const char* kind, qint64 count) {
+    App app;
+    SubscriptionServer server(kind, count);
+    if (!server.isReady()) {
+        state.SkipWithError("the subscription server did not start");
+        return;
+    }
+    double peak = 0;
+    bool stored = false;
+    for (auto _ : state) {
+        resetPeakMemory();
+        const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/big"))));
+        peak = std::max(peak, peakMemoryMiB());
+        stored = added.has_value();
+        state.PauseTiming();
+        app.clear();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mib"] = peak;
+    state.counters["stored"] = stored ? 1 : 0;
+}
+
+void BM_Add50MegabyteBody(benchmark::State& state) {
+    addOversized(state, "bytes", 50 * 1024 * 1024);
+}
+BENCHMARK(BM_Add50MegabyteBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_Add100000LineBody(benchmark::State& state) {
+    addOversized(state, "links", 100000);
+}
+BENCHMARK(BM_Add100000LineBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zelno::bench::runBenchmarks(argc, argv);
+}
