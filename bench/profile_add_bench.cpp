@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -156,24 +158,39 @@ void BM_AddSubscriptionOf20000Links(benchmark::State& state) {
 }
 BENCHMARK(BM_AddSubscriptionOf20000Links)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The peak is the process's own, so each oversized add runs in a fresh process of this binary: what earlier
+// benchmarks left on the heap would count otherwise.
+constexpr char kPeakMemoryFlag[] = "--peak-memory-of";
+
+// In that process: one add, then "<peak MiB> <1 when stored, else 0>" on the standard output.
+int measureOversizedAdd(const QString& kind, qint64 count) {
+    App app;
+    SubscriptionServer server(kind.toLatin1().constData(), count);
+    if (!server.isReady())
+        return 1;
+    resetPeakMemory();
+    const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/big"))));
+    std::printf("%f %d\n", peakMemoryMiB(), added ? 1 : 0);
+    return 0;
+}
+
 // Oversized subscriptions are refused or handled within the memory budget; the counter is the process's peak.
 void addOversized(benchmark::State& state, const char* kind, qint64 count) {
-    App app;
-    SubscriptionServer server(kind, count);
-    if (!server.isReady()) {
-        state.SkipWithError("the subscription server did not start");
-        return;
-    }
     double peak = 0;
     bool stored = false;
     for (auto _ : state) {
-        resetPeakMemory();
-        const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/big"))));
-        peak = std::max(peak, peakMemoryMiB());
-        stored = added.has_value();
-        state.PauseTiming();
-        app.clear();
-        state.ResumeTiming();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kPeakMemoryFlag), QString::fromLatin1(kind), QString::number(count)});
+        child.waitForFinished(300000);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() != 2) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        peak = std::max(peak, fields[0].toDouble());
+        stored = fields[1] == "1";
     }
     state.counters["peak_rss_mib"] = peak;
     state.counters["stored"] = stored ? 1 : 0;
@@ -192,5 +209,11 @@ BENCHMARK(BM_Add100000LineBody)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kPeakMemoryFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        const int status = measureOversizedAdd(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toLongLong());
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
     zelno::bench::runBenchmarks(argc, argv);
 }
