@@ -3,6 +3,7 @@
 #include "app/deep_links/single_instance.h"
 #include "app/deep_links/url_schemes.h"
 #include "app/desktop_binding.h"
+#include "app/dialog_report.h"
 #include "app/zelno_application.h"
 
 #include <QStandardPaths>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (link)
         links->deliver(*link);
 
+    DialogReport::install();
     DesktopBinding binding(application, links);
     QObject::connect(&instance, &SingleInstance::showRequested, [&binding] { binding.showWindow(); });
     QObject::connect(&instance, &SingleInstance::linkReceived, [&binding, links](const QString& received) {

@@ -9,6 +9,7 @@
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/config_option_notifier.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
+#include "features/window/notifier/window_close_handler.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -60,6 +61,7 @@ App::App(ProviderContainer& scope, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new RootHost(scope, this);
     layout->addWidget(m_root);
+    m_windowClosing = std::make_unique<WindowCloseHandler>(scope);
 
     // Alive with the app: the updater, the tray, and the option notifier that reapplies changed options.
     m_subscriptions.push_back(

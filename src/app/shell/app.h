@@ -15,6 +15,7 @@
 namespace zelno {
 
 class RootHost;
+class WindowCloseHandler;
 
 // What a return to the foreground runs: the core set-up again, not awaited (it reports its own failure).
 inline const auto appResumeActionProvider = Provider<std::function<void()>>("appResumeActionProvider", [](Ref& ref) {
@@ -22,9 +23,10 @@ inline const auto appResumeActionProvider = Provider<std::function<void()>>("app
     return std::function<void()>([container] { container->read(quorvelCoreServiceProvider)->init(); });
 });
 
-// The root component, the window's content. It keeps the long-lived services alive (the periodic profile updater,
-// the tray, the option notifier that reconnects after option changes), applies the language (direction, font,
-// the toolkit's own texts) and the theme, and sets the core up again whenever the app returns to the foreground.
+// The root component, the window's content. It answers the window's close button while it is mounted, keeps the
+// long-lived services alive (the periodic profile updater, the tray, the option notifier that reconnects after option
+// changes), applies the language (direction, font, the toolkit's own texts) and the theme, and sets the core up again
+// whenever the app returns to the foreground.
 class App final : public QWidget {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ private:
 
     ProviderContainer& m_scope;
     RootHost* m_root;
+    std::unique_ptr<WindowCloseHandler> m_windowClosing;
     QTranslator m_toolkitTexts;
     std::optional<AppLocale> m_locale;
     std::vector<std::shared_ptr<void>> m_subscriptions;

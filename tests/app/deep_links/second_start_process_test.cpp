@@ -41,6 +41,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         environment.insert(QStringLiteral("ZELNO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 
@@ -55,13 +56,17 @@ protected:
 
     void startFirst() {
         start(first, {});
-        ASSERT_TRUE(waitUntil(
+        ASSERT_TRUE(waitForFirst(QStringLiteral("first frame\n"), 30s)) << console.toStdString();
+    }
+
+    // Whether the first start's standard output shows `text` within `limit`.
+    bool waitForFirst(const QString& text, Millis limit) {
+        return waitUntil(
             [&] {
                 console += QString::fromUtf8(first.readAllStandardOutput());
-                return console.contains(QStringLiteral("first frame\n"));
+                return console.contains(text);
             },
-            30s))
-            << console.toStdString();
+            limit);
     }
 
     void start(QProcess& process, const QStringList& arguments) {
@@ -80,7 +85,13 @@ protected:
     QString console;
 };
 
-TEST_F(SecondStartTest, ASecondStartHandsItsLinkOverAndEndsWithinTwoSeconds) {
+TEST_F(SecondStartTest, ASecondStartHandsItsLinkOverAndEndsWithinTwoSecondsAndTheFirstAsksToAddIt) {
+    // Past the intro, which would otherwise hold the link until it is completed.
+    QDir(home.path()).mkpath(QStringLiteral("data/ZelnoVPN"));
+    QFile store(home.filePath(QStringLiteral("data/ZelnoVPN/shared_preferences.json")));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(R"({"preferences_version":1,"intro_completed":true})");
+    store.close();
     startFirst();
     QElapsedTimer clock;
     clock.start();
@@ -89,6 +100,12 @@ TEST_F(SecondStartTest, ASecondStartHandsItsLinkOverAndEndsWithinTwoSeconds) {
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+
+    // The question names the subscription's server, not the link's "import".
+    ASSERT_TRUE(waitForFirst(QStringLiteral("dialog: Add profile?"), 10s)) << console.toStdString();
+    const QString shown = console.mid(console.indexOf(QStringLiteral("dialog: Add profile?"))).section(u'\n', 0, 0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("127.0.0.1"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\"import\""))) << shown.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

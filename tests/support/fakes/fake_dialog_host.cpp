@@ -4,6 +4,8 @@ namespace zelno::test {
 
 QCoro::Task<DialogAnswer> FakeDialogHost::showDialog(DialogRequest request) {
     dialogs.push_back(std::move(request));
+    if (const auto held = holdOpen)
+        co_await held->wait();
     if (answers.empty())
         co_return DialogAnswer::dismissed();
     DialogAnswer answer = answers.front();

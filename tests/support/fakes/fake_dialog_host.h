@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/common/data/dialog_host.h"
+#include "state/completion.h"
 
 #include <QStringList>
 #include <deque>
@@ -14,6 +15,8 @@ public:
     QCoro::Task<DialogAnswer> showDialog(DialogRequest request) override;
     QCoro::Task<> showSheet(SheetRequest request) override;
 
+    // While set and not completed, dialogs stay open: each answers once it completes.
+    std::shared_ptr<Completion<void>> holdOpen;
     std::deque<DialogAnswer> answers;
     std::vector<DialogRequest> dialogs;
     std::vector<SheetRequest> sheets;

@@ -1,5 +1,6 @@
 #include "features/system_tray/view/desktop_system_tray.h"
 
+#include "app/theme/icons.h"
 #include "features/system_tray/model/tray_model.h"
 
 #include <QPainter>
@@ -8,25 +9,29 @@ namespace zelno {
 
 namespace {
 
-// The shield glyph of the packaged Material Icons font.
-constexpr char16_t shieldGlyph = 0xe32a;
-
+// The shield glyph, on a coloured disc while connected or busy.
 QPixmap paintIcon(const QColor& badge, const QColor& glyph, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    int glyphSize = size;
     if (badge.isValid()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(badge);
         painter.drawEllipse(QRectF(0, 0, size, size));
+        glyphSize = size * 2 / 3;
     }
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(badge.isValid() ? size * 2 / 3 : size);
-    painter.setFont(font);
-    painter.setPen(glyph);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(shieldGlyph)));
+    const int inset = (size - glyphSize) / 2;
+    painter.drawPixmap(inset, inset, Icons::pixmap(Icon::security, glyphSize, glyph));
     return pixmap;
+}
+
+QIcon shieldIcon(const QColor& badge, const QColor& glyph) {
+    QIcon result;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        result.addPixmap(paintIcon(badge, glyph, size));
+    return result;
 }
 
 } // namespace
@@ -57,10 +62,14 @@ QIcon DesktopSystemTray::iconFor(const QString& icon) {
     } else {
         glyph = QColor(0x1C, 0x1C, 0x1C);
     }
-    QIcon result;
-    for (const int size : {16, 22, 24, 32, 48, 64})
-        result.addPixmap(paintIcon(badge, glyph, size));
-    return result;
+    return shieldIcon(badge, glyph);
+}
+
+QIcon DesktopSystemTray::menuIconFor(const QString& icon, const QColor& text) {
+    // The plain shields are made for the tray's background; in a menu the glyph takes the menu's text colour.
+    if (icon != TrayModel::darkSystemIcon && icon != TrayModel::lightSystemIcon)
+        return iconFor(icon);
+    return shieldIcon({}, text);
 }
 
 void DesktopSystemTray::setIcon(const QString& icon) {
@@ -99,7 +108,7 @@ void DesktopSystemTray::fill(QMenu& menu, const std::vector<TrayMenuEntry>& entr
         case TrayMenuEntry::Type::submenu: {
             QMenu* child = menu.addMenu(entry.label);
             if (!entry.icon.isEmpty())
-                child->setIcon(iconFor(entry.icon));
+                child->setIcon(menuIconFor(entry.icon, menu.palette().color(QPalette::Text)));
             child->setEnabled(!entry.disabled);
             fill(*child, entry.submenu);
             continue;

@@ -25,6 +25,8 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
     // The picture for one of the tray's icon files.
     static QIcon iconFor(const QString& icon);
+    // The picture for an icon file beside a menu entry whose text has the colour `text`.
+    static QIcon menuIconFor(const QString& icon, const QColor& text);
 
 private:
     void fill(QMenu& menu, const std::vector<TrayMenuEntry>& entries);

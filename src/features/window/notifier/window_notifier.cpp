@@ -132,7 +132,7 @@ QCoro::Task<> WindowNotifier::saveWindowState() {
 void WindowNotifier::onWindowEvent(WindowEvent event) {
     switch (event) {
     case WindowEvent::close:
-        detach(hide(), m_logger, QStringLiteral("hiding window"));
+        detach(m_closeHandler ? m_closeHandler() : hide(), m_logger, QStringLiteral("handling the close button"));
         return;
     case WindowEvent::moved:
     case WindowEvent::resized:
@@ -144,6 +144,10 @@ void WindowNotifier::onWindowEvent(WindowEvent event) {
     case WindowEvent::focus:
         return;
     }
+}
+
+void WindowNotifier::setCloseHandler(std::function<QCoro::Task<>()> handler) {
+    m_closeHandler = std::move(handler);
 }
 
 QCoro::Task<> WindowNotifier::exit() {

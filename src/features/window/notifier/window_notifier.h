@@ -4,6 +4,8 @@
 #include "features/window/data/window_port.h"
 #include "state/providers.h"
 
+#include <functional>
+
 namespace zelno {
 
 // The window controller: restores the window's size, position and maximised state at start, stores them as the user
@@ -25,6 +27,8 @@ public:
     // Ends the app: stops the connection (at most 2 s), waits until every preference write is on disk, removes the
     // tray icon and the window, then leaves the process.
     QCoro::Task<> exit();
+    // What the close button does while the root component is mounted; without one it hides the window.
+    void setCloseHandler(std::function<QCoro::Task<>()> handler);
 
 private:
     QCoro::Task<> initWindowState(Ref& ref);
@@ -32,6 +36,7 @@ private:
     std::shared_ptr<WindowPort> port();
     bool trayAvailable();
 
+    std::function<QCoro::Task<>()> m_closeHandler;
     bool m_listening = false;
     bool m_exiting = false;
     const Logger m_logger = Logger::forType<WindowNotifier>();

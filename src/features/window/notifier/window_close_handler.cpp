@@ -1,0 +1,48 @@
+#include "features/window/notifier/window_close_handler.h"
+
+#include "core/preferences/preferences.h"
+#include "features/common/data/dialog_host.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "features/window/notifier/window_notifier.h"
+
+namespace zelno {
+
+WindowCloseHandler::WindowCloseHandler(ProviderContainer& scope)
+    : m_scope(scope) {
+    m_scope.notifier(windowNotifierProvider).setCloseHandler([this] { return onClose(); });
+}
+
+WindowCloseHandler::~WindowCloseHandler() {
+    m_scope.notifier(windowNotifierProvider).setCloseHandler({});
+}
+
+QCoro::Task<> WindowCloseHandler::onClose() {
+    ProviderContainer* scope = &m_scope;
+    auto& window = scope->notifier(windowNotifierProvider);
+    if (!scope->read(rootNavKeyProvider)->host()) {
+        co_await window.hide();
+        co_return;
+    }
+    switch (scope->read(Preferences::actionAtClose)) {
+    case ActionsAtClosing::exit:
+        co_await window.exit();
+        co_return;
+    case ActionsAtClosing::hide:
+        co_await window.hide();
+        co_return;
+    case ActionsAtClosing::ask:
+        break;
+    }
+    const std::shared_ptr<bool> asking = m_asking;
+    if (*asking)
+        co_return;
+    *asking = true;
+    // Cleared however the question ends.
+    const struct Cleared {
+        std::shared_ptr<bool> flag;
+        ~Cleared() { *flag = false; }
+    } cleared{asking};
+    co_await scope->notifier(dialogNotifierProvider).showWindowClosing();
+}
+
+} // namespace zelno
