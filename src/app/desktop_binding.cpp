@@ -10,6 +10,7 @@
 #include "features/system_tray/view/desktop_system_tray.h"
 #include "features/window/data/process_exit.h"
 #include "features/window/view/desktop_window.h"
+#include "platform/desktop_clipboard.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
 
@@ -86,6 +87,8 @@ std::vector<Override> DesktopBinding::platformOverrides() {
             [service](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(service); }),
         urlLauncherProvider.overrideWith(
             [](Ref&) -> std::shared_ptr<UrlLauncher> { return std::make_shared<DesktopUrlLauncher>(); }),
+        clipboardPortProvider.overrideWith(
+            [](Ref&) -> std::shared_ptr<ClipboardPort> { return std::make_shared<DesktopClipboard>(); }),
     };
 }
 

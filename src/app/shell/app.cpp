@@ -8,6 +8,7 @@
 #include "features/profile/notifier/foreground_profiles_update_stand_in.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/config_option_notifier.h"
+#include "features/shortcut/view/shortcut_wrapper.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_close_handler.h"
 
@@ -62,6 +63,7 @@ App::App(ProviderContainer& scope, QWidget* parent)
     m_root = new RootHost(scope, this);
     layout->addWidget(m_root);
     m_windowClosing = std::make_unique<WindowCloseHandler>(scope);
+    new ShortcutWrapper(this, scope);
 
     // Alive with the app: the updater, the tray, and the option notifier that reapplies changed options.
     m_subscriptions.push_back(
