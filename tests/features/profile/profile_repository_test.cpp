@@ -29,6 +29,20 @@ protected:
         return all.empty() ? ProfileEntity(LocalProfileEntity{}) : all.front();
     }
 
+    // Adds `link` with a token that is cancelled once the server has had `requests` requests.
+    std::expected<void, ProfileFailure> addCancelledAt(const QString& link, qsizetype requests) {
+        CancelToken token;
+        std::optional<std::expected<void, ProfileFailure>> result;
+        [](std::shared_ptr<ProfileRepository> repo, QString added, CancelToken cancel,
+           std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+            out = co_await repo->upsertRemote(added, std::nullopt, cancel);
+        }(repository, link, token, result);
+        EXPECT_TRUE(waitUntil([this, requests] { return server.requests().size() == requests; }));
+        token.cancel();
+        EXPECT_TRUE(waitUntil([&result] { return result.has_value(); }));
+        return result.value_or(std::expected<void, ProfileFailure>{});
+    }
+
     QString configText(const QString& id) const {
         QFile file(QDir(configsDir()).filePath(id + QStringLiteral(".json")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -97,19 +111,52 @@ TEST_F(ProfileRepositoryTest, ALinkThatAStoredLinkContainsUpdatesThatProfileFrom
 
 TEST_F(ProfileRepositoryTest, ACancelledAddLeavesNoRowNoFileAndIsTheUsersCancel) {
     server.answer({Answer{.kind = Answer::Kind::silent}});
-    CancelToken token;
-    std::optional<std::expected<void, ProfileFailure>> result;
-    [](std::shared_ptr<ProfileRepository> repo, QString link, CancelToken cancel,
-       std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
-        out = co_await repo->upsertRemote(link, std::nullopt, cancel);
-    }(repository, server.url(QStringLiteral("/slow")), token, result);
-    ASSERT_TRUE(waitUntil([this] { return server.requests().size() == 1; }));
-    token.cancel();
-    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
-    ASSERT_FALSE(*result);
-    EXPECT_EQ(result->error(), ProfileFailure(ProfileCancelByUserFailure{}));
+    const auto result = addCancelledAt(server.url(QStringLiteral("/slow")), 1);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ProfileFailure(ProfileCancelByUserFailure{}));
     EXPECT_TRUE(profiles().empty());
     EXPECT_TRUE(configFiles().isEmpty());
+}
+
+TEST_F(ProfileRepositoryTest, ACancelWhileTheLinesAreFetchedStoresNothing) {
+    server.answerWith([this](const TestHttpServer::Request& request) {
+        if (request.target == "/sub")
+            return Answer{200, {}, "vless://id@one.example:443#One\n" + server.url(QStringLiteral("/line")).toUtf8()};
+        return Answer{.kind = Answer::Kind::silent};
+    });
+    const auto result = addCancelledAt(server.url(QStringLiteral("/sub")), 2);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ProfileFailure(ProfileCancelByUserFailure{}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
+}
+
+TEST_F(ProfileRepositoryTest, TwoUpdatesOfOneProfileAtOnceKeepTheirOwnTemporaryFiles) {
+    serveSubscription();
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+    const QString id = only().id();
+    // One check answers at once and the other late, so the first update ends while the second one's file is
+    // still to be read.
+    for (const std::uint32_t delay : {0u, 500u}) {
+        qstandin::Outcome outcome;
+        outcome.set_method("Parse");
+        outcome.set_times(1);
+        outcome.set_delay_ms(delay);
+        grpc::ClientContext context;
+        qcommon::Empty empty;
+        ASSERT_TRUE(core->control()->Script(&context, outcome, &empty).ok());
+    }
+    std::vector<std::expected<void, ProfileFailure>> results;
+    for (int i = 0; i < 2; ++i) {
+        [](std::shared_ptr<ProfileRepository> repo, QString profileId,
+           std::vector<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+            out.push_back(co_await repo->update(profileId));
+        }(repository, id, results);
+    }
+    ASSERT_TRUE(waitUntil([&results] { return results.size() == 2; }, 30s));
+    for (const auto& result : results)
+        EXPECT_TRUE(result.has_value()) << textOf(result.error()).toStdString();
+    EXPECT_EQ(configFiles(), QStringList{id + QStringLiteral(".json")});
 }
 
 TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
