@@ -5,7 +5,11 @@ Starts the app N times without a display, all runs sharing one temporary home (t
 others find their files in place), and prints each run and the medians. The app reports its first painted frame on
 standard output only when ZELNO_REPORT_FIRST_FRAME is set.
 
-usage: startup_bench.py <path to zelnovpn> [runs] [--settle SECONDS]
+With --floor, each app run is paired with a run of the floor program (a bare window linked like the app, reporting
+its first frame the same way), taking turns so that both meet the same machine load, and the medians are compared
+as ratios against the limits the app must stay within.
+
+usage: startup_bench.py <path to zelnovpn> [runs] [--floor <path to startup_floor>] [--settle SECONDS]
 """
 
 import argparse
@@ -68,27 +72,47 @@ def one_run(app, home, settle, limit):
             process.wait()
 
 
+LAUNCH_LIMIT = 2.0
+MEMORY_LIMIT = 1.6
+
+
+def summary(name, launches, memory):
+    launch, kib = statistics.median(launches), statistics.median(memory)
+    print(f"{name} median of {len(launches)}: launch to first frame {launch:.1f} ms, "
+          f"resident memory {kib / 1024:.1f} MiB")
+    return launch, kib
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("app")
     parser.add_argument("runs", nargs="?", type=int, default=20)
+    parser.add_argument("--floor", help="the floor program to compare the app with")
     parser.add_argument("--settle", type=float, default=0.5,
                         help="seconds between the first frame and reading the resident memory")
     parser.add_argument("--limit", type=float, default=30.0, help="seconds allowed for one start")
     arguments = parser.parse_args()
 
-    launches, memory = [], []
+    programs = [("app", arguments.app)] + ([("floor", arguments.floor)] if arguments.floor else [])
+    results = {name: ([], []) for name, _ in programs}
     with tempfile.TemporaryDirectory(prefix="zelno-startup-") as home:
         for run in range(arguments.runs):
-            milliseconds, kib = one_run(arguments.app, home, arguments.settle, arguments.limit)
-            launches.append(milliseconds)
-            memory.append(kib)
-            kind = "first start" if run == 0 else "later start"
-            print(f"run {run + 1:2d} ({kind}): launch to first frame {milliseconds:7.1f} ms, "
-                  f"resident {kib / 1024:6.1f} MiB")
-    print(f"median of {arguments.runs}: launch to first frame {statistics.median(launches):.1f} ms, "
-          f"resident memory {statistics.median(memory) / 1024:.1f} MiB")
-    return 0
+            for name, path in programs:
+                milliseconds, kib = one_run(path, os.path.join(home, name), arguments.settle, arguments.limit)
+                results[name][0].append(milliseconds)
+                results[name][1].append(kib)
+                kind = "first start" if run == 0 else "later start"
+                print(f"run {run + 1:2d} {name:5s} ({kind}): launch to first frame {milliseconds:7.1f} ms, "
+                      f"resident {kib / 1024:6.1f} MiB")
+    app_launch, app_kib = summary("app", *results["app"])
+    if not arguments.floor:
+        return 0
+    floor_launch, floor_kib = summary("floor", *results["floor"])
+    launch_ratio, memory_ratio = app_launch / floor_launch, app_kib / floor_kib
+    within = launch_ratio <= LAUNCH_LIMIT and memory_ratio <= MEMORY_LIMIT
+    print(f"app / floor: launch to first frame {launch_ratio:.2f}x (limit {LAUNCH_LIMIT}x), "
+          f"resident memory {memory_ratio:.2f}x (limit {MEMORY_LIMIT}x): {'within' if within else 'OVER'} the limits")
+    return 0 if within else 1
 
 
 if __name__ == "__main__":
