@@ -2,6 +2,7 @@
 
 #include "app/shell/root_host.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/focus_highlight.h"
 #include "app/theme/theme_preferences.h"
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/locale_preferences.h"
@@ -58,6 +59,7 @@ App::App(ProviderContainer& scope, QWidget* parent)
     setWindowTitle(title);
     systemIsDark();
     AppTheme::registerFontFamilies();
+    qApp->installEventFilter(new FocusHighlight(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new RootHost(scope, this);

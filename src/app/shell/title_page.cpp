@@ -3,6 +3,7 @@
 #include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -49,6 +50,14 @@ TitlePage::TitlePage(ProviderContainer& container, QString titleKey, bool canGoB
                 retranslate(**t);
         },
         true);
+}
+
+bool TitlePage::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        if (const auto* t = m_translations.read().valueOrNull())
+            retranslate(**t);
+    }
+    return QWidget::event(event);
 }
 
 void TitlePage::retranslate(const Translations& t) {

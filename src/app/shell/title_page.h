@@ -28,7 +28,10 @@ signals:
     void backRequested();
 
 protected:
+    // Sets every text of the page; called after each language change and once when the page is first polished (a
+    // subclass's override cannot be reached from this constructor).
     virtual void retranslate(const Translations& t);
+    bool event(QEvent* event) override;
 
 private:
     QString m_titleKey;

@@ -101,11 +101,12 @@ QWidget#page, QWidget#shell, QWidget#rootHost, QStackedWidget#branches, QWidget#
 }
 QWidget#appBar { background: %APPBAR%; }
 QLabel { color: %ON_SURFACE%; }
-QLabel[role="title"] { font-size: 22px; font-weight: 600; }
-QLabel[role="headline"] { font-size: 18px; font-weight: 600; }
-QLabel[role="secondary"] { color: %SECONDARY_TEXT%; font-size: 12px; }
-QLabel[role="body"] { font-size: 14px; }
-QLabel[role="error"] { color: #FF5449; font-size: 12px; }
+*[role="title"] { font-size: 22px; font-weight: 600; }
+*[role="headline"] { font-size: 18px; font-weight: 600; }
+*[role="secondary"] { color: %SECONDARY_TEXT%; font-size: 12px; }
+*[role="body"] { font-size: 14px; }
+*[role="tileTitle"] { font-size: 16px; }
+*[role="error"] { color: #FF5449; font-size: 12px; }
 QFrame[role="card"] { background: %CARD%; border-radius: 16px; }
 QFrame[role="divider"] { background: %DIVIDER%; max-height: 1px; min-height: 1px; border: none; }
 QFrame#dialogCard {
@@ -123,7 +124,7 @@ QPushButton {
     padding: 10px 14px; font-weight: 600; font-size: 14px;
 }
 QPushButton:hover { background: %PRIMARY_HOVER%; }
-QPushButton:focus { background: %PRIMARY_FOCUS%; }
+QPushButton[focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
 QPushButton:disabled { color: %DISABLED%; }
 QPushButton[variant="filled"] { background: %PRIMARY%; color: %ON_PRIMARY%; padding: 10px 24px; border-radius: 12px; }
 QPushButton[variant="filled"]:hover { background: %PRIMARY_STRONG%; }
@@ -139,7 +140,9 @@ QAbstractItemView {
     selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;
 }
 QRadioButton, QCheckBox { color: %ON_SURFACE%; spacing: 12px; font-size: 15px; padding: 8px 4px; }
-QRadioButton:focus, QCheckBox:focus { background: %PRIMARY_FOCUS%; border-radius: 8px; }
+QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
+    background: %PRIMARY_FOCUS%; border-radius: 8px;
+}
 QSlider::groove:horizontal { height: 4px; background: %TRACK%; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
 QSlider::handle:horizontal { background: %PRIMARY%; width: 20px; height: 20px; margin: -8px 0; border-radius: 10px; }
@@ -149,7 +152,8 @@ QScrollBar::handle:vertical { background: %OUTLINE_STRONG%; border-radius: 3px; 
 QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }
 QToolTip { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; padding: 4px 8px; }
 QMenu { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; border-radius: 8px; padding: 6px 0; }
-QMenu::item { padding: 8px 20px; }
+QMenu::item { padding: 8px 24px 8px 16px; }
+QMenu::icon { padding-left: 16px; }
 QMenu::item:selected { background: %PRIMARY_FOCUS%; }
 QMenu::separator { height: 1px; background: %DIVIDER%; margin: 4px 0; }
 QWidget#bottomBar { background: %NAV_BG%; }
@@ -158,11 +162,17 @@ QToolButton[role="destination"] {
     background: transparent; border: none; color: %NAV_OFF%; font-size: 12px; font-weight: 500;
 }
 QToolButton[role="destination"]:checked { color: %NAV_ON%; }
-QToolButton[role="destination"]:focus { color: %NAV_ON%; }
+QToolButton[role="destination"][focusVisible="true"]:focus { color: %NAV_ON%; background: %PRIMARY_HOVER%; }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
-QWidget[role="tile"]:focus { background: %PRIMARY_FOCUS%; }
+QWidget[role="tile"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
 zelno--ListTile { qproperty-iconColor: %ICON%; }
+zelno--ToggleSwitch {
+    qproperty-thumbOn: %THUMB_ON%; qproperty-thumbOff: %THUMB_OFF%; qproperty-trackOn: %TRACK_ON%;
+    qproperty-trackOff: %TRACK%; qproperty-trackOutline: %OUTLINE%;
+}
+zelno--Skeleton { qproperty-hint: %HINT%; }
+zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
 )");
     const QColor handle = faded(spec.onSurfaceVariant, 0.4);
     const QColor strongOutline = spec.isDark ? QColor(0x5A, 0x5A, 0x5A) : spec.outline;
@@ -188,7 +198,12 @@ zelno--ListTile { qproperty-iconColor: %ICON%; }
         .replace(QStringLiteral("%NAV_BG%"), css(spec.navigationBackground))
         .replace(QStringLiteral("%NAV_OFF%"), css(spec.navigationUnselected))
         .replace(QStringLiteral("%NAV_ON%"), css(spec.navigationSelected))
-        .replace(QStringLiteral("%ICON%"), css(spec.icon));
+        .replace(QStringLiteral("%ICON%"), css(spec.icon))
+        .replace(QStringLiteral("%THUMB_ON%"), css(spec.switchThumbOn))
+        .replace(QStringLiteral("%THUMB_OFF%"), css(spec.switchThumbOff))
+        .replace(QStringLiteral("%TRACK_ON%"), css(spec.switchTrackOn))
+        .replace(QStringLiteral("%HINT%"), css(spec.hint))
+        .replace(QStringLiteral("%SECONDARY%"), css(spec.secondary));
     return sheet;
 }
 

@@ -2,6 +2,7 @@
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
+#include "app/shell/title_page.h"
 #include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
@@ -205,6 +206,49 @@ TEST_F(ShellViewTest, ArabicMirrorsTheShell) {
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_GT(navigation()->mapTo(app.get(), QPoint(0, 0)).x(), app->width() / 2);
     EXPECT_EQ(navigation()->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(ShellViewTest, TheFocusIsHighlightedOnlyWhileTheKeyboardIsInUse) {
+    start();
+    auto confirmation = container->notifier(dialogNotifierProvider)
+                            .showConfirmation(QStringLiteral("Title"), QStringLiteral("Message"));
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && QApplication::focusWidget() != nullptr; }));
+    auto* opened = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    // The card's own margin: no label there takes the focus.
+    QTest::mouseClick(overlay()->findChild<QWidget*>(QStringLiteral("dialogCard")), Qt::LeftButton, {}, QPoint(12, 12));
+    EXPECT_EQ(QApplication::focusWidget(), opened) << "a click on the card's background keeps the focus";
+    EXPECT_FALSE(opened->property("focusVisible").toBool()) << "the dialog was opened by the mouse";
+    QTest::keyClick(opened, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, opened);
+    EXPECT_TRUE(next->property("focusVisible").toBool());
+    QTest::mousePress(overlay()->findChild<QWidget*>(QStringLiteral("dialogCard")), Qt::LeftButton, {}, QPoint(12, 12));
+    EXPECT_FALSE(next->property("focusVisible").toBool());
+    QTest::keyClick(next, Qt::Key_Escape);
+    runTask(std::move(confirmation));
+}
+
+class TranslatedPage final : public TitlePage {
+public:
+    using TitlePage::TitlePage;
+    QString shown;
+
+protected:
+    void retranslate(const Translations& t) override {
+        TitlePage::retranslate(t);
+        shown = t.pages.logs.title();
+    }
+};
+
+TEST_F(ShellViewTest, APageSubclassSetsItsTextsBeforeItShowsAndAfterALanguageChange) {
+    open();
+    runTask(container->future(translationsProvider));
+    TranslatedPage page(*container, QStringLiteral("pages.logs.title"), false);
+    page.ensurePolished();
+    EXPECT_EQ(page.shown, QStringLiteral("Logs"));
+    runTask(container->notifier(localePreferencesProvider).changeLocale(AppLocale::ru));
+    runTask(container->future(translationsProvider));
+    EXPECT_EQ(page.shown, QStringLiteral("Журналы"));
 }
 
 // Pictures of the shell for looking at, written only when ZELNO_SHOTS_DIR names a folder.

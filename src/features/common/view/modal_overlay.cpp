@@ -26,7 +26,8 @@ ModalOverlay::ModalOverlay(QWidget* host, QWidget* panel, Kind kind)
     , m_previousFocus(QApplication::focusWidget()) {
     setObjectName(kind == Kind::dialog ? QStringLiteral("dialogOverlay") : QStringLiteral("sheetOverlay"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focused only when its panel has nothing to focus; a click on the panel's background keeps the focus where it is.
+    setFocusPolicy(Qt::NoFocus);
     m_panel->setParent(this);
     host->installEventFilter(this);
     m_panel->installEventFilter(this);

@@ -1,0 +1,23 @@
+#include "features/common/view/preference_tile.h"
+
+namespace zelno {
+
+PreferenceTile::PreferenceTile(ProviderContainer& container, Icon icon, QWidget* parent)
+    : ListTile(icon, parent)
+    , m_container(container) {}
+
+void PreferenceTile::watchTexts(std::function<void(const Translations& t)> onChange) {
+    watch(translationsProvider, [onChange](const AsyncValue<std::shared_ptr<const Translations>>& next) {
+        if (const auto* t = next.valueOrNull())
+            onChange(**t);
+    });
+}
+
+std::shared_ptr<const Translations> PreferenceTile::texts() const {
+    const auto state = m_container.read(translationsProvider);
+    if (const auto* loaded = state.valueOrNull())
+        return *loaded;
+    return std::make_shared<const Translations>();
+}
+
+} // namespace zelno

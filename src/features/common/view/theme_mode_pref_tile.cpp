@@ -1,0 +1,39 @@
+#include "features/common/view/theme_mode_pref_tile.h"
+
+#include "app/theme/theme_preferences.h"
+#include "features/common/notifier/preference_tile_actions.h"
+
+namespace zelno {
+
+ThemeModePrefTile::ThemeModePrefTile(ProviderContainer& container, QWidget* parent)
+    : PreferenceTile(container, Icon::darkMode, parent) {
+    setObjectName(QStringLiteral("themeModePrefTile"));
+    watchTexts([this](const Translations& t) {
+        setTitle(t.pages.settings.general.themeMode());
+        showMode();
+    });
+    watch(themePreferencesProvider, [this](AppThemeMode) { showMode(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { PreferenceTileActions::chooseThemeMode(m_container); });
+}
+
+Icon ThemeModePrefTile::iconOf(AppThemeMode mode) {
+    switch (mode) {
+    case AppThemeMode::system:
+        return Icon::autoMode;
+    case AppThemeMode::light:
+        return Icon::lightMode;
+    case AppThemeMode::dark:
+        return Icon::darkMode;
+    case AppThemeMode::black:
+        return Icon::contrast;
+    }
+    return Icon::darkMode;
+}
+
+void ThemeModePrefTile::showMode() {
+    const AppThemeMode mode = m_container.read(themePreferencesProvider);
+    setLeadingIcon(iconOf(mode));
+    setSubtitle(present(mode, *texts()));
+}
+
+} // namespace zelno
