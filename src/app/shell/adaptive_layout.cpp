@@ -36,7 +36,8 @@ QWidget* titledCard(const QString& name, const QString& text) {
     layout->setContentsMargins(16, 12, 16, 12);
     auto* label = new QLabel(text, card);
     label->setProperty("role", QStringLiteral("secondary"));
-    layout->addWidget(label);
+    // Held at the start side: a Latin title would otherwise sit on the left of a right-to-left card.
+    layout->addWidget(label, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return card;
 }

@@ -206,6 +206,12 @@ TEST_F(ShellViewTest, ArabicMirrorsTheShell) {
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_GT(navigation()->mapTo(app.get(), QPoint(0, 0)).x(), app->width() / 2);
     EXPECT_EQ(navigation()->layoutDirection(), Qt::RightToLeft);
+    // A Latin title in a card still starts at the right.
+    const auto* card = navigation()->findChild<QFrame*>(QStringLiteral("subscriptionCard"));
+    ASSERT_NE(card, nullptr);
+    const auto* title = card->findChild<QLabel*>();
+    EXPECT_EQ(title->text(), QStringLiteral("Zel VPN"));
+    EXPECT_GT(title->x(), card->width() / 2);
 }
 
 TEST_F(ShellViewTest, TheFocusIsHighlightedOnlyWhileTheKeyboardIsInUse) {
@@ -282,6 +288,15 @@ TEST_F(ShellViewTest, Screenshots) {
     container->notifier(bottomSheetsNotifierProvider).showQuickSettings();
     waitUntil([&] { return false; }, std::chrono::milliseconds(300));
     app->grab().save(QDir(folder).filePath(QStringLiteral("sheet-light-400.png")));
+    QTest::keyClick(app->findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::dark));
+    app->resize(1280, 900);
+    for (const auto locale : {AppLocale::ar, AppLocale::fa, AppLocale::ru, AppLocale::zhCn}) {
+        runTask(container->notifier(localePreferencesProvider).changeLocale(locale));
+        runTask(container->future(translationsProvider));
+        waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+        app->grab().save(QDir(folder).filePath(QStringLiteral("shell-%1-1280.png").arg(appLocaleName(locale))));
+    }
 }
 
 } // namespace
