@@ -31,6 +31,12 @@ def resident_kib(pid):
     raise RuntimeError("no VmRSS for the app")
 
 
+def processor_ms(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+
 def one_run(app, home, settle, limit):
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
@@ -61,8 +67,9 @@ def one_run(app, home, settle, limit):
             pending += chunk
             if b"first frame\n" in pending:
                 first_frame = time.monotonic()
+                processor = processor_ms(process.pid)
         time.sleep(settle)
-        return (first_frame - started) * 1000.0, resident_kib(process.pid)
+        return (first_frame - started) * 1000.0, resident_kib(process.pid), processor
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -76,11 +83,11 @@ LAUNCH_LIMIT = 2.0
 MEMORY_LIMIT = 1.6
 
 
-def summary(name, launches, memory):
-    launch, kib = statistics.median(launches), statistics.median(memory)
+def summary(name, launches, memory, processor):
+    launch, kib, cpu = statistics.median(launches), statistics.median(memory), statistics.median(processor)
     print(f"{name} median of {len(launches)}: launch to first frame {launch:.1f} ms, "
-          f"resident memory {kib / 1024:.1f} MiB")
-    return launch, kib
+          f"resident memory {kib / 1024:.1f} MiB, processor time to first frame {cpu:.0f} ms")
+    return launch, kib, cpu
 
 
 def main():
@@ -94,24 +101,29 @@ def main():
     arguments = parser.parse_args()
 
     programs = [("app", arguments.app)] + ([("floor", arguments.floor)] if arguments.floor else [])
-    results = {name: ([], []) for name, _ in programs}
+    results = {name: ([], [], []) for name, _ in programs}
+    print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
     with tempfile.TemporaryDirectory(prefix="zelno-startup-") as home:
         for run in range(arguments.runs):
             for name, path in programs:
-                milliseconds, kib = one_run(path, os.path.join(home, name), arguments.settle, arguments.limit)
-                results[name][0].append(milliseconds)
-                results[name][1].append(kib)
+                measured = one_run(path, os.path.join(home, name), arguments.settle, arguments.limit)
+                for series, value in zip(results[name], measured):
+                    series.append(value)
+                milliseconds, kib, cpu = measured
                 kind = "first start" if run == 0 else "later start"
                 print(f"run {run + 1:2d} {name:5s} ({kind}): launch to first frame {milliseconds:7.1f} ms, "
-                      f"resident {kib / 1024:6.1f} MiB")
-    app_launch, app_kib = summary("app", *results["app"])
+                      f"resident {kib / 1024:6.1f} MiB, processor {cpu:5.0f} ms")
+    print(f"load average after: {os.getloadavg()[0]:.1f}")
+    app_launch, app_kib, app_cpu = summary("app", *results["app"])
     if not arguments.floor:
         return 0
-    floor_launch, floor_kib = summary("floor", *results["floor"])
+    floor_launch, floor_kib, floor_cpu = summary("floor", *results["floor"])
     launch_ratio, memory_ratio = app_launch / floor_launch, app_kib / floor_kib
     within = launch_ratio <= LAUNCH_LIMIT and memory_ratio <= MEMORY_LIMIT
+    # Processor time is told apart because a busy machine stretches the wall-clock times of a many-threaded app more.
     print(f"app / floor: launch to first frame {launch_ratio:.2f}x (limit {LAUNCH_LIMIT}x), "
-          f"resident memory {memory_ratio:.2f}x (limit {MEMORY_LIMIT}x): {'within' if within else 'OVER'} the limits")
+          f"resident memory {memory_ratio:.2f}x (limit {MEMORY_LIMIT}x): {'within' if within else 'OVER'} the limits; "
+          f"processor time {app_cpu / floor_cpu:.2f}x")
     return 0 if within else 1
 
 
