@@ -47,11 +47,32 @@ void RootHost::applyTheme(const ThemeSpec& spec) {
 
 void RootHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const Breakpoints layoutClass = Breakpoint(event->size().width()).activeBreakpoint();
+    if (m_framed)
+        reportLayoutClass();
+}
+
+void RootHost::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_framed)
+        window()->installEventFilter(this);
+}
+
+bool RootHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == window() && !m_framed) {
+        // The first frame shows the blank page; the shell is built for the layout class right after it.
+        m_framed = true;
+        window()->removeEventFilter(this);
+        reportLayoutClass();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootHost::reportLayoutClass() {
+    const Breakpoints layoutClass = Breakpoint(width()).activeBreakpoint();
     if (m_reported == layoutClass)
         return;
     m_reported = layoutClass;
-    // After this frame, never from inside the layout pass.
+    // After this frame, never from inside the layout or paint pass.
     QPointer<RootHost> self(this);
     QTimer::singleShot(0, this, [self, layoutClass] {
         if (self)

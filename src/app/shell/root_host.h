@@ -17,7 +17,8 @@ class WidgetDialogHost;
 
 // The root of the window's content: the shell (or the intro, or a blank page while the layout class is not known and
 // on the error page), with dialogs, sheets and toasts over it. While it exists it is the root navigator, and it
-// reports the layout class of its width after each resize that changes it.
+// reports the layout class of its width after the window's first frame (which shows the blank page) and after each
+// later resize that changes it.
 class RootHost final : public QWidget {
     Q_OBJECT
 
@@ -31,8 +32,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void reportLayoutClass();
     void follow();
     void setContent(QWidget* content);
 
@@ -43,6 +47,7 @@ private:
     QWidget* m_content = nullptr;
     AdaptiveLayout* m_shell = nullptr;
     QString m_contentKey;
+    bool m_framed = false;
     std::optional<Breakpoints> m_reported;
     std::optional<ThemeSpec> m_theme;
     ProviderSubscription<std::shared_ptr<Router>> m_routerSubscription;

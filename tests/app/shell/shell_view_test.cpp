@@ -1,3 +1,4 @@
+#include "app/router/active_breakpoint_notifier.h"
 #include "app/router/router_notifier.h"
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
@@ -87,6 +88,39 @@ INSTANTIATE_TEST_SUITE_P(Edges, LayoutClassTest,
                                          LayoutCase{600, ShellNavigation::Mode::rail, 4, false},
                                          LayoutCase{839, ShellNavigation::Mode::rail, 4, false},
                                          LayoutCase{840, ShellNavigation::Mode::extendedRail, 4, true}));
+
+// Notes what the window held when it was first drawn.
+class FirstPaint final : public QObject {
+public:
+    std::function<void()> onPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && onPaint)
+            std::exchange(onPaint, nullptr)();
+        return false;
+    }
+};
+
+TEST_F(ShellViewTest, TheFirstFrameShowsABlankPageAndTheLayoutClassFollowsIt) {
+    open({appResumeActionProvider.overrideWithValue([] {})});
+    runTask(container->notifier(Preferences::introCompleted).update(true));
+    app = std::make_unique<App>(*container);
+    QString firstContent;
+    std::optional<Breakpoints> firstLayoutClass = Breakpoints::mobile;
+    FirstPaint firstPaint;
+    firstPaint.onPaint = [&] {
+        firstContent = app->root()->content()->objectName();
+        firstLayoutClass = container->read(activeBreakpointNotifierProvider);
+    };
+    app->installEventFilter(&firstPaint);
+    app->resize(1000, 700);
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return app->root()->shell() != nullptr; }));
+    EXPECT_EQ(firstContent, QStringLiteral("blankPage"));
+    EXPECT_EQ(firstLayoutClass, std::nullopt);
+    EXPECT_EQ(container->read(activeBreakpointNotifierProvider), Breakpoints::desktop);
+}
 
 TEST_F(ShellViewTest, EachReturnToTheForegroundSetsTheCoreUpAgainAndIsLogged) {
     start();
