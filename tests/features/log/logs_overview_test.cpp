@@ -112,6 +112,24 @@ protected:
         runTask(container->future(logRepositoryProvider));
         coreLists = service->watchLogs().listen([this](const QList<qcore::LogMessage>&) { ++coreListCount; });
         ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 2; }));
+        // The listeners may start reading a moment after the core counted them: a probe goes round until one
+        // arrives, then the buffer starts empty.
+        ASSERT_TRUE(waitUntil(
+            [this] {
+                emitLog("probe", qcore::INFO);
+                return waitUntil([this] { return coreListCount > 0; }, 300ms);
+            },
+            10s));
+        runTask(service->clearLogs());
+    }
+
+    void emitLog(const std::string& text, qcore::LogLevel level) {
+        qstandin::EmitLogsRequest request;
+        auto* message = request.add_messages();
+        message->set_level(level);
+        message->set_message(text);
+        qcommon::Empty empty;
+        ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
     }
 
     void TearDown() override {
@@ -131,16 +149,16 @@ protected:
             true);
     }
 
-    // Sends one message through the core and waits until the service has published it.
+    // Sends one message through the core and waits until the service has published it. A new viewer makes the
+    // service open the core's log listeners anew, and a message sent while they open is lost: it goes again then.
     void sendLog(const std::string& text, qcore::LogLevel level = qcore::INFO) {
         const int before = coreListCount;
-        qstandin::EmitLogsRequest request;
-        auto* message = request.add_messages();
-        message->set_level(level);
-        message->set_message(text);
-        qcommon::Empty empty;
-        ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
-        ASSERT_TRUE(waitUntil([&] { return coreListCount > before; }));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                emitLog(text, level);
+                return waitUntil([&] { return coreListCount > before; }, 1s);
+            },
+            8s));
     }
 
     const LogsOverviewState& shown() const { return states.back().second; }
