@@ -5,7 +5,7 @@
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/profile/notifier/has_any_profile_stand_in.h"
+#include "features/profile/notifier/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier_stand_in.h"
 #include "state/scheduler.h"
 

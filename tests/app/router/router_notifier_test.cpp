@@ -2,7 +2,7 @@
 #include "app/router/router_notifier.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
-#include "features/profile/notifier/has_any_profile_stand_in.h"
+#include "features/profile/notifier/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier_stand_in.h"
 #include "test_support.h"
 
