@@ -1,13 +1,21 @@
 #include "app/feature_pages.h"
 
+#include "app/shell/adaptive_layout.h"
 #include "features/about/view/about_page.h"
 #include "features/intro/view/intro_page.h"
+#include "features/log/view/logs_page.h"
+#include "features/proxy/view/proxies_overview_page.h"
+#include "features/stats/view/side_bar_stats_overview.h"
 
 namespace zelno {
 
 void registerFeaturePages() {
     IntroPage::registerRoute();
     AboutPage::registerRoute();
+    ProxiesOverviewPage::registerRoute();
+    LogsPage::registerRoute();
+    AdaptiveLayout::setFooterContent(
+        {}, [](ProviderContainer& container) -> QWidget* { return new SideBarStatsOverview(container); });
 }
 
 } // namespace zelno

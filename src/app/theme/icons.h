@@ -34,6 +34,15 @@ enum class Icon : char16_t {
     moreVert = 0xe5d4,
     folderOpen = 0xe2c8,
     update = 0xe923,
+    sort = 0xe164,
+    bolt = 0xea0b,
+    publicGlobe = 0xe80b,
+    pause = 0xe034,
+    playArrow = 0xe037,
+    deleteSweep = 0xe16c,
+    expandMore = 0xe5cf,
+    speed = 0xe9e4,
+    cloudDownload = 0xe2c0,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

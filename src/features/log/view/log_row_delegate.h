@@ -1,0 +1,24 @@
+#pragma once
+
+#include "singbox/model/log_level.h"
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+namespace zelno {
+
+// Paints one log entry: the level in its colour and the time on the first line, the message below it, and a thin
+// divider under every entry but the newest.
+class LogRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit LogRowDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static QColor levelColor(LogLevel level);
+};
+
+} // namespace zelno

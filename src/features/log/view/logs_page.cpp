@@ -1,0 +1,179 @@
+#include "features/log/view/logs_page.h"
+
+#include "app/shell/page_factory.h"
+#include "app/theme/icons.h"
+#include "core/links/uri_utils.h"
+#include "core/localization/locale_preferences.h"
+#include "core/model/error_presenter.h"
+#include "features/common/view/page_body_states.h"
+#include "features/log/data/log_path_resolver.h"
+#include "features/log/model/log_list_model.h"
+#include "features/log/notifier/logs_overview_notifier.h"
+#include "features/log/view/log_list_view.h"
+#include "features/log/view/log_row_delegate.h"
+#include "platform/url_launcher.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+QToolButton* appBarButton(const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+const Translations* translationsOf(ProviderContainer& container) {
+    const auto* loaded = container.read(translationsProvider).valueOrNull();
+    return loaded ? loaded->get() : nullptr;
+}
+
+} // namespace
+
+LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent)
+    : TitlePage(container, QStringLiteral("pages.logs.title"), canGoBack, parent)
+    , m_container(container)
+    , m_model(new LogListModel(this)) {
+    setObjectName(QStringLiteral("logsPage"));
+    m_pauseButton = appBarButton(QStringLiteral("pauseLogs"));
+    connect(m_pauseButton, &QToolButton::clicked, this, [this] {
+        auto& notifier = m_container.notifier(logsOverviewNotifierProvider);
+        if (m_container.read(logsOverviewNotifierProvider).paused)
+            notifier.resume();
+        else
+            notifier.pause();
+    });
+    addAppBarAction(m_pauseButton);
+    m_clearButton = appBarButton(QStringLiteral("clearLogs"));
+    connect(m_clearButton, &QToolButton::clicked, this,
+            [this] { m_container.notifier(logsOverviewNotifierProvider).clear(); });
+    addAppBarAction(m_clearButton);
+    m_shareButton = appBarButton(QStringLiteral("shareLogs"));
+    m_shareButton->setPopupMode(QToolButton::InstantPopup);
+    auto* shareMenu = new QMenu(m_shareButton);
+    m_shareCore = shareMenu->addAction(QString(), this, &LogsPage::openLogFolder);
+    m_shareApp = shareMenu->addAction(QString(), this, &LogsPage::openLogFolder);
+    m_shareButton->setMenu(shareMenu);
+    addAppBarAction(m_shareButton);
+
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* header = new QWidget(body());
+    header->setObjectName(QStringLiteral("logsHeader"));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(16, 8, 16, 8);
+    headerLayout->setSpacing(12);
+    m_filter = new QLineEdit(header);
+    m_filter->setObjectName(QStringLiteral("logFilter"));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_container.notifier(logsOverviewNotifierProvider).filterMessage(text); });
+    headerLayout->addWidget(m_filter, 1);
+    m_level = new QComboBox(header);
+    m_level->setObjectName(QStringLiteral("logLevel"));
+    m_level->addItem(QString(), -1);
+    for (LogLevel level : logLevelChoices)
+        m_level->addItem(QString::fromUtf8(enumName(level)), static_cast<int>(level));
+    connect(m_level, &QComboBox::activated, this, [this](int index) {
+        const int level = m_level->itemData(index).toInt();
+        m_container.notifier(logsOverviewNotifierProvider)
+            .filterLevel(level < 0 ? std::nullopt : std::optional(static_cast<LogLevel>(level)));
+    });
+    headerLayout->addWidget(m_level);
+    layout->addWidget(header);
+
+    m_list = new LogListView;
+    m_list->setObjectName(QStringLiteral("logList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new LogRowDelegate(m_list));
+    m_states = new PageBodyStates(QStringLiteral("logs"), m_list, body());
+    layout->addWidget(m_states, 1);
+
+    m_state = container.listen(
+        logsOverviewNotifierProvider,
+        [this](const LogsOverviewState*, const LogsOverviewState& next) { showState(next); }, true);
+    m_filter->setText(m_container.read(logsOverviewNotifierProvider).filter);
+    // The base class shows its texts before this class can.
+    if (const Translations* t = translationsOf(container))
+        retranslate(*t);
+}
+
+void LogsPage::registerRoute() {
+    PageFactory::set(QStringLiteral("logs"),
+                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+                         auto* page = new LogsPage(container, match.chain.size() > 1);
+                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
+                         return static_cast<QWidget*>(page);
+                     });
+}
+
+void LogsPage::retranslate(const Translations& t) {
+    TitlePage::retranslate(t);
+    const QColor ink = palette().color(QPalette::WindowText);
+    retranslatePause(t, m_container.read(logsOverviewNotifierProvider).paused);
+    m_clearButton->setIcon(Icons::icon(Icon::deleteSweep, ink));
+    m_clearButton->setToolTip(t.common.clear());
+    m_clearButton->setAccessibleName(t.common.clear());
+    m_shareButton->setIcon(Icons::icon(Icon::moreVert, ink));
+    m_shareButton->setAccessibleName(t.pages.logs.shareCoreLogs());
+    m_shareCore->setText(t.pages.logs.shareCoreLogs());
+    m_shareApp->setText(t.pages.logs.shareAppLogs());
+    m_filter->setPlaceholderText(t.common.filter());
+    m_filter->setAccessibleName(t.common.filter());
+    m_level->setItemText(0, t.common.all());
+    m_level->setAccessibleName(t.common.all());
+    m_list->setAccessibleName(t.pages.logs.title());
+}
+
+// Icons are painted in the theme's colours.
+void LogsPage::changeEvent(QEvent* event) {
+    TitlePage::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    if (const Translations* t = translationsOf(m_container))
+        retranslate(*t);
+}
+
+void LogsPage::retranslatePause(const Translations& t, bool paused) {
+    const QString text = paused ? t.common.resume() : t.common.pause();
+    m_pauseButton->setIcon(Icons::icon(paused ? Icon::playArrow : Icon::pause, palette().color(QPalette::WindowText)));
+    m_pauseButton->setToolTip(text);
+    m_pauseButton->setAccessibleName(text);
+}
+
+void LogsPage::showState(const LogsOverviewState& state) {
+    const Translations* t = translationsOf(m_container);
+    if (t)
+        retranslatePause(*t, state.paused);
+    const int levelRow = state.levelFilter ? m_level->findData(static_cast<int>(*state.levelFilter)) : 0;
+    m_level->setCurrentIndex(std::max(0, levelRow));
+    if (state.logs.isLoading()) {
+        m_states->showLoading();
+        return;
+    }
+    if (state.logs.isError()) {
+        m_states->showMessage(t ? presentShortError(*t, state.logs.error()) : QString());
+        return;
+    }
+    m_model->setEntries(*state.logs.valueOrNull());
+    m_states->showContent();
+}
+
+// Both entries open the folder that holds the two log files.
+void LogsPage::openLogFolder() {
+    const QString folder = m_container.read(logPathResolverProvider).directory;
+    UriUtils::tryShareOrLaunchFile(*m_container.read(urlLauncherProvider), QUrl::fromLocalFile(folder));
+}
+
+} // namespace zelno

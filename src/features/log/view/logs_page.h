@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shell/title_page.h"
+#include "features/log/model/logs_overview_state.h"
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace zelno {
+
+class LogListModel;
+class PageBodyStates;
+class LogListView;
+
+// The log viewer: pause or resume, clear and the log folder in the app bar; a filter field and a level choice above
+// the entries, newest at the bottom.
+class LogsPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
+
+    // Makes this page the one of the route "logs".
+    static void registerRoute();
+
+    LogListModel* model() const { return m_model; }
+    LogListView* list() const { return m_list; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showState(const LogsOverviewState& state);
+    void retranslatePause(const Translations& t, bool paused);
+    void openLogFolder();
+
+    ProviderContainer& m_container;
+    LogListModel* m_model;
+    LogListView* m_list;
+    QToolButton* m_pauseButton;
+    QToolButton* m_clearButton;
+    QToolButton* m_shareButton;
+    QAction* m_shareCore;
+    QAction* m_shareApp;
+    QLineEdit* m_filter;
+    QComboBox* m_level;
+    PageBodyStates* m_states;
+    ProviderSubscription<LogsOverviewState> m_state;
+};
+
+} // namespace zelno

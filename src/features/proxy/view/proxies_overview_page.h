@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shell/title_page.h"
+#include "features/proxy/model/proxies_sort.h"
+#include "features/proxy/model/proxy_group.h"
+
+class QActionGroup;
+class QPushButton;
+class QToolButton;
+
+namespace zelno {
+
+class PageBodyStates;
+class ProxiesListModel;
+class ProxyGridView;
+
+// The proxies page: the group of the overview notifier as a grid of tiles (a tap selects the outbound, a right click
+// shows its details), the sort menu in the app bar and the delay-test button floating at the bottom.
+class ProxiesOverviewPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    ProxiesOverviewPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
+
+    // Makes this page the one of the route "proxies".
+    static void registerRoute();
+
+    ProxyGridView* grid() const { return m_grid; }
+    ProxiesListModel* model() const { return m_model; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showValue(const AsyncValue<ProxyGroup>& value);
+    void placeTestButton();
+    void select(const QModelIndex& index);
+    void showInfo(const QModelIndex& index);
+
+    ProviderContainer& m_container;
+    ProxiesListModel* m_model;
+    ProxyGridView* m_grid;
+    PageBodyStates* m_states;
+    QToolButton* m_sortButton;
+    QActionGroup* m_sortChoices;
+    QPushButton* m_testButton;
+    ProviderSubscription<AsyncValue<ProxyGroup>> m_overview;
+    ProviderSubscription<ProxiesSort> m_sort;
+};
+
+} // namespace zelno

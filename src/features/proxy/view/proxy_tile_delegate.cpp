@@ -1,0 +1,123 @@
+#include "features/proxy/view/proxy_tile_delegate.h"
+
+#include "app/theme/icons.h"
+#include "features/common/view/sized_font.h"
+#include "features/proxy/model/proxies_list_model.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kBadgeSize = 40;
+constexpr int kBadgeGap = 8;
+constexpr int kTrailingWidth = 56;
+
+void paintBadge(QPainter* painter, const QRect& area, const QString& countryCode, const QPalette& palette) {
+    if (countryCode.isEmpty()) {
+        painter->drawPixmap(area,
+                            Icons::pixmap(Icon::publicGlobe, area.width(), palette.color(QPalette::PlaceholderText),
+                                          painter->device()->devicePixelRatioF()));
+        return;
+    }
+    QColor face = palette.color(QPalette::Highlight);
+    face.setAlphaF(0.18);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(face);
+    painter->drawEllipse(area.adjusted(2, 2, -2, -2));
+    painter->setPen(palette.color(QPalette::Text));
+    painter->setFont(sizedFont(painter->font(), 13, QFont::DemiBold));
+    painter->drawText(area, Qt::AlignCenter, countryCode.toUpper());
+}
+
+} // namespace
+
+ProxyTileDelegate::ProxyTileDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
+
+QColor ProxyTileDelegate::delayColor(DelayBand band, bool dark) {
+    switch (band) {
+    case DelayBand::fast:
+        return dark ? QColor(0x8B, 0xC3, 0x4A) : QColor(0x4C, 0xAF, 0x50);
+    case DelayBand::medium:
+        return dark ? QColor(0xFF, 0x98, 0x00) : QColor(0xFF, 0x6E, 0x40);
+    case DelayBand::slow:
+        break;
+    }
+    return dark ? QColor(0xFF, 0x52, 0x52) : QColor(0xF4, 0x43, 0x36);
+}
+
+bool ProxyTileDelegate::isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width() > 0 ? option.rect.width() : 268, kTileHeight};
+}
+
+void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = option.palette;
+    const QRect tile = option.rect.adjusted(4, 4, -4, -4);
+    const bool selected = index.data(ProxiesListModel::SelectedRole).toBool();
+    if (selected || option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+        QColor tint = palette.color(QPalette::Highlight);
+        tint.setAlphaF(selected ? 0.28 : 0.10);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tint);
+        painter->drawRoundedRect(tile, 12, 12);
+    }
+    const bool rightToLeft = option.direction == Qt::RightToLeft;
+    QRect content = tile.adjusted(kPadding - 4, 0, -(kPadding - 4), 0);
+    QRect badge(0, 0, kBadgeSize, kBadgeSize);
+    badge.moveCenter(content.center());
+    badge.moveLeft(rightToLeft ? content.right() - kBadgeSize + 1 : content.left());
+    paintBadge(painter, badge, index.data(ProxiesListModel::CountryCodeRole).toString(), palette);
+
+    QRect text = content.adjusted(kBadgeSize + kBadgeGap, 0, -kTrailingWidth, 0);
+    QRect trailing(content.right() - kTrailingWidth + 1, content.top(), kTrailingWidth, content.height());
+    if (rightToLeft) {
+        text = content.adjusted(kTrailingWidth, 0, -(kBadgeSize + kBadgeGap), 0);
+        trailing.moveLeft(content.left());
+    }
+    const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+
+    const QFont title = sizedFont(option.font, 15, QFont::Medium);
+    const QFont subtitle = sizedFont(option.font, 12);
+    const QRect titleRect(text.left(), text.center().y() - 21, text.width(), 22);
+    const QRect subtitleRect(text.left(), text.center().y() + 2, text.width(), 18);
+    painter->setFont(title);
+    painter->setPen(palette.color(QPalette::Text));
+    painter->drawText(
+        titleRect, start,
+        QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
+    painter->setFont(subtitle);
+    painter->setPen(palette.color(QPalette::PlaceholderText));
+    const QString line =
+        index.data(ProxiesListModel::TypeRole).toString() + index.data(ProxiesListModel::GroupSuffixRole).toString();
+    painter->drawText(subtitleRect, start,
+                      QFontMetrics(subtitle).elidedText(line, Qt::ElideRight, subtitleRect.width()));
+
+    const int delay = index.data(ProxiesListModel::DelayRole).toInt();
+    const bool carried = index.data(ProxiesListModel::CarriedTrafficRole).toBool();
+    if (delay != 0) {
+        painter->setFont(sizedFont(option.font, 14, QFont::DemiBold));
+        painter->setPen(delayColor(delayBand(delay), isDark(palette)));
+        painter->drawText(QRect(trailing.left(), trailing.center().y() - (carried ? 21 : 10), trailing.width(), 20),
+                          end, delayText(delay));
+    }
+    if (carried) {
+        painter->setFont(subtitle);
+        painter->setPen(palette.color(QPalette::PlaceholderText));
+        painter->drawText(QRect(trailing.left(), trailing.center().y() + (delay != 0 ? 2 : -9), trailing.width(), 18),
+                          end, QStringLiteral("⬩"));
+    }
+    painter->restore();
+}
+
+} // namespace zelno

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/proxy/model/proxy_tile_format.h"
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+namespace zelno {
+
+// Paints one outbound of the proxies grid as a tile: the country badge, the display tag over the type (and, for a
+// group, its selected member), and at the end the delay in its colour over a mark when the outbound carried
+// traffic. The selected outbound's tile is tinted.
+class ProxyTileDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int kTileHeight = 72;
+
+    explicit ProxyTileDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The delay's colour in a dark or light theme.
+    static QColor delayColor(DelayBand band, bool dark);
+    // Whether `palette` is of a dark theme.
+    static bool isDark(const QPalette& palette);
+};
+
+} // namespace zelno

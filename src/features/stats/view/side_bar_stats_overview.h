@@ -1,0 +1,55 @@
+#pragma once
+
+#include "qcore.pb.h"
+#include "state/providers.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
+
+namespace zelno {
+
+class StatsCard;
+class Translations;
+
+// The traffic block at the foot of the desktop rail: a show more / show less toggle, kept in its preference, over
+// either one card (download rate and total) or two (live rates and totals, each up and down). Zeros while not
+// connected.
+class SideBarStatsOverview final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SideBarStatsOverview(ProviderContainer& container, QWidget* parent = nullptr);
+
+    bool isExpanded() const { return m_expanded; }
+    StatsCard* trafficCard() const { return m_traffic; }
+    StatsCard* liveCard() const { return m_live; }
+    StatsCard* totalCard() const { return m_total; }
+    QToolButton* toggle() const { return m_toggle; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate(const Translations& t);
+    void showFigures(const qcore::SystemInfo& info);
+    void showExpanded(bool expanded, bool animate);
+    void paintChevron(double degrees);
+
+    ProviderContainer& m_container;
+    bool m_expanded = false;
+    QToolButton* m_toggle;
+    QStackedWidget* m_pages;
+    StatsCard* m_traffic;
+    StatsCard* m_live;
+    StatsCard* m_total;
+    QVariantAnimation* m_turn;
+    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    ProviderSubscription<AsyncValue<qcore::SystemInfo>> m_stats;
+    ProviderSubscription<bool> m_preference;
+};
+
+} // namespace zelno
