@@ -1,11 +1,11 @@
 #include "features/proxy/view/proxy_tile_delegate.h"
 
 #include "app/theme/icons.h"
+#include "features/common/view/country_flag.h"
 #include "features/common/view/sized_font.h"
 #include "features/proxy/model/proxies_list_model.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace zelno {
 
@@ -16,27 +16,27 @@ constexpr int kBadgeSize = 40;
 constexpr int kBadgeGap = 8;
 constexpr int kTrailingWidth = 56;
 
-void paintBadge(QPainter* painter, const QRect& area, const QString& countryCode, const QPalette& palette) {
-    if (countryCode.isEmpty()) {
-        painter->drawPixmap(area,
-                            Icons::pixmap(Icon::publicGlobe, area.width(), palette.color(QPalette::PlaceholderText),
-                                          painter->device()->devicePixelRatioF()));
-        return;
-    }
-    QColor face = palette.color(QPalette::Highlight);
-    face.setAlphaF(0.18);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(face);
-    painter->drawEllipse(area.adjusted(2, 2, -2, -2));
-    painter->setPen(palette.color(QPalette::Text));
-    painter->setFont(sizedFont(painter->font(), 13, QFont::DemiBold));
-    painter->drawText(area, Qt::AlignCenter, countryCode.toUpper());
-}
-
 } // namespace
 
 ProxyTileDelegate::ProxyTileDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
+
+// The country's round flag, or a globe when the core knows no country (or one without a flag).
+void ProxyTileDelegate::paintBadge(QPainter* painter, const QRect& area, const QString& countryCode,
+                                   const QPalette& palette) const {
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QRect inner = area.adjusted(4, 4, -4, -4);
+    const QString key = countryCode.toLower();
+    auto cached = m_flags.find(key);
+    if (cached == m_flags.end())
+        cached = m_flags.insert(key, CountryFlag::pixmap(key, inner.width(), ratio));
+    if (cached->isNull()) {
+        painter->drawPixmap(
+            inner, Icons::pixmap(Icon::publicGlobe, inner.width(), palette.color(QPalette::PlaceholderText), ratio));
+        return;
+    }
+    painter->drawPixmap(inner, *cached);
+}
 
 QColor ProxyTileDelegate::delayColor(DelayBand band, bool dark) {
     switch (band) {

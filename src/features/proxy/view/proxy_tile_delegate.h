@@ -3,6 +3,8 @@
 #include "features/proxy/model/proxy_tile_format.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace zelno {
@@ -25,6 +27,13 @@ public:
     static QColor delayColor(DelayBand band, bool dark);
     // Whether `palette` is of a dark theme.
     static bool isDark(const QPalette& palette);
+
+private:
+    void paintBadge(QPainter* painter, const QRect& area, const QString& countryCode, const QPalette& palette) const;
+
+    // Flags by lower-case country code (null when there is none): drawing one from its vector file for every paint
+    // would be slow.
+    mutable QHash<QString, QPixmap> m_flags;
 };
 
 } // namespace zelno
