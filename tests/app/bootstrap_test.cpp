@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ranges>
 
 using namespace zelno;
 using namespace zelno::test;
@@ -135,8 +136,11 @@ TEST_F(BootstrapTest, TheLogFileStartsAtTheLogsRepositoryAndHoldsNoDebugLineAfte
               freshStartLines.mid(freshStartLines.indexOf(QStringLiteral("D [logs repository] initialized in Nms"))));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().message.left(33), QStringLiteral("[logs repository] initialized in "));
-    EXPECT_EQ(lines.back().logger, QStringLiteral("bootstrap"));
-    EXPECT_TRUE(lines.back().message.startsWith(QStringLiteral("bootstrap took [")));
+    // The connection may log its first status after the bootstrap is done.
+    const auto lastBootstrapLine =
+        std::ranges::find(lines | std::views::reverse, QStringLiteral("bootstrap"), &LogLine::logger);
+    ASSERT_NE(lastBootstrapLine, (lines | std::views::reverse).end());
+    EXPECT_TRUE(lastBootstrapLine->message.startsWith(QStringLiteral("bootstrap took [")));
     const auto debugLines = std::ranges::count(lines, QStringLiteral("D"), &LogLine::level);
     EXPECT_EQ(debugLines, 1) << text.toStdString();
     const AppInfoEntity info = bootstrap->container()->read(appInfoProvider).requireValue();

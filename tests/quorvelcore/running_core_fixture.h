@@ -2,7 +2,7 @@
 
 #include "core/preferences/shared_preferences.h"
 #include "core_service_fixture.h"
-#include "features/settings/notifier/service_running_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "log_capture.h"
 #include "platform/fake_secret_store.h"
 
@@ -33,8 +33,7 @@ protected:
         const auto preferences = runTask(SharedPreferences::open(folder.filePath(QStringLiteral("prefs.json")),
                                                                  std::make_shared<FakeSecretStore>()));
         extra.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
-        extra.push_back(
-            standin::serviceRunningProvider.overrideWith([](Ref& ref) { return ref.watch(runningSwitchProvider); }));
+        extra.push_back(serviceRunningProvider.overrideWith([](Ref& ref) { return ref.watch(runningSwitchProvider); }));
         makeService({}, true, std::move(extra));
         runTask(container->future(sharedPreferencesProvider));
         setUpService();

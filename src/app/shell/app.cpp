@@ -6,9 +6,9 @@
 #include "app/theme/theme_preferences.h"
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/locale_preferences.h"
-#include "features/profile/notifier/foreground_profiles_update_stand_in.h"
+#include "features/connection/view/connection_wrapper.h"
+#include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/settings/data/config_options.h"
-#include "features/settings/notifier/config_option_notifier.h"
 #include "features/shortcut/view/shortcut_wrapper.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_close_handler.h"
@@ -62,16 +62,15 @@ App::App(ProviderContainer& scope, QWidget* parent)
     qApp->installEventFilter(new FocusHighlight(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_root = new RootHost(scope, this);
-    layout->addWidget(m_root);
+    m_root = new RootHost(scope);
+    layout->addWidget(new ConnectionWrapper(scope, m_root, this));
     m_windowClosing = std::make_unique<WindowCloseHandler>(scope);
     new ShortcutWrapper(this, scope);
 
-    // Alive with the app: the updater, the tray, and the option notifier that reapplies changed options.
+    // Alive with the app: the updater and the tray; the connection wrapper keeps the connection and option notifiers.
     m_subscriptions.push_back(
         hold(scope.listen(foregroundProfilesUpdateNotifierProvider, [](const auto*, const auto&) {})));
     m_subscriptions.push_back(hold(scope.listen(systemTrayNotifierProvider, [](const auto*, const auto&) {})));
-    m_subscriptions.push_back(hold(scope.listen(configOptionNotifierProvider, [](const auto*, const auto&) {})));
     m_subscriptions.push_back(hold(scope.listen(
         localePreferencesProvider, [this](const AppLocale*, const AppLocale& locale) { applyLocale(locale); }, true)));
     m_subscriptions.push_back(hold(scope.listen(

@@ -24,9 +24,9 @@ inline const auto appResumeActionProvider = Provider<std::function<void()>>("app
 });
 
 // The root component, the window's content. It answers the window's close button while it is mounted, keeps the
-// long-lived services alive (the periodic profile updater, the tray, the option notifier that reconnects after option
-// changes), applies the language (direction, font, the toolkit's own texts) and the theme, and sets the core up again
-// whenever the app returns to the foreground.
+// long-lived services alive (the periodic profile updater, the tray, and through the connection wrapper the connection
+// and the option notifier that reconnects after option changes), applies the language (direction, font, the toolkit's
+// own texts) and the theme, and sets the core up again whenever the app returns to the foreground.
 class App final : public QWidget {
     Q_OBJECT
 

@@ -3,8 +3,9 @@
 #include "core/localization/locale_preferences.h"
 #include "core/logger/log_root.h"
 #include "core/notification/in_app_notification_controller.h"
+#include "features/connection/data/connection_data_providers.h"
+#include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
-#include "features/settings/notifier/service_running_stand_in.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,13 +21,13 @@ void RecordingObserver::didUpdateProvider(const ProviderBase& provider, const QS
     lines << provider.name() + QStringLiteral(" updated: ") + previous + QStringLiteral(" -> ") + next;
 }
 
-QCoro::Task<> FakeConnectionControl::reconnectWithActiveProfile() {
-    calls << QStringLiteral("reconnect");
+QCoro::Task<> FakeConnectionNotifier::reconnect(std::optional<ProfileEntity>) {
+    m_calls->calls << QStringLiteral("reconnect");
     co_return;
 }
 
-QCoro::Task<> FakeConnectionControl::toggleConnection() {
-    calls << QStringLiteral("toggle");
+QCoro::Task<> FakeConnectionNotifier::toggleConnection() {
+    m_calls->calls << QStringLiteral("toggle");
     co_return;
 }
 
@@ -100,8 +101,11 @@ ProviderContainer& SettingsFixture::open(const QByteArray& storeFile, std::vecto
     const auto preferences = runTask(SharedPreferences::open(storePath(), secretStore));
     std::vector<Override> overrides{
         sharedPreferencesProvider.overrideWithValue(preferences),
-        standin::serviceRunningProvider.overrideWith([](Ref& ref) { return ref.watch(runningFlagProvider); }),
-        connectionControlProvider.overrideWithValue(connection),
+        serviceRunningProvider.overrideWith([](Ref& ref) { return ref.watch(runningFlagProvider); }),
+        connectionRepositoryProvider.overrideWithValue(std::make_shared<FakeConnectionRepository>(connection)),
+        connectionNotifierProvider.overrideWith(
+            [calls = connection] { return std::make_unique<FakeConnectionNotifier>(calls); }),
+        activeProfileProvider.overrideWith([] { return std::make_unique<NoActiveProfile>(); }),
         clipboardPortProvider.overrideWithValue(clipboard),
         fileDialogPortProvider.overrideWithValue(dialogs),
     };

@@ -3,8 +3,10 @@
 #include "core/notification/toast_layer.h"
 #include "core/preferences/shared_preferences.h"
 #include "default_option_record.h"
+#include "features/connection/data/connection_repository.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/notifier/active_profile.h"
 #include "features/settings/notifier/clipboard_port.h"
-#include "features/settings/notifier/connection_control.h"
 #include "features/settings/notifier/file_dialog_port.h"
 #include "log_capture.h"
 #include "platform/fake_secret_store.h"
@@ -26,15 +28,44 @@ public:
     QStringList lines;
 };
 
-class FakeConnectionControl final : public ConnectionControl {
-public:
-    std::optional<SingboxConfigOption> lastAppliedOption() const override { return lastApplied; }
-    QCoro::Task<> reconnectWithActiveProfile() override;
-    QCoro::Task<> toggleConnection() override;
-
+// What the option notifier asked of the connection: "reconnect" and "toggle", in order, and the record it reads as
+// the one last applied.
+struct ConnectionCalls {
     std::optional<SingboxConfigOption> lastApplied;
-    // "reconnect" and "toggle", in the order they were asked for.
     QStringList calls;
+};
+
+class FakeConnectionRepository final : public ConnectionRepository {
+public:
+    explicit FakeConnectionRepository(std::shared_ptr<ConnectionCalls> calls)
+        : m_calls(std::move(calls)) {}
+    Stream<ConnectionStatus> watchConnectionStatus() override { return Stream<ConnectionStatus>::never(); }
+    TaskEither<void, ConnectionFailure> connect(ProfileEntity, bool) override { co_return {}; }
+    TaskEither<void, ConnectionFailure> disconnect() override { co_return {}; }
+    TaskEither<void, ConnectionFailure> reconnect(ProfileEntity, bool) override { co_return {}; }
+    std::optional<SingboxConfigOption> lastAppliedOption() const override { return m_calls->lastApplied; }
+
+private:
+    std::shared_ptr<ConnectionCalls> m_calls;
+};
+
+class NoActiveProfile final : public ActiveProfile {
+public:
+    Stream<std::optional<ProfileEntity>> build(Ref&) override {
+        return Stream<std::optional<ProfileEntity>>::value(std::nullopt);
+    }
+};
+
+class FakeConnectionNotifier final : public ConnectionNotifier {
+public:
+    explicit FakeConnectionNotifier(std::shared_ptr<ConnectionCalls> calls)
+        : m_calls(std::move(calls)) {}
+    Stream<ConnectionStatus> build(Ref&) override { return Stream<ConnectionStatus>::never(); }
+    QCoro::Task<> toggleConnection() override;
+    QCoro::Task<> reconnect(std::optional<ProfileEntity> profile) override;
+
+private:
+    std::shared_ptr<ConnectionCalls> m_calls;
 };
 
 class FakeClipboard final : public ClipboardPort {
@@ -100,7 +131,7 @@ protected:
     std::shared_ptr<FakeSecretStore> secretStore = std::make_shared<FakeSecretStore>();
     std::shared_ptr<LogCapture> logs = std::make_shared<LogCapture>();
     RecordingObserver observer;
-    std::shared_ptr<FakeConnectionControl> connection = std::make_shared<FakeConnectionControl>();
+    std::shared_ptr<ConnectionCalls> connection = std::make_shared<ConnectionCalls>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<RecordedToasts> toasts = std::make_shared<RecordedToasts>();

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(DesktopSystemTrayTest, TheMenuShowsTheModelAndAChangedModelReplacesIt) {
-    show(ConnectionStatus::connected, 120, ServiceMode::systemProxy);
+    show(Connected{}, 120, ServiceMode::systemProxy);
     EXPECT_EQ(describe(*tray.menu()), (QStringList{
                                           "Disconnect [connection]",
                                           "Service mode",
@@ -70,7 +70,7 @@ TEST_F(DesktopSystemTrayTest, TheMenuShowsTheModelAndAChangedModelReplacesIt) {
                                       }));
     EXPECT_EQ(tray.trayIcon()->toolTip(), QStringLiteral("Zel VPN - Connected : 120ms\""));
 
-    show(ConnectionStatus::connecting, 0, ServiceMode::tun);
+    show(Connecting{}, 0, ServiceMode::tun);
     EXPECT_EQ(describe(*tray.menu()).first(), QStringLiteral("Connecting... [connection] (disabled)"));
     EXPECT_EQ(describe(*tray.menu())[4], QStringLiteral("  VPN [tun] (checked)"));
     EXPECT_EQ(tray.menu()->actions().size(), 4);
@@ -81,7 +81,7 @@ TEST_F(DesktopSystemTrayTest, EntriesReportTheirKeyAndTheIconItsPrimaryPress) {
     int presses = 0;
     tray.setEventListener(
         {.onPrimaryPress = [&] { ++presses; }, .onMenuItemClick = [&](const QString& key) { clicked << key; }});
-    show(ConnectionStatus::disconnected, 0, ServiceMode::proxy);
+    show(Disconnected{}, 0, ServiceMode::proxy);
     action(QStringLiteral("connection"))->trigger();
     action(QStringLiteral("tun"))->trigger();
     action(QStringLiteral("quit"))->trigger();
@@ -104,7 +104,7 @@ TEST_F(DesktopSystemTrayTest, EveryIconFileHasItsOwnPicture) {
 }
 
 TEST_F(DesktopSystemTrayTest, DestroyingTakesTheIconAway) {
-    show(ConnectionStatus::disconnected, 0, ServiceMode::proxy);
+    show(Disconnected{}, 0, ServiceMode::proxy);
     tray.destroy();
     EXPECT_EQ(tray.trayIcon(), nullptr);
     EXPECT_EQ(tray.menu(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(DesktopSystemTrayTest, Screenshots) {
     const AppTheme theme(AppThemeMode::system, AppTheme::fontFamilyFor(AppLocale::en));
     for (const bool dark : {true, false}) {
         AppTheme::apply(*qApp, dark ? theme.darkTheme() : theme.lightTheme());
-        show(ConnectionStatus::connected, 120, ServiceMode::systemProxy);
+        show(Connected{}, 120, ServiceMode::systemProxy);
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
         tray.menu()->popup(QPoint(40, 40));
         QMenu* modes = tray.menu()->actions().at(1)->menu();

@@ -1,6 +1,6 @@
 #include "core/preferences/preferences.h"
 #include "fakes/desktop_fixture.h"
-#include "features/connection/notifier/connection_notifier_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/settings/data/config_options.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_notifier.h"
@@ -50,14 +50,14 @@ TEST_F(SystemTrayNotifierTest, SetsIconTooltipAndMenuFromTheConnectionAndLogsThe
     appearance->dark = false;
     start();
     EXPECT_EQ(tray->setUps, 0) << "waits for the connection state";
-    ScriptedConnection::states->add(ConnectionStatus::disconnected);
+    ScriptedConnection::states->add(Disconnected{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->setUps >= 1; }));
     EXPECT_EQ(tray->icon, QStringLiteral("assets/images/tray_icon_dark.ico"));
     EXPECT_EQ(tray->toolTip, QStringLiteral("Zel VPN - Tap to connect"));
     EXPECT_EQ(checkedMode(), QStringLiteral("systemProxy"));
     EXPECT_TRUE(trayLines().contains(QStringLiteral("W error getting active proxy")));
 
-    ScriptedConnection::states->add(ConnectionStatus::connecting);
+    ScriptedConnection::states->add(Connecting{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->toolTip == QStringLiteral("Zel VPN - Connecting..."); }));
     EXPECT_EQ(tray->toolTip, QStringLiteral("Zel VPN - Connecting..."));
     EXPECT_TRUE(tray->menu.at(0).disabled);
@@ -66,7 +66,7 @@ TEST_F(SystemTrayNotifierTest, SetsIconTooltipAndMenuFromTheConnectionAndLogsThe
 TEST_F(SystemTrayNotifierTest, ChoosingTunStoresItAndTheRebuiltMenuChecksIt) {
     openScripted();
     start();
-    ScriptedConnection::states->add(ConnectionStatus::disconnected);
+    ScriptedConnection::states->add(Disconnected{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->setUps >= 1; }));
     tray->events.onMenuItemClick(QStringLiteral("tun"));
     ASSERT_TRUE(test::waitUntil([&] { return checkedMode() == QStringLiteral("tun"); }));
@@ -79,7 +79,7 @@ TEST_F(SystemTrayNotifierTest, TheConnectionEntryTogglesAndTheIconShowsOrHidesTh
     openScripted(R"({"silent_start": true})");
     runTask(container->future(windowNotifierProvider));
     start();
-    ScriptedConnection::states->add(ConnectionStatus::disconnected);
+    ScriptedConnection::states->add(Disconnected{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->setUps >= 1; }));
     tray->events.onMenuItemClick(QStringLiteral("connection"));
     EXPECT_EQ(ScriptedConnection::toggles, 1);
@@ -94,7 +94,7 @@ TEST_F(SystemTrayNotifierTest, AModeChangeDuringASetUpEndsWithTheNewMode) {
     start();
     // The first set-up waits for the connection; the mode change starts a second one that waits as well.
     runTask(container->notifier(ConfigOptions::serviceMode).update(ServiceMode::proxy));
-    ScriptedConnection::states->add(ConnectionStatus::disconnected);
+    ScriptedConnection::states->add(Disconnected{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->setUps > 0; }));
     test::waitUntil([] { return false; }, 100ms);
     EXPECT_EQ(checkedMode(), QStringLiteral("proxy"));
@@ -104,7 +104,7 @@ TEST_F(SystemTrayNotifierTest, QuittingFromTheTrayWhileAWriteIsPendingLeavesTheW
     openScripted();
     runTask(container->future(windowNotifierProvider));
     start();
-    ScriptedConnection::states->add(ConnectionStatus::disconnected);
+    ScriptedConnection::states->add(Disconnected{});
     ASSERT_TRUE(test::waitUntil([&] { return tray->setUps >= 1; }));
     QByteArray onDisk;
     exit->onLeave = [&] { onDisk = storeFileBytes(); };

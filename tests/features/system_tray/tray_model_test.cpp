@@ -37,31 +37,28 @@ const QString busy = QStringLiteral("assets/images/tray_icon_disconnected.ico");
 
 INSTANTIATE_TEST_SUITE_P(
     States, TrayModelTest,
-    testing::Values(TrayCase{"disconnectedDark", ConnectionStatus::disconnected, 0, true, "assets/images/tray_icon.ico",
-                             "Zel VPN - Tap to connect", "Connect", false},
-                    TrayCase{"disconnectedLight", ConnectionStatus::disconnected, 0, false,
-                             "assets/images/tray_icon_dark.ico", "Zel VPN - Tap to connect", "Connect", false},
-                    TrayCase{"connecting", ConnectionStatus::connecting, 0, true, busy, "Zel VPN - Connecting...",
-                             "Connecting...", true},
-                    TrayCase{"disconnecting", ConnectionStatus::disconnecting, 300, false, busy,
-                             "Zel VPN - Disconnecting...", "Disconnecting...", true},
-                    TrayCase{"connectedWithoutDelay", ConnectionStatus::connected, 0, true, busy,
-                             "Zel VPN - Connecting...", "Connecting...", true},
-                    TrayCase{"connectedOneMillisecond", ConnectionStatus::connected, 1, false, connected,
-                             "Zel VPN - Connected : 1ms\"", "Disconnect", false},
-                    TrayCase{"connected120", ConnectionStatus::connected, 120, true, connected,
-                             "Zel VPN - Connected : 120ms\"", "Disconnect", false},
-                    TrayCase{"connected64999", ConnectionStatus::connected, 64999, true, connected,
-                             "Zel VPN - Connected : 64999ms\"", "Disconnect", false},
-                    TrayCase{"connected65000", ConnectionStatus::connected, 65000, false, busy,
-                             "Zel VPN - Connecting...", "Connecting...", true},
-                    TrayCase{"connectedNegative", ConnectionStatus::connected, -1, true, busy,
-                             "Zel VPN - Connecting...", "Connecting...", true}),
+    testing::Values(
+        TrayCase{"disconnectedDark", Disconnected{}, 0, true, "assets/images/tray_icon.ico", "Zel VPN - Tap to connect",
+                 "Connect", false},
+        TrayCase{"disconnectedLight", Disconnected{}, 0, false, "assets/images/tray_icon_dark.ico",
+                 "Zel VPN - Tap to connect", "Connect", false},
+        TrayCase{"connecting", Connecting{}, 0, true, busy, "Zel VPN - Connecting...", "Connecting...", true},
+        TrayCase{"disconnecting", Disconnecting{}, 300, false, busy, "Zel VPN - Disconnecting...", "Disconnecting...",
+                 true},
+        TrayCase{"connectedWithoutDelay", Connected{}, 0, true, busy, "Zel VPN - Connecting...", "Connecting...", true},
+        TrayCase{"connectedOneMillisecond", Connected{}, 1, false, connected, "Zel VPN - Connected : 1ms\"",
+                 "Disconnect", false},
+        TrayCase{"connected120", Connected{}, 120, true, connected, "Zel VPN - Connected : 120ms\"", "Disconnect",
+                 false},
+        TrayCase{"connected64999", Connected{}, 64999, true, connected, "Zel VPN - Connected : 64999ms\"", "Disconnect",
+                 false},
+        TrayCase{"connected65000", Connected{}, 65000, false, busy, "Zel VPN - Connecting...", "Connecting...", true},
+        TrayCase{"connectedNegative", Connected{}, -1, true, busy, "Zel VPN - Connecting...", "Connecting...", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrayMenuTest, TheMenuHoldsTheServiceModesWithTheCurrentOneCheckedThenASeparatorAndQuit) {
     const Translations english;
-    const TrayModel model = TrayModel::build(ConnectionStatus::disconnected, 0, ServiceMode::tun, true, english);
+    const TrayModel model = TrayModel::build(Disconnected{}, 0, ServiceMode::tun, true, english);
     QStringList lines;
     for (const TrayMenuEntry& entry : model.menu)
         lines << textOf(entry);

@@ -1,6 +1,6 @@
 #include "core/preferences/preferences.h"
 #include "fakes/desktop_fixture.h"
-#include "features/connection/notifier/connection_notifier_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/window/notifier/window_notifier.h"
 
 #include <QCoreApplication>
@@ -15,9 +15,7 @@ using test::runTask;
 // A connection whose stop never completes.
 class HangingConnection final : public ConnectionNotifier {
 public:
-    Stream<ConnectionStatus> build(Ref&) override {
-        return Stream<ConnectionStatus>::value(ConnectionStatus::connected);
-    }
+    Stream<ConnectionStatus> build(Ref&) override { return Stream<ConnectionStatus>::value(Connected{}); }
     QCoro::Task<> abortConnection() override {
         ++aborts;
         co_await sleepFor(1h);

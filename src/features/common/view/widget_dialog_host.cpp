@@ -13,7 +13,7 @@
 #include "features/common/view/link_anchor.h"
 #include "features/common/view/modal_overlay.h"
 #include "features/common/view/qr_code_view.h"
-#include "features/profile/notifier/profiles_sort_stand_in.h"
+#include "features/profile/notifier/profiles_sort_notifier.h"
 #include "platform/url_launcher.h"
 #include "state/completion.h"
 
@@ -414,7 +414,7 @@ QWidget* sortProfiles(const Translations& t, ProviderContainer& container) {
         shown.emplace_back(key, row, arrow);
         auto tap = [&container, key] {
             auto& sort = container.notifier(profilesSortNotifierProvider);
-            if (sort.state().first == key)
+            if (sort.state().by == key)
                 sort.toggleMode();
             else
                 sort.changeSort(key);
@@ -422,14 +422,14 @@ QWidget* sortProfiles(const Translations& t, ProviderContainer& container) {
         QObject::connect(row, &QToolButton::clicked, tap);
         QObject::connect(arrow, &QToolButton::clicked, tap);
     }
-    auto follow = [shown, iconColour](const auto*, const std::pair<ProfilesSort, SortMode>& sort) {
+    auto follow = [shown, iconColour](const auto*, const ProfilesSortOrder& sort) {
         for (const auto& [key, row, arrow] : shown) {
-            const bool selected = key == sort.first;
+            const bool selected = key == sort.by;
             row->setChecked(selected);
             arrow->setVisible(selected);
-            arrow->setAccessibleName(nameOf(sort.second));
+            arrow->setAccessibleName(nameOf(sort.mode));
             QTransform turn;
-            turn.rotate(sort.second == SortMode::ascending ? 0 : 180);
+            turn.rotate(sort.mode == SortMode::ascending ? 0 : 180);
             arrow->setIcon(QIcon(Icons::pixmap(Icon::arrowUpward, 22, iconColour, 2.0).transformed(turn)));
         }
     };

@@ -2,9 +2,9 @@
 
 #include "core/model/failure_error.h"
 #include "core/preferences/haptic_service.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
-#include "features/settings/notifier/service_running_stand_in.h"
 
 namespace zelno {
 
@@ -15,7 +15,7 @@ const QString kTestedGroup = QStringLiteral("select");
 } // namespace
 
 Stream<ProxyGroup> ProxiesOverviewNotifier::build(Ref& ref) {
-    if (!ref.watch(standin::serviceRunningProvider))
+    if (!ref.watch(serviceRunningProvider))
         return Stream<ProxyGroup>::error(makeErrorPtr(ProxyFailure{ServiceNotRunning{}}));
     const ProxiesSort sort = ref.watch(proxiesSortNotifierProvider);
     const auto repository = ref.watch(proxyRepositoryProvider);

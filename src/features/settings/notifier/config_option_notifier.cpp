@@ -4,11 +4,12 @@
 #include "core/logger/logger.h"
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
+#include "features/connection/data/connection_data_providers.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/clipboard_port.h"
-#include "features/settings/notifier/connection_control.h"
 #include "features/settings/notifier/file_dialog_port.h"
-#include "features/settings/notifier/service_running_stand_in.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +112,8 @@ QString importErrorText(const std::exception_ptr& error) {
 } // namespace
 
 QCoro::Task<bool> ConfigOptionNotifier::build(Ref& ref) {
-    const bool running = ref.watch(standin::serviceRunningProvider);
-    const std::optional<SingboxConfigOption> lastApplied = ref.read(connectionControlProvider)->lastAppliedOption();
+    const bool running = ref.watch(serviceRunningProvider);
+    const std::optional<SingboxConfigOption> lastApplied = ref.read(connectionRepositoryProvider)->lastAppliedOption();
     ref.listen(
         ConfigOptions::singboxConfigOptions,
         [this, running, lastApplied](const SingboxConfigOption* previous, const SingboxConfigOption& next) {
@@ -134,14 +135,17 @@ QCoro::Task<> ConfigOptionNotifier::reapply(bool running, std::optional<SingboxC
     // Stamped before waiting, so a change arriving meanwhile sees it.
     m_lastHandled = now;
     const auto alive = lifetime();
-    const std::shared_ptr<ConnectionControl> connection = ref().read(connectionControlProvider);
     if (lastApplied && lastApplied->enableTun == next.enableTun) {
-        co_await connection->reconnectWithActiveProfile();
+        const std::optional<ProfileEntity> profile = co_await ref().future(activeProfileProvider);
+        if (!alive.expired())
+            co_await ref().notifier(connectionNotifierProvider).reconnect(profile);
         co_return;
     }
     logger().debug(QStringLiteral("tun option changed, reconnecting"));
-    co_await connection->toggleConnection();
-    co_await connection->toggleConnection();
+    co_await ref().notifier(connectionNotifierProvider).toggleConnection();
+    if (alive.expired())
+        co_return;
+    co_await ref().notifier(connectionNotifierProvider).toggleConnection();
     if (!alive.expired())
         setState(AsyncValue<bool>::data(false));
 }

@@ -1,12 +1,12 @@
 #include "features/stats/notifier/stats_notifier.h"
 
-#include "features/settings/notifier/service_running_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/stats/data/stats_repository.h"
 
 namespace zelno {
 
 Stream<qcore::SystemInfo> StatsNotifier::build(Ref& ref) {
-    if (!ref.watch(standin::serviceRunningProvider))
+    if (!ref.watch(serviceRunningProvider))
         return Stream<qcore::SystemInfo>::value(qcore::SystemInfo());
     return ref.watch(statsRepositoryProvider)
         ->watchStats()

@@ -1,70 +1,55 @@
 #include "features/system_tray/model/tray_model.h"
 
 #include <array>
+#include <type_traits>
+#include <variant>
 
 namespace zelno {
 
 namespace {
 
-QString iconFor(ConnectionStatus status, bool systemIsDark) {
-    switch (status) {
-    case ConnectionStatus::connected:
+QString iconFor(const ConnectionStatus& status, bool systemIsDark) {
+    if (std::holds_alternative<Connected>(status))
         return TrayModel::connectedIcon;
-    case ConnectionStatus::connecting:
-    case ConnectionStatus::disconnecting:
-        return TrayModel::busyIcon;
-    case ConnectionStatus::disconnected:
-        break;
-    }
-    return systemIsDark ? TrayModel::darkSystemIcon : TrayModel::lightSystemIcon;
+    if (std::holds_alternative<Disconnected>(status))
+        return systemIsDark ? TrayModel::darkSystemIcon : TrayModel::lightSystemIcon;
+    return TrayModel::busyIcon;
 }
 
-QString presentStatus(ConnectionStatus status, const Translations& t) {
-    switch (status) {
-    case ConnectionStatus::disconnected:
-        return t.connection.tapToConnect();
-    case ConnectionStatus::connecting:
-        return t.connection.connecting();
-    case ConnectionStatus::connected:
-        return t.connection.connected();
-    case ConnectionStatus::disconnecting:
-        return t.connection.disconnecting();
-    }
-    return {};
-}
-
-QString connectionLabel(ConnectionStatus status, const Translations& t) {
-    switch (status) {
-    case ConnectionStatus::disconnected:
-        return t.connection.connect();
-    case ConnectionStatus::connecting:
-        return t.connection.connecting();
-    case ConnectionStatus::connected:
-        return t.connection.disconnect();
-    case ConnectionStatus::disconnecting:
-        return t.connection.disconnecting();
-    }
-    return {};
+QString connectionLabel(const ConnectionStatus& status, const Translations& t) {
+    return std::visit(
+        [&t](const auto& state) -> QString {
+            using State = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<State, Disconnected>)
+                return t.connection.connect();
+            else if constexpr (std::is_same_v<State, Connecting>)
+                return t.connection.connecting();
+            else if constexpr (std::is_same_v<State, Connected>)
+                return t.connection.disconnect();
+            else
+                return t.connection.disconnecting();
+        },
+        status);
 }
 
 } // namespace
 
-ConnectionStatus TrayModel::effectiveStatus(ConnectionStatus status, qint64 delay) {
-    if (status == ConnectionStatus::connected && (delay < 1 || delay > 64999))
-        return ConnectionStatus::connecting;
+ConnectionStatus TrayModel::effectiveStatus(const ConnectionStatus& status, qint64 delay) {
+    if (std::holds_alternative<Connected>(status) && (delay < 1 || delay > 64999))
+        return Connecting{};
     return status;
 }
 
-TrayModel TrayModel::build(ConnectionStatus status, qint64 delay, ServiceMode serviceMode, bool systemIsDark,
+TrayModel TrayModel::build(const ConnectionStatus& status, qint64 delay, ServiceMode serviceMode, bool systemIsDark,
                            const Translations& t) {
     const ConnectionStatus effective = effectiveStatus(status, delay);
     TrayModel model;
     model.icon = iconFor(effective, systemIsDark);
-    model.toolTip = QStringLiteral("Zel VPN - ") + presentStatus(effective, t);
-    if (effective == ConnectionStatus::connected)
+    model.toolTip = QStringLiteral("Zel VPN - ") + present(effective, t);
+    if (std::holds_alternative<Connected>(effective))
         model.toolTip += QStringLiteral(" : ") + QString::number(delay) + QStringLiteral("ms\"");
 
-    const bool busy = effective == ConnectionStatus::connecting || effective == ConnectionStatus::disconnecting;
+    const bool busy = std::holds_alternative<Connecting>(effective) || std::holds_alternative<Disconnecting>(effective);
     model.menu.push_back(
         {.key = QStringLiteral("connection"), .label = connectionLabel(effective, t), .disabled = busy});
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/localization/translations.h"
-#include "features/connection/notifier/connection_notifier_stand_in.h"
+#include "features/connection/model/connection_status.h"
 #include "features/system_tray/model/tray_menu_entry.h"
 #include "singbox/model/service_mode.h"
 
@@ -21,8 +21,8 @@ struct TrayModel {
     std::vector<TrayMenuEntry> menu;
 
     // Connected with no usable delay yet (below 1 ms or above 64999 ms) counts as connecting.
-    static ConnectionStatus effectiveStatus(ConnectionStatus status, qint64 delay);
-    static TrayModel build(ConnectionStatus status, qint64 delay, ServiceMode serviceMode, bool systemIsDark,
+    static ConnectionStatus effectiveStatus(const ConnectionStatus& status, qint64 delay);
+    static TrayModel build(const ConnectionStatus& status, qint64 delay, ServiceMode serviceMode, bool systemIsDark,
                            const Translations& texts);
 
     bool operator==(const TrayModel&) const = default;

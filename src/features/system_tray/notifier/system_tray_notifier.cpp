@@ -1,7 +1,7 @@
 #include "features/system_tray/notifier/system_tray_notifier.h"
 
 #include "core/localization/locale_preferences.h"
-#include "features/connection/notifier/connection_notifier_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/settings/data/config_options.h"
 #include "features/system_tray/data/system_appearance_port.h"
@@ -42,7 +42,7 @@ QCoro::Task<ConnectionStatus> connectionStatus(ProviderContainer* container, Log
     } catch (...) {
         logger.warning(QStringLiteral("error getting connection status"), describeError(std::current_exception()));
     }
-    co_return ConnectionStatus::disconnected;
+    co_return Disconnected{};
 }
 
 } // namespace

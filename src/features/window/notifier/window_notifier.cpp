@@ -1,7 +1,7 @@
 #include "features/window/notifier/window_notifier.h"
 
 #include "core/preferences/preferences.h"
-#include "features/connection/notifier/connection_notifier_stand_in.h"
+#include "features/connection/notifier/connection_notifier.h"
 #include "features/system_tray/data/system_tray_port.h"
 #include "features/window/data/app_exit_port.h"
 #include "features/window/model/window_visibility.h"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "features/connection/data/connection_repository.h"
+#include "features/profile/data/profile_path_resolver.h"
+#include "state/providers.h"
+
+#include <memory>
+
+namespace zelno {
+
+class ConfigOptionRepository;
+class QuorvelCoreService;
+
+class ConnectionRepositoryImpl final : public ConnectionRepository {
+public:
+    // `container` outlives the repository; preferences and the dialog service are read from it when needed.
+    ConnectionRepositoryImpl(ProviderContainer& container, std::shared_ptr<QuorvelCoreService> coreService,
+                             std::shared_ptr<ConfigOptionRepository> configOptionRepository,
+                             ProfilePathResolver profilePathResolver);
+
+    Stream<ConnectionStatus> watchConnectionStatus() override;
+    TaskEither<void, ConnectionFailure> connect(ProfileEntity profile, bool disableMemoryLimit) override;
+    TaskEither<void, ConnectionFailure> disconnect() override;
+    TaskEither<void, ConnectionFailure> reconnect(ProfileEntity profile, bool disableMemoryLimit) override;
+    std::optional<SingboxConfigOption> lastAppliedOption() const override { return m_lastAppliedOption; }
+
+    // Sets the core up once per repository.
+    TaskEither<void, ConnectionFailure> setup();
+    // Builds the profile's option record, asks for the consents its chain needs and hands it to the core.
+    TaskEither<void, ConnectionFailure> applyConfigOption(ProfileEntity profile);
+
+private:
+    TaskEither<void, ConnectionFailure> settleConsents(SingboxConfigOption option);
+
+    ProviderContainer& m_container;
+    std::shared_ptr<QuorvelCoreService> m_coreService;
+    std::shared_ptr<ConfigOptionRepository> m_configOptionRepository;
+    ProfilePathResolver m_profilePathResolver;
+    std::optional<SingboxConfigOption> m_lastAppliedOption;
+    bool m_initialized = false;
+    const Logger m_logger = Logger::forType<ConnectionRepositoryImpl>();
+};
+
+} // namespace zelno

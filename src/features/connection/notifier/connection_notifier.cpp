@@ -1,0 +1,216 @@
+#include "features/connection/notifier/connection_notifier.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/model/failure_error.h"
+#include "core/preferences/haptic_service.h"
+#include "core/preferences/preferences.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "features/connection/data/connection_data_providers.h"
+#include "features/profile/notifier/active_profile.h"
+#include "quorvelcore/core_restart_signal.h"
+
+namespace zelno {
+
+namespace {
+
+using Value = AsyncValue<ConnectionStatus>;
+using ActiveValue = AsyncValue<std::optional<ProfileEntity>>;
+
+template <typename Case> bool is(const std::optional<ConnectionStatus>& status) {
+    return status && std::holds_alternative<Case>(*status);
+}
+
+// The active profile of a data value; none while that provider loads or failed.
+std::optional<ProfileEntity> profileOf(const ActiveValue* value) {
+    return value && value->isData() ? *value->valueOrNull() : std::nullopt;
+}
+
+} // namespace
+
+Stream<ConnectionStatus> ConnectionNotifier::build(Ref& ref) {
+    ref.watch(coreRestartSignalProvider);
+    ref.listenSelf<Value>([this](const Value* previous, const Value& next) {
+        if (!previous || !previous->isData() || !next.isData())
+            return;
+        if (std::holds_alternative<Connected>(*previous->valueOrNull()) ||
+            !std::holds_alternative<Connected>(*next.valueOrNull()))
+            return;
+        this->ref().notifier(hapticServiceProvider).heavyImpact();
+    });
+    ref.listen(activeProfileProvider, [this](const ActiveValue* previous, const ActiveValue& next) {
+        const std::optional<ProfileEntity> before = profileOf(previous);
+        const std::optional<ProfileEntity> after = profileOf(&next);
+        if (!before || before == after || (after && after->id() == before->id()))
+            return;
+        onActiveProfileChanged(after);
+    });
+    const auto alive = lifetime();
+    return connectionRepo()->watchConnectionStatus().doOnData([this, alive](const ConnectionStatus& status) {
+        const auto* disconnected = std::get_if<Disconnected>(&status);
+        if (disconnected && disconnected->connectionFailure) {
+            Scheduler::current().defer([this, alive] {
+                if (!alive.expired())
+                    storeStartedByUser(false);
+            });
+        }
+        m_logger.info(QStringLiteral("connection status: ") + format(status));
+    });
+}
+
+void ConnectionNotifier::onActiveProfileChanged(std::optional<ProfileEntity> profile) {
+    if (state().isData()) {
+        reconnect(std::move(profile));
+        return;
+    }
+    // A failed reconnect or disconnect may have left the core running on the profile being replaced.
+    if (is<Connected>(carriedStatus()))
+        abortConnection();
+}
+
+QCoro::Task<> ConnectionNotifier::toggleConnection() {
+    const auto alive = lifetime();
+    const Value value = state();
+    if (value.isError()) {
+        co_await ref().notifier(hapticServiceProvider).lightImpact();
+        if (!alive.expired())
+            connect();
+        co_return;
+    }
+    const std::optional<ConnectionStatus> status = dataStatus();
+    if (is<Disconnected>(status)) {
+        co_await ref().notifier(hapticServiceProvider).lightImpact();
+        if (alive.expired())
+            co_return;
+        co_await storeStartedByUser(true);
+        if (!alive.expired())
+            connect();
+    } else if (is<Connected>(status)) {
+        co_await ref().notifier(hapticServiceProvider).mediumImpact();
+        if (alive.expired())
+            co_return;
+        co_await storeStartedByUser(false);
+        if (!alive.expired())
+            co_await disconnect();
+    } else if (status) {
+        m_logger.warning(QStringLiteral("switching status, debounce"));
+    }
+}
+
+QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile) {
+    if (!is<Connected>(dataStatus()))
+        co_return;
+    if (!profile) {
+        m_logger.info(QStringLiteral("no active profile, disconnecting"));
+        co_await disconnect();
+        co_return;
+    }
+    const auto alive = lifetime();
+    m_logger.info(QStringLiteral("active profile changed, reconnecting"));
+    co_await storeStartedByUser(true);
+    if (alive.expired())
+        co_return;
+    const auto repository = connectionRepo();
+    const bool disableMemoryLimit = ref().read(Preferences::disableMemoryLimit);
+    const auto reconnected = co_await repository->reconnect(*profile, disableMemoryLimit);
+    if (reconnected || alive.expired())
+        co_return;
+    m_logger.warning(QStringLiteral("error reconnecting"), textOf(reconnected.error()));
+    fail(reconnected.error());
+    co_await showAlert(reconnected.error());
+}
+
+QCoro::Task<> ConnectionNotifier::abortConnection() {
+    // The carried status counts: after a failed reconnect or disconnect the core may still run.
+    const std::optional<ConnectionStatus> status = carriedStatus();
+    if (!is<Connected>(status) && !is<Connecting>(status))
+        co_return;
+    m_logger.debug(QStringLiteral("aborting connection"));
+    co_await disconnect();
+}
+
+void ConnectionNotifier::connect() {
+    m_connectOnce.run([this] { return connectThrottled(); },
+                      [this] {
+                          m_logger.debug(
+                              QStringLiteral("connect called while another connect/disconnect is still running, "
+                                             "ignoring"));
+                      });
+}
+
+QCoro::Task<> ConnectionNotifier::connectThrottled() {
+    const auto alive = lifetime();
+    std::optional<ConnectionFailure> failure;
+    try {
+        const std::optional<ProfileEntity> profile = co_await ref().future(activeProfileProvider);
+        if (alive.expired())
+            co_return;
+        if (!profile) {
+            m_logger.info(QStringLiteral("no active profile, not connecting"));
+            co_return;
+        }
+        const auto repository = connectionRepo();
+        const bool disableMemoryLimit = ref().read(Preferences::disableMemoryLimit);
+        const auto connected = co_await repository->connect(*profile, disableMemoryLimit);
+        if (connected)
+            co_return;
+        failure = connected.error();
+    } catch (...) {
+        failure = currentUnexpectedConnectionFailure();
+    }
+    if (alive.expired())
+        co_return;
+    m_logger.warning(QStringLiteral("error connecting"), textOf(*failure));
+    co_await showAlert(*failure);
+    if (alive.expired())
+        co_return;
+    m_logger.warning(textOf(*failure));
+    co_await storeStartedByUser(false);
+    if (!alive.expired())
+        fail(*failure);
+}
+
+QCoro::Task<> ConnectionNotifier::disconnect() {
+    const auto alive = lifetime();
+    const auto repository = connectionRepo();
+    const auto disconnected = co_await repository->disconnect();
+    if (disconnected || alive.expired())
+        co_return;
+    m_logger.warning(QStringLiteral("error disconnecting"), textOf(disconnected.error()));
+    showAlert(disconnected.error());
+    fail(disconnected.error());
+}
+
+std::shared_ptr<ConnectionRepository> ConnectionNotifier::connectionRepo() {
+    return ref().read(connectionRepositoryProvider);
+}
+
+std::optional<ConnectionStatus> ConnectionNotifier::dataStatus() const {
+    const Value& value = state();
+    return value.isData() ? std::optional(*value.valueOrNull()) : std::nullopt;
+}
+
+std::optional<ConnectionStatus> ConnectionNotifier::carriedStatus() const {
+    const ConnectionStatus* status = state().valueOrNull();
+    return status ? std::optional(*status) : std::nullopt;
+}
+
+void ConnectionNotifier::fail(const ConnectionFailure& failure) {
+    setState(Value::error(makeErrorPtr(failure)));
+}
+
+QCoro::Task<> ConnectionNotifier::showAlert(ConnectionFailure failure) {
+    const auto translations = ref().read(translationsProvider).requireValue();
+    const ErrorPair presented = present(failure, *translations);
+    co_await ref().notifier(dialogNotifierProvider).showCustomAlertFromErr(presented.type, presented.message);
+}
+
+QCoro::Task<> ConnectionNotifier::storeStartedByUser(bool value) {
+    co_await ref().notifier(Preferences::startedByUser).update(value);
+}
+
+bool isServiceRunning(Ref& ref) {
+    const ConnectionStatus* status = ref.watch(connectionNotifierProvider).valueOrNull();
+    return status && std::holds_alternative<Connected>(*status);
+}
+
+} // namespace zelno

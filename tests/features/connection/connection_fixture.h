@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/app_info/app_info.h"
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
+#include "fakes/shell_fixture.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "features/profile/notifier/active_profile.h"
+#include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/quorvel_core_service.h"
+#include "standin_server.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <grpcpp/client_context.h>
+#include <memory>
+
+namespace zelno::test {
+
+// The connection over the real profile store and a stand-in core reached over gRPC on a loopback port, with the
+// shell's fake dialog host answering the alerts and consents. Time is real: the stand-in takes its time to start
+// and stop.
+class ConnectionFixture : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        auto started = standin::StandinServer::start("127.0.0.1:0");
+        ASSERT_TRUE(started) << started.error();
+        core = std::move(*started);
+        const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
+        open({quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
+            return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
+        })});
+        runTask(container->future(appDirectoriesProvider));
+        runTask(container->future(appInfoProvider));
+        runTask(container->future(translationsProvider));
+        runTask(container->read(quorvelCoreServiceProvider)->init());
+        repository = runTask(container->future(profileRepositoryProvider));
+        // Alive from here on, as the connection wrapper keeps it.
+        connectionValues = container->listen(connectionNotifierProvider, [](const auto*, const auto&) {});
+    }
+
+    void TearDown() override {
+        connectionValues.close();
+        repository.reset();
+        ShellFixture::TearDown();
+        core.reset();
+    }
+
+    // Stores a local profile made of share links, which becomes the active one, and returns it as stored.
+    ProfileEntity addProfile(const QString& links) {
+        const auto added = runTask(repository->addLocal(links), Millis(30000));
+        EXPECT_TRUE(added.has_value()) << (added ? std::string() : textOf(added.error()).toStdString());
+        const auto active = runTask(firstOf(repository->watchActive()));
+        EXPECT_TRUE(active.has_value());
+        return *active;
+    }
+
+    ConnectionNotifier& connection() { return container->notifier(connectionNotifierProvider); }
+
+    AsyncValue<ConnectionStatus> connectionValue() { return container->read(connectionNotifierProvider); }
+
+    // Whether the value is data holding a status of this case.
+    template <typename Case> bool isData() {
+        const auto value = connectionValue();
+        return value.isData() && std::holds_alternative<Case>(*value.valueOrNull());
+    }
+
+    // Toggles from disconnected and waits until the core reports the connection up.
+    void connectAndWait() {
+        ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+        runTask(connection().toggleConnection());
+        ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));
+    }
+
+    static std::unique_ptr<grpc::ClientContext> limitedContext() {
+        auto context = std::make_unique<grpc::ClientContext>();
+        context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+        return context;
+    }
+
+    void script(const std::string& method, const std::function<void(qstandin::Outcome&)>& fill) {
+        qstandin::Outcome outcome;
+        outcome.set_method(method);
+        outcome.set_times(1);
+        fill(outcome);
+        qcommon::Empty empty;
+        ASSERT_TRUE(core->control()->Script(limitedContext().get(), outcome, &empty).ok());
+    }
+
+    qstandin::Received received() const {
+        qstandin::Received calls;
+        EXPECT_TRUE(core->control()->GetReceived(limitedContext().get(), {}, &calls).ok());
+        return calls;
+    }
+
+    int callCount(const std::string& method) const {
+        const auto calls = received().calls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), method));
+    }
+
+    QString configPath(const QString& id) const {
+        return QDir(AppDirectories::applicationSupportDirectory()).filePath(QStringLiteral("configs/") + id + ".json");
+    }
+
+    // The dialogs shown so far, described.
+    QStringList shownDialogs() const {
+        QStringList shown;
+        for (const DialogRequest& request : dialogHost->dialogs)
+            shown << describeRequest(request);
+        return shown;
+    }
+
+    // The lines logged by `logger`, in the capture's "<level letter> <logger>: <message>" form.
+    QStringList linesOf(const QString& logger) const {
+        QStringList lines;
+        for (const QString& line : logs->lines()) {
+            if (line.section(u' ', 1, 1) == logger + u':')
+                lines << line;
+        }
+        return lines;
+    }
+
+    std::unique_ptr<standin::StandinServer> core;
+    std::shared_ptr<ProfileRepository> repository;
+    ProviderSubscription<AsyncValue<ConnectionStatus>> connectionValues;
+};
+
+} // namespace zelno::test

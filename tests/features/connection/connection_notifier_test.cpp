@@ -1,0 +1,270 @@
+#include "connection_fixture.h"
+#include "core/preferences/preferences.h"
+#include "features/connection/data/connection_data_providers.h"
+#include "features/settings/data/config_options.h"
+
+#include <gtest/gtest.h>
+
+namespace zelno::test {
+namespace {
+
+const QString kFirst = QStringLiteral("vless://a@first.example:1#First");
+const QString kSecond = QStringLiteral("vless://a@second.example:1#Second");
+
+class ConnectionNotifierTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        first = addProfile(kFirst);
+    }
+
+    void answerStart(qcore::MessageType type, const std::string& message) {
+        script("Start", [type, message](qstandin::Outcome& outcome) {
+            outcome.mutable_core_info()->set_messagetype(type);
+            outcome.mutable_core_info()->set_message(message);
+        });
+    }
+
+    // Connected with a second profile active, then a restart the core refuses: the value is error, carrying
+    // connected, and the core still runs.
+    void failAReconnect() {
+        addProfile(kSecond);
+        connectAndWait();
+        script("Restart", [](qstandin::Outcome& outcome) {
+            outcome.mutable_core_info()->set_messagetype(qcore::ERROR_READING_CONFIG);
+            outcome.mutable_core_info()->set_message("no file");
+        });
+        runTask(connection().reconnect(first));
+        ASSERT_TRUE(connectionValue().isError());
+    }
+
+    bool startedByUser() { return container->read(Preferences::startedByUser); }
+
+    // The status lines of the notifier, in order.
+    QStringList statusLines() {
+        return linesOf(QStringLiteral("ConnectionNotifier")).filter(QStringLiteral("connection status: "));
+    }
+
+    ProfileEntity first = LocalProfileEntity{};
+};
+
+TEST_F(ConnectionNotifierTest, ConnectStartsTheCoreWithTheActiveProfilesFileAndFollowsItsStatus) {
+    connectAndWait();
+
+    const qcore::StartRequest start = received().last_start();
+    EXPECT_EQ(QString::fromStdString(start.configpath()), configPath(first.id()));
+    EXPECT_EQ(QString::fromStdString(start.configname()), first.name());
+    EXPECT_TRUE(start.has_disablememorylimit());
+    EXPECT_TRUE(start.disablememorylimit());
+    EXPECT_FALSE(start.delaystart());
+    EXPECT_TRUE(startedByUser());
+    const QStringList lines = statusLines();
+    const qsizetype connecting = lines.indexOf(QStringLiteral("I ConnectionNotifier: connection status: CONNECTING"));
+    ASSERT_GE(connecting, 0) << lines.join(u'\n').toStdString();
+    EXPECT_GT(lines.indexOf(QStringLiteral("I ConnectionNotifier: connection status: CONNECTED")), connecting);
+    EXPECT_TRUE(container->read(serviceRunningProvider));
+}
+
+TEST_F(ConnectionNotifierTest, ToggleWhileConnectedStopsTheCore) {
+    connectAndWait();
+
+    runTask(connection().toggleConnection());
+
+    EXPECT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    EXPECT_EQ(callCount("Stop"), 1);
+    EXPECT_FALSE(startedByUser());
+    EXPECT_EQ(statusLines().last(), QStringLiteral("I ConnectionNotifier: connection status: DISCONNECTED"));
+    EXPECT_FALSE(container->read(serviceRunningProvider));
+}
+
+TEST_F(ConnectionNotifierTest, PressingConnectTwiceQuicklyStartsTheCoreOnce) {
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    runTask(connection().toggleConnection());
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));
+    EXPECT_EQ(callCount("Start"), 1);
+}
+
+TEST_F(ConnectionNotifierTest, ADeniedStartShowsTheMissingPermissionAlertAndEndsInTheErrorValue) {
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    answerStart(qcore::START_SERVICE, "permission denied");
+
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    EXPECT_EQ(shownDialogs(),
+              QStringList{QStringLiteral(
+                  "alert: Missing VPN permission | failed to start core START_SERVICE permission denied")});
+    EXPECT_FALSE(startedByUser());
+    EXPECT_TRUE(linesOf(QStringLiteral("ConnectionNotifier"))
+                    .contains(QStringLiteral("W ConnectionNotifier: error connecting")));
+}
+
+struct ConsentCase {
+    const char* name;
+    ChainMode extraSecurityMode;
+    ChainMode unblockerMode;
+    // The dialogs shown, in order, when every consent is declined.
+    QStringList shown;
+};
+
+class ConsentTest : public ConnectionNotifierTest, public testing::WithParamInterface<ConsentCase> {};
+
+TEST_P(ConsentTest, ADeclinedConsentFailsTheConnectWithNothingSentToTheCore) {
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    runTask(container->notifier(ConfigOptions::extraSecurityMode).update(GetParam().extraSecurityMode));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(GetParam().unblockerMode));
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    const int optionsBefore = callCount("ChangeQuorvelSettings");
+    dialogHost->answers = {DialogAnswer::cancelled()};
+
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    EXPECT_EQ(shownDialogs(), GetParam().shown);
+    EXPECT_EQ(callCount("ChangeQuorvelSettings"), optionsBefore);
+    EXPECT_EQ(callCount("Start"), 0);
+    EXPECT_FALSE(container->read(Preferences::warpConsentGiven));
+    EXPECT_FALSE(container->read(Preferences::psiphonConsentGiven));
+    EXPECT_FALSE(container->read(connectionRepositoryProvider)->lastAppliedOption().has_value());
+}
+
+const QString kWarpAlert =
+    QStringLiteral("alert: Warp license required | The selected profile uses the WARP feature; to "
+                   "use this feature, the WARP license must be agreed to");
+const QString kPsiphonAlert = QStringLiteral("alert: Psiphon license required | The selected profile uses the Psiphon "
+                                             "feature; to use this feature, the Psiphon license must be agreed to");
+
+INSTANTIATE_TEST_SUITE_P(Chains, ConsentTest,
+                         testing::Values(ConsentCase{"WarpFirst",
+                                                     ChainMode::warp,
+                                                     ChainMode::psiphon,
+                                                     {QStringLiteral("license: ChainMode.warp"), kWarpAlert}},
+                                         ConsentCase{"WarpOnTheOtherLevel",
+                                                     ChainMode::profile,
+                                                     ChainMode::warp,
+                                                     {QStringLiteral("license: ChainMode.warp"), kWarpAlert}},
+                                         ConsentCase{"PsiphonAlone",
+                                                     ChainMode::profile,
+                                                     ChainMode::psiphon,
+                                                     {QStringLiteral("license: ChainMode.psiphon"), kPsiphonAlert}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionNotifierTest, AnAgreedConsentIsStoredAndNotAskedAgain) {
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::profile));
+    dialogHost->answers = {DialogAnswer::accepted()};
+
+    connectAndWait();
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    connectAndWait();
+
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("license: ChainMode.warp")});
+    EXPECT_TRUE(container->read(Preferences::warpConsentGiven));
+}
+
+TEST_F(ConnectionNotifierTest, AnOptionRecordTheCoreRefusesFailsTheConnect) {
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    script("ChangeQuorvelSettings", [](qstandin::Outcome& outcome) {
+        outcome.mutable_core_info()->set_messagetype(qcore::ERROR_BUILDING_CONFIG);
+        outcome.mutable_core_info()->set_message("bad dns");
+    });
+
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    EXPECT_EQ(callCount("Start"), 0);
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | ERROR_BUILDING_CONFIG bad dns")});
+}
+
+TEST_F(ConnectionNotifierTest, SwitchingTheActiveProfileWhileConnectedRestartsTheCoreWithIt) {
+    const ProfileEntity second = addProfile(kSecond);
+    ASSERT_TRUE(waitUntil([this, &second] {
+        const auto active = container->read(activeProfileProvider);
+        return active.isData() && *active.valueOrNull() && (*active.valueOrNull())->id() == second.id();
+    }));
+    connectAndWait();
+
+    ASSERT_TRUE(runTask(repository->setAsActive(first.id())));
+
+    ASSERT_TRUE(waitUntil([this] { return callCount("Restart") == 1; }, Millis(10000)));
+    const qcore::StartRequest restart = received().last_restart();
+    EXPECT_EQ(QString::fromStdString(restart.configpath()), configPath(first.id()));
+    EXPECT_EQ(QString::fromStdString(restart.configname()), first.name());
+    EXPECT_TRUE(restart.delaystart());
+    EXPECT_TRUE(linesOf(QStringLiteral("ConnectionNotifier"))
+                    .contains(QStringLiteral("I ConnectionNotifier: active profile changed, reconnecting")));
+}
+
+TEST_F(ConnectionNotifierTest, SwitchingTheActiveProfileWhileDisconnectedSendsNothing) {
+    const ProfileEntity second = addProfile(kSecond);
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    ASSERT_TRUE(runTask(repository->setAsActive(first.id())));
+    ASSERT_TRUE(waitUntil([this] {
+        const auto active = container->read(activeProfileProvider);
+        return active.isData() && *active.valueOrNull() && (*active.valueOrNull())->id() == first.id();
+    }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(callCount("Restart"), 0);
+    EXPECT_EQ(callCount("Start"), 0);
+    EXPECT_EQ(callCount("Stop"), 0);
+}
+
+// After a failed restart the core still runs on the old profile: quitting, switching the profile or deleting it must
+// not leave it behind.
+TEST_F(ConnectionNotifierTest, AbortAfterAFailedReconnectStopsTheCoreStillRunning) {
+    failAReconnect();
+
+    EXPECT_TRUE(container->read(serviceRunningProvider));
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | ERROR_READING_CONFIG no file")});
+
+    runTask(connection().abortConnection());
+
+    EXPECT_EQ(callCount("Stop"), 1);
+    EXPECT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    EXPECT_FALSE(container->read(serviceRunningProvider));
+}
+
+TEST_F(ConnectionNotifierTest, SwitchingTheProfileAfterAFailedReconnectStopsTheCoreStillRunning) {
+    failAReconnect();
+
+    ASSERT_TRUE(runTask(repository->setAsActive(first.id())));
+
+    EXPECT_TRUE(waitUntil([this] { return callCount("Stop") == 1; }));
+    EXPECT_EQ(callCount("Restart"), 1);
+    EXPECT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+}
+
+TEST_F(ConnectionNotifierTest, AbortWhileDisconnectedDoesNothing) {
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    runTask(connection().abortConnection());
+
+    EXPECT_EQ(callCount("Stop"), 0);
+}
+
+TEST_F(ConnectionNotifierTest, ConnectWithoutAnActiveProfileOnlyLogs) {
+    ASSERT_TRUE(runTask(repository->deleteById(first.id(), true)));
+    ASSERT_TRUE(waitUntil([this] {
+        const auto active = container->read(activeProfileProvider);
+        return active.isData() && !*active.valueOrNull();
+    }));
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    runTask(connection().toggleConnection());
+
+    EXPECT_TRUE(waitUntil([this] {
+        return linesOf(QStringLiteral("ConnectionNotifier"))
+            .contains(QStringLiteral("I ConnectionNotifier: no active profile, not connecting"));
+    }));
+    EXPECT_TRUE(isData<Disconnected>());
+    EXPECT_EQ(callCount("Start"), 0);
+}
+
+} // namespace
+} // namespace zelno::test
