@@ -4,6 +4,8 @@
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
 #include "fakes/shell_fixture.h"
+#include "features/connection/data/connection_data_providers.h"
+#include "features/connection/data/connection_repository_impl.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
@@ -42,6 +44,23 @@ protected:
         repository = runTask(container->future(profileRepositoryProvider));
         // Alive from here on, as the connection wrapper keeps it.
         connectionValues = container->listen(connectionNotifierProvider, [](const auto*, const auto&) {});
+        settleCoreSetUp();
+    }
+
+    // The repository's one-time set-up restarts the core's status listener, whose first answer comes later and
+    // replaces whatever value the notifier holds then, a failure a test waits for included. Done here, it settles
+    // before any test acts.
+    void settleCoreSetUp() {
+        const auto impl =
+            std::dynamic_pointer_cast<ConnectionRepositoryImpl>(container->read(connectionRepositoryProvider));
+        ASSERT_TRUE(impl);
+        const auto setUp = runTask(impl->setup());
+        ASSERT_TRUE(setUp.has_value()) << textOf(setUp.error()).toStdString();
+        // The restart logs the old listener's cancel at error; the new one's first answer comes at debug.
+        ASSERT_TRUE(waitUntil([this] {
+            const QStringList lines = linesOf(QStringLiteral("QuorvelCoreService")).filter(QStringLiteral(": status"));
+            return !lines.isEmpty() && lines.last().startsWith(u'D');
+        }));
     }
 
     void TearDown() override {
