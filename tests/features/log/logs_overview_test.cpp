@@ -111,13 +111,18 @@ protected:
         setUpService();
         runTask(container->future(logRepositoryProvider));
         coreLists = service->watchLogs().listen([this](const QList<qcore::LogMessage>&) { ++coreListCount; });
-        ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 2; }));
-        // The listeners may start reading a moment after the core counted them: a probe goes round until one
-        // arrives, then the buffer starts empty.
+        awaitListeners(0);
+    }
+
+    // Waits until the core's log listener has opened since `before` and reads, then empties the buffer. The
+    // listener may start reading a moment after the core counted it: a probe goes round until one arrives.
+    void awaitListeners(int before) {
+        ASSERT_TRUE(waitUntil([&] { return callCount("LogListener") > before; }));
         ASSERT_TRUE(waitUntil(
             [this] {
+                const int seen = coreListCount;
                 emitLog("probe", qcore::INFO);
-                return waitUntil([this] { return coreListCount > 0; }, 300ms);
+                return waitUntil([&] { return coreListCount > seen; }, 300ms);
             },
             10s));
         runTask(service->clearLogs());
@@ -140,25 +145,26 @@ protected:
 
     LogsOverviewNotifier& notifier() { return container->notifier(logsOverviewNotifierProvider); }
 
+    // A new viewer makes the service open the core's log listeners anew, and a message sent while they open is
+    // lost: the test sends its messages once they read again.
     void watch() {
+        const bool fresh = !container->exists(logsOverviewNotifierProvider);
+        const int listenersBefore = callCount("LogListener");
         watching = container->listen(
             logsOverviewNotifierProvider,
             [this](const LogsOverviewState*, const LogsOverviewState& next) {
                 states.push_back({std::chrono::duration_cast<Millis>(time->steadyNow() - start), next});
             },
             true);
+        if (fresh)
+            awaitListeners(listenersBefore);
     }
 
-    // Sends one message through the core and waits until the service has published it. A new viewer makes the
-    // service open the core's log listeners anew, and a message sent while they open is lost: it goes again then.
+    // Sends one message through the core and waits until the service has published it.
     void sendLog(const std::string& text, qcore::LogLevel level = qcore::INFO) {
         const int before = coreListCount;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                emitLog(text, level);
-                return waitUntil([&] { return coreListCount > before; }, 1s);
-            },
-            8s));
+        emitLog(text, level);
+        ASSERT_TRUE(waitUntil([&] { return coreListCount > before; }, 8s));
     }
 
     const LogsOverviewState& shown() const { return states.back().second; }
