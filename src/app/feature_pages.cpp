@@ -6,6 +6,7 @@
 #include "features/log/view/logs_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
 #include "features/stats/view/side_bar_stats_overview.h"
+#include "features/subscription/view/subscription_manager_widget.h"
 
 namespace zelno {
 
@@ -15,7 +16,8 @@ void registerFeaturePages() {
     ProxiesOverviewPage::registerRoute();
     LogsPage::registerRoute();
     AdaptiveLayout::setFooterContent(
-        {}, [](ProviderContainer& container) -> QWidget* { return new SideBarStatsOverview(container); });
+        [](ProviderContainer& container) -> QWidget* { return new SubscriptionManagerWidget(container); },
+        [](ProviderContainer& container) -> QWidget* { return new SideBarStatsOverview(container); });
 }
 
 } // namespace zelno

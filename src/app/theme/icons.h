@@ -43,6 +43,17 @@ enum class Icon : char16_t {
     expandMore = 0xe5cf,
     speed = 0xe9e4,
     cloudDownload = 0xe2c0,
+    subscriptions = 0xe064,
+    vpnKey = 0xe0da,
+    personOutline = 0xe7ff,
+    warning = 0xe002,
+    allInclusive = 0xeb3d,
+    verified = 0xef76,
+    timelapse = 0xe422,
+    checkCircle = 0xe86c,
+    key = 0xe73c,
+    openInBrowser = 0xe89d,
+    send = 0xe163,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

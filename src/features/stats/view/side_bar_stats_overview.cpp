@@ -129,6 +129,11 @@ void SideBarStatsOverview::showFigures(const qcore::SystemInfo& info) {
 void SideBarStatsOverview::showExpanded(bool expanded, bool animate) {
     m_expanded = expanded;
     m_pages->setCurrentIndex(expanded ? 1 : 0);
+    // The stack takes the height of the page shown, not of the tallest one.
+    for (int index = 0; index < m_pages->count(); ++index)
+        m_pages->widget(index)->setSizePolicy(
+            QSizePolicy::Preferred, index == m_pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->adjustSize();
     const double target = expanded ? kExpandedTurn : kCollapsedTurn;
     if (const auto* t = m_container.read(translationsProvider).valueOrNull())
         retranslate(**t);

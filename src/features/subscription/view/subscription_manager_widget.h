@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/theme/icons.h"
+#include "features/subscription/model/subscription_status.h"
+#include "state/providers.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QFrame;
+class QGridLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zelno {
+
+// The subscription card at the foot of the desktop rail: loading, an error, or the status with its renew and buy
+// buttons, in a frame whose colours tell perpetual, expiring soon, active or neither. A new key cross-fades to
+// the new card; an equal key swaps it in place. Its texts are fixed, in every language.
+class SubscriptionManagerWidget final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int crossFadeMs = 300;
+
+    explicit SubscriptionManagerWidget(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QString key() const { return m_key; }
+    // The card shown now (the one fading in during a cross-fade).
+    QFrame* card() const { return m_card; }
+    bool isCrossFading() const { return !m_leaving.isNull(); }
+
+private:
+    void showStatus(const AsyncValue<SubscriptionStatus>& status);
+    QFrame* buildCard(const AsyncValue<SubscriptionStatus>& status);
+    void addBuyButtons(QVBoxLayout* rows);
+    struct ButtonLook {
+        QColor face;
+        QColor text;
+        // None: no border.
+        QColor border = {};
+        std::optional<Icon> icon = std::nullopt;
+        int iconSize = 0;
+    };
+    QPushButton* button(const QString& name, const QString& label, const ButtonLook& look, const QUrl& link);
+    void open(const QUrl& link);
+
+    ProviderContainer& m_container;
+    QGridLayout* m_stack;
+    QString m_key;
+    QFrame* m_card = nullptr;
+    QPointer<QFrame> m_leaving;
+    ProviderSubscription<AsyncValue<SubscriptionStatus>> m_status;
+};
+
+} // namespace zelno
