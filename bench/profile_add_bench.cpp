@@ -9,7 +9,7 @@
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "platform/fake_secret_store.h"
+#include "fakes/fake_secret_store.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -107,7 +107,7 @@ public:
         m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
             environmentProvider.overrideWithValue(Environment::dev),
             secretStoreProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<FakeSecretStore>(); }),
+                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<test::FakeSecretStore>(); }),
             quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
                 return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
             }),

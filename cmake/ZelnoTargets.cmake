@@ -34,11 +34,17 @@ function(zelno_check_layering)
   endforeach()
 endfunction()
 
-# One GoogleTest executable per area; tests are listed at test time so the build does not run them.
+# One GoogleTest executable per area; tests are listed at test time so the build does not run them. Headless tests
+# run on a QCoreApplication; VIEW marks a binary whose tests draw widgets and need a QApplication.
 function(zelno_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "VIEW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock zelno_test_support)
+  if(ARG_VIEW)
+    set(main zelno_view_test_main)
+  else()
+    set(main zelno_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock zelno_test_support ${main})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

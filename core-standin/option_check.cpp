@@ -1,6 +1,6 @@
 #include "option_check.h"
 
-#include "bounded_json.h"
+#include "core/utils/bounded_json.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "profile_config.h"
 
-#include "bounded_json.h"
+#include "core/utils/bounded_json.h"
 #include "share_link.h"
 
 #include <algorithm>

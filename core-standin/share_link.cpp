@@ -1,5 +1,7 @@
 #include "share_link.h"
 
+#include "core/utils/bounded_json.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -69,7 +71,11 @@ std::optional<OutboundEntry> parseVmessJson(const QByteArray& payload) {
     if (!decoded) {
         return std::nullopt;
     }
-    const auto json = nlohmann::json::parse(decoded->toStdString(), nullptr, false);
+    const auto parsed = parseBoundedJson(decoded->toStdString());
+    if (!parsed) {
+        return std::nullopt;
+    }
+    const auto& json = *parsed;
     if (!json.is_object() || !json.contains("add") || !json["add"].is_string() || !json.contains("port")) {
         return std::nullopt;
     }

@@ -17,9 +17,11 @@
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
-#include "features/system_tray/data/system_tray_port.h"
+#include "features/settings/data/config_options.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_notifier.h"
+#include "platform/system_tray_port.h"
+#include "quorvelcore/core_log_level_option.h"
 #include "quorvelcore/quorvel_core_service.h"
 
 namespace zelno {
@@ -79,6 +81,9 @@ std::vector<Override> Bootstrap::rootOverrides() {
     overrides.push_back(coreErrorToastProvider.overrideWith([](Ref& ref) -> std::shared_ptr<CoreErrorToast> {
         return std::make_shared<NotificationCoreErrorToast>(ref.read(inAppNotificationControllerProvider));
     }));
+    // The core's log listeners ask for the level the user stored.
+    overrides.push_back(
+        coreLogLevelOptionProvider.overrideWith([](Ref& ref) { return ref.watch(ConfigOptions::logLevel); }));
     return overrides;
 }
 

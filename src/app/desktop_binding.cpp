@@ -5,14 +5,14 @@
 #include "app/first_frame_report.h"
 #include "app/shell/app.h"
 #include "app/zelno_application.h"
-#include "features/auto_start/data/auto_start_port.h"
 #include "features/system_tray/view/desktop_system_appearance.h"
 #include "features/system_tray/view/desktop_system_tray.h"
-#include "features/window/data/process_exit.h"
 #include "features/window/view/desktop_window.h"
+#include "platform/auto_start_port.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/process_exit.h"
 
 #include <QProcess>
 #include <QStandardPaths>

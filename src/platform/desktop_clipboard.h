@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/notifier/clipboard_port.h"
+#include "platform/clipboard_port.h"
 
 namespace zelno {
 

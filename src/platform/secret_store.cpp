@@ -6,8 +6,4 @@ QString textOf(const SecretStoreError& error) {
     return QStringLiteral("SecretStoreError(") + error.message + u')';
 }
 
-QString textOf(const std::shared_ptr<SecretStore>& store) {
-    return store ? QStringLiteral("Instance of 'SecretStore'") : QStringLiteral("null");
-}
-
 } // namespace zelno

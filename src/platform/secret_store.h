@@ -33,12 +33,7 @@ public:
     virtual QCoro::Task<Result<void>> remove(QString key) = 0;
 };
 
-QString textOf(const std::shared_ptr<SecretStore>& store);
-
 // The app's secret storage; the app root overrides it with the platform's, tests with a fake.
-inline const auto secretStoreProvider =
-    Provider<std::shared_ptr<SecretStore>>("secretStoreProvider", [](Ref&) -> std::shared_ptr<SecretStore> {
-        throw std::logic_error("override secretStoreProvider");
-    });
+inline const auto secretStoreProvider = requiredOverride<std::shared_ptr<SecretStore>>("secretStoreProvider");
 
 } // namespace zelno

@@ -18,12 +18,7 @@ public:
     virtual bool launch(const QUrl& url) = 0;
 };
 
-QString textOf(const std::shared_ptr<UrlLauncher>& launcher);
-
 // The app's launcher; the app root overrides it with the desktop's, tests with a fake.
-inline const auto urlLauncherProvider =
-    Provider<std::shared_ptr<UrlLauncher>>("urlLauncherProvider", [](Ref&) -> std::shared_ptr<UrlLauncher> {
-        throw std::logic_error("override urlLauncherProvider");
-    });
+inline const auto urlLauncherProvider = requiredOverride<std::shared_ptr<UrlLauncher>>("urlLauncherProvider");
 
 } // namespace zelno

@@ -17,18 +17,6 @@ QString withMessage(const char* name, const std::optional<QString>& message) {
 
 } // namespace
 
-UnexpectedConnectionFailure UnexpectedConnectionFailure::withText(const QString& text) {
-    UnexpectedConnectionFailure failure;
-    failure.error = std::make_exception_ptr(text);
-    return failure;
-}
-
-QString textOf(const UnexpectedConnectionFailure& failure) {
-    return QStringLiteral("ConnectionFailure.unexpected(error: ") + errorText(failure.error) +
-           QStringLiteral(", stackTrace: ") +
-           (failure.stackTrace.isEmpty() ? QStringLiteral("null") : failure.stackTrace) + u')';
-}
-
 QString textOf(const MissingVpnPermission& failure) {
     return withMessage("missingVpnPermission", failure.message);
 }

@@ -11,10 +11,8 @@
 
 namespace zelno {
 
-// The error is always a text here, carried as a thrown QString.
-struct UnexpectedConnectionFailure : UnexpectedFailure {
-    static UnexpectedConnectionFailure withText(const QString& text);
-};
+// Made here with a text as its error (`withText`), or with the error a core call failed with.
+using UnexpectedConnectionFailure = UnexpectedFailureOf<"ConnectionFailure">;
 
 struct MissingVpnPermission {
     std::optional<QString> message;
@@ -34,8 +32,6 @@ struct InvalidConfig {
 using CoreConnectionFailure =
     std::variant<UnexpectedConnectionFailure, MissingVpnPermission, MissingNotificationPermission, InvalidConfig>;
 
-// "ConnectionFailure.unexpected(error: <error>, stackTrace: <stack trace>)", "null" for what is missing.
-QString textOf(const UnexpectedConnectionFailure& failure);
 // "ConnectionFailure.missingVpnPermission(message: <message>)", and alike for the other two.
 QString textOf(const MissingVpnPermission& failure);
 QString textOf(const MissingNotificationPermission& failure);

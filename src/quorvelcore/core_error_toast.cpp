@@ -9,8 +9,4 @@ void UnshownCoreErrorToast::showErrorToast(const QString& message) {
         .warning(QStringLiteral("failed to show notification, overlay may not be ready"), message);
 }
 
-QString textOf(const std::shared_ptr<CoreErrorToast>&) {
-    return QStringLiteral("Instance of 'CoreErrorToast'");
-}
-
 } // namespace zelno

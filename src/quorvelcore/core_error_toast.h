@@ -21,8 +21,6 @@ public:
     void showErrorToast(const QString& message) override;
 };
 
-QString textOf(const std::shared_ptr<CoreErrorToast>& toast);
-
 inline const auto coreErrorToastProvider =
     Provider<std::shared_ptr<CoreErrorToast>>("coreErrorToastProvider", [](Ref&) -> std::shared_ptr<CoreErrorToast> {
         return std::make_shared<UnshownCoreErrorToast>();

@@ -14,8 +14,6 @@ namespace zelno {
 
 namespace {
 
-constexpr int kUnknownStatus = 2;
-constexpr int kUnavailableStatus = 14;
 constexpr std::chrono::milliseconds kSelectOutboundDeadline{1000};
 
 QString currentErrorText() {
@@ -35,6 +33,14 @@ qcore::StartRequest startRequest(const QString& path, const QString& name, bool 
     return request;
 }
 
+// The left that an operation failing with `error` yields.
+template <typename F> F leftOf(std::exception_ptr error) {
+    if constexpr (std::is_same_v<F, CoreConnectionFailure>)
+        return UnexpectedConnectionFailure{{std::move(error)}};
+    else
+        return errorText(error);
+}
+
 } // namespace
 
 QuorvelCoreService::QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> coreInterface)
@@ -42,6 +48,19 @@ QuorvelCoreService::QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> 
     , m_coreInterface(std::move(coreInterface)) {}
 
 QuorvelCoreService::~QuorvelCoreService() = default;
+
+template <typename T, typename F>
+TaskEither<T, F> QuorvelCoreService::guarded(std::function<TaskEither<T, F>()> operation, QString errorPrefix) {
+    std::exception_ptr thrown;
+    try {
+        co_return co_await operation();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    if (!errorPrefix.isEmpty())
+        m_logger.error(errorPrefix + errorText(thrown));
+    co_return std::unexpected(leftOf<F>(std::move(thrown)));
+}
 
 QCoro::Task<void> QuorvelCoreService::init() {
     const auto result = co_await setup();
@@ -56,7 +75,7 @@ QCoro::Task<void> QuorvelCoreService::init() {
 }
 
 TaskEither<void, QString> QuorvelCoreService::setup() {
-    try {
+    return guarded<void, QString>([this]() -> TaskEither<void, QString> {
         const AppDirectoriesRecord directories = m_ref.read(appDirectoriesProvider).requireValue();
         const bool debug = m_ref.read(debugModeNotifierProvider);
         const QString error = co_await m_coreInterface->setup(directories, debug);
@@ -67,185 +86,191 @@ TaskEither<void, QString> QuorvelCoreService::setup() {
             startListeningLogs(QStringLiteral("bg"), m_coreInterface->bgClient());
         m_statusSubject.add(m_currentStatus);
         startListeningStatus(m_coreInterface->bgClient());
-    } catch (...) {
-        co_return std::unexpected(currentErrorText());
-    }
-    co_return {};
+        co_return {};
+    });
 }
 
 TaskEither<void, CoreConnectionFailure> QuorvelCoreService::start(QString path, QString name, bool disableMemoryLimit) {
-    publishStatus(CoreStatus::starting());
-    m_logger.debug(QStringLiteral("starting"));
-    const CoreStatus background = co_await m_coreInterface->setupBackground();
-    if (background != CoreStatus::started()) {
-        publishStatus(CoreStatus::stopped());
-        auto failure = CoreStatus::getCoreAlert(background);
-        co_return std::unexpected(
-            failure ? *failure : UnexpectedConnectionFailure::withText(QStringLiteral("failed to start core")));
-    }
-    if (!m_coreInterface->isSingleChannel()) {
-        startListeningLogs(QStringLiteral("bg"), m_coreInterface->bgClient());
-        startListeningStatus(m_coreInterface->bgClient());
-    }
-    const auto client = m_coreInterface->requireBgClient();
-    std::optional<qcore::CoreInfoResponse> answer;
-    std::optional<GrpcError> callError;
-    try {
-        answer = co_await client->start(startRequest(path, name, disableMemoryLimit));
-    } catch (const GrpcError& error) {
-        callError = error;
-    }
-    bumpRestartSignal();
-    if (callError) {
-        m_logger.error(QStringLiteral("failed to start bg core: ") + textOf(*callError));
-        co_return std::unexpected(UnexpectedConnectionFailure::withText(
-            callError->code() == kUnavailableStatus ? QStringLiteral("background core is not started yet!")
-                                                    : QStringLiteral("failed to start background core")));
-    }
-    const auto type = answer->messagetype();
-    if (type == qcore::EMPTY || type == qcore::ALREADY_STARTED)
-        co_return {};
-    const QString text =
-        QStringLiteral("failed to start core ") + refusal(qcore::MessageType_Name(type), answer->message());
-    const bool denied = QString::fromStdString(answer->message()).contains(QStringLiteral("denied"));
-    const auto stopped = CoreStatus::stopped(denied ? CoreAlert::requestVPNPermission : CoreAlert::startFailed, text);
-    publishStatus(stopped);
-    co_return std::unexpected(*CoreStatus::getCoreAlert(stopped));
+    return guarded<void, CoreConnectionFailure>(
+        [this, path, name, disableMemoryLimit]() -> TaskEither<void, CoreConnectionFailure> {
+            publishStatus(CoreStatus::starting());
+            m_logger.debug(QStringLiteral("starting"));
+            const CoreStatus background = co_await m_coreInterface->setupBackground();
+            if (background != CoreStatus::started()) {
+                publishStatus(CoreStatus::stopped());
+                auto failure = CoreStatus::getCoreAlert(background);
+                co_return std::unexpected(
+                    failure ? *failure : UnexpectedConnectionFailure::withText(QStringLiteral("failed to start core")));
+            }
+            if (!m_coreInterface->isSingleChannel()) {
+                startListeningLogs(QStringLiteral("bg"), m_coreInterface->bgClient());
+                startListeningStatus(m_coreInterface->bgClient());
+            }
+            const auto client = m_coreInterface->requireBgClient();
+            std::optional<qcore::CoreInfoResponse> answer;
+            std::optional<GrpcError> callError;
+            try {
+                answer = co_await client->start(startRequest(path, name, disableMemoryLimit));
+            } catch (const GrpcError& error) {
+                callError = error;
+            }
+            bumpRestartSignal();
+            if (callError) {
+                m_logger.error(QStringLiteral("failed to start bg core: ") + textOf(*callError));
+                co_return std::unexpected(UnexpectedConnectionFailure::withText(
+                    callError->isUnavailable() ? QStringLiteral("background core is not started yet!")
+                                               : QStringLiteral("failed to start background core")));
+            }
+            const auto type = answer->messagetype();
+            if (type == qcore::EMPTY || type == qcore::ALREADY_STARTED)
+                co_return {};
+            const QString text =
+                QStringLiteral("failed to start core ") + refusal(qcore::MessageType_Name(type), answer->message());
+            const bool denied = QString::fromStdString(answer->message()).contains(QStringLiteral("denied"));
+            const auto stopped =
+                CoreStatus::stopped(denied ? CoreAlert::requestVPNPermission : CoreAlert::startFailed, text);
+            publishStatus(stopped);
+            co_return std::unexpected(*CoreStatus::getCoreAlert(stopped));
+        });
 }
 
 TaskEither<void, QString> QuorvelCoreService::stop() {
-    m_logger.debug(QStringLiteral("stopping"));
-    QString failure;
-    try {
-        co_await m_coreInterface->requireBgClient()->stop(qcommon::Empty());
-    } catch (const GrpcError& error) {
-        const bool transportError = error.message() && error.message()->contains(QStringLiteral("HTTP/2"));
-        if (error.code() == kUnknownStatus && !transportError) {
-            m_logger.error(QStringLiteral("failed to stop bg core: ") + textOf(error));
-            failure = error.message() && !error.message()->isEmpty()
-                          ? *error.message()
-                          : QStringLiteral("failed to stop core: ") + textOf(error);
+    return guarded<void, QString>([this]() -> TaskEither<void, QString> {
+        m_logger.debug(QStringLiteral("stopping"));
+        QString failure;
+        try {
+            co_await m_coreInterface->requireBgClient()->stop(qcommon::Empty());
+        } catch (const GrpcError& error) {
+            // Only an answer of the core itself fails the stop; a core that is gone counts as stopped.
+            if (error.code() == GrpcStatusCode::unknown && !error.isTransport()) {
+                m_logger.error(QStringLiteral("failed to stop bg core: ") + textOf(error));
+                failure = error.message() && !error.message()->isEmpty()
+                              ? *error.message()
+                              : QStringLiteral("failed to stop core: ") + textOf(error);
+            }
+        } catch (...) {
+            m_logger.error(QStringLiteral("failed to stop bg core: ") + currentErrorText());
         }
-    } catch (...) {
-        m_logger.error(QStringLiteral("failed to stop bg core: ") + currentErrorText());
-    }
-    publishStatus(CoreStatus::stopped());
-    if (!failure.isEmpty())
-        co_return std::unexpected(failure);
-    co_return {};
+        publishStatus(CoreStatus::stopped());
+        if (!failure.isEmpty())
+            co_return std::unexpected(failure);
+        co_return {};
+    });
 }
 
 TaskEither<void, QString> QuorvelCoreService::restart(QString path, QString name, bool disableMemoryLimit) {
-    m_logger.debug(QStringLiteral("restarting"));
-    auto request = startRequest(path, name, disableMemoryLimit);
-    request.set_delaystart(true);
-    const auto client = m_coreInterface->requireBgClient();
-    try {
-        const auto answer = co_await client->restart(std::move(request));
-        if (answer.messagetype() != qcore::EMPTY)
-            co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
-    } catch (const GrpcError& error) {
-        m_logger.error(QStringLiteral("failed to restart bg core: ") + textOf(error));
-        const bool transportError = error.message() && error.message()->contains(QStringLiteral("HTTP/2 error"));
-        if (error.code() == kUnknownStatus && !transportError)
-            co_return std::unexpected(error.message().value_or(QStringLiteral("null")));
-    }
-    co_return {};
+    return guarded<void, QString>([this, path, name, disableMemoryLimit]() -> TaskEither<void, QString> {
+        m_logger.debug(QStringLiteral("restarting"));
+        auto request = startRequest(path, name, disableMemoryLimit);
+        request.set_delaystart(true);
+        const auto client = m_coreInterface->requireBgClient();
+        try {
+            const auto answer = co_await client->restart(std::move(request));
+            if (answer.messagetype() != qcore::EMPTY)
+                co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
+        } catch (const GrpcError& error) {
+            m_logger.error(QStringLiteral("failed to restart bg core: ") + textOf(error));
+            if (error.code() == GrpcStatusCode::unknown && !error.isTransport())
+                co_return std::unexpected(error.message().value_or(QStringLiteral("null")));
+        }
+        co_return {};
+    });
 }
 
 TaskEither<void, QString> QuorvelCoreService::changeOptions(SingboxConfigOption option) {
-    m_logger.debug(QStringLiteral("changing options"));
-    try {
-        const auto fgClient = m_coreInterface->requireFgClient();
-        qcore::ChangeQuorvelSettingsRequest request;
-        request.set_quorvelsettingsjson(option.toJson().dump());
-        const auto answer = co_await fgClient->changeQuorvelSettings(request);
-        if (answer.messagetype() != qcore::EMPTY)
-            co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
-        co_await m_coreInterface->requireBgClient()->changeQuorvelSettings(std::move(request));
-    } catch (const GrpcError& error) {
-        if (error.code() != kUnavailableStatus)
-            throw;
-        m_logger.debug(QStringLiteral("background core is not started yet! ") + textOf(error));
-    }
-    co_return {};
+    return guarded<void, QString>([this, option]() -> TaskEither<void, QString> {
+        m_logger.debug(QStringLiteral("changing options"));
+        try {
+            const auto fgClient = m_coreInterface->requireFgClient();
+            qcore::ChangeQuorvelSettingsRequest request;
+            request.set_quorvelsettingsjson(option.toJson().dump());
+            const auto answer = co_await fgClient->changeQuorvelSettings(request);
+            if (answer.messagetype() != qcore::EMPTY)
+                co_return std::unexpected(refusal(qcore::MessageType_Name(answer.messagetype()), answer.message()));
+            co_await m_coreInterface->requireBgClient()->changeQuorvelSettings(std::move(request));
+        } catch (const GrpcError& error) {
+            if (!error.isUnavailable())
+                throw;
+            m_logger.debug(QStringLiteral("background core is not started yet! ") + textOf(error));
+        }
+        co_return {};
+    });
 }
 
 TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path, QString tempPath) {
-    auto attempt = [this, path, tempPath]() -> TaskEither<void, QString> {
+    return guarded<void, QString>([this, path, tempPath]() -> TaskEither<void, QString> {
+        auto attempt = [this, path, tempPath]() -> TaskEither<void, QString> {
+            const auto client = m_coreInterface->requireFgClient();
+            qcore::ParseRequest request;
+            request.set_configpath(path.toStdString());
+            request.set_temppath(tempPath.toStdString());
+            request.set_debug(false);
+            const auto answer = co_await client->parse(std::move(request));
+            if (answer.responsecode() != qcommon::OK)
+                co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
+            co_return {};
+        };
+        try {
+            co_return co_await attempt();
+        } catch (...) {
+            // No core or no client yet: set one up below and try once more.
+        }
+        co_await setup();
+        co_return co_await attempt();
+    });
+}
+
+TaskEither<QString, QString> QuorvelCoreService::generateFullConfigByPath(QString path) {
+    return guarded<QString, QString>([this, path]() -> TaskEither<QString, QString> {
         const auto client = m_coreInterface->requireFgClient();
         qcore::ParseRequest request;
         request.set_configpath(path.toStdString());
-        request.set_temppath(tempPath.toStdString());
         request.set_debug(false);
         const auto answer = co_await client->parse(std::move(request));
         if (answer.responsecode() != qcommon::OK)
             co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
-        co_return {};
-    };
-    try {
-        co_return co_await attempt();
-    } catch (...) {
-        // No core or no client yet: set one up below and try once more.
-    }
-    co_await setup();
-    co_return co_await attempt();
-}
-
-TaskEither<QString, QString> QuorvelCoreService::generateFullConfigByPath(QString path) {
-    const auto client = m_coreInterface->requireFgClient();
-    qcore::ParseRequest request;
-    request.set_configpath(path.toStdString());
-    request.set_debug(false);
-    const auto answer = co_await client->parse(std::move(request));
-    if (answer.responsecode() != qcommon::OK)
-        co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
-    co_return QString::fromStdString(answer.content());
+        co_return QString::fromStdString(answer.content());
+    });
 }
 
 TaskEither<void, QString> QuorvelCoreService::selectOutbound(QString groupTag, QString outboundTag) {
-    m_logger.debug(QStringLiteral("selecting outbound"));
-    try {
-        const auto client = m_coreInterface->requireBgClient();
-        qcore::SelectOutboundRequest request;
-        request.set_grouptag(groupTag.toStdString());
-        request.set_outboundtag(outboundTag.toStdString());
-        const auto answer = co_await client->selectOutbound(std::move(request), kSelectOutboundDeadline);
-        if (answer.code() != qcommon::OK)
-            co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
-    } catch (...) {
-        m_logger.error(QStringLiteral("error selecting outbound: ") + currentErrorText());
-        throw;
-    }
-    co_return {};
+    return guarded<void, QString>(
+        [this, groupTag, outboundTag]() -> TaskEither<void, QString> {
+            m_logger.debug(QStringLiteral("selecting outbound"));
+            const auto client = m_coreInterface->requireBgClient();
+            qcore::SelectOutboundRequest request;
+            request.set_grouptag(groupTag.toStdString());
+            request.set_outboundtag(outboundTag.toStdString());
+            const auto answer = co_await client->selectOutbound(std::move(request), kSelectOutboundDeadline);
+            if (answer.code() != qcommon::OK)
+                co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
+            co_return {};
+        },
+        QStringLiteral("error selecting outbound: "));
 }
 
 TaskEither<void, QString> QuorvelCoreService::urlTest(QString tag) {
-    m_logger.debug(QStringLiteral("url test"));
-    try {
-        const auto client = m_coreInterface->requireBgClient();
-        qcore::UrlTestRequest request;
-        request.set_tag(tag.toStdString());
-        const auto answer = co_await client->urlTest(std::move(request));
-        if (answer.code() != qcommon::OK)
-            co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
-    } catch (...) {
-        m_logger.error(QStringLiteral("error in url test: ") + currentErrorText());
-        throw;
-    }
-    co_return {};
+    return guarded<void, QString>(
+        [this, tag]() -> TaskEither<void, QString> {
+            m_logger.debug(QStringLiteral("url test"));
+            const auto client = m_coreInterface->requireBgClient();
+            qcore::UrlTestRequest request;
+            request.set_tag(tag.toStdString());
+            const auto answer = co_await client->urlTest(std::move(request));
+            if (answer.code() != qcommon::OK)
+                co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.code()), answer.message()));
+            co_return {};
+        },
+        QStringLiteral("error in url test: "));
 }
 
 TaskEither<qcore::LANIPResponse, QString> QuorvelCoreService::getLANIP() {
-    QString failure;
-    try {
-        const auto client = m_coreInterface->requireFgClient();
-        co_return co_await client->getLANIP(qcommon::Empty());
-    } catch (...) {
-        failure = currentErrorText();
-    }
-    m_logger.error(QStringLiteral("failed to get LAN IP: ") + failure);
-    co_return std::unexpected(failure);
+    return guarded<qcore::LANIPResponse, QString>(
+        [this]() -> TaskEither<qcore::LANIPResponse, QString> {
+            const auto client = m_coreInterface->requireFgClient();
+            co_return co_await client->getLANIP(qcommon::Empty());
+        },
+        QStringLiteral("failed to get LAN IP: "));
 }
 
 TaskEither<void, QString> QuorvelCoreService::clearLogs() {
@@ -551,10 +576,6 @@ LoggerLevel QuorvelCoreService::getLogLevel(qcore::LogLevel level) {
     default:
         return LoggerLevel::Info;
     }
-}
-
-QString textOf(const std::shared_ptr<QuorvelCoreService>&) {
-    return QStringLiteral("Instance of 'QuorvelCoreService'");
 }
 
 } // namespace zelno

@@ -25,9 +25,9 @@ namespace zelno {
 
 // The one gateway to the core: sets it up, wraps every core call as an either-task and every core stream as a
 // Stream, keeps the last known status and the newest core log messages, and replays both to new listeners.
-// Everything runs on the UI thread. Errors it does not expect (a missing client before the first set-up, call errors
-// an operation does not map to a left) are thrown for the callers' exception handlers. Lives in a shared_ptr (see
-// quorvelCoreServiceProvider): its streams hold it weakly.
+// Everything runs on the UI thread. No operation throws: whatever goes wrong (no client before the first set-up, a
+// call the core does not answer) is its left, a text or, for `start`, the unexpected connection failure. Lives in a
+// shared_ptr (see quorvelCoreServiceProvider): its streams hold it weakly.
 class QuorvelCoreService final : public std::enable_shared_from_this<QuorvelCoreService> {
 public:
     static constexpr int maxLogs = 300;
@@ -48,7 +48,7 @@ public:
     TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath);
     // The complete configuration made from the file at `path` and the options last sent.
     TaskEither<QString, QString> generateFullConfigByPath(QString path);
-    // Fails with the call's GrpcError when the core does not answer within 1 second.
+    // Fails with the text of the call's error when the core does not answer within 1 second.
     TaskEither<void, QString> selectOutbound(QString groupTag, QString outboundTag);
     TaskEither<void, QString> urlTest(QString tag);
     TaskEither<qcore::LANIPResponse, QString> getLANIP();
@@ -77,6 +77,11 @@ public:
     static LoggerLevel getLogLevel(qcore::LogLevel level);
 
 private:
+    // Runs one operation (every public one goes through here once): whatever it throws becomes its left, logged at
+    // error after `errorPrefix` when given. The operation is kept alive until it ends.
+    template <typename T, typename F>
+    TaskEither<T, F> guarded(std::function<TaskEither<T, F>()> operation, QString errorPrefix = {});
+
     struct NamedListener {
         QString name;
         std::shared_ptr<Subscription> subscription;
@@ -110,8 +115,6 @@ private:
     // Last, so the listeners end before the state their hooks touch.
     std::vector<NamedListener> m_subscriptions;
 };
-
-QString textOf(const std::shared_ptr<QuorvelCoreService>& service);
 
 inline const auto quorvelCoreServiceProvider =
     Provider<std::shared_ptr<QuorvelCoreService>>("quorvelCoreServiceProvider", [](Ref& ref) {

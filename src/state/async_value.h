@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace zelno {
@@ -47,13 +48,15 @@ public:
     bool isError() const { return m_kind == Kind::error; }
 
     const T* valueOrNull() const { return m_value ? &*m_value : nullptr; }
-    // The value; rethrows the error in the error state, and fails while loading without a value.
-    const T& requireValue() const {
-        if (m_kind == Kind::error)
-            std::rethrow_exception(m_error);
-        if (!m_value)
-            throw std::logic_error("AsyncValue has no value yet");
+    // The value; rethrows the error in the error state, and fails while loading without a value. On a temporary
+    // (`ref.read(provider).requireValue()`) it is a copy, so binding it to a reference keeps it alive.
+    const T& requireValue() const& {
+        checkValue();
         return *m_value;
+    }
+    T requireValue() && {
+        checkValue();
+        return std::move(*m_value);
     }
     ErrorPtr error() const { return m_error; }
 
@@ -76,6 +79,13 @@ public:
     }
 
 private:
+    void checkValue() const {
+        if (m_kind == Kind::error)
+            std::rethrow_exception(m_error);
+        if (!m_value)
+            throw std::logic_error("AsyncValue has no value yet");
+    }
+
     AsyncValue(Kind kind, std::optional<T> value, ErrorPtr error)
         : m_kind(kind)
         , m_value(std::move(value))

@@ -30,6 +30,23 @@ private:
     std::shared_ptr<std::function<void()>> m_close;
 };
 
+// Taken before a co_await and asked after it: whether the provider that ran the coroutine (with its notifier and
+// ref) still exists. Only while it does may the coroutine touch them again.
+//
+//   const Lifetime lifetime = this->lifetime();
+//   co_await entry.write(value);
+//   if (lifetime.alive())
+//       setState(value);
+class Lifetime {
+public:
+    explicit Lifetime(std::weak_ptr<void> token)
+        : m_token(std::move(token)) {}
+    bool alive() const { return !m_token.expired(); }
+
+private:
+    std::weak_ptr<void> m_token;
+};
+
 class ElementBase : public std::enable_shared_from_this<ElementBase> {
 public:
     ElementBase(ProviderContainer& container, const ProviderBase& provider);
@@ -63,7 +80,7 @@ public:
     void addOnResume(std::function<void()> action) { m_onResume.push_back(std::move(action)); }
     void addRefSubscription(std::function<void()> close) { m_refSubscriptions.push_back(std::move(close)); }
     KeepAliveLink keepAlive();
-    std::weak_ptr<void> lifetime() const { return m_lifetime; }
+    Lifetime lifetime() const { return Lifetime(m_lifetime); }
 
     virtual QString stateText() const = 0;
 

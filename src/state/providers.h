@@ -48,6 +48,10 @@
 //       "chainProfileNotifierProvider");
 //   ref.watch(perAppProxyProvider(AppProxyMode::include));
 //
+// Required override: a provider without a value of its own, given one by an override at the root.
+//   inline const auto clipboardPortProvider =
+//   requiredOverride<std::shared_ptr<ClipboardPort>>("clipboardPortProvider");
+//
 // Options (on any kind or family): .autoDispose(), .disposeDelay(60s), .keepAlive(), .secret().
 // Overrides (given to a container): provider.overrideWithValue(v), provider.overrideWith(build or factory),
 // family.overrideWith(build taking the argument, or notifier factory).
@@ -60,8 +64,10 @@
 #include "state/value_hash.h"
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace zelno {
@@ -190,8 +196,8 @@ public:
 
 protected:
     Ref& ref() const { return m_element->ref(); }
-    // Expires when the notifier's provider is disposed; check it after a co_await.
-    std::weak_ptr<void> lifetime() const { return m_element->lifetime(); }
+    // Ends when the notifier's provider is disposed; check it after a co_await.
+    Lifetime lifetime() const { return m_element->lifetime(); }
     bool mounted() const { return !m_element->isDisposed(); }
 
     ElementBase* m_element = nullptr;
@@ -437,11 +443,43 @@ public:
     }
 };
 
+// A provider that only an override gives a value: the platform's ports and the adapters the app binds at its root.
+// Read without one, its build fails with "override <name>".
+//
+//   inline const auto windowPortProvider = requiredOverride<std::shared_ptr<WindowPort>>("windowPortProvider");
+template <typename T> Provider<T> requiredOverride(const QString& name) {
+    return Provider<T>(name,
+                       [message = "override " + name.toStdString()](Ref&) -> T { throw std::logic_error(message); });
+}
+
+namespace detail {
+
+// `value` once `setUp` prepared it, or the set-up's left as the error of the task. `makeErrorPtr` is found next to
+// the failure type (core/model/failure_error.h), so a failure stays presentable as itself.
+template <typename T, typename SetUp> QCoro::Task<T> setUpValue(T value, SetUp setUp) {
+    auto setting = std::invoke(setUp, value);
+    const auto result = co_await std::move(setting);
+    if (!result)
+        std::rethrow_exception(makeErrorPtr(result.error()));
+    co_return value;
+}
+
+} // namespace detail
+
 template <typename T>
 class FutureProvider final : public detail::FunctionalProvider<QCoro::Task<T>, FutureElement<T>, FutureProvider<T>> {
 public:
     using Value = AsyncValue<T>;
     using detail::FunctionalProvider<QCoro::Task<T>, FutureElement<T>, FutureProvider<T>>::FunctionalProvider;
+
+    // Made by `make(ref)`, then prepared by `setUp(value)`, an either-result task (`TaskEither<void, F>`) whose left
+    // becomes the provider's error: a repository that sets up its files is declared so and never throws its failure.
+    //   FutureProvider<std::shared_ptr<LogRepository>>::withSetUp("logRepositoryProvider", makeLogRepository,
+    //                                                            &LogRepository::init);
+    template <typename Make, typename SetUp> static FutureProvider withSetUp(QString name, Make make, SetUp setUp) {
+        return FutureProvider(std::move(name),
+                              [make, setUp](Ref& ref) { return detail::setUpValue<T>(make(ref), setUp); });
+    }
 
     Override overrideWithValue(T value) const {
         return this->overrideWith([value](Ref&) -> QCoro::Task<T> { co_return value; });
@@ -502,8 +540,9 @@ private:
 
 } // namespace detail
 
+// Not final: a catalogue may declare its entries as providers with a little more (see OptionEntry).
 template <typename N>
-class NotifierProvider final : public detail::NotifierProviderBase<N, NotifierElement, NotifierProvider<N>> {
+class NotifierProvider : public detail::NotifierProviderBase<N, NotifierElement, NotifierProvider<N>> {
 public:
     using Value = typename N::StateType;
     using detail::NotifierProviderBase<N, NotifierElement, NotifierProvider<N>>::NotifierProviderBase;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What a provider's build (and its notifier) uses to reach other providers and its own lifecycle.
+// What a provider's build (and its notifier) uses to reach other providers and its own lifecycle. The rules for
+// coroutines that hold a ref across a co_await are in README.md beside this file.
 //
 //   T build(Ref& ref) {
 //       auto dirs = ref.watch(appDirectoriesProvider);           // rebuild when it changes
@@ -66,8 +67,8 @@ public:
     void onResume(std::function<void()> action) { m_element.addOnResume(std::move(action)); }
     [[nodiscard]] KeepAliveLink keepAlive() { return m_element.keepAlive(); }
 
-    // Expires when the provider is disposed; a coroutine checks it after each co_await before touching the ref.
-    std::weak_ptr<void> lifetime() const { return m_element.lifetime(); }
+    // Ends when the provider is disposed; a coroutine checks it after each co_await before touching the ref.
+    Lifetime lifetime() const { return m_element.lifetime(); }
     bool mounted() const { return !m_element.isDisposed(); }
     const ProviderBase& provider() const { return m_element.provider(); }
 

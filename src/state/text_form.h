@@ -2,7 +2,10 @@
 
 // The text form of any value, as provider observers and log lines print it. A type gets its own form by a
 // `QString textOf(const T&)` function found by argument-dependent lookup (next to the type, in its namespace);
-// types holding secrets mask them there. Everything else falls back to the common cases below.
+// types holding secrets mask them there. Everything else falls back to the common cases below; a shared service
+// held by a std::shared_ptr prints as "Instance of '<class name>'".
+
+#include "state/plain_type_name.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +14,7 @@
 #include <exception>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -46,6 +50,8 @@ template <typename T> struct IsDuration : std::false_type {};
 template <typename R, typename P> struct IsDuration<std::chrono::duration<R, P>> : std::true_type {};
 template <typename T> struct IsVariant : std::false_type {};
 template <typename... Ts> struct IsVariant<std::variant<Ts...>> : std::true_type {};
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 } // namespace detail
 
@@ -67,6 +73,10 @@ template <typename T> QString describe(const T& value) {
                QStringLiteral("us");
     } else if constexpr (std::is_same_v<T, std::exception_ptr>) {
         return describeError(value);
+    } else if constexpr (detail::IsSharedPtr<T>::value) {
+        if (!value)
+            return QStringLiteral("null");
+        return QStringLiteral("Instance of '") + plainTypeName(typeid(typename T::element_type)) + u'\'';
     } else if constexpr (detail::IsOptional<T>::value) {
         return value ? describe(*value) : QStringLiteral("null");
     } else if constexpr (detail::IsVector<T>::value) {

@@ -226,6 +226,36 @@ TEST_F(BootstrapTest, AFailingCoreSetUpIsToleratedAndItsToastFindsNoOverlayYet) 
     EXPECT_NE(binding.appScope, nullptr);
 }
 
+struct CoreLogLevelCase {
+    const char* name;
+    QByteArray preferences;
+    bool infoLogged;
+};
+
+class CoreLogLevelTest : public BootstrapTest, public ::testing::WithParamInterface<CoreLogLevelCase> {};
+
+// The core's log listener asks for the stored level: its info messages reach app.log only when "info" is stored.
+TEST_P(CoreLogLevelTest, TheStoredLevelDecidesWhichCoreMessagesReachTheLog) {
+    writePreferences(GetParam().preferences);
+    ASSERT_TRUE(start());
+    const auto service = bootstrap->container()->read(quorvelCoreServiceProvider);
+    const auto coreLines = [this] { return linesOf(parseFileLog(appLog()), QStringLiteral("QuorvelCoreService")); };
+    // A start without a configuration makes the core log "starting core" (info), then its failure (error). The log
+    // stream opens at the core a moment after the set-up, so start until the error line comes through.
+    const QString failed = QStringLiteral("E failed to start: config path is empty");
+    for (int attempt = 0; attempt < 50 && !coreLines().contains(failed); ++attempt) {
+        runTask(service->start(QString(), QStringLiteral("none"), false));
+        waitUntil([&] { return coreLines().contains(failed); }, 200ms);
+    }
+    ASSERT_TRUE(coreLines().contains(failed)) << appLog().toStdString();
+    EXPECT_EQ(coreLines().contains(QStringLiteral("I starting core")), GetParam().infoLogged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CoreLogLevelTest,
+                         ::testing::Values(CoreLogLevelCase{"storedInfo", R"({"log-level": "info"})", true},
+                                           CoreLogLevelCase{"defaultWarn", "{}", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BootstrapTest, AnUncaughtErrorAfterStartUpReachesTheAppLogger) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(binding.uncaughtErrorHook);

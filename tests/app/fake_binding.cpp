@@ -1,7 +1,7 @@
 #include "fake_binding.h"
 
-#include "platform/fake_secret_store.h"
-#include "platform/fake_url_launcher.h"
+#include "fakes/fake_secret_store.h"
+#include "fakes/fake_url_launcher.h"
 #include "quorvelcore/quorvel_core_service.h"
 
 #include <QTcpServer>

@@ -102,6 +102,32 @@ TEST_F(MalformedRequestTest, DeeplyNestedProfileIsRefusedAndTheCoreKeepsServing)
     expectStillServing();
 }
 
+// nlohmann reports such a number as out of range, not as a syntax error, quoting it.
+TEST_F(MalformedRequestTest, NumberOutOfRangeIsRefusedWithoutQuotingTheTextAndTheCoreKeepsServing) {
+    qcore::ChangeQuorvelSettingsRequest options;
+    options.set_quorvelsettingsjson(R"({"lan-sharing-password":"s3cret","mtu":1e999})");
+    qcore::CoreInfoResponse answer;
+    ASSERT_TRUE(core->ChangeQuorvelSettings(context().get(), options, &answer).ok());
+    EXPECT_EQ(answer.messagetype(), qcore::ERROR_PARSING_CONFIG);
+    EXPECT_EQ(answer.message(), "invalid options JSON with a number out of range");
+
+    const std::string outOfRange =
+        R"({"outbounds":[{"type":"vless","tag":"a","server":"127.0.0.1","server_port":1e999}]})";
+    qcore::ParseRequest request;
+    request.set_configpath(path("out.json"));
+    request.set_temppath(write("profile", outOfRange));
+    qcore::ParseResponse response;
+    ASSERT_TRUE(core->Parse(context().get(), request, &response).ok());
+    EXPECT_EQ(response.responsecode(), qcommon::FAILED);
+    EXPECT_EQ(response.message(), "invalid JSON with a number out of range");
+
+    const auto started = start(write("config.json", outOfRange));
+    EXPECT_EQ(started.messagetype(), qcore::ERROR_PARSING_CONFIG);
+    EXPECT_EQ(started.corestate(), qcore::STOPPED);
+    EXPECT_EQ(started.message(), "invalid JSON with a number out of range");
+    expectStillServing();
+}
+
 TEST_F(MalformedRequestTest, FolderGivenAsConfigurationIsRefused) {
     const auto started = start(folder.path().toStdString());
     EXPECT_EQ(started.corestate(), qcore::STOPPED);

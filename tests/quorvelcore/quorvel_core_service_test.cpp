@@ -1,7 +1,7 @@
-#include "default_option_record.h"
 #include "core/model/error_text.h"
 #include "core/model/grpc_error.h"
 #include "core_service_fixture.h"
+#include "default_option_record.h"
 
 #include <QElapsedTimer>
 
@@ -219,10 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: HTTP/2 error: stream "
                      "reset)"}},
-        // Unlike stop, restart passes only a transport error that says "HTTP/2 error".
+        // Stop and restart tell a transport failure the same way.
         RestartCase{"TransportTextWithoutError",
                     failWith(2, "HTTP/2 stream reset"),
-                    QStringLiteral("HTTP/2 stream reset"),
+                    std::nullopt,
                     {"failed to restart bg core: gRPC Error (code: 2, codeName: UNKNOWN, message: HTTP/2 stream "
                      "reset)"}},
         RestartCase{"UnknownWithMessage",
@@ -285,11 +285,65 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ChangeOptionsTest,
                                                               "14, codeName: UNAVAILABLE)"}}),
                          caseName<ChangeOptionsCase>);
 
-TEST_F(CoreServiceTest, ChangeOptionsThrowsOtherCallErrors) {
+TEST_F(CoreServiceTest, ChangeOptionsFailsWithOtherCallErrors) {
     setUpService();
     script("ChangeQuorvelSettings", failWith(13, "internal"));
-    EXPECT_THROW(runTask(service->changeOptions(defaultOptionRecord())), GrpcError);
+    expectOutcome(runTask(service->changeOptions(defaultOptionRecord())),
+                  QStringLiteral("gRPC Error (code: 13, codeName: INTERNAL, message: internal)"));
 }
+
+struct GoneCoreCase {
+    std::string name;
+    std::function<QString(QuorvelCoreService&)> run; // the result's text form
+    QString result;                                  // what it begins with
+};
+
+class GoneCoreTest : public CoreServiceTest, public ::testing::WithParamInterface<GoneCoreCase> {};
+
+// The core went away after the set-up: every call fails beneath the protocol, and each yields its either-result.
+TEST_P(GoneCoreTest, ACallTheCoreCannotAnswerYieldsAResultInsteadOfThrowing) {
+    setUpService();
+    server.reset();
+
+    QString result;
+    EXPECT_NO_THROW(result = GetParam().run(*service));
+    EXPECT_TRUE(result.startsWith(GetParam().result)) << result.toStdString();
+}
+
+template <typename Call> std::function<QString(QuorvelCoreService&)> described(Call call) {
+    return [call](QuorvelCoreService& service) { return describe(runTask(call(service))); };
+}
+
+const QString kUnavailableLeft = QStringLiteral("Left(gRPC Error (code: 14, codeName: UNAVAILABLE");
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, GoneCoreTest,
+    ::testing::Values(
+        GoneCoreCase{"Start", described([](QuorvelCoreService& core) {
+                         return core.start(QStringLiteral("/p"), QStringLiteral("n"), false);
+                     }),
+                     QStringLiteral("Left(ConnectionFailure.unexpected(error: background core is not started yet!")},
+        GoneCoreCase{"Stop", described([](QuorvelCoreService& core) { return core.stop(); }), "Right(null)"},
+        GoneCoreCase{"Restart", described([](QuorvelCoreService& core) {
+                         return core.restart(QStringLiteral("/p"), QStringLiteral("n"), false);
+                     }),
+                     "Right(null)"},
+        GoneCoreCase{"ChangeOptions",
+                     described([](QuorvelCoreService& core) { return core.changeOptions(defaultOptionRecord()); }),
+                     "Right(null)"},
+        GoneCoreCase{"GenerateFullConfig", described([](QuorvelCoreService& core) {
+                         return core.generateFullConfigByPath(QStringLiteral("/p"));
+                     }),
+                     kUnavailableLeft},
+        GoneCoreCase{"SelectOutbound", described([](QuorvelCoreService& core) {
+                         return core.selectOutbound(QStringLiteral("g"), QStringLiteral("o"));
+                     }),
+                     kUnavailableLeft},
+        GoneCoreCase{"UrlTest", described([](QuorvelCoreService& core) { return core.urlTest(QStringLiteral("g")); }),
+                     kUnavailableLeft},
+        GoneCoreCase{"LanAddress", described([](QuorvelCoreService& core) { return core.getLANIP(); }),
+                     kUnavailableLeft}),
+    caseName<GoneCoreCase>);
 
 struct AnnouncementCase {
     std::string name;
@@ -347,12 +401,8 @@ TEST_F(CoreServiceTest, SelectOutboundFailsOnItsOneSecondDeadline) {
     QElapsedTimer elapsed;
     elapsed.start();
 
-    try {
-        runTask(service->selectOutbound(QStringLiteral("select"), QStringLiteral("alpha")));
-        FAIL() << "no error";
-    } catch (const GrpcError& error) {
-        EXPECT_EQ(error.code(), 4);
-    }
+    expectOutcome(runTask(service->selectOutbound(QStringLiteral("select"), QStringLiteral("alpha"))),
+                  QStringLiteral("gRPC Error (code: 4, codeName: DEADLINE_EXCEEDED, message: Deadline Exceeded)"));
     EXPECT_GE(elapsed.elapsed(), 900);
     EXPECT_LT(elapsed.elapsed(), 1450);
     const auto lines = printer->find(LoggerLevel::Error, QStringLiteral("error selecting outbound: "));
@@ -591,7 +641,10 @@ TEST_F(CoreServiceTest, GroupStreamsFollowTheCore) {
 }
 
 TEST_F(CoreServiceTest, BeforeSetUp) {
-    EXPECT_THROW(runTask(service->start(QStringLiteral("/p"), QStringLiteral("n"), false)), MissingCoreClientError);
+    const QString missing = QStringLiteral("the core client is not set up yet");
+    expectOutcome(runTask(service->start(QStringLiteral("/p"), QStringLiteral("n"), false)),
+                  QStringLiteral("ConnectionFailure.unexpected(error: the core client is not set up yet, stackTrace: "
+                                 "null)"));
     EXPECT_EQ(service->currentStatus(), CoreStatus::starting());
 
     EXPECT_TRUE(runTask(service->stop()));
@@ -601,11 +654,11 @@ TEST_F(CoreServiceTest, BeforeSetUp) {
             .size(),
         1u);
 
-    EXPECT_THROW(runTask(service->restart(QStringLiteral("/p"), QStringLiteral("n"), false)), MissingCoreClientError);
-    EXPECT_THROW(runTask(service->changeOptions(defaultOptionRecord())), MissingCoreClientError);
-    EXPECT_THROW(runTask(service->generateFullConfigByPath(QStringLiteral("/p"))), MissingCoreClientError);
-    EXPECT_THROW(runTask(service->selectOutbound(QStringLiteral("g"), QStringLiteral("o"))), MissingCoreClientError);
-    EXPECT_THROW(runTask(service->urlTest(QStringLiteral("g"))), MissingCoreClientError);
+    expectOutcome(runTask(service->restart(QStringLiteral("/p"), QStringLiteral("n"), false)), missing);
+    expectOutcome(runTask(service->changeOptions(defaultOptionRecord())), missing);
+    expectOutcome(runTask(service->generateFullConfigByPath(QStringLiteral("/p"))), missing);
+    expectOutcome(runTask(service->selectOutbound(QStringLiteral("g"), QStringLiteral("o"))), missing);
+    expectOutcome(runTask(service->urlTest(QStringLiteral("g"))), missing);
     EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("error selecting outbound: ")).size(), 1u);
     EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("error in url test: ")).size(), 1u);
     const auto lanAddress = runTask(service->getLANIP());

@@ -2,9 +2,9 @@
 
 #include "core/preferences/shared_preferences.h"
 #include "core_service_fixture.h"
+#include "fakes/fake_secret_store.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 #include "state/async_value.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 using namespace zelno;
 
@@ -27,4 +28,13 @@ TEST(AsyncValue, TextForms) {
     EXPECT_EQ(textOf(AsyncValue<int>::loading()), "AsyncLoading()");
     EXPECT_EQ(textOf(AsyncValue<int>::data(2)), "AsyncData(value: 2)");
     EXPECT_EQ(textOf(AsyncValue<QString>::error(std::runtime_error("bad"))), "AsyncError(error: bad)");
+}
+
+TEST(AsyncValue, RequireValueOfATemporaryIsACopyThatOutlivesTheTemporary) {
+    static_assert(std::is_same_v<decltype(AsyncValue<QString>::data({}).requireValue()), QString>);
+    static_assert(std::is_same_v<decltype(std::declval<const AsyncValue<QString>&>().requireValue()), const QString&>);
+    // The pattern of `ref.read(provider).requireValue()`: a reference into the temporary would dangle here.
+    const auto& kept = AsyncValue<QString>::data(QStringLiteral("kept")).requireValue();
+    EXPECT_EQ(kept, QStringLiteral("kept"));
+    EXPECT_THROW(AsyncValue<QString>::loading().requireValue(), std::logic_error);
 }

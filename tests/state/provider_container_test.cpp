@@ -1,3 +1,4 @@
+#include "recording_observer.h"
 #include "state/behavior_subject.h"
 #include "state/provider_event_observer.h"
 #include "state/providers.h"
@@ -7,6 +8,7 @@
 
 using namespace std::chrono_literals;
 using namespace zelno;
+using zelno::test::RecordingObserver;
 
 namespace {
 
@@ -69,20 +71,7 @@ inline const auto secretProvider =
     Provider<QString>("secretProvider", [](Ref&) { return QStringLiteral("hunter2"); }).secret();
 inline const auto plainProvider = Provider<QString>("plainProvider", [](Ref&) { return QStringLiteral("visible"); });
 
-inline const auto environmentProvider = Provider<QString>(
-    "environmentProvider", [](Ref&) -> QString { throw std::logic_error("override environmentProvider"); });
-
-class RecordingObserver : public ProviderObserver {
-public:
-    void didAddProvider(const ProviderBase& provider, const QString& value) override {
-        lines << "add " + provider.name() + " " + value;
-    }
-    void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) override {
-        lines << "update " + provider.name() + " " + previous + " " + next;
-    }
-    void didDisposeProvider(const ProviderBase& provider) override { lines << "dispose " + provider.name(); }
-    QStringList lines;
-};
+inline const auto environmentProvider = requiredOverride<QString>("environmentProvider");
 
 } // namespace
 
@@ -183,7 +172,12 @@ TEST(ProviderContainer, FutureWithLimitFailsOnTimeWithoutCancellingTheWork) {
 }
 
 TEST(ProviderContainer, OverrideAtRootAndChildScopeSeeingRootProviders) {
-    EXPECT_THROW(ProviderContainer().read(environmentProvider), std::logic_error);
+    try {
+        ProviderContainer().read(environmentProvider);
+        ADD_FAILURE() << "a required override read without one";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "override environmentProvider");
+    }
     g_counterBuilds = 0;
     ProviderContainer root({environmentProvider.overrideWithValue("dev")});
     EXPECT_EQ(root.read(environmentProvider), "dev");
@@ -192,7 +186,7 @@ TEST(ProviderContainer, OverrideAtRootAndChildScopeSeeingRootProviders) {
     EXPECT_EQ(child.read(environmentProvider), "dev");
     EXPECT_EQ(child.read(counterProvider), 1);
     EXPECT_EQ(root.read(counterProvider), 1);
-    EXPECT_EQ(observer.lines, QStringList{"add counterProvider 1"});
+    EXPECT_EQ(observer.lines, QStringList{"didAddProvider : counterProvider : 1"});
 }
 
 TEST(ProviderEventObserver, WritesTheThreeLineFormsAndMasksSecrets) {

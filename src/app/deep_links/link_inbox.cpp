@@ -23,8 +23,4 @@ Stream<QString> LinkInbox::links() {
     });
 }
 
-QString textOf(const std::shared_ptr<LinkInbox>& inbox) {
-    return inbox ? QStringLiteral("Instance of 'LinkInbox'") : QStringLiteral("null");
-}
-
 } // namespace zelno

@@ -22,8 +22,6 @@ private:
     PublishSubject<QString> m_arrivals;
 };
 
-QString textOf(const std::shared_ptr<LinkInbox>& inbox);
-
 // The app root overrides it with the inbox the single-instance server fills; tests with their own.
 inline const auto linkInboxProvider =
     Provider<std::shared_ptr<LinkInbox>>("linkInboxProvider", [](Ref&) { return std::make_shared<LinkInbox>(); });

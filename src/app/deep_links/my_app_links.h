@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/deep_links/link_inbox.h"
-#include "app/deep_links/url_scheme_registrar.h"
 #include "app/deep_links/url_schemes.h"
+#include "platform/url_scheme_registrar.h"
 #include "state/providers.h"
 
 namespace zelno {

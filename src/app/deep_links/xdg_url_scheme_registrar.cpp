@@ -1,5 +1,6 @@
 #include "app/deep_links/xdg_url_scheme_registrar.h"
 
+#include "core/utils/save_file_atomically.h"
 #include "platform/linux/desktop_entry.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QByteArray XdgUrlSchemeRegistrar::entryFile(const QStringList& schemes) const {
 }
 
 void XdgUrlSchemeRegistrar::registerSchemes(const QStringList& schemes) {
-    if (writeFileAtomically(entryPath(), entryFile(schemes)) || m_xdgMime.isEmpty())
+    if (!saveFileAtomically(entryPath(), entryFile(schemes), DesktopEntry::fileMode) || m_xdgMime.isEmpty())
         return;
     QStringList arguments{QStringLiteral("default"), entryName};
     for (const QString& scheme : schemes)

@@ -14,7 +14,6 @@ QString environmentName(Environment environment);
 QString textOf(Environment environment);
 
 // Has no value of its own: the start-up sequence overrides it at the root.
-inline const auto environmentProvider = Provider<Environment>(
-    "environmentProvider", [](Ref&) -> Environment { throw std::logic_error("override environmentProvider"); });
+inline const auto environmentProvider = requiredOverride<Environment>("environmentProvider");
 
 } // namespace zelno

@@ -140,8 +140,4 @@ QCoro::Task<HttpResult> AppHttpClient::send(QString url, QString path, CancelTok
     }
 }
 
-QString textOf(const std::shared_ptr<AppHttpClient>& client) {
-    return client ? QStringLiteral("Instance of 'AppHttpClient'") : QStringLiteral("null");
-}
-
 } // namespace zelno

@@ -70,6 +70,4 @@ private:
     Logger m_logger;
 };
 
-QString textOf(const std::shared_ptr<AppHttpClient>& client);
-
 } // namespace zelno

@@ -1,6 +1,7 @@
 #include "core/http_client/http_exchange.h"
 
 #include "core/links/masked_link.h"
+#include "core/utils/bounded_json.h"
 #include "state/completion.h"
 
 #include <QCoreApplication>
@@ -266,12 +267,13 @@ QCoro::Task<HttpExchangeResult> HttpExchange::run(QNetworkAccessManager& manager
         }
         response.body = std::move(hop.body);
         if (isJsonContent(response.header("content-type")) && !response.body.isEmpty()) {
-            auto json = nlohmann::json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
-            if (json.is_discarded())
+            auto json = parseBoundedJson(
+                std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
+            if (!json)
                 co_return std::unexpected(HttpExchangeFailure{
                     HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("the answer is not valid JSON")), true,
                     false});
-            response.json = std::move(json);
+            response.json = std::move(*json);
         }
         co_return response;
     }

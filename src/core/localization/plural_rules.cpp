@@ -1,7 +1,6 @@
 #include "core/localization/plural_rules.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace zelno {
 
@@ -9,18 +8,23 @@ namespace {
 
 constexpr std::array categoryNames = {u"zero", u"one", u"two", u"few", u"many", u"other"};
 
-bool inRange(qint64 value, qint64 low, qint64 high) {
+bool inRange(quint64 value, quint64 low, quint64 high) {
     return value >= low && value <= high;
+}
+
+// |count| without overflow: the smallest 64-bit count has no positive counterpart of its own type.
+quint64 magnitude(qint64 count) {
+    return count < 0 ? 0 - static_cast<quint64>(count) : static_cast<quint64>(count);
 }
 
 } // namespace
 
 PluralCategory pluralCategory(QStringView tag, qint64 count) {
-    const qint64 n = std::llabs(count);
+    const quint64 n = magnitude(count);
     if (n == 0)
         return PluralCategory::zero;
-    const qint64 mod10 = n % 10;
-    const qint64 mod100 = n % 100;
+    const quint64 mod10 = n % 10;
+    const quint64 mod100 = n % 100;
     if (tag == u"ar") {
         if (n == 1)
             return PluralCategory::one;

@@ -4,19 +4,15 @@
 // template spelt the same way, e.g. "PreferencesEntry<bool, bool>". A type that needs another spelling
 // specialises TypeName next to its declaration.
 
+#include "state/plain_type_name.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <typeinfo>
 
 namespace zelno {
-
-// Demangled name of `type` without namespaces.
-QString plainTypeName(const std::type_info& type);
-// Same, cut before the template argument list: "PreferencesEntry" for any PreferencesEntry<...>.
-QString plainTemplateName(const std::type_info& type);
 
 template <typename T> struct TypeName {
     static QString get() { return plainTypeName(typeid(T)); }

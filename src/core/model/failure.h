@@ -2,8 +2,10 @@
 
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
+#include "state/text_form.h"
 
 #include <concepts>
+#include <variant>
 
 namespace zelno {
 
@@ -18,6 +20,12 @@ concept Failure = requires(const F& failure, const TextLookup& t) {
     { present(failure, t) } -> std::convertible_to<ErrorPair>;
     { textOf(failure) } -> std::convertible_to<QString>;
 };
+
+// The text form of a closed family: the text form of the case it holds.
+template <typename... Cases>
+requires(detail::HasTextOf<Cases>&&...) QString textOf(const std::variant<Cases...>& failure) {
+    return std::visit([](const auto& active) { return textOf(active); }, failure);
+}
 
 // Marks for failure cases that follow from the user's situation rather than a fault; a case derives from one.
 struct ExpectedFailure {

@@ -4,6 +4,9 @@
 
 namespace zelno {
 
+GrpcError::GrpcError(GrpcStatusCode code, std::optional<QString> message)
+    : GrpcError(static_cast<int>(code), std::move(message)) {}
+
 GrpcError::GrpcError(int code, std::optional<QString> message)
     : m_code(code)
     , m_message(std::move(message)) {
@@ -23,6 +26,11 @@ QString GrpcError::codeName() const {
     if (m_code < 0 || m_code >= static_cast<int>(names.size()))
         return QStringLiteral("UNKNOWN");
     return QString::fromLatin1(names[static_cast<std::size_t>(m_code)]);
+}
+
+bool GrpcError::isTransport() const {
+    return isUnavailable() ||
+           (code() == GrpcStatusCode::unknown && m_message && m_message->contains(QStringLiteral("HTTP/2")));
 }
 
 QString textOf(const GrpcError& error) {

@@ -38,8 +38,4 @@ std::optional<Toast> InAppNotificationController::show(const QString& message, N
     return layer->show(message, type, duration, placement);
 }
 
-QString textOf(const std::shared_ptr<InAppNotificationController>& controller) {
-    return controller ? QStringLiteral("Instance of 'InAppNotificationController'") : QStringLiteral("null");
-}
-
 } // namespace zelno

@@ -36,8 +36,6 @@ private:
     const Logger m_logger = Logger::forType<InAppNotificationController>();
 };
 
-QString textOf(const std::shared_ptr<InAppNotificationController>& controller);
-
 inline const auto inAppNotificationControllerProvider = Provider<std::shared_ptr<InAppNotificationController>>(
     "inAppNotificationControllerProvider", [](Ref&) { return std::make_shared<InAppNotificationController>(); });
 

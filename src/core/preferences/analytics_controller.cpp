@@ -19,10 +19,10 @@ QCoro::Task<> AnalyticsController::disableAnalytics() {
 }
 
 QCoro::Task<> AnalyticsController::storeDisabled() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     auto preferences = ref().read(sharedPreferencesProvider).requireValue();
     co_await preferences->setBool(QStringLiteral("enable_analytics"), false);
-    if (!alive.expired())
+    if (owner.alive())
         setState(AsyncValue<bool>::data(false));
 }
 

@@ -14,10 +14,10 @@ bool DebugModeNotifier::build(Ref& ref) {
 QCoro::Task<bool> DebugModeNotifier::update(bool value) {
     if (!m_entry)
         throw std::logic_error("debug mode used before it was built");
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const PreferencesEntry<bool> entry = *m_entry;
     const bool written = co_await entry.write(value);
-    if (written && !alive.expired())
+    if (written && owner.alive())
         setState(value);
     co_return written;
 }

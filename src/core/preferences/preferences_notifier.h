@@ -53,28 +53,28 @@ public:
 
     // Stores `value`; the state follows only when it was stored.
     QCoro::Task<> update(T value) {
-        const auto alive = this->lifetime();
+        const Lifetime owner = this->lifetime();
         const PreferencesEntry<T, P> entry = this->entry();
-        if (co_await entry.write(value) && !alive.expired())
+        if (co_await entry.write(value) && owner.alive())
             this->setState(std::move(value));
     }
 
     // Stores a value given in its stored form.
     QCoro::Task<> updateRaw(P raw) {
-        const auto alive = this->lifetime();
+        const Lifetime owner = this->lifetime();
         const PreferencesEntry<T, P> entry = this->entry();
         std::optional<T> stored = co_await entry.writeRaw(std::move(raw));
-        if (stored && !alive.expired())
+        if (stored && owner.alive())
             this->setState(std::move(*stored));
     }
 
     // Removes the stored value and builds again, so the state is what reading gives now (normally the default,
     // computed afresh).
     QCoro::Task<> reset() {
-        const auto alive = this->lifetime();
+        const Lifetime owner = this->lifetime();
         const PreferencesEntry<T, P> entry = this->entry();
         co_await entry.remove();
-        if (!alive.expired())
+        if (owner.alive())
             this->ref().invalidateSelf();
     }
 

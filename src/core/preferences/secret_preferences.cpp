@@ -1,5 +1,7 @@
 #include "core/preferences/secret_preferences.h"
 
+#include "core/utils/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zelno {
@@ -14,9 +16,10 @@ QString encode(const QHash<QString, QString>& values) {
 }
 
 std::optional<QHash<QString, QString>> decode(const QString& text) {
-    const nlohmann::json object = nlohmann::json::parse(text.toStdString(), nullptr, false);
-    if (!object.is_object())
+    const auto parsed = parseBoundedJson(text.toStdString());
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const nlohmann::json& object = *parsed;
     QHash<QString, QString> values;
     for (const auto& [key, value] : object.items()) {
         if (!value.is_string())

@@ -2,11 +2,12 @@
 
 #include "core/directories/app_directories.h"
 #include "core/preferences/background_io.h"
+#include "core/utils/bounded_json.h"
+#include "core/utils/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace zelno {
@@ -48,42 +49,19 @@ nlohmann::ordered_json readStoreFile(const QString& filePath) {
     const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())
         return nlohmann::ordered_json::object();
-    nlohmann::ordered_json data;
-    try {
-        data = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const nlohmann::json::parse_error& error) {
-        // The parser's own message quotes the text it read, which may be a secret still stored in the clear.
-        throw std::runtime_error("unreadable preference file: syntax error at byte " + std::to_string(error.byte));
-    }
-    if (!data.is_object())
+    auto data = parseBoundedJson<nlohmann::ordered_json>(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!data)
+        throw std::runtime_error("unreadable preference file: invalid JSON " + data.error());
+    if (!data->is_object())
         throw std::runtime_error("unreadable preference file: no JSON object");
-    return data;
-}
-
-// The error text, or none when written.
-std::optional<QString> writeStoreFile(const QString& filePath, const QByteArray& bytes) {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return std::move(*data);
 }
 
 } // namespace
 
 QString preferenceKindName(const PreferenceValue& value) {
     return QString::fromLatin1(kindName(value));
-}
-
-QString textOf(const std::shared_ptr<SharedPreferences>& preferences) {
-    return preferences ? QStringLiteral("Instance of 'SharedPreferences'") : QStringLiteral("null");
 }
 
 QString SharedPreferences::filePathIn(const QString& directory) {
@@ -208,11 +186,12 @@ QCoro::Task<bool> SharedPreferences::commit(QString key, std::optional<nlohmann:
     else if (next.erase(name) == 0)
         co_return true;
     const QByteArray bytes = QByteArray::fromStdString(next.dump());
-    auto writing =
-        onIoThread<std::optional<QString>>([path = m_filePath, bytes] { return writeStoreFile(path, bytes); });
-    const auto error = co_await std::move(writing);
-    if (error) {
-        m_logger.warning(QStringLiteral("error writing preferences [") + key + u']', *error);
+    auto writing = onIoThread<std::expected<void, QString>>([path = m_filePath, bytes] {
+        return saveFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    const auto written = co_await std::move(writing);
+    if (!written) {
+        m_logger.warning(QStringLiteral("error writing preferences [") + key + u']', written.error());
         co_return false;
     }
     m_data = std::move(next);

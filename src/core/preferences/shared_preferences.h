@@ -85,7 +85,6 @@ private:
 
 // "bool", "int", "double" or "String".
 QString preferenceKindName(const PreferenceValue& value);
-QString textOf(const std::shared_ptr<SharedPreferences>& preferences);
 
 // The opened store. If the file cannot be opened it is set aside and a fresh store opened; only a second failure
 // fails the provider.

@@ -2,6 +2,10 @@
 
 #include "core/utils/ecma_regex.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace zelno {
 
 namespace {
@@ -20,6 +24,71 @@ QString trimmed(const QString& text) {
     while (end > start && isTrimmed(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+bool isEcmaWhiteSpace(char32_t c) {
+    return c == U'\t' || c == U'\n' || c == 0x0b || c == U'\f' || c == U'\r' || c == U' ' || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 ||
+           c == 0xfeff;
+}
+
+// The letters of a host name: a to z and everything from U+00A1 on, as the link pattern has them.
+bool isHostLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || c >= 0xa1;
+}
+
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+bool isLabelCharacter(char32_t c) {
+    return isHostLetter(c) || isDigit(c);
+}
+
+// Label characters and single hyphens between them.
+bool isLabel(std::u32string_view label) {
+    if (label.empty() || !isLabelCharacter(label.front()) || !isLabelCharacter(label.back()))
+        return false;
+    return label.find(U"--") == std::u32string_view::npos;
+}
+
+// Where a host of four dotted groups of 1 to 3 digits that starts at `start` can end, at the latest; npos when none.
+std::size_t numericHostEnd(std::u32string_view url, std::size_t start) {
+    std::size_t at = start;
+    for (int group = 0; group < 4; ++group) {
+        std::size_t digits = 0;
+        while (at + digits < url.size() && isDigit(url[at + digits]))
+            ++digits;
+        if (group == 3)
+            return digits == 0 ? std::u32string_view::npos : at + std::min<std::size_t>(digits, 3);
+        if (digits == 0 || digits > 3 || at + digits >= url.size() || url[at + digits] != U'.')
+            return std::u32string_view::npos;
+        at += digits + 1;
+    }
+    return std::u32string_view::npos;
+}
+
+// Where a host of dotted labels ending in a label that begins with two letters, starting at `start`, can end at the
+// latest (the end of that label's letters); npos when none. Linear: this runs while the user types.
+std::size_t namedHostEnd(std::u32string_view url, std::size_t start) {
+    std::size_t end = std::u32string_view::npos;
+    std::size_t labels = 0;
+    for (std::size_t at = start;;) {
+        if (labels > 0) {
+            std::size_t letters = at;
+            while (letters < url.size() && isHostLetter(url[letters]))
+                ++letters;
+            if (letters - at >= 2)
+                end = letters;
+        }
+        std::size_t dot = at;
+        while (dot < url.size() && (isLabelCharacter(url[dot]) || url[dot] == U'-'))
+            ++dot;
+        if (dot >= url.size() || url[dot] != U'.' || !isLabel(url.substr(at, dot - at)))
+            return end;
+        ++labels;
+        at = dot + 1;
+    }
 }
 
 const QString kWindowsPath =
@@ -45,9 +114,30 @@ bool isPortOrPortRange(const QString& text) {
 }
 
 bool isUrl(const QString& text) {
-    static const QRegularExpression regex = ecmaRegex(QStringLiteral(
-        R"(^(?:(?:https?|ftp):\/\/)(?:\S+(?::\S*)?@)?(?:(?:[0-9]{1,3}\.){3}[0-9]{1,3}|(?:(?:[a-z\u00a1-\uffff0-9]+-?)*[a-z\u00a1-\uffff0-9]+)(?:\.(?:[a-z\u00a1-\uffff0-9]+-?)*[a-z\u00a1-\uffff0-9]+)*(?:\.(?:[a-z\u00a1-\uffff]{2,})))(?::\d{2,5})?(?:\/[^\s]*)?#?.*$)"));
-    return matches(regex, trimmed(text).toLower());
+    const std::u32string url = trimmed(text).toLower().toStdU32String();
+    std::size_t hostStart = 0;
+    for (const std::u32string_view scheme : {U"http://", U"https://", U"ftp://"}) {
+        if (url.starts_with(scheme))
+            hostStart = scheme.size();
+    }
+    if (hostStart == 0)
+        return false;
+    const std::size_t lastBreak = url.find_last_of(U"\n\r\u2028\u2029");
+    // What follows the host may be anything but a line break.
+    const auto endsBeforeNoBreak = [&](std::size_t end) {
+        return end != std::u32string::npos && (lastBreak == std::u32string::npos || end > lastBreak);
+    };
+    const auto fits = [&](std::size_t start) {
+        return endsBeforeNoBreak(numericHostEnd(url, start)) || endsBeforeNoBreak(namedHostEnd(url, start));
+    };
+    if (fits(hostStart))
+        return true;
+    // Or the host follows user information: anything without white space, then "@".
+    for (std::size_t at = hostStart; at < url.size() && !isEcmaWhiteSpace(url[at]); ++at) {
+        if (url[at] == U'@' && at > hostStart && fits(at + 1))
+            return true;
+    }
+    return false;
 }
 
 bool isDomain(const QString& text) {

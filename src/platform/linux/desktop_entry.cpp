@@ -1,9 +1,5 @@
 #include "platform/linux/desktop_entry.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-
 namespace zelno {
 
 namespace {
@@ -80,22 +76,6 @@ QByteArray DesktopEntry::toBytes() const {
     for (const auto& [key, value] : m_values)
         text += key + u'=' + value + u'\n';
     return text.toUtf8();
-}
-
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot create the folder of ") + path;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 } // namespace zelno

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -16,6 +17,9 @@ public:
     static QString quoteExecArgument(const QString& argument);
     // Reads the group's keys; other groups, comments and malformed lines are skipped.
     static DesktopEntry parse(const QByteArray& bytes);
+    // rw-r--r--: the desktop reads the entries it launches from.
+    static constexpr QFileDevice::Permissions fileMode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
     void set(const QString& key, const QString& value);
     std::optional<QString> value(const QString& key) const;
@@ -24,8 +28,5 @@ public:
 private:
     std::vector<std::pair<QString, QString>> m_values;
 };
-
-// Writes `bytes` to `path` atomically, creating the folder; the error text, or none when written.
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace zelno

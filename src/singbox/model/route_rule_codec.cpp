@@ -1,5 +1,7 @@
 #include "singbox/model/route_rule_codec.h"
 
+#include "core/utils/bounded_json.h"
+
 #include <QStringDecoder>
 #include <charconv>
 #include <google/protobuf/util/json_util.h>
@@ -180,10 +182,10 @@ bool isWellFormedUtf8(QByteArrayView bytes) {
 std::expected<Json, QString> parseJsonText(QByteArrayView utf8) {
     if (!isWellFormedUtf8(utf8))
         return std::unexpected(QStringLiteral("not well-formed UTF-8"));
-    Json json = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
-    if (json.is_discarded())
-        return std::unexpected(QStringLiteral("not valid JSON"));
-    return json;
+    auto json = parseBoundedJson<Json>(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
+    if (!json)
+        return std::unexpected(QStringLiteral("not valid JSON ") + QString::fromStdString(json.error()));
+    return std::move(*json);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/links/uri_utils.h"
 #include "core/logger/log_root.h"
 #include "core/logger/logger_controller.h"
-#include "platform/fake_url_launcher.h"
+#include "fakes/fake_url_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
 class LinksUriUtils : public LinksUriUtilsLog, public testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(LinksUriUtils, AnswersFalseInsteadOfFailing) {
-    FakeUrlLauncher launcher;
+    test::FakeUrlLauncher launcher;
     launcher.launchable = GetParam().launchable;
     launcher.opens = GetParam().opens;
     if (GetParam().throws)
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinksUriUtilsLog, ErrorLineCarriesTheError) {
-    FakeUrlLauncher launcher;
+    test::FakeUrlLauncher launcher;
     launcher.failure.emplace("no handler");
     UriUtils::tryShareOrLaunchFile(launcher, QUrl(QStringLiteral("file:///tmp/logs")));
     ASSERT_EQ(printer->records.size(), 2u);

@@ -2,7 +2,7 @@
 #include "core/logger/log_printer.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
-#include "platform/fake_secret_store.h"
+#include "fakes/fake_secret_store.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(storeFile);
         file.close();
-        preferences = test::runTask(SharedPreferences::open(path, std::make_shared<FakeSecretStore>()));
+        preferences = test::runTask(SharedPreferences::open(path, std::make_shared<test::FakeSecretStore>()));
         container = std::make_unique<ProviderContainer>(
             std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
         test::waitUntil([&] { return container->read(sharedPreferencesProvider).hasValue(); });

@@ -1,6 +1,7 @@
 #include "core/localization/plural_rules.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zelno;
 using enum PluralCategory;
@@ -40,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PluralCase{u"ru", 21, one}, PluralCase{u"ru", 22, few}, PluralCase{u"ru", 4, few},
                       PluralCase{u"ru", 5, many}, PluralCase{u"ru", 11, many}, PluralCase{u"ru", 12, many},
                       PluralCase{u"ru", 25, many}, PluralCase{u"ru", 111, many}, PluralCase{u"ru", 20, many},
-                      PluralCase{u"de", 0, zero}, PluralCase{u"de", 1, one}, PluralCase{u"de", 3, other}));
+                      PluralCase{u"de", 0, zero}, PluralCase{u"de", 1, one}, PluralCase{u"de", 3, other},
+                      // Negative counts take the category of their magnitude, the smallest one included.
+                      PluralCase{u"en", -1, one}, PluralCase{u"ru", -21, one},
+                      PluralCase{u"en", std::numeric_limits<qint64>::min(), other},
+                      PluralCase{u"ru", std::numeric_limits<qint64>::min(), many},
+                      PluralCase{u"ar", std::numeric_limits<qint64>::min(), few},
+                      PluralCase{u"ru", std::numeric_limits<qint64>::max(), many}));
 
 TEST(PluralRules, MissingFormsFallBackToOtherAndFrenchZeroToOne) {
     EXPECT_EQ(fallbackCategory(u"fr", zero), one);

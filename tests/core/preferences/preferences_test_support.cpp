@@ -10,15 +10,6 @@
 
 namespace zelno::test {
 
-void RecordingObserver::didAddProvider(const ProviderBase& provider, const QString& value) {
-    lines << QStringLiteral("didAddProvider : ") + provider.name() + QStringLiteral(" : ") + value;
-}
-
-void RecordingObserver::didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) {
-    lines << QStringLiteral("didUpdateProvider : ") + provider.name() + QStringLiteral(" : ") + previous +
-                 QStringLiteral(" -> ") + next;
-}
-
 void PreferencesFixture::SetUp() {
     ASSERT_TRUE(home.isValid());
     qputenv("XDG_DATA_HOME", home.path().toUtf8());

@@ -3,8 +3,9 @@
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_secret_store.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
+#include "recording_observer.h"
 #include "state/providers.h"
 
 #include <QStringList>
@@ -14,14 +15,6 @@
 #include <nlohmann/json.hpp>
 
 namespace zelno::test {
-
-// Keeps the provider events as the app's observer writes them.
-class RecordingObserver final : public ProviderObserver {
-public:
-    void didAddProvider(const ProviderBase& provider, const QString& value) override;
-    void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) override;
-    QStringList lines;
-};
 
 // The app's preference store in a temporary application-support directory (XDG_DATA_HOME), opened through the
 // providers as the start-up does, with a fake secret storage.

@@ -62,7 +62,7 @@ TEST_F(SharedPreferencesTest, TheLogDoesNotQuoteAnUnreadableFile) {
 
     open();
 
-    EXPECT_TRUE(logs->everything().contains(QStringLiteral("unreadable preference file: syntax error at byte")));
+    EXPECT_TRUE(logs->everything().contains(QStringLiteral("unreadable preference file: invalid JSON at byte")));
     EXPECT_FALSE(logs->everything().contains(QStringLiteral("hunter2")));
 }
 

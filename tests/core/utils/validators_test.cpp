@@ -1,7 +1,9 @@
+#include "core/utils/ecma_regex.h"
 #include "core/utils/validators.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace zelno;
 
@@ -53,6 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"UrlOtherScheme", isUrl, "mailto:someone@example.com", false},
         ValidatorCase{"UrlLineBreakInside", isUrl, "https://example.com/a\nb", false},
         ValidatorCase{"UrlLineSeparatorInside", isUrl, u(u"https://example.com/a\u2028b"), false},
+        ValidatorCase{"UrlAfterUserInformation", isUrl, "http://user@1.2.3.4", true},
+        ValidatorCase{"UrlLastAtMakesTheHost", isUrl, "http://a@b@example.com", true},
+        ValidatorCase{"UrlWhiteSpaceBeforeAt", isUrl, "http://a b@example", false},
+        ValidatorCase{"UrlFourDigitGroup", isUrl, "http://1234.1.1.1", false},
+        ValidatorCase{"UrlDoubleHyphenLabel", isUrl, "http://a--b.com", false},
+        ValidatorCase{"UrlOneLetterAfterTheLastDot", isUrl, "http://example.c", false},
+        ValidatorCase{"UrlLongRunOfLetters", isUrl, "http://" + QString(2000, u'a') + ".a", false},
 
         ValidatorCase{"DomainOneLetterLabel", isDomain, "a.bc", true},
         ValidatorCase{"DomainUpperCase", isDomain, "SUB.Example.COM", true},
@@ -94,6 +103,62 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"NameEmpty", isProcessName, "", false},
         ValidatorCase{"NameBackslash", isProcessName, R"(tools\app.exe)", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The link pattern the validator follows, as a regular expression: the oracle for short texts, where its
+// backtracking stays cheap.
+bool matchesLinkPattern(const QString& text) {
+    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(
+        R"(^(?:(?:https?|ftp):\/\/)(?:\S+(?::\S*)?@)?(?:(?:[0-9]{1,3}\.){3}[0-9]{1,3}|(?:(?:[a-z\u00a1-\uffff0-9]+-?)*[a-z\u00a1-\uffff0-9]+)(?:\.(?:[a-z\u00a1-\uffff0-9]+-?)*[a-z\u00a1-\uffff0-9]+)*(?:\.(?:[a-z\u00a1-\uffff]{2,})))(?::\d{2,5})?(?:\/[^\s]*)?#?.*$)"));
+    return pattern.match(text.trimmed().toLower()).hasMatch();
+}
+
+TEST(UtilsValidators, UrlAgreesWithTheLinkPatternOnManyShortTexts) {
+    const QStringList schemes{"http://", "https://", "ftp://", "HTTP://", "htp://", ""};
+    const QStringList pieces{"a",
+                             "b",
+                             "Z",
+                             "1",
+                             "42",
+                             ".",
+                             "-",
+                             "@",
+                             ":",
+                             "/",
+                             " ",
+                             "\n",
+                             "#",
+                             "ab",
+                             "io",
+                             "1.2",
+                             "ab.",
+                             ".io",
+                             "x@",
+                             "x.",
+                             ".co",
+                             "--",
+                             "u@",
+                             ":8",
+                             "\r",
+                             u(u"\u00e9"),
+                             u(u"\u2028"),
+                             u(u"\u3000"),
+                             u(u"\U0001d400"),
+                             u(u"\u4f8b")};
+    std::mt19937 random(20'240'611);
+    int accepted = 0;
+    for (int round = 0; round < 40'000; ++round) {
+        QString text = schemes[static_cast<qsizetype>(random() % schemes.size())];
+        const int length = static_cast<int>(random() % 10);
+        for (int i = 0; i < length; ++i)
+            text += pieces[static_cast<qsizetype>(random() % pieces.size())];
+        const bool valid = matchesLinkPattern(text);
+        ASSERT_EQ(isUrl(text), valid) << text.toStdString();
+        accepted += valid ? 1 : 0;
+    }
+    // Both answers are well represented.
+    EXPECT_GT(accepted, 1'000);
+    EXPECT_LT(accepted, 39'000);
+}
 
 struct ObscureCase {
     const char* name;

@@ -4,11 +4,11 @@
 #include "core/db/profile_entries_table.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_secret_store.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
-#include "platform/fake_secret_store.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "core/localization/locale_preferences.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_secret_store.h"
 #include "features/intro/data/intro_services.h"
 #include "features/intro/data/region_signals.h"
 #include "features/intro/notifier/auto_region_selection.h"
 #include "features/settings/data/config_options.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
 #include "test_http_server.h"
 #include "test_support.h"
 
@@ -44,7 +44,7 @@ protected:
         LogRoot::install(logs, LoggerLevel::All);
         time = std::make_unique<VirtualScheduler>();
         const auto preferences = runTask(SharedPreferences::open(
-            directory.filePath(QStringLiteral("shared_preferences.json")), std::make_shared<FakeSecretStore>()));
+            directory.filePath(QStringLiteral("shared_preferences.json")), std::make_shared<test::FakeSecretStore>()));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             sharedPreferencesProvider.overrideWithValue(preferences),
             regionSignalSourceProvider.overrideWithValue(std::static_pointer_cast<RegionSignalSource>(source)),
@@ -122,7 +122,7 @@ TEST_F(AutoRegionSelectionTest, TheLanguageAndRegionAreStoredForTheNextStart) {
     detectFrom(180, "Europe/Istanbul", "en_US");
     select();
     const auto stored = runTask(SharedPreferences::open(directory.filePath(QStringLiteral("shared_preferences.json")),
-                                                        std::make_shared<FakeSecretStore>()));
+                                                        std::make_shared<test::FakeSecretStore>()));
     EXPECT_EQ(stored->getString(QStringLiteral("region")), QStringLiteral("tr"));
     EXPECT_EQ(stored->getString(QStringLiteral("locale")), QStringLiteral("tr"));
     EXPECT_EQ(stored->getString(QStringLiteral("direct-dns-address")), std::nullopt);

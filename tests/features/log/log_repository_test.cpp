@@ -1,4 +1,5 @@
 #include "core/directories/app_directories.h"
+#include "core/model/failure_error.h"
 #include "features/log/data/log_repository.h"
 #include "test_support.h"
 
@@ -52,6 +53,19 @@ TEST_F(LogRepositoryTest, AFileItCannotEmptyIsAnUnexpectedFailure) {
     const auto result = runTask(repository.init());
     ASSERT_FALSE(result);
     EXPECT_TRUE(textOf(result.error()).startsWith(QStringLiteral("LogFailure.unexpected(error: cannot empty ")));
+}
+
+TEST_F(LogRepositoryTest, AFailedSetUpFailsTheProviderWithItsLogFailure) {
+    QDir().mkpath(file(QStringLiteral("box.log")));
+    ProviderContainer container({logPathResolverProvider.overrideWithValue(LogPathResolver{workingDir})});
+    try {
+        runTask(container.future(logRepositoryProvider));
+        ADD_FAILURE() << "the set-up did not fail";
+    } catch (const FailureError& error) {
+        const LogFailure* failure = error.failure<LogFailure>();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(textOf(*failure).startsWith(QStringLiteral("LogFailure.unexpected(error: cannot empty ")));
+    }
 }
 
 TEST(LogPathResolverTest, NamesBothFilesInTheWorkingDirectory) {

@@ -1,5 +1,6 @@
 #include "core/localization/locale_preferences.h"
 #include "core/model/failure_error.h"
+#include "fakes/fake_url_launcher.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/model/log_list_model.h"
 #include "features/log/notifier/logs_overview_notifier.h"
@@ -7,7 +8,6 @@
 #include "features/log/view/log_row_delegate.h"
 #include "features/log/view/logs_page.h"
 #include "monitoring_view_fixture.h"
-#include "platform/fake_url_launcher.h"
 #include "test_support.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "features/subscription/view/subscription_manager_widget.h"
 #include "features/subscription/view/subscription_status_row.h"
 #include "monitoring_view_fixture.h"
-#include "platform/fake_url_launcher.h"
+#include "fakes/fake_url_launcher.h"
 #include "state/behavior_subject.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include "core/preferences/shared_preferences.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
+#include "fakes/fake_secret_store.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"

@@ -288,6 +288,26 @@ TEST_F(ConfigOptionNotifierTest, MalformedImportLogsNoPartOfItsText) {
     EXPECT_FALSE(logs->everything().contains(password));
 }
 
+TEST_F(ConfigOptionNotifierTest, HostileImportFailsWithItsReasonAndNoPartOfItsText) {
+    open();
+    start();
+    const QString deep =
+        QStringLiteral(R"({"mtu": 1400, "x": )") + QString(10'000, u'[') + QString(10'000, u']') + u'}';
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral(R"({"lan-sharing-password": "%1", "mtu": 1e999})").arg(password),
+         QStringLiteral("invalid JSON with a number out of range")},
+        {deep, QStringLiteral("invalid JSON nested deeper than 100 levels")},
+    };
+    for (const auto& [text, reason] : cases) {
+        logs->clear();
+        EXPECT_FALSE(importFromClipboard(text));
+        EXPECT_TRUE(logs->everything().contains(reason)) << reason.toStdString();
+        EXPECT_FALSE(logs->everything().contains(password));
+        EXPECT_FALSE(logs->everything().contains(QStringLiteral("1e999")));
+    }
+    EXPECT_EQ(record().mtu, 9000);
+}
+
 TEST_F(ConfigOptionNotifierTest, EmptyClipboardImportsNothingSilently) {
     open();
     start();
@@ -334,7 +354,8 @@ TEST_F(ConfigOptionNotifierTest, ResetRestoresEveryEntryWithAPathAndKeepsTheOthe
     update(ConfigOptions::chainStatus, ChainStatus::unblocker);
     update(ConfigOptions::unblockerMode, ChainMode::warp);
     start();
-    const int buildsBefore = observer.lines.filter(QStringLiteral("configOptionNotifierProvider updated")).size();
+    const int buildsBefore =
+        observer.lines.filter(QStringLiteral("didUpdateProvider : configOptionNotifierProvider")).size();
     runTask(notifier().resetOption());
     const SingboxConfigOption options = record();
     EXPECT_EQ(options.mtu, 9000);
@@ -346,7 +367,8 @@ TEST_F(ConfigOptionNotifierTest, ResetRestoresEveryEntryWithAPathAndKeepsTheOthe
     EXPECT_FALSE(options.enableClashApi);
     EXPECT_EQ(options.chainStatus, ChainStatus::unblocker);
     EXPECT_EQ(options.unblocker.mode, ChainMode::warp);
-    EXPECT_GT(observer.lines.filter(QStringLiteral("configOptionNotifierProvider updated")).size(), buildsBefore);
+    EXPECT_GT(observer.lines.filter(QStringLiteral("didUpdateProvider : configOptionNotifierProvider")).size(),
+              buildsBefore);
     EXPECT_TRUE(toasts->shown.isEmpty());
 }
 
@@ -367,6 +389,19 @@ TEST_F(ConfigOptionNotifierTest, ConnectedChangeReconnectsOnce) {
     setRunning(true);
     update(ConfigOptions::mtu, qint64(1400));
     EXPECT_EQ(connection->calls, QStringList{QStringLiteral("reconnect")});
+}
+
+TEST_F(ConfigOptionNotifierTest, AFailedReconnectAfterAChangeWritesItsErrorLine) {
+    open();
+    connection->lastApplied = record();
+    connection->reconnectError = std::make_exception_ptr(std::runtime_error("the core refused the profile"));
+    start();
+    setRunning(true);
+    update(ConfigOptions::mtu, qint64(1400));
+    EXPECT_EQ(connection->calls, QStringList{QStringLiteral("reconnect")});
+    EXPECT_TRUE(
+        logs->lines().contains(QStringLiteral("E ConfigOptionNotifier: error reconnecting for the changed options")));
+    EXPECT_TRUE(logs->everything().contains(QStringLiteral("the core refused the profile")));
 }
 
 TEST_F(ConfigOptionNotifierTest, TunSwitchTogglesTheConnectionTwice) {

@@ -68,6 +68,38 @@ INSTANTIATE_TEST_SUITE_P(Overrides, OverrideFailureTest,
                                          R"({"tls-tricks": {"fragment-size": "a-b"}})", R"({"mtu": )", "[{}]",
                                          R"({"log-level": "verbose"})"));
 
+struct HostileOverrideCase {
+    const char* name;
+    std::string override;
+    const char* error;
+};
+
+void PrintTo(const HostileOverrideCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HostileOverrideTest : public testing::TestWithParam<HostileOverrideCase> {};
+
+// An override is text from outside: it fails as a value, never crashes, and its error quotes none of it.
+TEST_P(HostileOverrideTest, IsRefusedWithoutQuotingIt) {
+    const auto result = overridden(QString::fromStdString(GetParam().override));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(textOf(result.error()).toStdString(),
+              std::string("ConfigOptionFailure.unexpected(error: ") + GetParam().error + ", stackTrace: null)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overrides, HostileOverrideTest,
+    testing::Values(HostileOverrideCase{"numberOutOfRange", R"({"lan-sharing-password": "s3cret", "mtu": 1e999})",
+                                        "the profile override is invalid JSON with a number out of range"},
+                    HostileOverrideCase{"syntaxError", R"({"lan-sharing-password": "s3cret" x})",
+                                        "the profile override is invalid JSON at byte 35"},
+                    HostileOverrideCase{"routeRuleNestedTenThousandDeep",
+                                        R"({"route-rule": {"rules": )" + std::string(10'000, '[') +
+                                            std::string(10'000, ']') + "}}",
+                                        "the profile override is invalid JSON nested deeper than 100 levels"}),
+    [](const testing::TestParamInfo<HostileOverrideCase>& info) { return std::string(info.param.name); });
+
 TEST(ConfigOptionRepository, FailingGetterBecomesTheUnexpectedFailure) {
     const ConfigOptionRepository repository([]() -> SingboxConfigOption { throw std::runtime_error("not ready"); });
     const auto result = runTask(repository.fullOptionsOverrided(QString()));

@@ -174,8 +174,8 @@ TEST_F(ConfigOptionsTest, PathsNameRecordMembersExceptTheTwoWithoutOne) {
               (QStringList{QStringLiteral("unblocker.warp.noise"), QStringLiteral("unblocker.warp.noise-size"),
                            QStringLiteral("unblocker.warp.noise-mode"), QStringLiteral("unblocker.warp.noise-delay")}));
     EXPECT_EQ(ConfigOptions::privatePreferencesKeys(),
-              (QStringList{QStringLiteral("extra-security.warp.license-key"),
-                           QStringLiteral("unblocker.warp.license-key"), QStringLiteral("lan-sharing-password")}));
+              (QStringList{QStringLiteral("lan-sharing-password"), QStringLiteral("extra-security.warp.license-key"),
+                           QStringLiteral("unblocker.warp.license-key")}));
 }
 
 TEST_F(ConfigOptionsTest, SecretsStayOutOfTheStoreFileLogsAndObserver) {

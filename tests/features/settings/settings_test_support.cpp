@@ -13,46 +13,6 @@
 
 namespace zelno::test {
 
-void RecordingObserver::didAddProvider(const ProviderBase& provider, const QString& value) {
-    lines << provider.name() + QStringLiteral(" added: ") + value;
-}
-
-void RecordingObserver::didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) {
-    lines << provider.name() + QStringLiteral(" updated: ") + previous + QStringLiteral(" -> ") + next;
-}
-
-QCoro::Task<> FakeConnectionNotifier::reconnect(std::optional<ProfileEntity>) {
-    m_calls->calls << QStringLiteral("reconnect");
-    co_return;
-}
-
-QCoro::Task<> FakeConnectionNotifier::toggleConnection() {
-    m_calls->calls << QStringLiteral("toggle");
-    co_return;
-}
-
-// Copies: QCoro's co_return moves from a non-const lvalue.
-QCoro::Task<std::optional<QString>> FakeClipboard::text() {
-    co_return std::optional<QString>(content);
-}
-
-QCoro::Task<> FakeClipboard::setText(QString text) {
-    if (writeError)
-        std::rethrow_exception(writeError);
-    content = std::move(text);
-    co_return;
-}
-
-QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString suggestedName, QStringList extensions) {
-    shown << QStringLiteral("save ") + suggestedName + u' ' + extensions.join(u',');
-    co_return std::optional<QString>(savePath);
-}
-
-QCoro::Task<std::optional<QString>> FakeFileDialogs::openFile(QStringList extensions) {
-    shown << QStringLiteral("open ") + extensions.join(u',');
-    co_return std::optional<QString>(openPath);
-}
-
 RecordedToasts::RecordedToasts() {
     m_subscription = layer->changes().listen([this](const std::vector<Toast>& toasts) {
         for (const Toast& toast : toasts) {

@@ -3,13 +3,12 @@
 #include "core/notification/toast_layer.h"
 #include "core/preferences/shared_preferences.h"
 #include "default_option_record.h"
-#include "features/connection/data/connection_repository.h"
-#include "features/connection/notifier/connection_notifier.h"
-#include "features/profile/notifier/active_profile.h"
-#include "features/settings/notifier/clipboard_port.h"
-#include "features/settings/notifier/file_dialog_port.h"
+#include "fakes/fake_clipboard.h"
+#include "fakes/fake_connection.h"
+#include "fakes/fake_file_dialogs.h"
+#include "fakes/fake_secret_store.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
+#include "recording_observer.h"
 #include "state/providers.h"
 #include "test_support.h"
 
@@ -20,73 +19,6 @@
 #include <optional>
 
 namespace zelno::test {
-
-class RecordingObserver final : public ProviderObserver {
-public:
-    void didAddProvider(const ProviderBase& provider, const QString& value) override;
-    void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next) override;
-    QStringList lines;
-};
-
-// What the option notifier asked of the connection: "reconnect" and "toggle", in order, and the record it reads as
-// the one last applied.
-struct ConnectionCalls {
-    std::optional<SingboxConfigOption> lastApplied;
-    QStringList calls;
-};
-
-class FakeConnectionRepository final : public ConnectionRepository {
-public:
-    explicit FakeConnectionRepository(std::shared_ptr<ConnectionCalls> calls)
-        : m_calls(std::move(calls)) {}
-    Stream<ConnectionStatus> watchConnectionStatus() override { return Stream<ConnectionStatus>::never(); }
-    TaskEither<void, ConnectionFailure> connect(ProfileEntity, bool) override { co_return {}; }
-    TaskEither<void, ConnectionFailure> disconnect() override { co_return {}; }
-    TaskEither<void, ConnectionFailure> reconnect(ProfileEntity, bool) override { co_return {}; }
-    std::optional<SingboxConfigOption> lastAppliedOption() const override { return m_calls->lastApplied; }
-
-private:
-    std::shared_ptr<ConnectionCalls> m_calls;
-};
-
-class NoActiveProfile final : public ActiveProfile {
-public:
-    Stream<std::optional<ProfileEntity>> build(Ref&) override {
-        return Stream<std::optional<ProfileEntity>>::value(std::nullopt);
-    }
-};
-
-class FakeConnectionNotifier final : public ConnectionNotifier {
-public:
-    explicit FakeConnectionNotifier(std::shared_ptr<ConnectionCalls> calls)
-        : m_calls(std::move(calls)) {}
-    Stream<ConnectionStatus> build(Ref&) override { return Stream<ConnectionStatus>::never(); }
-    QCoro::Task<> toggleConnection() override;
-    QCoro::Task<> reconnect(std::optional<ProfileEntity> profile) override;
-
-private:
-    std::shared_ptr<ConnectionCalls> m_calls;
-};
-
-class FakeClipboard final : public ClipboardPort {
-public:
-    QCoro::Task<std::optional<QString>> text() override;
-    QCoro::Task<> setText(QString text) override;
-
-    std::optional<QString> content;
-    std::exception_ptr writeError;
-};
-
-class FakeFileDialogs final : public FileDialogPort {
-public:
-    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QStringList extensions) override;
-    QCoro::Task<std::optional<QString>> openFile(QStringList extensions) override;
-
-    std::optional<QString> savePath;
-    std::optional<QString> openPath;
-    // "save <name> <extensions>" and "open <extensions>".
-    QStringList shown;
-};
 
 // The toast layer of the app's toasts, recording every toast shown on it: "success: <text>", "error: <text>", and
 // "info <duration>ms: <text>".

@@ -7,6 +7,7 @@
 #include "core/app_info/service_site.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
+#include "fakes/fake_url_launcher.h"
 #include "fakes/shell_fixture.h"
 #include "features/about/view/about_page.h"
 #include "features/common/view/country_flag.h"
@@ -18,7 +19,6 @@
 #include "features/updater/notifier/app_update_notifier.h"
 #include "features/updater/view/page_update_prompt.h"
 #include "features/updater/view/update_dialog.h"
-#include "platform/fake_url_launcher.h"
 #include "test_http_server.h"
 #include "test_support.h"
 
@@ -86,7 +86,7 @@ protected:
     }
 
     std::shared_ptr<FixedSignals> signals_ = std::make_shared<FixedSignals>();
-    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    std::shared_ptr<test::FakeUrlLauncher> launcher = std::make_shared<test::FakeUrlLauncher>();
     std::unique_ptr<App> app;
 };
 

@@ -1,10 +1,10 @@
 #include "fakes/desktop_fixture.h"
 
-#include "app/deep_links/url_scheme_registrar.h"
 #include "core/app_info/environment.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/log_root.h"
-#include "features/auto_start/data/auto_start_port.h"
+#include "platform/auto_start_port.h"
+#include "platform/url_scheme_registrar.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/window/data/app_exit_port.h"
+#include "platform/app_exit_port.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/system_tray/data/system_appearance_port.h"
-#include "features/system_tray/data/system_tray_port.h"
+#include "platform/system_appearance_port.h"
+#include "platform/system_tray_port.h"
 
 #include <QStringList>
 

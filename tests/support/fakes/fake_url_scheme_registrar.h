@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/deep_links/url_scheme_registrar.h"
+#include "platform/url_scheme_registrar.h"
 
 #include <QStringList>
 

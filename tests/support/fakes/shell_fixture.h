@@ -2,8 +2,8 @@
 
 #include "core/notification/toast_layer.h"
 #include "fakes/fake_dialog_host.h"
+#include "fakes/fake_secret_store.h"
 #include "log_capture.h"
-#include "platform/fake_secret_store.h"
 #include "state/providers.h"
 
 #include <QTemporaryDir>

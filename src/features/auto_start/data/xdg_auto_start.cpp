@@ -1,6 +1,7 @@
 #include "features/auto_start/data/xdg_auto_start.h"
 
 #include "core/preferences/background_io.h"
+#include "core/utils/save_file_atomically.h"
 #include "platform/linux/desktop_entry.h"
 
 #include <QDir>
@@ -43,10 +44,11 @@ QCoro::Task<bool> XdgAutoStart::isEnabled() {
 }
 
 QCoro::Task<> XdgAutoStart::enable() {
-    auto writing = onIoThread<std::optional<QString>>(
-        [path = m_entryPath, bytes = entryFile()] { return writeFileAtomically(path, bytes); });
-    if (const auto error = co_await std::move(writing))
-        throw std::runtime_error("cannot write " + m_entryPath.toStdString() + ": " + error->toStdString());
+    auto writing = onIoThread<std::expected<void, QString>>(
+        [path = m_entryPath, bytes = entryFile()] { return saveFileAtomically(path, bytes, DesktopEntry::fileMode); });
+    const auto written = co_await std::move(writing);
+    if (!written)
+        throw std::runtime_error("cannot write " + m_entryPath.toStdString() + ": " + written.error().toStdString());
 }
 
 QCoro::Task<> XdgAutoStart::disable() {

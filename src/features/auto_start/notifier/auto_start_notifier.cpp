@@ -1,7 +1,8 @@
 #include "features/auto_start/notifier/auto_start_notifier.h"
 
 #include "core/app_info/app_info.h"
-#include "features/auto_start/data/auto_start_port.h"
+#include "core/utils/detach.h"
+#include "platform/auto_start_port.h"
 
 namespace zelno {
 
@@ -28,41 +29,34 @@ QCoro::Task<bool> AutoStartNotifier::build(Ref& ref) {
 void AutoStartNotifier::scheduleStatus() {
     m_statusTimer = Scheduler::current().schedule(statusInterval, [this] {
         scheduleStatus();
-        [](AutoStartNotifier* self, Logger logger) -> QCoro::Task<> {
-            try {
-                co_await self->updateStatus();
-            } catch (...) {
-                logger.warning(QStringLiteral("error updating auto start status"),
-                               describeError(std::current_exception()));
-            }
-        }(this, m_logger);
+        detach(updateStatus(), QStringLiteral("updating auto start status"), m_logger);
     });
 }
 
 QCoro::Task<> AutoStartNotifier::enable() {
     m_logger.debug(QStringLiteral("enabling auto start"));
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const auto port = ref().read(autoStartPortProvider);
     co_await port->enable();
-    if (!alive.expired())
+    if (owner.alive())
         setState(AsyncValue<bool>::data(true));
 }
 
 QCoro::Task<> AutoStartNotifier::disable() {
     m_logger.debug(QStringLiteral("disabling auto start"));
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const auto port = ref().read(autoStartPortProvider);
     co_await port->disable();
-    if (!alive.expired())
+    if (owner.alive())
         setState(AsyncValue<bool>::data(false));
 }
 
 QCoro::Task<bool> AutoStartNotifier::updateStatus() {
     m_logger.debug(QStringLiteral("update auto start status"));
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const auto port = ref().read(autoStartPortProvider);
     const bool enabled = co_await port->isEnabled();
-    if (!alive.expired())
+    if (owner.alive())
         setState(AsyncValue<bool>::data(enabled));
     co_return enabled;
 }

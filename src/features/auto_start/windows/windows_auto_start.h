@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auto_start/data/auto_start_port.h"
+#include "platform/auto_start_port.h"
 
 namespace zelno {
 

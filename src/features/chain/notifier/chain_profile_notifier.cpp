@@ -19,9 +19,9 @@ QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) 
     const auto& option = profileIdOption(arg());
     ref.watch(activeProfileProvider);
     const std::optional<QString> storedId = ref.watch(option);
-    const auto alive = ref.lifetime();
+    const Lifetime owner = ref.lifetime();
     const std::optional<ProfileEntity> active = co_await ref.future(activeProfileProvider);
-    if (alive.expired())
+    if (!owner.alive())
         co_return active;
     // Not awaited: the write rebuilds this notifier, which then finds the profile by its identifier. Without an
     // active profile there is no identifier to store, so a stale one is removed instead.
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) 
         throwFailure(found.error());
     if (*found)
         co_return *found;
-    if (!alive.expired())
+    if (owner.alive())
         storeActive();
     co_return active;
 }

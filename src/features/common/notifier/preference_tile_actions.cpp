@@ -2,7 +2,6 @@
 
 #include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
-#include "core/logger/logger.h"
 #include "core/preferences/analytics_controller.h"
 #include "core/preferences/preferences.h"
 #include "features/common/notifier/dialog_notifier.h"
@@ -18,12 +17,14 @@ template <typename T> using Store = std::function<QCoro::Task<>(T value)>;
 // A picker whose choice is stored and whose reset stores `resetTo`; a dismissal stores nothing.
 template <typename T>
 QCoro::Task<> PreferenceTileActions::pick(ProviderContainer* scope, SettingPickerOptions<T> options, T resetTo,
-                                          Store<T> store, QString what) {
-    options.onReset = [store, resetTo, what] { return logged(store(resetTo), what); };
+                                          Store<T> store) {
+    options.onReset = [store, resetTo] { return store(resetTo); };
     auto picking = scope->notifier(dialogNotifierProvider).showSettingPicker(std::move(options));
     const std::optional<T> chosen = co_await std::move(picking);
-    if (chosen)
-        co_await logged(store(*chosen), what);
+    if (!chosen)
+        co_return;
+    auto storing = store(*chosen);
+    co_await std::move(storing);
 }
 
 QCoro::Task<> PreferenceTileActions::chooseLocale(ProviderContainer& container) {
@@ -38,7 +39,7 @@ QCoro::Task<> PreferenceTileActions::chooseLocale(ProviderContainer& container) 
     const Store<AppLocale> store = [scope](AppLocale locale) {
         return scope->notifier(localePreferencesProvider).changeLocale(locale);
     };
-    co_await pick(scope, std::move(options), AppLocale::en, store, QStringLiteral("storing the language"));
+    co_await pick(scope, std::move(options), AppLocale::en, store);
 }
 
 QCoro::Task<> PreferenceTileActions::chooseThemeMode(ProviderContainer& container) {
@@ -53,7 +54,7 @@ QCoro::Task<> PreferenceTileActions::chooseThemeMode(ProviderContainer& containe
     const Store<AppThemeMode> store = [scope](AppThemeMode mode) {
         return scope->notifier(themePreferencesProvider).changeThemeMode(mode);
     };
-    co_await pick(scope, std::move(options), AppThemeMode::system, store, QStringLiteral("storing the theme mode"));
+    co_await pick(scope, std::move(options), AppThemeMode::system, store);
 }
 
 QCoro::Task<> PreferenceTileActions::chooseActionAtClosing(ProviderContainer& container) {
@@ -70,15 +71,6 @@ QCoro::Task<> PreferenceTileActions::toggleAnalytics(ProviderContainer& containe
         co_await analytics.disableAnalytics();
     else
         co_await analytics.enableAnalytics();
-}
-
-QCoro::Task<> PreferenceTileActions::logged(QCoro::Task<> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        Logger::forType<PreferenceTileActions>().warning(what + QStringLiteral(" failed"),
-                                                         describeError(std::current_exception()));
-    }
 }
 
 } // namespace zelno

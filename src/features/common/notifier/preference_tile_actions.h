@@ -7,8 +7,8 @@
 
 namespace zelno {
 
-// What the general preference tiles do when tapped. A dismissed dialog changes nothing. The views await nothing, so
-// a choice that cannot be stored ends in the log instead of reaching them.
+// What the general preference tiles do when tapped. A dismissed dialog changes nothing. A choice that cannot be
+// stored fails the task; the tiles detach it, so the failure ends in the log.
 class PreferenceTileActions final {
 public:
     PreferenceTileActions() = delete;
@@ -25,8 +25,7 @@ public:
 private:
     template <typename T>
     static QCoro::Task<> pick(ProviderContainer* scope, SettingPickerOptions<T> options, T resetTo,
-                              std::function<QCoro::Task<>(T value)> store, QString what);
-    static QCoro::Task<> logged(QCoro::Task<> task, QString what);
+                              std::function<QCoro::Task<>(T value)> store);
 };
 
 } // namespace zelno

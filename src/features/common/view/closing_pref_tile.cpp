@@ -13,8 +13,9 @@ ClosingPrefTile::ClosingPrefTile(ProviderContainer& container, QWidget* parent)
         showAction();
     });
     watch(Preferences::actionAtClose, [this](ActionsAtClosing) { showAction(); });
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { PreferenceTileActions::chooseActionAtClosing(m_container); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        act(PreferenceTileActions::chooseActionAtClosing(m_container), QStringLiteral("choosing the close action"));
+    });
 }
 
 void ClosingPrefTile::showAction() {

@@ -27,7 +27,7 @@ EnableAnalyticsPrefTile::EnableAnalyticsPrefTile(ProviderContainer& container, Q
 void EnableAnalyticsPrefTile::toggleShown() {
     // The switch shows the controller's state only; it moves when that state does.
     m_switch->showState(m_shown);
-    PreferenceTileActions::toggleAnalytics(m_container, m_shown);
+    act(PreferenceTileActions::toggleAnalytics(m_container, m_shown), QStringLiteral("switching analytics"));
 }
 
 } // namespace zelno

@@ -9,7 +9,8 @@ LocalePrefTile::LocalePrefTile(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("localePrefTile"));
     watchTexts([this](const Translations& t) { setTitle(t.pages.settings.general.locale()); });
     watch(localePreferencesProvider, [this](AppLocale locale) { setSubtitle(localeName(locale)); });
-    connect(this, &QAbstractButton::clicked, this, [this] { PreferenceTileActions::chooseLocale(m_container); });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { act(PreferenceTileActions::chooseLocale(m_container), QStringLiteral("choosing the language")); });
 }
 
 } // namespace zelno

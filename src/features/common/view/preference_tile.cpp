@@ -1,5 +1,8 @@
 #include "features/common/view/preference_tile.h"
 
+#include "core/logger/logger.h"
+#include "core/utils/detach.h"
+
 namespace zelno {
 
 PreferenceTile::PreferenceTile(ProviderContainer& container, Icon icon, QWidget* parent)
@@ -18,6 +21,10 @@ std::shared_ptr<const Translations> PreferenceTile::texts() const {
     if (const auto* loaded = state.valueOrNull())
         return *loaded;
     return std::make_shared<const Translations>();
+}
+
+void PreferenceTile::act(QCoro::Task<> action, QString what) const {
+    detach(std::move(action), std::move(what), Logger::forType<PreferenceTile>());
 }
 
 } // namespace zelno

@@ -4,8 +4,10 @@
 #include "features/common/view/list_tile.h"
 #include "state/providers.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace zelno {
@@ -29,6 +31,8 @@ protected:
     void watchTexts(std::function<void(const Translations& t)> onChange);
     // The loaded texts; English until they load.
     std::shared_ptr<const Translations> texts() const;
+    // Runs what a tap started with nobody awaiting it; a failure is logged as "error <what>".
+    void act(QCoro::Task<> action, QString what) const;
 
     ProviderContainer& m_container;
 

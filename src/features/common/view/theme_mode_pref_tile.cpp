@@ -13,7 +13,9 @@ ThemeModePrefTile::ThemeModePrefTile(ProviderContainer& container, QWidget* pare
         showMode();
     });
     watch(themePreferencesProvider, [this](AppThemeMode) { showMode(); });
-    connect(this, &QAbstractButton::clicked, this, [this] { PreferenceTileActions::chooseThemeMode(m_container); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        act(PreferenceTileActions::chooseThemeMode(m_container), QStringLiteral("choosing the theme mode"));
+    });
 }
 
 Icon ThemeModePrefTile::iconOf(AppThemeMode mode) {

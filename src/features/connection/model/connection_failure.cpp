@@ -42,10 +42,6 @@ QString textOf(const MissingPsiphonLicense&) {
     return QStringLiteral("ConnectionFailure.missingPsiphonLicense()");
 }
 
-QString textOf(const ConnectionFailure& failure) {
-    return std::visit([](const auto& active) { return textOf(active); }, failure);
-}
-
 ErrorPair present(const ConnectionFailure& failure, const TextLookup& t) {
     const auto text = [&t](const char* key) { return t.text(QString::fromLatin1(key)); };
     return std::visit(

@@ -2,6 +2,7 @@
 
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
+#include "core/model/failure.h"
 #include "features/settings/data/config_option_failure.h"
 #include "quorvelcore/core_connection_failure.h"
 
@@ -46,7 +47,6 @@ QString textOf(const InvalidConfigOption& failure);
 QString textOf(const MissingWarpLicense& failure);
 // "ConnectionFailure.missingPsiphonLicense()"
 QString textOf(const MissingPsiphonLicense& failure);
-QString textOf(const ConnectionFailure& failure);
 
 // The alert's title and message.
 ErrorPair present(const ConnectionFailure& failure, const TextLookup& t);

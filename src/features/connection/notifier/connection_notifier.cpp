@@ -4,6 +4,7 @@
 #include "core/model/failure_error.h"
 #include "core/preferences/haptic_service.h"
 #include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
@@ -35,7 +36,8 @@ Stream<ConnectionStatus> ConnectionNotifier::build(Ref& ref) {
         if (std::holds_alternative<Connected>(*previous->valueOrNull()) ||
             !std::holds_alternative<Connected>(*next.valueOrNull()))
             return;
-        this->ref().notifier(hapticServiceProvider).heavyImpact();
+        detach(this->ref().notifier(hapticServiceProvider).heavyImpact(), QStringLiteral("vibrating on connect"),
+               m_logger);
     });
     ref.listen(activeProfileProvider, [this](const ActiveValue* previous, const ActiveValue& next) {
         const std::optional<ProfileEntity> before = profileOf(previous);
@@ -44,13 +46,13 @@ Stream<ConnectionStatus> ConnectionNotifier::build(Ref& ref) {
             return;
         onActiveProfileChanged(after);
     });
-    const auto alive = lifetime();
-    return connectionRepo()->watchConnectionStatus().doOnData([this, alive](const ConnectionStatus& status) {
+    const Lifetime owner = lifetime();
+    return connectionRepo()->watchConnectionStatus().doOnData([this, owner](const ConnectionStatus& status) {
         const auto* disconnected = std::get_if<Disconnected>(&status);
         if (disconnected && disconnected->connectionFailure) {
-            Scheduler::current().defer([this, alive] {
-                if (!alive.expired())
-                    storeStartedByUser(false);
+            Scheduler::current().defer([this, owner] {
+                if (owner.alive())
+                    detach(storeStartedByUser(false), QStringLiteral("storing the started-by-user flag"), m_logger);
             });
         }
         m_logger.info(QStringLiteral("connection status: ") + format(status));
@@ -59,37 +61,37 @@ Stream<ConnectionStatus> ConnectionNotifier::build(Ref& ref) {
 
 void ConnectionNotifier::onActiveProfileChanged(std::optional<ProfileEntity> profile) {
     if (state().isData()) {
-        reconnect(std::move(profile));
+        detach(reconnect(std::move(profile)), QStringLiteral("reconnecting with the new active profile"), m_logger);
         return;
     }
     // A failed reconnect or disconnect may have left the core running on the profile being replaced.
     if (is<Connected>(carriedStatus()))
-        abortConnection();
+        detach(abortConnection(), QStringLiteral("aborting the connection"), m_logger);
 }
 
 QCoro::Task<> ConnectionNotifier::toggleConnection() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const Value value = state();
     if (value.isError()) {
         co_await ref().notifier(hapticServiceProvider).lightImpact();
-        if (!alive.expired())
+        if (owner.alive())
             connect();
         co_return;
     }
     const std::optional<ConnectionStatus> status = dataStatus();
     if (is<Disconnected>(status)) {
         co_await ref().notifier(hapticServiceProvider).lightImpact();
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
         co_await storeStartedByUser(true);
-        if (!alive.expired())
+        if (owner.alive())
             connect();
     } else if (is<Connected>(status)) {
         co_await ref().notifier(hapticServiceProvider).mediumImpact();
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
         co_await storeStartedByUser(false);
-        if (!alive.expired())
+        if (owner.alive())
             co_await disconnect();
     } else if (status) {
         m_logger.warning(QStringLiteral("switching status, debounce"));
@@ -104,15 +106,15 @@ QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile
         co_await disconnect();
         co_return;
     }
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     m_logger.info(QStringLiteral("active profile changed, reconnecting"));
     co_await storeStartedByUser(true);
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     const auto repository = connectionRepo();
     const bool disableMemoryLimit = ref().read(Preferences::disableMemoryLimit);
     const auto reconnected = co_await repository->reconnect(*profile, disableMemoryLimit);
-    if (reconnected || alive.expired())
+    if (reconnected || !owner.alive())
         co_return;
     m_logger.warning(QStringLiteral("error reconnecting"), textOf(reconnected.error()));
     fail(reconnected.error());
@@ -138,11 +140,11 @@ void ConnectionNotifier::connect() {
 }
 
 QCoro::Task<> ConnectionNotifier::connectThrottled() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     std::optional<ConnectionFailure> failure;
     try {
         const std::optional<ProfileEntity> profile = co_await ref().future(activeProfileProvider);
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
         if (!profile) {
             m_logger.info(QStringLiteral("no active profile, not connecting"));
@@ -157,26 +159,26 @@ QCoro::Task<> ConnectionNotifier::connectThrottled() {
     } catch (...) {
         failure = currentUnexpectedConnectionFailure();
     }
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     m_logger.warning(QStringLiteral("error connecting"), textOf(*failure));
     co_await showAlert(*failure);
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     m_logger.warning(textOf(*failure));
     co_await storeStartedByUser(false);
-    if (!alive.expired())
+    if (owner.alive())
         fail(*failure);
 }
 
 QCoro::Task<> ConnectionNotifier::disconnect() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const auto repository = connectionRepo();
     const auto disconnected = co_await repository->disconnect();
-    if (disconnected || alive.expired())
+    if (disconnected || !owner.alive())
         co_return;
     m_logger.warning(QStringLiteral("error disconnecting"), textOf(disconnected.error()));
-    showAlert(disconnected.error());
+    detach(showAlert(disconnected.error()), QStringLiteral("showing the disconnect failure"), m_logger);
     fail(disconnected.error());
 }
 

@@ -17,8 +17,4 @@ std::expected<RegionSignals, QString> SystemRegionSignalSource::read() const {
     };
 }
 
-QString textOf(const std::shared_ptr<RegionSignalSource>& source) {
-    return source ? QStringLiteral("Instance of 'RegionSignalSource'") : QStringLiteral("null");
-}
-
 } // namespace zelno

@@ -28,8 +28,6 @@ public:
     std::expected<RegionSignals, QString> read() const override;
 };
 
-QString textOf(const std::shared_ptr<RegionSignalSource>& source);
-
 inline const auto regionSignalSourceProvider = Provider<std::shared_ptr<RegionSignalSource>>(
     QStringLiteral("regionSignalSourceProvider"),
     [](Ref&) -> std::shared_ptr<RegionSignalSource> { return std::make_shared<SystemRegionSignalSource>(); });

@@ -3,6 +3,7 @@
 #include "core/http_client/app_http_client.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_text.h"
+#include "core/utils/detach.h"
 #include "features/intro/data/intro_services.h"
 #include "features/intro/data/region_signals.h"
 #include "features/intro/model/region_detector.h"
@@ -39,16 +40,17 @@ void AutoRegionSelection::startOnce() {
     if (state())
         return;
     setState(true);
-    [](AutoRegionSelection* self, std::weak_ptr<void> alive, Logger logger) -> QCoro::Task<> {
-        auto selection = self->autoSelectRegion();
-        co_await std::move(selection);
-        if (!alive.expired())
+    auto selection = [](AutoRegionSelection* self, Lifetime owner, Logger logger) -> QCoro::Task<> {
+        auto selecting = self->autoSelectRegion();
+        co_await std::move(selecting);
+        if (owner.alive())
             logger.debug(QStringLiteral("Auto Region selection finished!"));
     }(this, lifetime(), m_logger);
+    detach(std::move(selection), QStringLiteral("choosing the region"), m_logger);
 }
 
 QCoro::Task<> AutoRegionSelection::autoSelectRegion() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     std::exception_ptr timeZoneError;
     try {
         auto byTimeZone = selectByTimeZone();
@@ -57,7 +59,7 @@ QCoro::Task<> AutoRegionSelection::autoSelectRegion() {
     } catch (...) {
         timeZoneError = std::current_exception();
     }
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     m_logger.warning(QStringLiteral("Could not get the local country code based on timezone"),
                      errorText(timeZoneError));
@@ -78,7 +80,7 @@ QCoro::Task<> AutoRegionSelection::selectByTimeZone() {
 }
 
 QCoro::Task<> AutoRegionSelection::selectByIp() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const QUrl address = ref().read(geoIpServiceProvider).resolved(QUrl(QStringLiteral("/geoip/")));
     try {
         AppHttpClient client(kGeoIpTimeout, kBrowserUserAgent);
@@ -86,7 +88,7 @@ QCoro::Task<> AutoRegionSelection::selectByIp() {
         const HttpResult response = co_await std::move(request);
         if (!response)
             throw response.error();
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
         if (response->statusCode != 200) {
             m_logger.warning(QStringLiteral("Request failed with status: ") + QString::number(response->statusCode));
@@ -98,23 +100,23 @@ QCoro::Task<> AutoRegionSelection::selectByIp() {
         auto apply = store(chosen, false);
         co_await std::move(apply);
     } catch (...) {
-        if (!alive.expired())
+        if (owner.alive())
             m_logger.warning(QStringLiteral("Could not get the local country code from ip"),
                              errorText(std::current_exception()));
     }
 }
 
 QCoro::Task<> AutoRegionSelection::store(RegionLocale chosen, bool resetDirectDns) {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     auto storeRegion = ref().notifier(ConfigOptions::region).update(chosen.region);
     co_await std::move(storeRegion);
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     if (resetDirectDns) {
         // The reset entry takes the default of the region just stored.
         auto resetDns = ref().notifier(ConfigOptions::directDnsAddress).reset();
         co_await std::move(resetDns);
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
     }
     auto changeLocale = ref().notifier(localePreferencesProvider).changeLocale(chosen.locale);

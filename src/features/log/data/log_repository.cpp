@@ -1,7 +1,6 @@
 #include "features/log/data/log_repository.h"
 
 #include "core/model/error_text.h"
-#include "core/model/failure_error.h"
 #include "features/log/data/log_parser.h"
 #include "quorvelcore/quorvel_core_service.h"
 
@@ -66,23 +65,14 @@ TaskEither<void, LogFailure> LogRepository::clearLogs() {
         [this]() -> TaskEither<void, LogFailure> {
             const auto cleared = co_await m_coreService->clearLogs();
             if (!cleared)
-                co_return std::unexpected(unexpected(std::make_exception_ptr(cleared.error())));
+                co_return std::unexpected(LogUnexpectedFailure::withText(cleared.error()));
             co_return {};
         },
         [](std::exception_ptr error, QString stackTrace) { return unexpected(std::move(error), stackTrace); });
 }
 
-QString textOf(const std::shared_ptr<LogRepository>& repository) {
-    return repository ? QStringLiteral("Instance of 'LogRepository'") : QStringLiteral("null");
-}
-
-QCoro::Task<std::shared_ptr<LogRepository>> buildLogRepository(Ref& ref) {
-    auto repository =
-        std::make_shared<LogRepository>(ref.read(quorvelCoreServiceProvider), ref.read(logPathResolverProvider));
-    const auto ready = co_await repository->init();
-    if (!ready)
-        throwFailure(ready.error());
-    co_return repository;
+std::shared_ptr<LogRepository> makeLogRepository(Ref& ref) {
+    return std::make_shared<LogRepository>(ref.read(quorvelCoreServiceProvider), ref.read(logPathResolverProvider));
 }
 
 } // namespace zelno

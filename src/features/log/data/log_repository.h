@@ -2,6 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "core/model/exception_handler.h"
+#include "core/model/failure_error.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/model/log_entity.h"
 #include "features/log/model/log_failure.h"
@@ -35,12 +36,10 @@ private:
     const Logger m_logger = Logger::forType<LogRepository>();
 };
 
-QString textOf(const std::shared_ptr<LogRepository>& repository);
+std::shared_ptr<LogRepository> makeLogRepository(Ref& ref);
 
 // The repository once its set-up ran; a failed set-up fails the provider with its LogFailure.
-QCoro::Task<std::shared_ptr<LogRepository>> buildLogRepository(Ref& ref);
-
-inline const auto logRepositoryProvider =
-    FutureProvider<std::shared_ptr<LogRepository>>("logRepositoryProvider", buildLogRepository);
+inline const auto logRepositoryProvider = FutureProvider<std::shared_ptr<LogRepository>>::withSetUp(
+    "logRepositoryProvider", makeLogRepository, &LogRepository::init);
 
 } // namespace zelno

@@ -1,6 +1,7 @@
 #include "features/log/notifier/logs_overview_notifier.h"
 
 #include "core/model/failure_error.h"
+#include "core/utils/detach.h"
 #include "features/log/data/log_repository.h"
 #include "quorvelcore/core_restart_signal.h"
 
@@ -28,19 +29,19 @@ LogsOverviewState LogsOverviewNotifier::build(Ref& ref) {
         m_subscription.cancel();
     });
     ref.watch(coreRestartSignalProvider);
-    startListening(generation);
+    detach(startListening(generation), QStringLiteral("listening to logs"), m_logger);
     return LogsOverviewState{.filter = m_filter, .levelFilter = m_level};
 }
 
 QCoro::Task<> LogsOverviewNotifier::startListening(std::uint64_t generation) {
     m_logger.debug(QStringLiteral("adding listeners"));
     m_subscription.cancel();
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     std::shared_ptr<LogRepository> repository;
     try {
         repository = co_await ref().future(logRepositoryProvider);
     } catch (...) {
-        if (!alive.expired() && generation == m_generation) {
+        if (owner.alive() && generation == m_generation) {
             auto next = state();
             next.logs = AsyncValue<QList<LogEntity>>::error(std::current_exception());
             setState(std::move(next));
@@ -48,7 +49,7 @@ QCoro::Task<> LogsOverviewNotifier::startListening(std::uint64_t generation) {
         co_return;
     }
     // A rebuild or a disposal while waiting started listening anew or ended it.
-    if (alive.expired() || generation != m_generation)
+    if (!owner.alive() || generation != m_generation)
         co_return;
     m_subscription = repository->watchLogs().listen([this](const Update& update) { m_throttle.push(update); }, {},
                                                     [this] { m_throttle.flush(); });
@@ -109,10 +110,10 @@ void LogsOverviewNotifier::setPaused(bool paused) {
 
 QCoro::Task<> LogsOverviewNotifier::clear() {
     m_logger.debug(QStringLiteral("clearing"));
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const std::shared_ptr<LogRepository> repository = co_await ref().future(logRepositoryProvider);
     const auto cleared = co_await repository->clearLogs();
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     if (!cleared) {
         m_logger.warning(QStringLiteral("error clearing logs"), textOf(cleared.error()));

@@ -5,6 +5,7 @@
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
+#include "core/utils/detach.h"
 #include "features/common/view/page_body_states.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/model/log_list_model.h"
@@ -55,8 +56,10 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
     });
     addAppBarAction(m_pauseButton);
     m_clearButton = appBarButton(QStringLiteral("clearLogs"));
-    connect(m_clearButton, &QToolButton::clicked, this,
-            [this] { m_container.notifier(logsOverviewNotifierProvider).clear(); });
+    connect(m_clearButton, &QToolButton::clicked, this, [this] {
+        detach(m_container.notifier(logsOverviewNotifierProvider).clear(), QStringLiteral("clearing the logs"),
+               m_logger);
+    });
     addAppBarAction(m_clearButton);
     m_shareButton = appBarButton(QStringLiteral("shareLogs"));
     m_shareButton->setPopupMode(QToolButton::InstantPopup);

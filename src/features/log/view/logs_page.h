@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/title_page.h"
+#include "core/logger/logger.h"
 #include "features/log/model/logs_overview_state.h"
 
 class QComboBox;
@@ -48,6 +49,7 @@ private:
     QComboBox* m_level;
     PageBodyStates* m_states;
     ProviderSubscription<LogsOverviewState> m_state;
+    const Logger m_logger = Logger::forType<LogsPage>();
 };
 
 } // namespace zelno

@@ -39,18 +39,18 @@ QCoro::Task<> AddProfileNotifier::addManual(QString url, UserOverride userOverri
 QCoro::Task<> AddProfileNotifier::run(std::function<QCoro::Task<>()> body) {
     if (state().isLoading())
         co_return;
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const int generation = m_generation;
     setState(AsyncValue<bool>::loading());
     AsyncValue<bool> outcome = co_await ProfileAction::guard(std::move(body));
     // A rebuild (the sheet's Cancel) started afresh meanwhile; this add's outcome is nobody's business any more.
-    if (!alive.expired() && generation == m_generation)
+    if (owner.alive() && generation == m_generation)
         setState(std::move(outcome));
 }
 
 // Disposal may end the notifier while an add waits; after each wait only locals are used unless it is alive.
 QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const Logger logger = m_logger;
     const std::optional<ParsedLink> link = LinkParser::parse(rawInput);
     const auto repository = co_await ref().future(profileRepositoryProvider);
@@ -64,7 +64,7 @@ QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
         if (!link->name.isEmpty())
             userOverride = UserOverride{.version = 1, .name = link->name, .isAutoUpdateDisable = false};
         const CancelToken token;
-        if (!alive.expired())
+        if (owner.alive())
             m_cancelToken = token;
         added = co_await repository->upsertRemote(link->url, userOverride, token);
     }

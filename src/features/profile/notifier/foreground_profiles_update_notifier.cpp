@@ -5,6 +5,7 @@
 #include "core/model/failure_error.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
 #include "features/profile/data/profile_data_providers.h"
 
 #include <QDateTime>
@@ -47,9 +48,10 @@ Stream<ProfileUpdateResult> ForegroundProfilesUpdateNotifier::build(Ref& ref) {
         return updateProfiles();
     });
     m_schedule = schedule;
-    ref.onDispose([schedule] {
+    ref.onDispose([schedule, logger = m_logger] {
         // Dropped once stopped; a pass under way ends first.
-        [](std::shared_ptr<PeriodicSchedule> stopping) -> QCoro::Task<> { co_await stopping->stop(); }(schedule);
+        detach([](std::shared_ptr<PeriodicSchedule> stopping) -> QCoro::Task<> { co_await stopping->stop(); }(schedule),
+               QStringLiteral("stopping the profiles update worker"), logger);
     });
     if (ref.watch(Preferences::introCompleted)) {
         m_logger.debug(QStringLiteral("intro done, starting"));
@@ -92,13 +94,13 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
 }
 
 QCoro::Task<> ForegroundProfilesUpdateNotifier::updateDueProfiles(bool forced) {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const auto repository = co_await ref().future(profileRepositoryProvider);
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     auto profiles = repository->watchAll();
     const auto listed = co_await firstOf(std::move(profiles));
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     if (!listed) {
         m_logger.error(QStringLiteral("error getting profiles"), textOf(listed.error()));
@@ -120,7 +122,7 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateDueProfiles(bool forced) {
             continue;
         }
         const auto updated = co_await repository->update(remote->id);
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
         const auto t = ref().read(translationsProvider).requireValue();
         const auto toasts = ref().read(inAppNotificationControllerProvider);

@@ -4,6 +4,7 @@
 #include "core/model/error_presenter.h"
 #include "core/model/failure_error.h"
 #include "core/notification/in_app_notification_controller.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/profile/model/profile_failure.h"
 
@@ -41,7 +42,8 @@ void ProfileAction::report(ProviderContainer& container, const AsyncValue<bool>&
         return;
     const auto t = container.read(translationsProvider).requireValue();
     const ErrorPair alert = presentError(*t, value.error(), failureTitle);
-    container.notifier(dialogNotifierProvider).showCustomAlertFromErr(alert.type, alert.message);
+    detach(container.notifier(dialogNotifierProvider).showCustomAlertFromErr(alert.type, alert.message),
+           QStringLiteral("showing the failure of a profile action"), Logger::forType<ProfileAction>());
 }
 
 } // namespace zelno

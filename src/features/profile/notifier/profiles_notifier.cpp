@@ -9,7 +9,7 @@
 #include "features/profile/notifier/active_profile.h"
 #include "features/profile/notifier/profiles_sort_notifier.h"
 #include "features/settings/data/config_options.h"
-#include "features/settings/notifier/clipboard_port.h"
+#include "platform/clipboard_port.h"
 
 namespace zelno {
 

@@ -22,21 +22,21 @@ AsyncValue<bool> UpdateProfileNotifier::build(Ref& ref) {
 QCoro::Task<> UpdateProfileNotifier::updateProfile(RemoteProfileEntity profile) {
     if (state().isLoading())
         co_return;
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     setState(AsyncValue<bool>::loading());
     co_await ref().notifier(hapticServiceProvider).lightImpact();
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     // Named before awaiting: GCC 12 destroys a lambda made inside a co_await expression twice.
     std::function<QCoro::Task<>()> body = [this, profile] { return update(profile); };
     AsyncValue<bool> outcome = co_await ProfileAction::guard(std::move(body));
-    if (!alive.expired())
+    if (owner.alive())
         setState(std::move(outcome));
 }
 
 // The notifier outlives the update: its provider stays for 60 s after the last listener left.
 QCoro::Task<> UpdateProfileNotifier::update(RemoteProfileEntity profile) {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     const Logger logger = m_logger;
     const auto repository = co_await ref().future(profileRepositoryProvider);
     // By identifier: the profile as stored, never another one whose link contains this one, and not brought back
@@ -47,10 +47,10 @@ QCoro::Task<> UpdateProfileNotifier::update(RemoteProfileEntity profile) {
         throwFailure(updated.error());
     }
     logger.info(QStringLiteral("successfully updated profile"));
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     const std::optional<ProfileEntity> active = co_await ref().future(activeProfileProvider);
-    if (alive.expired() || !active || active->id() != profile.id)
+    if (!owner.alive() || !active || active->id() != profile.id)
         co_return;
     co_await ref().notifier(connectionNotifierProvider).reconnect(ProfileEntity(profile));
 }

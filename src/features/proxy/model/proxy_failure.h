@@ -2,13 +2,14 @@
 
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
+#include "core/model/failure.h"
 #include "core/model/unexpected_failure.h"
 
 #include <variant>
 
 namespace zelno {
 
-struct ProxyUnexpectedFailure : UnexpectedFailure {};
+using ProxyUnexpectedFailure = UnexpectedFailureOf<"ProxyFailure">;
 
 // The connection is not running, so there is no proxy to show.
 struct ServiceNotRunning {
@@ -18,11 +19,8 @@ struct ServiceNotRunning {
 // Why the proxies could not be read, selected or tested.
 using ProxyFailure = std::variant<ProxyUnexpectedFailure, ServiceNotRunning>;
 
-// "ProxyFailure.unexpected(error: <error>, stackTrace: <stack trace>)"
-QString textOf(const ProxyUnexpectedFailure& failure);
 // "ProxyFailure.serviceNotRunning()"
 QString textOf(const ServiceNotRunning& failure);
-QString textOf(const ProxyFailure& failure);
 // "Unexpected error" or "Service is not running", no message.
 ErrorPair present(const ProxyFailure& failure, const TextLookup& t);
 

@@ -35,7 +35,7 @@ QCoro::Task<> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString out
     const ProxyGroup* held = state().valueOrNull();
     if (!held || !held->hasGroup())
         co_return;
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     auto& haptics = ref().notifier(hapticServiceProvider);
     const auto repository = ref().read(proxyRepositoryProvider);
     co_await haptics.lightImpact();
@@ -44,7 +44,7 @@ QCoro::Task<> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString out
         m_logger.warning(QStringLiteral("error selecting outbound"), textOf(selected.error()));
         throwFailure(selected.error());
     }
-    if (alive.expired())
+    if (!owner.alive())
         co_return;
     // The group held now: events may have replaced it while the core answered.
     const ProxyGroup* current = state().valueOrNull();

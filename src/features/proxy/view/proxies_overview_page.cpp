@@ -4,6 +4,7 @@
 #include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/page_body_states.h"
 #include "features/proxy/model/proxies_list_model.h"
@@ -11,7 +12,6 @@
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "features/proxy/view/proxy_grid_view.h"
 #include "features/proxy/view/proxy_tile_delegate.h"
-#include "state/scheduler.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -25,15 +25,6 @@ namespace {
 
 constexpr int kTestButtonSize = 56;
 constexpr int kTestButtonMargin = 16;
-
-// Runs a page action; a failure it raises is left to the uncaught-error hook, as nothing on the page handles it.
-QCoro::Task<> reportingFailures(QCoro::Task<> action) {
-    try {
-        co_await std::move(action);
-    } catch (...) {
-        Scheduler::current().defer([error = std::current_exception()] { std::rethrow_exception(error); });
-    }
-}
 
 } // namespace
 
@@ -57,7 +48,8 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
         m_sortChoices->addAction(choice);
         connect(choice, &QAction::triggered, this, [this, sort] {
             // Completes when stored; the grid follows the new mode at once.
-            m_container.notifier(proxiesSortNotifierProvider).update(sort);
+            detach(m_container.notifier(proxiesSortNotifierProvider).update(sort),
+                   QStringLiteral("storing the proxies' order"), m_logger);
         });
     }
     m_sortButton->setMenu(menu);
@@ -83,8 +75,10 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
     m_testButton->setFixedSize(kTestButtonSize, kTestButtonSize);
     m_testButton->setIconSize(QSize(24, 24));
     m_testButton->setCursor(Qt::PointingHandCursor);
-    connect(m_testButton, &QPushButton::clicked, this,
-            [this] { reportingFailures(m_container.notifier(proxiesOverviewNotifierProvider).urlTest()); });
+    connect(m_testButton, &QPushButton::clicked, this, [this] {
+        detach(m_container.notifier(proxiesOverviewNotifierProvider).urlTest(), QStringLiteral("testing the delays"),
+               m_logger);
+    });
 
     m_overview = container.listen(
         proxiesOverviewNotifierProvider,
@@ -149,15 +143,16 @@ void ProxiesOverviewPage::select(const QModelIndex& index) {
     if (!index.isValid())
         return;
     const ProxyGroup& group = m_model->group();
-    reportingFailures(
-        m_container.notifier(proxiesOverviewNotifierProvider)
-            .changeProxy(QString::fromStdString(group.tag()), index.data(ProxiesListModel::TagRole).toString()));
+    detach(m_container.notifier(proxiesOverviewNotifierProvider)
+               .changeProxy(QString::fromStdString(group.tag()), index.data(ProxiesListModel::TagRole).toString()),
+           QStringLiteral("choosing a proxy"), m_logger);
 }
 
 void ProxiesOverviewPage::showInfo(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    m_container.notifier(dialogNotifierProvider).showProxyInfo(m_model->group().item(index.row()));
+    detach(m_container.notifier(dialogNotifierProvider).showProxyInfo(m_model->group().item(index.row())),
+           QStringLiteral("showing a proxy's details"), m_logger);
 }
 
 void ProxiesOverviewPage::resizeEvent(QResizeEvent* event) {

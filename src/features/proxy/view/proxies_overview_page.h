@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/title_page.h"
+#include "core/logger/logger.h"
 #include "features/proxy/model/proxies_sort.h"
 #include "features/proxy/model/proxy_group.h"
 
@@ -48,6 +49,7 @@ private:
     QPushButton* m_testButton;
     ProviderSubscription<AsyncValue<ProxyGroup>> m_overview;
     ProviderSubscription<ProxiesSort> m_sort;
+    const Logger m_logger = Logger::forType<ProxiesOverviewPage>();
 };
 
 } // namespace zelno

@@ -33,10 +33,6 @@ ConfigOptionRepository::fullOptionsOverrided(QString override) const {
     }
 }
 
-QString textOf(const std::shared_ptr<ConfigOptionRepository>& repository) {
-    return repository ? QStringLiteral("Instance of 'ConfigOptionRepository'") : QStringLiteral("null");
-}
-
 std::shared_ptr<ConfigOptionRepository> makeConfigOptionRepository(Ref& ref) {
     ref.watch(sharedPreferencesProvider).requireValue();
     ProviderContainer* container = &ref.container();

@@ -27,8 +27,6 @@ private:
     RecordGetter m_getConfigOptions;
 };
 
-QString textOf(const std::shared_ptr<ConfigOptionRepository>& repository);
-
 // Needs the opened preference store: fails until it is.
 std::shared_ptr<ConfigOptionRepository> makeConfigOptionRepository(Ref& ref);
 

@@ -129,65 +129,18 @@ SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
 }
 
 const QList<OptionPreference>& ConfigOptions::preferences() {
-    static const QList<OptionPreference> entries{
-        {QStringLiteral("region"), region},
-        {QStringLiteral("balancer-strategy"), balancerStrategy},
-        {QStringLiteral("use-xray-core-when-possible"), useXrayCoreWhenPossible},
-        {QStringLiteral("service-mode"), serviceMode},
-        {QStringLiteral("log-level"), logLevel},
-        {QStringLiteral("resolve-destination"), resolveDestination},
-        {QStringLiteral("ipv6-mode"), ipv6Mode},
-        {QStringLiteral("remote-dns-address"), remoteDnsAddress},
-        {QStringLiteral("remote-dns-domain-strategy"), remoteDnsDomainStrategy},
-        {QStringLiteral("direct-dns-address"), directDnsAddress},
-        {QStringLiteral("direct-dns-domain-strategy"), directDnsDomainStrategy},
-        {QStringLiteral("mixed-port"), mixedPort},
-        {QStringLiteral("tproxy-port"), tproxyPort},
-        {QStringLiteral("direct-port"), directPort},
-        {QStringLiteral("redirect-port"), redirectPort},
-        {QStringLiteral("enable-mixed-port"), enableMixedPort},
-        {QStringLiteral("enable-tproxy-port"), enableTproxyPort},
-        {QStringLiteral("enable-direct-port"), enableDirectPort},
-        {QStringLiteral("enable-redirect-port"), enableRedirectPort},
-        {QStringLiteral("tun-implementation"), tunImplementation},
-        {QStringLiteral("mtu"), mtu},
-        {QStringLiteral("strict-route"), strictRoute},
-        {QStringLiteral("connection-test-url"), connectionTestUrl},
-        {QStringLiteral("url-test-interval"), urlTestInterval},
-        {QStringLiteral("clash-api-port"), clashApiPort},
-        {QStringLiteral("allow-connection-from-lan"), allowConnectionFromLan},
-        {QStringLiteral("lan-sharing-password"), lanSharingPassword},
-        {QStringLiteral("tls-tricks.enable-fragment"), enableTlsFragment},
-        {QStringLiteral("tls-tricks.fragment-packets"), fragmentPackets},
-        {QStringLiteral("tls-tricks.fragment-size"), tlsFragmentSize},
-        {QStringLiteral("tls-tricks.fragment-sleep"), tlsFragmentSleep},
-        {QStringLiteral("tls-tricks.mixed-sni-case"), enableTlsMixedSniCase},
-        {QStringLiteral("tls-tricks.enable-padding"), enableTlsPadding},
-        {QStringLiteral("tls-tricks.padding-size"), tlsPaddingSize},
-        {QStringLiteral("extra-security.warp.license-key"), extraSecurityWarpLicenseKey},
-        {QStringLiteral("extra-security.psiphon.region"), extraSecurityPsiphonRegion},
-        {QStringLiteral("extra-security.psiphon.conduit-pairing-id"), extraSecurityPsiphonConduitPairingId},
-        {QStringLiteral("extra-security.profile.id"), extraSecurityProfileId},
-        {QStringLiteral("unblocker.warp.license-key"), unblockerWarpLicenseKey},
-        {QStringLiteral("unblocker.warp.clean-ip"), unblockerWarpCleanIp},
-        {QStringLiteral("unblocker.warp.clean-port"), unblockerWarpPort},
-        {QStringLiteral("unblocker.warp.noise"), unblockerWarpNoise},
-        {QStringLiteral("unblocker.warp.noise-size"), unblockerWarpNoiseSize},
-        {QStringLiteral("unblocker.warp.noise-mode"), unblockerWarpNoiseMode},
-        {QStringLiteral("unblocker.warp.noise-delay"), unblockerWarpNoiseDelay},
-        {QStringLiteral("unblocker.psiphon.region"), unblockerPsiphonRegion},
-        {QStringLiteral("unblocker.psiphon.conduit-pairing-id"), unblockerPsiphonConduitPairingId},
-        {QStringLiteral("unblocker.profile.id"), unblockerProfileId},
-    };
-    return entries;
+    return declaredOptionPreferences();
 }
 
 const QStringList& ConfigOptions::privatePreferencesKeys() {
-    static const QStringList paths{
-        QStringLiteral("extra-security.warp.license-key"),
-        QStringLiteral("unblocker.warp.license-key"),
-        QStringLiteral("lan-sharing-password"),
-    };
+    static const QStringList paths = [] {
+        QStringList secret;
+        for (const OptionPreference& preference : preferences()) {
+            if (preference.provider().isSecret())
+                secret << preference.path();
+        }
+        return secret;
+    }();
     return paths;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/logger/type_name.h"
 #include "core/preferences/preferences_entry.h"
+#include "core/preferences/preferences_notifier.h"
 #include "core/utils/optional_range.h"
 #include "core/utils/region.h"
 #include "singbox/model/option_enum.h"
@@ -29,6 +30,13 @@ template <OptionEnum E> E enumFromStored(const QString& text) {
         return *value;
     throw PreferenceFormatError(std::string(OptionEnumTraits<E>::typeName) + " has no value stored as \"" +
                                 text.toStdString() + '"');
+}
+
+// The preference of an enumeration kept under its stored name:
+//   enumPreference(QStringLiteral("log-level"), LogLevel::warn)
+template <OptionEnum E> PreferenceOptions<E, QString> enumPreference(QString key, E defaultValue) {
+    return {
+        .key = std::move(key), .defaultValue = defaultValue, .mapFrom = enumFromStored<E>, .mapTo = enumToStored<E>};
 }
 
 QString regionToStored(const Region& region);

@@ -1,5 +1,7 @@
 #include "features/settings/data/profile_override.h"
 
+#include "core/utils/bounded_json.h"
+
 #include <stdexcept>
 
 namespace zelno {
@@ -21,10 +23,12 @@ void mergeInto(nlohmann::ordered_json& target, const nlohmann::ordered_json& sou
 nlohmann::ordered_json& ProfileOverride::applyProfileOverride(nlohmann::ordered_json& map, const QString& override) {
     if (!override.contains(u'{'))
         return map;
-    const auto decoded = nlohmann::ordered_json::parse(override.toStdString());
-    if (!decoded.is_object())
+    const auto decoded = parseBoundedJson<nlohmann::ordered_json>(override.toStdString());
+    if (!decoded)
+        throw std::invalid_argument("the profile override is invalid JSON " + decoded.error());
+    if (!decoded->is_object())
         throw std::invalid_argument("the profile override is not a JSON object");
-    mergeInto(map, decoded);
+    mergeInto(map, *decoded);
     return map;
 }
 

@@ -4,17 +4,18 @@
 #include "core/logger/logger.h"
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
+#include "core/utils/bounded_json.h"
+#include "core/utils/detach.h"
+#include "core/utils/save_file_atomically.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
-#include "features/settings/notifier/clipboard_port.h"
-#include "features/settings/notifier/file_dialog_port.h"
+#include "platform/clipboard_port.h"
+#include "platform/file_dialog_port.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <stdexcept>
 
@@ -66,25 +67,6 @@ QString extensionOf(const QString& path) {
     return dot <= 0 ? QString() : name.mid(dot);
 }
 
-// Replaces the file at `path` in one step, readable by the user alone: a full export holds secrets.
-std::optional<QString> writeExportFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("cannot create the folder ") + info.absolutePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
-}
-
 QString readUtf8File(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,18 +79,6 @@ QString readUtf8File(const QString& path) {
     return text;
 }
 
-// The error of a failed import. A JSON syntax error is named by its position only: its usual text quotes the input,
-// which may hold secrets.
-QString importErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const nlohmann::json::parse_error& parseError) {
-        return QStringLiteral("invalid JSON at byte ") + QString::number(parseError.byte);
-    } catch (...) {
-        return errorText(error);
-    }
-}
-
 } // namespace
 
 QCoro::Task<bool> ConfigOptionNotifier::build(Ref& ref) {
@@ -117,7 +87,8 @@ QCoro::Task<bool> ConfigOptionNotifier::build(Ref& ref) {
     ref.listen(
         ConfigOptions::singboxConfigOptions,
         [this, running, lastApplied](const SingboxConfigOption* previous, const SingboxConfigOption& next) {
-            reapply(running, lastApplied, previous ? std::optional(*previous) : std::nullopt, next);
+            detach(reapply(running, lastApplied, previous ? std::optional(*previous) : std::nullopt, next),
+                   QStringLiteral("reconnecting for the changed options"), logger());
         },
         true);
     co_return false;
@@ -134,19 +105,23 @@ QCoro::Task<> ConfigOptionNotifier::reapply(bool running, std::optional<SingboxC
         co_return;
     // Stamped before waiting, so a change arriving meanwhile sees it.
     m_lastHandled = now;
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     if (lastApplied && lastApplied->enableTun == next.enableTun) {
         const std::optional<ProfileEntity> profile = co_await ref().future(activeProfileProvider);
-        if (!alive.expired())
-            co_await ref().notifier(connectionNotifierProvider).reconnect(profile);
+        if (!owner.alive())
+            co_return;
+        auto reconnecting = ref().notifier(connectionNotifierProvider).reconnect(profile);
+        co_await std::move(reconnecting);
         co_return;
     }
     logger().debug(QStringLiteral("tun option changed, reconnecting"));
-    co_await ref().notifier(connectionNotifierProvider).toggleConnection();
-    if (alive.expired())
+    auto stopping = ref().notifier(connectionNotifierProvider).toggleConnection();
+    co_await std::move(stopping);
+    if (!owner.alive())
         co_return;
-    co_await ref().notifier(connectionNotifierProvider).toggleConnection();
-    if (!alive.expired())
+    auto starting = ref().notifier(connectionNotifierProvider).toggleConnection();
+    co_await std::move(starting);
+    if (owner.alive())
         setState(AsyncValue<bool>::data(false));
 }
 
@@ -177,7 +152,10 @@ QCoro::Task<bool> ConfigOptionNotifier::exportJsonFile(bool excludePrivate) {
         const std::optional<QString> path = co_await dialogs->saveFile(QStringLiteral("options.json"), jsonFiles());
         if (!path || extensionOf(*path) != QStringLiteral(".json"))
             co_return false;
-        error = writeExportFile(*path, bytes);
+        // Readable by the user alone: a full export holds secrets.
+        const auto written = saveFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!written)
+            error = written.error();
     } catch (...) {
         error = errorText(std::current_exception());
     }
@@ -232,7 +210,7 @@ QCoro::Task<bool> ConfigOptionNotifier::importFromJsonFile() {
             co_return false;
         co_await importText(readUtf8File(*path));
     } catch (...) {
-        error = importErrorText(std::current_exception());
+        error = errorText(std::current_exception());
     }
     if (error) {
         logger().warning(QStringLiteral("error importing config options from json file"), *error);
@@ -254,7 +232,7 @@ QCoro::Task<bool> ConfigOptionNotifier::importFromClipboard() {
             co_return false;
         co_await importText(*text);
     } catch (...) {
-        error = importErrorText(std::current_exception());
+        error = errorText(std::current_exception());
     }
     if (error) {
         logger().warning(QStringLiteral("error importing config options from clipboard"), *error);
@@ -266,10 +244,13 @@ QCoro::Task<bool> ConfigOptionNotifier::importFromClipboard() {
 }
 
 QCoro::Task<> ConfigOptionNotifier::importText(QString text) {
-    const nlohmann::json json = nlohmann::json::parse(text.toStdString());
+    const auto parsed = parseBoundedJson(text.toStdString());
+    if (!parsed)
+        throw std::runtime_error("invalid JSON " + parsed.error());
+    const nlohmann::json& json = *parsed;
     if (!json.is_object())
         co_return;
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     ProviderContainer& container = ref().container();
     for (const OptionPreference& preference : ConfigOptions::preferences()) {
         const nlohmann::json* value = findMember(json, preference.path());
@@ -281,17 +262,17 @@ QCoro::Task<> ConfigOptionNotifier::importText(QString text) {
             logger().debug(QStringLiteral("error updating [") + preference.path() + QStringLiteral("]: ") +
                            errorText(std::current_exception()));
         }
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
     }
 }
 
 QCoro::Task<> ConfigOptionNotifier::resetOption() {
-    const auto alive = lifetime();
+    const Lifetime owner = lifetime();
     ProviderContainer& container = ref().container();
     for (const OptionPreference& preference : ConfigOptions::preferences()) {
         co_await preference.reset(container);
-        if (alive.expired())
+        if (!owner.alive())
             co_return;
     }
     ref().invalidateSelf();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/localization/locale_preferences.h"
+#include "core/logger/logger.h"
 #include "core/preferences/preferences_notifier.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/list_tile.h"
@@ -45,7 +47,9 @@ public:
         m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
         m_value = container.listen(m_preference, [this](const T*, const T&) { refresh(); });
         refresh();
-        connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            detach(pick(), QStringLiteral("choosing ") + m_preference.name(), Logger::forType<ListTile>());
+        });
     }
 
 private:

@@ -2,7 +2,7 @@
 
 #include "features/common/data/dialog_host.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/settings/notifier/clipboard_port.h"
+#include "platform/clipboard_port.h"
 
 namespace zelno {
 

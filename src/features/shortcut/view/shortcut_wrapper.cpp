@@ -1,5 +1,6 @@
 #include "features/shortcut/view/shortcut_wrapper.h"
 
+#include "core/utils/detach.h"
 #include "features/shortcut/notifier/paste_shortcut.h"
 
 #include <QAbstractSpinBox>
@@ -42,15 +43,7 @@ ShortcutWrapper::ShortcutWrapper(QWidget* content, ProviderContainer& scope)
 void ShortcutWrapper::paste() {
     if (isTextField(QApplication::focusWidget()))
         return;
-    ProviderContainer* scope = &m_scope;
-    const Logger logger = m_logger;
-    [](ProviderContainer* container, Logger log) -> QCoro::Task<> {
-        try {
-            co_await PasteShortcut::paste(container);
-        } catch (...) {
-            log.warning(QStringLiteral("error pasting a link"), describeError(std::current_exception()));
-        }
-    }(scope, logger);
+    detach(PasteShortcut::paste(&m_scope), QStringLiteral("pasting a link"), m_logger);
 }
 
 } // namespace zelno

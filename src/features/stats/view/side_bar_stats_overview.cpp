@@ -3,6 +3,7 @@
 #include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
 #include "core/utils/byte_formatter.h"
+#include "core/utils/detach.h"
 #include "features/stats/notifier/show_all_sidebar_stats.h"
 #include "features/stats/notifier/stats_notifier.h"
 #include "features/stats/view/stats_card.h"
@@ -55,7 +56,8 @@ SideBarStatsOverview::SideBarStatsOverview(ProviderContainer& container, QWidget
     m_toggle->setCursor(Qt::PointingHandCursor);
     m_toggle->setContentsMargins(2, 2, 2, 2);
     connect(m_toggle, &QToolButton::clicked, this, [this] {
-        m_container.notifier(showAllSidebarStatsProvider).update(!m_container.read(showAllSidebarStatsProvider));
+        detach(m_container.notifier(showAllSidebarStatsProvider).update(!m_container.read(showAllSidebarStatsProvider)),
+               QStringLiteral("storing which figures the sidebar shows"), m_logger);
     });
     layout->addWidget(m_toggle, 0, Qt::AlignLeading);
 

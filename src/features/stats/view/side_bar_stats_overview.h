@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logger/logger.h"
 #include "qcore.pb.h"
 #include "state/providers.h"
 
@@ -50,6 +51,7 @@ private:
     ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
     ProviderSubscription<AsyncValue<qcore::SystemInfo>> m_stats;
     ProviderSubscription<bool> m_preference;
+    const Logger m_logger = Logger::forType<SideBarStatsOverview>();
 };
 
 } // namespace zelno

@@ -2,7 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "features/connection/model/connection_status.h"
-#include "features/system_tray/model/tray_menu_entry.h"
+#include "platform/tray_menu_entry.h"
 #include "singbox/model/service_mode.h"
 
 #include <vector>

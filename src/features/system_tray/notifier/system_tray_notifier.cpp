@@ -1,30 +1,20 @@
 #include "features/system_tray/notifier/system_tray_notifier.h"
 
 #include "core/localization/locale_preferences.h"
+#include "core/utils/detach.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/settings/data/config_options.h"
-#include "features/system_tray/data/system_appearance_port.h"
-#include "features/system_tray/data/system_tray_port.h"
 #include "features/system_tray/model/tray_model.h"
 #include "features/window/notifier/window_notifier.h"
+#include "platform/system_appearance_port.h"
+#include "platform/system_tray_port.h"
 
 #include <stdexcept>
 
 namespace zelno {
 
 namespace {
-
-// Runs a task nobody awaits; its failure is logged instead of lost.
-void detach(QCoro::Task<> task, Logger logger) {
-    [](QCoro::Task<> inner, Logger log) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            log.warning(QStringLiteral("error handling tray event"), describeError(std::current_exception()));
-        }
-    }(std::move(task), std::move(logger));
-}
 
 QCoro::Task<qint64> activeProxyDelay(ProviderContainer* container, Logger logger) {
     try {
@@ -56,9 +46,15 @@ QCoro::Task<bool> SystemTrayNotifier::build(Ref& ref) {
         m_registered = true;
         const Logger logger = m_logger;
         tray->setEventListener({
-            .onPrimaryPress = [container,
-                               logger] { detach(container->notifier(windowNotifierProvider).showOrHide(), logger); },
-            .onMenuItemClick = [this, logger](const QString& key) { detach(onTrayMenuItemClick(key), logger); },
+            .onPrimaryPress =
+                [container, logger] {
+                    detach(container->notifier(windowNotifierProvider).showOrHide(),
+                           QStringLiteral("handling tray event"), logger);
+                },
+            .onMenuItemClick =
+                [this, logger](const QString& key) {
+                    detach(onTrayMenuItemClick(key), QStringLiteral("handling tray event"), logger);
+                },
         });
     }
     const std::uint64_t generation = ++m_generation;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/system_tray/data/system_appearance_port.h"
+#include "platform/system_appearance_port.h"
 
 namespace zelno {
 

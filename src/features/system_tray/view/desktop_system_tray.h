@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/system_tray/data/system_tray_port.h"
+#include "platform/system_tray_port.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

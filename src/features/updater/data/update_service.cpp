@@ -114,8 +114,4 @@ QCoro::Task<> UpdateService::checkForUpdates(std::shared_ptr<UpdatePrompt> promp
     }
 }
 
-QString textOf(const std::shared_ptr<const UpdateService>& service) {
-    return service ? QStringLiteral("Instance of 'UpdateService'") : QStringLiteral("null");
-}
-
 } // namespace zelno

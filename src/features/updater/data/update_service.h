@@ -37,8 +37,6 @@ private:
     QString m_installedVersion;
 };
 
-QString textOf(const std::shared_ptr<const UpdateService>& service);
-
 // The service over the site's "/updates/version.json" and the version this build was made as.
 inline const auto updateServiceProvider =
     Provider<std::shared_ptr<const UpdateService>>(QStringLiteral("updateServiceProvider"), [](Ref& ref) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/window/data/window_port.h"
+#include "platform/window_port.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,10 +1,11 @@
 #include "features/window/notifier/window_notifier.h"
 
 #include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
 #include "features/connection/notifier/connection_notifier.h"
-#include "features/system_tray/data/system_tray_port.h"
-#include "features/window/data/app_exit_port.h"
 #include "features/window/model/window_visibility.h"
+#include "platform/app_exit_port.h"
+#include "platform/system_tray_port.h"
 
 namespace zelno {
 
@@ -20,17 +21,6 @@ QString enabledText(bool enabled) {
 
 QCoro::Task<> abortConnection(ProviderContainer* container) {
     co_await container->notifier(connectionNotifierProvider).abortConnection();
-}
-
-// Runs a task nobody awaits; its failure is logged instead of lost.
-void detach(QCoro::Task<> task, Logger logger, QString what) {
-    [](QCoro::Task<> inner, Logger log, QString action) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            log.warning(QStringLiteral("error ") + action, describeError(std::current_exception()));
-        }
-    }(std::move(task), std::move(logger), std::move(what));
 }
 
 } // namespace
@@ -132,14 +122,14 @@ QCoro::Task<> WindowNotifier::saveWindowState() {
 void WindowNotifier::onWindowEvent(WindowEvent event) {
     switch (event) {
     case WindowEvent::close:
-        detach(m_closeHandler ? m_closeHandler() : hide(), m_logger, QStringLiteral("handling the close button"));
+        detach(m_closeHandler ? m_closeHandler() : hide(), QStringLiteral("handling the close button"), m_logger);
         return;
     case WindowEvent::moved:
     case WindowEvent::resized:
     case WindowEvent::maximized:
     case WindowEvent::unmaximized:
         if (!m_exiting)
-            detach(saveWindowState(), m_logger, QStringLiteral("saving window state"));
+            detach(saveWindowState(), QStringLiteral("saving window state"), m_logger);
         return;
     case WindowEvent::focus:
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/logger/logger.h"
-#include "features/window/data/window_port.h"
+#include "platform/window_port.h"
 #include "state/providers.h"
 
 #include <functional>

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "state/providers.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace zelno {
+
+// Makes the desktop open links of the given schemes with this app. Failures are not reported: links then simply do
+// not reach the app.
+class UrlSchemeRegistrar {
+public:
+    virtual ~UrlSchemeRegistrar() = default;
+    virtual void registerSchemes(const QStringList& schemes) = 0;
+};
+
+// The app root overrides it with the desktop's registration, tests with a fake.
+inline const auto urlSchemeRegistrarProvider =
+    requiredOverride<std::shared_ptr<UrlSchemeRegistrar>>("urlSchemeRegistrarProvider");
+
+} // namespace zelno
