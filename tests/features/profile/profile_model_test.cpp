@@ -3,6 +3,7 @@
 #include "core/model/failure_error.h"
 #include "features/profile/model/profile_entity.h"
 #include "features/profile/model/profile_failure.h"
+#include "features/profile/model/profile_json.h"
 #include "features/profile/model/profiles_sort.h"
 #include "test_support.h"
 
@@ -75,6 +76,38 @@ TEST(UserOverride, RefusesTextOfTheWrongKindWithoutQuotingIt) {
             EXPECT_EQ(std::string(error.what()).find("1e999"), std::string::npos) << text;
         }
     }
+}
+
+struct ProfileJsonCase {
+    const char* name;
+    std::string text;
+    std::string reason;
+};
+
+class ProfileJsonTest : public testing::TestWithParam<ProfileJsonCase> {};
+
+// The reason names what is wrong and where, never the text, which may hold credentials.
+TEST_P(ProfileJsonTest, RefusesWithItsReasonAndNoneOfTheText) {
+    try {
+        parseProfileJson(QString::fromStdString(GetParam().text));
+        ADD_FAILURE() << "parsed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileJsonTest,
+                         testing::Values(ProfileJsonCase{"syntax", R"({"secret" "pass"})", "invalid JSON at byte 16"},
+                                         ProfileJsonCase{"hugeNumber", R"({"secret":1e999})",
+                                                         "invalid JSON: a number out of range"},
+                                         ProfileJsonCase{"tooDeep", std::string(200, '[') + std::string(200, ']'),
+                                                         "JSON nested deeper than 100 levels"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileJson, KeepsTheKeysInTheirOrderUpToAHundredLevels) {
+    EXPECT_EQ(parseProfileJson(QStringLiteral(R"({"b":1,"a":[2]})")).dump(), R"({"b":1,"a":[2]})");
+    EXPECT_EQ(parseProfileJson(QString(100, u'[') + QString(100, u']')).dump(),
+              std::string(100, '[') + std::string(100, ']'));
 }
 
 SubscriptionInfo figures(qint64 upload, qint64 download, qint64 total) {

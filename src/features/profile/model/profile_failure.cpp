@@ -1,15 +1,8 @@
 #include "features/profile/model/profile_failure.h"
 
-#include "core/model/error_text.h"
 #include "state/text_form.h"
 
 namespace zelno {
-
-QString textOf(const ProfileUnexpectedFailure& failure) {
-    return QStringLiteral("ProfileFailure.unexpected(error: ") + errorText(failure.error) +
-           QStringLiteral(", stackTrace: ") +
-           (failure.stackTrace.isEmpty() ? QStringLiteral("null") : failure.stackTrace) + u')';
-}
 
 QString textOf(const ProfileNotFoundFailure&) {
     return QStringLiteral("ProfileFailure.notFound()");
@@ -22,10 +15,6 @@ QString textOf(const ProfileInvalidConfigFailure& failure) {
 
 QString textOf(const ProfileCancelByUserFailure& failure) {
     return QStringLiteral("ProfileFailure.cancelByUser(message: ") + describe(failure.message) + u')';
-}
-
-QString textOf(const ProfileFailure& failure) {
-    return std::visit([](const auto& active) { return textOf(active); }, failure);
 }
 
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {

@@ -12,7 +12,7 @@
 
 namespace zelno {
 
-struct ProfileUnexpectedFailure : UnexpectedFailure {};
+using ProfileUnexpectedFailure = UnexpectedFailureOf<"ProfileFailure">;
 
 struct ProfileNotFoundFailure {
     friend bool operator==(const ProfileNotFoundFailure&, const ProfileNotFoundFailure&) = default;
@@ -40,14 +40,12 @@ struct ProfileCancelByUserFailure : ExpectedFailure {
 using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
                                     ProfileCancelByUserFailure>;
 
-// "ProfileFailure.unexpected(error: <error>, stackTrace: <stack trace>)", "ProfileFailure.notFound()",
-// "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
-// "ProfileFailure.cancelByUser(message: <message>)"; "null" for what is missing.
-QString textOf(const ProfileUnexpectedFailure& failure);
+// "ProfileFailure.notFound()", "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
+// "ProfileFailure.cancelByUser(message: <message>)"; "null" for what is missing. The unexpected case and the family
+// take the shared forms.
 QString textOf(const ProfileNotFoundFailure& failure);
 QString textOf(const ProfileInvalidConfigFailure& failure);
 QString textOf(const ProfileCancelByUserFailure& failure);
-QString textOf(const ProfileFailure& failure);
 // Title and message from the catalogue; an invalid configuration caused by the option record presents that failure.
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
 
