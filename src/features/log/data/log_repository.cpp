@@ -1,7 +1,7 @@
 #include "features/log/data/log_repository.h"
 
 #include "core/model/error_text.h"
-#include "features/log/data/log_parser.h"
+#include "features/log/data/incremental_log_converter.h"
 #include "quorvelcore/quorvel_core_service.h"
 
 #include <QDir>
@@ -44,17 +44,13 @@ TaskEither<void, LogFailure> LogRepository::init() {
 
 Stream<std::expected<QList<LogEntity>, LogFailure>> LogRepository::watchLogs() {
     const Logger logger = m_logger;
-    const auto entries = m_coreService->watchLogs()
-                             .map([](const QList<qcore::LogMessage>& messages) {
-                                 QList<LogEntity> converted;
-                                 converted.reserve(messages.size());
-                                 for (const qcore::LogMessage& message : messages)
-                                     converted.append(LogParser::parseLogProto(message));
-                                 return converted;
-                             })
-                             .doOnError([logger](ErrorPtr error) {
-                                 logger.warning(QStringLiteral("error watching logs"), errorText(error));
-                             });
+    // Remembers the buffer it converted last, so each new buffer costs only its new messages.
+    auto converter = std::make_shared<IncrementalLogConverter>();
+    const auto entries =
+        m_coreService->watchLogs()
+            .map([converter](const QList<qcore::LogMessage>& messages) { return converter->convert(messages); })
+            .doOnError(
+                [logger](ErrorPtr error) { logger.warning(QStringLiteral("error watching logs"), errorText(error)); });
     return handleExceptions(entries, [](std::exception_ptr error, QString stackTrace) {
         return unexpected(std::move(error), std::move(stackTrace));
     });

@@ -15,6 +15,8 @@ constexpr int kSide = 16;
 constexpr int kTop = 8;
 constexpr int kHeaderHeight = 18;
 constexpr int kGap = 2;
+// More texts than the core's buffer holds: the cache starts over rather than grow.
+constexpr qsizetype kMostCachedHeights = 4096;
 
 QRect messageArea(const QRect& row) {
     return QRect(row.left() + kSide, row.top() + kTop + kHeaderHeight + kGap, row.width() - 2 * kSide, 0);
@@ -64,10 +66,23 @@ QColor LogRowDelegate::levelColor(LogLevel level) {
     return {0xF4, 0x43, 0x36};
 }
 
+int LogRowDelegate::cachedMessageHeight(const QFont& font, const QString& text, int width) const {
+    if (width != m_heightsWidth || font != m_heightsFont || m_heights.size() >= kMostCachedHeights) {
+        m_heights.clear();
+        m_heightsWidth = width;
+        m_heightsFont = font;
+    }
+    if (const auto found = m_heights.constFind(text); found != m_heights.constEnd())
+        return *found;
+    const int height = messageHeight(font, text, width);
+    m_heights.insert(text, height);
+    return height;
+}
+
 QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-    const int text = messageHeight(sizedFont(option.font, 12), index.data(Qt::DisplayRole).toString(),
-                                   messageArea(QRect(0, 0, width, 0)).width());
+    const int text = cachedMessageHeight(sizedFont(option.font, 12), index.data(Qt::DisplayRole).toString(),
+                                         messageArea(QRect(0, 0, width, 0)).width());
     return {width, kTop + kHeaderHeight + kGap + text + kTop + 1};
 }
 

@@ -3,6 +3,8 @@
 #include "singbox/model/log_level.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace zelno {
@@ -19,6 +21,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QColor levelColor(LogLevel level);
+
+private:
+    // The wrapped message's height; laying out 300 messages at every update of a busy log kept the UI thread busy.
+    int cachedMessageHeight(const QFont& font, const QString& text, int width) const;
+
+    mutable QHash<QString, int> m_heights;
+    mutable QFont m_heightsFont;
+    mutable int m_heightsWidth = -1;
 };
 
 } // namespace zelno
