@@ -72,7 +72,9 @@ public:
     void OnReadDone(bool ok) override {
         if (!ok)
             return;
-        postToUiThread([sink = m_sink, value = m_response] { sink.add(value); });
+        // Moved, not copied, on the UI thread: a group listing of a large profile holds tens of thousands of items.
+        postToUiThread([sink = m_sink, value = std::move(m_response)]() mutable { sink.add(std::move(value)); });
+        m_response = Response();
         this->StartRead(&m_response);
     }
 

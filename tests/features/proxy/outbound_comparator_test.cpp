@@ -149,6 +149,36 @@ TEST(ProxyGroupTest, UsageAndNameSortsWithGroupsFirst) {
     EXPECT_EQ(group.sortedBy(ProxiesSort::name).tags(), (QStringList{"Group", "C", "a", "b"}));
 }
 
+// The name sort decodes each name once; its order is the comparator's, surrogate pairs and ill-formed bytes too.
+TEST(ProxyGroupTest, NameSortOrdersLikeTheComparator) {
+    const auto group = groupOf({{"\xEF\xBC\xA1"},
+                                {"\xF0\x9F\x98\x80"},
+                                {"\xF0\x9F\x98\x81", 0, true},
+                                {"a\xC3("},
+                                {"a\xEF\xBF\xBD"},
+                                {"a\xFF"},
+                                {"a"},
+                                {"ab"},
+                                {""},
+                                {"\xED\xA0\x80"},
+                                {"Group", 0, true},
+                                {"\xE2\x82"}});
+    std::vector<qcore::OutboundInfo> expected(group.group().items().begin(), group.group().items().end());
+    std::stable_sort(expected.begin(), expected.end(), OutboundComparator(ProxiesSort::name));
+    const ProxyGroup sorted = group.sortedBy(ProxiesSort::name);
+    ASSERT_EQ(sorted.size(), int(expected.size()));
+    for (int i = 0; i < sorted.size(); ++i) {
+        const OutboundComparator less(ProxiesSort::name);
+        EXPECT_FALSE(less(sorted.item(i), expected[i]) || less(expected[i], sorted.item(i))) << i;
+    }
+    EXPECT_EQ(sorted.item(0).tag(), "Group");
+    EXPECT_EQ(sorted.item(2).tag(), "");
+    // By code units a surrogate pair sorts before U+FF21, and a lone byte counts as U+FFFD.
+    EXPECT_EQ(sorted.item(8).tag(), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(sorted.item(9).tag(), "\xEF\xBC\xA1");
+    EXPECT_EQ(sorted.item(11).tag(), "\xE2\x82");
+}
+
 TEST(ProxyGroupTest, SelectingMarksTheItemAndTheGroupAndKeepsTheOrderAndOldFlags) {
     const auto group = groupOf({{"alpha", 300}, {"beta", 100}, {"gamma", 200}}).sortedBy(ProxiesSort::delay);
     const auto selected = group.withSelected("gamma");

@@ -87,6 +87,19 @@ int OutboundComparator::compareByCodeUnits(std::string_view a, std::string_view 
     return j < b.size() ? -1 : 0;
 }
 
+std::u16string OutboundComparator::codeUnitsOf(std::string_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const auto [first, second] = codeUnits(nextCodePoint(text, position));
+        units.push_back(first);
+        if (second != 0)
+            units.push_back(second);
+    }
+    return units;
+}
+
 bool OutboundComparator::operator()(const qcore::OutboundInfo& a, const qcore::OutboundInfo& b) const {
     if (m_sort == ProxiesSort::unsorted)
         return false;

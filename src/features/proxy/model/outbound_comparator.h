@@ -3,6 +3,7 @@
 #include "features/proxy/model/proxies_sort.h"
 #include "qcore.pb.h"
 
+#include <string>
 #include <string_view>
 
 namespace zelno {
@@ -20,6 +21,9 @@ public:
     // Negative, zero or positive as UTF-8 text `a` sorts before, with or after `b` compared by UTF-16 code units.
     // An ill-formed byte counts as U+FFFD.
     static int compareByCodeUnits(std::string_view a, std::string_view b);
+    // The UTF-16 code units of UTF-8 text, an ill-formed byte as U+FFFD: two of these compared as strings order
+    // like compareByCodeUnits, without decoding again at every comparison.
+    static std::u16string codeUnitsOf(std::string_view text);
 
 private:
     ProxiesSort m_sort;

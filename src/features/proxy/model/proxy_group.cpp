@@ -30,9 +30,23 @@ ProxyGroup ProxyGroup::sortedBy(ProxiesSort sort) const {
         return ProxyGroup(m_group);
     auto order = std::make_shared<std::vector<int>>(m_group->items_size());
     std::iota(order->begin(), order->end(), 0);
-    const OutboundComparator before(sort);
     const auto& items = m_group->items();
-    std::sort(order->begin(), order->end(), [&](int a, int b) { return before(items[a], items[b]); });
+    if (sort == ProxiesSort::name) {
+        // Each name decoded once: a large group re-sorted on every delay result otherwise decodes both names at
+        // every comparison.
+        std::vector<std::u16string> names;
+        names.reserve(items.size());
+        for (const auto& item : items)
+            names.push_back(OutboundComparator::codeUnitsOf(item.tag()));
+        std::sort(order->begin(), order->end(), [&](int a, int b) {
+            if (items[a].isgroup() != items[b].isgroup())
+                return items[a].isgroup();
+            return names[a] < names[b];
+        });
+    } else {
+        const OutboundComparator before(sort);
+        std::sort(order->begin(), order->end(), [&](int a, int b) { return before(items[a], items[b]); });
+    }
     ProxyGroup sorted(m_group);
     sorted.m_order = std::move(order);
     return sorted;
