@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace zelno::bench {
 
@@ -25,6 +31,85 @@ inline void await(QCoro::Task<> task) {
         co_await std::move(inner);
         co_return true;
     }(std::move(task)));
+}
+
+// The longest time between two ticks of a 5 ms timer on the UI thread, beyond the 5 ms themselves.
+class StallWatchdog final {
+public:
+    StallWatchdog() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart() - 5;
+            m_longest = std::max(m_longest, gap);
+        });
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_clock.start();
+        m_timer.start(5);
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The share of wall time the calling (UI) thread spends on the processor, from its own processor clock.
+class BusyMeter final {
+public:
+    BusyMeter()
+        : m_startCpuNs(threadCpuNs()) {
+        m_wall.start();
+    }
+    double busyShare() const {
+        return double(threadCpuNs() - m_startCpuNs) / double(std::max<qint64>(1, m_wall.nsecsElapsed()));
+    }
+
+private:
+    static qint64 threadCpuNs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    QElapsedTimer m_wall;
+    qint64 m_startCpuNs;
+};
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+inline double statusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Peak resident memory of the process since the last reset, in MiB.
+inline void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+inline double peakMemoryMiB() {
+    return statusMiB("VmHWM");
+}
+
+inline double residentMiB() {
+    return statusMiB("VmRSS");
+}
+
+// The median of a few figures.
+inline double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The main of a benchmark binary: the benchmarks run with an event loop at hand, and the process leaves without

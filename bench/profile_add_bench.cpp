@@ -16,11 +16,8 @@
 #include "standin_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +30,9 @@ using namespace zelno;
 using namespace std::chrono_literals;
 
 using bench::await;
+using bench::peakMemoryMiB;
+using bench::resetPeakMemory;
+using bench::StallWatchdog;
 
 // The subscription server, a process of its own (subscription_server beside this binary).
 class SubscriptionServer final {
@@ -57,44 +57,6 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
-
-// The longest time between two ticks of a 5 ms timer on the UI thread, beyond the 5 ms themselves.
-class StallWatchdog final {
-public:
-    StallWatchdog() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 gap = m_clock.restart() - 5;
-            m_longest = std::max(m_longest, gap);
-        });
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_clock.start();
-        m_timer.start(5);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-// Peak resident memory of the process since the last reset, in MiB.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double peakMemoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // The app's profile providers over a fresh data folder and an in-process stand-in core.
 class App final {
