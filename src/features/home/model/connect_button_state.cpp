@@ -1,0 +1,28 @@
+#include "features/home/model/connect_button_state.h"
+
+namespace zelno {
+
+ConnectButtonState connectButtonStateOf(const AsyncValue<ConnectionStatus>& connection, int delayMs,
+                                        const TextLookup& t) {
+    if (connection.isLoading())
+        return {VpnState::connecting, {}, false, ConnectButtonTap::none};
+    if (connection.isError())
+        return {VpnState::disconnected, {}, true, ConnectButtonTap::connect};
+    const ConnectionStatus& status = *connection.valueOrNull();
+    if (std::holds_alternative<Connected>(status)) {
+        if (delayMs < kFirstWorkingDelayMs || delayMs > kLastWorkingDelayMs)
+            return {VpnState::connecting, t.text(QStringLiteral("connection.connecting")), true,
+                    ConnectButtonTap::disconnect};
+        return {VpnState::connected, present(status, t), true, ConnectButtonTap::disconnect};
+    }
+    if (std::holds_alternative<Disconnected>(status))
+        return {VpnState::disconnected, present(status, t), true, ConnectButtonTap::connect};
+    return {VpnState::connecting, present(status, t), false, ConnectButtonTap::none};
+}
+
+int activeProxyDelayOf(const AsyncValue<qcore::OutboundInfo>& activeProxy) {
+    const qcore::OutboundInfo* proxy = activeProxy.valueOrNull();
+    return proxy ? proxy->urltestdelay() : 0;
+}
+
+} // namespace zelno

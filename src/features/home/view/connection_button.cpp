@@ -1,0 +1,278 @@
+#include "features/home/view/connection_button.h"
+
+#include "app/theme/icons.h"
+
+#include <QAbstractButton>
+#include <QGraphicsBlurEffect>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kCircleSize = 180;
+// Room around the circle for its glow: the shadow's spread and blur.
+constexpr int kGlowSpread = 4;
+constexpr int kGlowBlur = 40;
+constexpr int kGlowMargin = kGlowSpread + kGlowBlur;
+constexpr int kLabelGap = 16;
+constexpr qreal kDisabledScale = 0.88;
+
+QColor lookColour(VpnState look) {
+    switch (look) {
+    case VpnState::connected:
+        return QColor(0x00, 0xC8, 0x53);
+    case VpnState::disconnected:
+        return QColor(0xB3, 0xB3, 0xB3);
+    case VpnState::connecting:
+        break;
+    }
+    return QColor(0xFF, 0xD5, 0x4F);
+}
+
+QColor glowColour(VpnState look) {
+    if (look == VpnState::disconnected)
+        return Qt::transparent;
+    QColor glow = lookColour(look);
+    glow.setAlphaF(0.4);
+    return glow;
+}
+
+QColor mixed(const QColor& from, const QColor& to, qreal progress) {
+    const auto channel = [progress](float a, float b) { return a + (b - a) * progress; };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
+// A colour that moves to each new target over `duration`.
+class ColourTransition {
+public:
+    ColourTransition(QColor initial, int durationMs, QWidget* repainted)
+        : m_from(initial)
+        , m_to(initial) {
+        m_progress.setDuration(durationMs);
+        m_progress.setStartValue(0.0);
+        m_progress.setEndValue(1.0);
+        QObject::connect(&m_progress, &QVariantAnimation::valueChanged, repainted,
+                         [repainted] { repainted->update(); });
+    }
+
+    void moveTo(const QColor& target) {
+        if (target == m_to)
+            return;
+        m_from = current();
+        m_to = target;
+        m_progress.stop();
+        m_progress.start();
+    }
+
+    QColor current() const {
+        if (m_progress.state() != QAbstractAnimation::Running)
+            return m_to;
+        return mixed(m_from, m_to, m_progress.currentValue().toReal());
+    }
+
+private:
+    QColor m_from;
+    QColor m_to;
+    QVariantAnimation m_progress;
+};
+
+// The circle: its glow, its face and the picture of the look, cross-faded when the look changes.
+class ConnectCircle final : public QAbstractButton {
+public:
+    explicit ConnectCircle(QWidget* parent)
+        : QAbstractButton(parent)
+        , m_glow(Qt::transparent, 350, this) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        m_fade.setDuration(300);
+        m_fade.setStartValue(0.0);
+        m_fade.setEndValue(1.0);
+        connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+    void setLook(VpnState look) {
+        m_glow.moveTo(glowColour(look));
+        if (look == m_look)
+            return;
+        m_previousLook = m_look;
+        m_look = look;
+        m_fade.stop();
+        m_fade.start();
+    }
+
+    void setScale(qreal scale) {
+        m_scale = scale;
+        update();
+    }
+
+    QSize sizeHint() const override { return {kCircleSize + 2 * kGlowMargin, kCircleSize + 2 * kGlowMargin}; }
+
+    bool hitButton(const QPoint& position) const override {
+        const QPointF offset = QPointF(position) - QRectF(rect()).center();
+        const qreal radius = kCircleSize * m_scale / 2;
+        return offset.x() * offset.x() + offset.y() * offset.y() <= radius * radius;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(QRectF(rect()).center());
+        painter.scale(m_scale, m_scale);
+        const qreal radius = kCircleSize / 2.0;
+
+        const QColor glow = m_glow.current();
+        if (glow.alpha() > 0) {
+            const qreal outer = radius + kGlowSpread + kGlowBlur;
+            QRadialGradient halo(QPointF(0, 0), outer);
+            QColor faded = glow;
+            faded.setAlpha(0);
+            halo.setColorAt(0, glow);
+            halo.setColorAt((radius + kGlowSpread) / outer, glow);
+            halo.setColorAt(1, faded);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(halo);
+            painter.drawEllipse(QPointF(0, 0), outer, outer);
+        }
+
+        const qreal fade = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
+        if (fade < 1.0)
+            paintPicture(painter, m_previousLook, 1.0 - fade);
+        paintPicture(painter, m_look, fade);
+
+        if (hasFocus()) {
+            painter.setOpacity(1.0);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+            painter.drawEllipse(QPointF(0, 0), radius + 6, radius + 6);
+        }
+    }
+
+private:
+    void paintPicture(QPainter& painter, VpnState look, qreal opacity) {
+        const qreal radius = kCircleSize / 2.0;
+        const QColor colour = lookColour(look);
+        painter.setOpacity(opacity);
+        QRadialGradient face(QPointF(0, -radius / 3), radius * 1.4);
+        face.setColorAt(0, QColor(0x2A, 0x31, 0x3C));
+        face.setColorAt(1, QColor(0x12, 0x16, 0x1D));
+        painter.setBrush(face);
+        painter.setPen(QPen(colour, 4));
+        painter.drawEllipse(QPointF(0, 0), radius - 2, radius - 2);
+        const int glyph = kCircleSize / 2;
+        painter.drawPixmap(QPointF(-glyph / 2.0, -glyph / 2.0),
+                           Icons::pixmap(Icon::power, glyph, colour, painter.device()->devicePixelRatioF()));
+        painter.setOpacity(1.0);
+    }
+
+    VpnState m_look = VpnState::connecting;
+    VpnState m_previousLook = VpnState::connecting;
+    ColourTransition m_glow;
+    QVariantAnimation m_fade;
+    qreal m_scale = 1.0;
+};
+
+// The text under the circle. Painted rather than a label, so screen readers hear it once, from the circle.
+class ConnectLabel final : public QWidget {
+public:
+    explicit ConnectLabel(QWidget* parent)
+        : QWidget(parent)
+        , m_colour(lookColour(VpnState::connecting), 300, this) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont bold = font();
+        bold.setPixelSize(22);
+        bold.setWeight(QFont::DemiBold);
+        setFont(bold);
+    }
+
+    void display(const QString& text, VpnState look) {
+        m_text = text;
+        m_colour.moveTo(lookColour(look));
+        update();
+    }
+
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(m_colour.current());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    ColourTransition m_colour;
+};
+
+} // namespace
+
+ConnectionButton::ConnectionButton(QWidget* parent)
+    : QWidget(parent) {
+    auto* circle = new ConnectCircle(this);
+    circle->setObjectName(QStringLiteral("connectButton"));
+    m_circle = circle;
+    m_blur = new QGraphicsBlurEffect(this);
+    m_blur->setBlurRadius(1);
+    m_blur->setEnabled(false);
+    m_circle->setGraphicsEffect(m_blur);
+    m_label = new ConnectLabel(this);
+
+    m_shrink.setDuration(200);
+    m_shrink.setEasingCurve(QEasingCurve::InCubic);
+    m_shrink.setStartValue(1.0);
+    m_shrink.setEndValue(1.0);
+    connect(&m_shrink, &QVariantAnimation::valueChanged, this,
+            [circle](const QVariant& scale) { circle->setScale(scale.toReal()); });
+    connect(m_circle, &QAbstractButton::clicked, this, [this] {
+        if (m_state.enabled && m_state.tap != ConnectButtonTap::none)
+            emit tapped(m_state.tap);
+    });
+    setState(m_state);
+    place();
+}
+
+void ConnectionButton::setState(const ConnectButtonState& state) {
+    const bool enabledChanged = state.enabled != m_circle->isEnabled();
+    m_state = state;
+    auto* circle = static_cast<ConnectCircle*>(m_circle);
+    circle->setLook(state.look);
+    circle->setEnabled(state.enabled);
+    circle->setAccessibleName(state.label);
+    static_cast<ConnectLabel*>(m_label)->display(state.label, state.look);
+    m_blur->setEnabled(!state.enabled);
+    if (enabledChanged) {
+        const qreal current = m_shrink.state() == QAbstractAnimation::Running ? m_shrink.currentValue().toReal()
+                                                                              : m_shrink.endValue().toReal();
+        m_shrink.stop();
+        m_shrink.setStartValue(current);
+        m_shrink.setEndValue(state.enabled ? 1.0 : kDisabledScale);
+        m_shrink.start();
+    }
+    place();
+}
+
+QSize ConnectionButton::sizeHint() const {
+    const QSize circle = m_circle->sizeHint();
+    const int labelHeight = m_label->sizeHint().height();
+    return {std::max(circle.width(), m_label->sizeHint().width()),
+            circle.height() - kGlowMargin + kLabelGap + labelHeight};
+}
+
+void ConnectionButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ConnectionButton::place() {
+    const QSize circle = m_circle->sizeHint();
+    m_circle->setGeometry((width() - circle.width()) / 2, 0, circle.width(), circle.height());
+    const int labelTop = circle.height() - kGlowMargin + kLabelGap;
+    m_label->setGeometry(0, labelTop, width(), m_label->sizeHint().height());
+    m_label->raise();
+}
+
+} // namespace zelno
