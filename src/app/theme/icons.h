@@ -54,6 +54,10 @@ enum class Icon : char16_t {
     key = 0xe73c,
     openInBrowser = 0xe89d,
     send = 0xe163,
+    add = 0xe145,
+    arrowDropDown = 0xe5c5,
+    keyboardArrowUp = 0xe316,
+    businessCenter = 0xeb3f,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

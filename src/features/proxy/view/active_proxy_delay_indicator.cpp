@@ -1,0 +1,109 @@
+#include "features/proxy/view/active_proxy_delay_indicator.h"
+
+#include "app/theme/icons.h"
+#include "core/localization/translations.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kTimeoutAboveMs = 65000;
+constexpr int kIconSize = 18;
+constexpr int kShimmerWidth = 56;
+const QColor kErrorColour(0xFF, 0x54, 0x49);
+
+} // namespace
+
+ActiveProxyDelayIndicator::ActiveProxyDelayIndicator(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    QFont bold = font();
+    bold.setWeight(QFont::Bold);
+    setFont(bold);
+    m_shimmer.setStartValue(0.0);
+    m_shimmer.setEndValue(1.0);
+    m_shimmer.setDuration(1200);
+    m_shimmer.setLoopCount(-1);
+    connect(&m_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setVisible(false);
+}
+
+void ActiveProxyDelayIndicator::setDelay(std::optional<int> delayMs) {
+    m_delayMs = delayMs;
+    setVisible(delayMs.has_value());
+    if (delayMs && *delayMs < 1)
+        m_shimmer.start();
+    else
+        m_shimmer.stop();
+    announce();
+    updateGeometry();
+    update();
+}
+
+void ActiveProxyDelayIndicator::retranslate(const Translations& t) {
+    m_translations = &t;
+    announce();
+    updateGeometry();
+    update();
+}
+
+QString ActiveProxyDelayIndicator::shownText() const {
+    if (!m_delayMs || *m_delayMs < 1)
+        return {};
+    if (*m_delayMs > kTimeoutAboveMs)
+        return m_translations ? m_translations->common.timeout() : QString();
+    return QString::number(*m_delayMs) + QStringLiteral(" ms");
+}
+
+void ActiveProxyDelayIndicator::announce() {
+    if (!m_translations || !m_delayMs)
+        return;
+    const auto& delay = m_translations->pages.proxies.delay;
+    if (*m_delayMs < 1)
+        setAccessibleName(delay.testing());
+    else if (*m_delayMs > kTimeoutAboveMs)
+        setAccessibleName(delay.timeout());
+    else
+        setAccessibleName(delay.result(*m_delayMs));
+}
+
+QSize ActiveProxyDelayIndicator::sizeHint() const {
+    const int content = m_delayMs && *m_delayMs < 1 ? kShimmerWidth : fontMetrics().horizontalAdvance(shownText());
+    return {12 + kIconSize + 8 + content + 12, std::max(fontMetrics().height(), kIconSize) + 12};
+}
+
+void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
+    if (!m_delayMs)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = QColor(0xFF, 0xFF, 0xFF, 0xE6);
+    if (underMouse() || hasFocus()) {
+        QPainterPath hover;
+        hover.addRoundedRect(QRectF(rect()), 24, 24);
+        painter.fillPath(hover, QColor(0xFF, 0xFF, 0xFF, 0x1F));
+    }
+    const int centreY = height() / 2;
+    painter.drawPixmap(12, centreY - kIconSize / 2, Icons::pixmap(Icon::speed, kIconSize, text, devicePixelRatioF()));
+    const QRect content(12 + kIconSize + 8, 0, width() - (12 + kIconSize + 8) - 12, height());
+    if (*m_delayMs < 1) {
+        const QRectF bar(content.left(), centreY - 7, kShimmerWidth, 14);
+        QLinearGradient shine(bar.topLeft(), bar.topRight());
+        const qreal at = m_shimmer.currentValue().toReal();
+        shine.setColorAt(0, QColor(0xFF, 0xFF, 0xFF, 0x30));
+        shine.setColorAt(std::clamp(at, 0.01, 0.99), QColor(0xFF, 0xFF, 0xFF, 0x70));
+        shine.setColorAt(1, QColor(0xFF, 0xFF, 0xFF, 0x30));
+        QPainterPath pill;
+        pill.addRoundedRect(bar, 7, 7);
+        painter.fillPath(pill, shine);
+        return;
+    }
+    painter.setPen(*m_delayMs > kTimeoutAboveMs ? kErrorColour : text);
+    painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, shownText());
+}
+
+} // namespace zelno

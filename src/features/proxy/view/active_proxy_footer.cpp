@@ -1,0 +1,138 @@
+#include "features/proxy/view/active_proxy_footer.h"
+
+#include "app/theme/icons.h"
+#include "core/localization/translations.h"
+#include "core/utils/validators.h"
+#include "features/common/view/country_flag.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kFlagSize = 48;
+constexpr int kRadius = 20;
+
+} // namespace
+
+ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_flag = new QToolButton(this);
+    m_flag->setAutoRaise(true);
+    m_flag->setIconSize(QSize(kFlagSize - 16, kFlagSize - 16));
+    m_flag->setFixedSize(kFlagSize, kFlagSize);
+    m_tag = new QLabel(this);
+    m_tag->setTextFormat(Qt::PlainText);
+    QFont bold = m_tag->font();
+    bold.setWeight(QFont::Bold);
+    m_tag->setFont(bold);
+    m_ip = new QToolButton(this);
+    m_ip->setAutoRaise(true);
+    m_ip->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_type = new QLabel(this);
+    m_type->setTextFormat(Qt::PlainText);
+    QFont smallBold = bold;
+    smallBold.setPixelSize(12);
+    m_type->setFont(smallBold);
+    m_arrow = new QLabel(this);
+
+    auto* ipRow = new QHBoxLayout;
+    ipRow->setSpacing(8);
+    ipRow->addWidget(m_ip);
+    ipRow->addStretch();
+    ipRow->addWidget(m_type);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(m_tag);
+    column->addLayout(ipRow);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 10, 16, 10);
+    row->setSpacing(8);
+    row->addWidget(m_flag);
+    row->addLayout(column, 1);
+    row->addWidget(m_arrow);
+
+    connect(m_flag, &QToolButton::clicked, this, &ActiveProxyFooter::detailsRequested);
+    connect(m_ip, &QToolButton::clicked, this, [this] {
+        if (m_proxy && !m_proxy->ipinfo().ip().empty())
+            emit ipShownChanged(!m_ipShown);
+        else
+            emit urlTestRequested();
+    });
+    setVisible(false);
+}
+
+void ActiveProxyFooter::setProxy(const std::optional<qcore::OutboundInfo>& proxy) {
+    m_proxy = proxy;
+    setVisible(proxy.has_value());
+    if (!proxy)
+        return;
+    const QColor text = palette().color(QPalette::WindowText);
+    const QPixmap flag = CountryFlag::pixmap(QString::fromStdString(proxy->ipinfo().country_code()), kFlagSize - 16,
+                                             devicePixelRatioF());
+    m_flag->setIcon(flag.isNull() ? QIcon(Icons::pixmap(Icon::publicGlobe, kFlagSize - 16, text, devicePixelRatioF()))
+                                  : QIcon(flag));
+    m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 24, text, devicePixelRatioF()));
+    m_tag->setText(QString::fromStdString(proxy->tagdisplay().empty() ? proxy->tag() : proxy->tagdisplay()));
+    m_type->setText(QString::fromStdString(proxy->type()));
+    showTexts();
+}
+
+void ActiveProxyFooter::setIpShown(bool shown) {
+    m_ipShown = shown;
+    showTexts();
+}
+
+void ActiveProxyFooter::retranslate(const Translations& t) {
+    m_translations = &t;
+    showTexts();
+}
+
+QAbstractButton* ActiveProxyFooter::ipButton() const {
+    return m_ip;
+}
+
+QString ActiveProxyFooter::shownIp() const {
+    return m_ip->text();
+}
+
+void ActiveProxyFooter::showTexts() {
+    if (!m_proxy || !m_translations)
+        return;
+    const Translations& t = *m_translations;
+    m_flag->setAccessibleName(t.pages.proxies.ipInfo.country());
+    m_tag->setAccessibleName(t.pages.proxies.activeProxy());
+    const QString ip = QString::fromStdString(m_proxy->ipinfo().ip());
+    if (ip.isEmpty()) {
+        m_ip->setText(t.pages.proxies.unknownIp());
+        m_ip->setAccessibleName(t.pages.proxies.ipInfo.address());
+        return;
+    }
+    m_ip->setText(m_ipShown ? ip : obscureIp(ip));
+    m_ip->setAccessibleName(m_ipShown ? t.pages.proxies.ipInfo.address() : t.common.hidden());
+}
+
+void ActiveProxyFooter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    QColor face = palette().color(QPalette::Window);
+    if (underMouse())
+        face = face.lighter(108);
+    painter.fillPath(card, face);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawPath(card);
+    }
+}
+
+} // namespace zelno

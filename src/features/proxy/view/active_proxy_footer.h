@@ -1,0 +1,54 @@
+#pragma once
+
+#include "qcore.pb.h"
+
+#include <QAbstractButton>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace zelno {
+
+class Translations;
+
+// The card of the active proxy on the home page: the exit country's flag, the proxy's name, its exit IP masked until
+// the user reveals it, and its protocol. Hidden unless connected with an active proxy. A tap elsewhere on the card
+// opens the proxies (clicked()).
+class ActiveProxyFooter final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ActiveProxyFooter(QWidget* parent = nullptr);
+
+    // None hides the card.
+    void setProxy(const std::optional<qcore::OutboundInfo>& proxy);
+    void setIpShown(bool shown);
+    void retranslate(const Translations& t);
+
+    QAbstractButton* ipButton() const;
+    QString shownIp() const;
+
+signals:
+    void urlTestRequested();
+    // The flag: a delay test, then the proxy's details.
+    void detailsRequested();
+    void ipShownChanged(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showTexts();
+
+    std::optional<qcore::OutboundInfo> m_proxy;
+    bool m_ipShown = false;
+    const Translations* m_translations = nullptr;
+    QToolButton* m_flag;
+    QLabel* m_tag;
+    QToolButton* m_ip;
+    QLabel* m_type;
+    QLabel* m_arrow;
+};
+
+} // namespace zelno

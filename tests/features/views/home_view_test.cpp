@@ -1,0 +1,162 @@
+#include "core/localization/translations.h"
+#include "features/profile/view/profile_tile.h"
+#include "features/proxy/view/active_proxy_delay_indicator.h"
+#include "features/proxy/view/active_proxy_footer.h"
+#include "state/scheduler.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+struct DelayCase {
+    const char* name;
+    std::optional<int> delayMs;
+    bool visible;
+    QString text;
+    QString announced;
+};
+
+void PrintTo(const DelayCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class DelayIndicatorTest : public testing::TestWithParam<DelayCase> {};
+
+TEST_P(DelayIndicatorTest, ShowsAndAnnouncesTheDelay) {
+    const Translations t;
+    QWidget host;
+    ActiveProxyDelayIndicator indicator(&host);
+    indicator.retranslate(t);
+    host.show();
+    indicator.setDelay(GetParam().delayMs);
+    EXPECT_EQ(indicator.isVisible(), GetParam().visible);
+    EXPECT_EQ(indicator.shownText(), GetParam().text);
+    if (GetParam().visible) {
+        EXPECT_EQ(indicator.accessibleName(), GetParam().announced);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelayIndicatorTest,
+                         testing::Values(DelayCase{"NoProxy", std::nullopt, false, "", ""},
+                                         DelayCase{"Untested", 0, true, "", "Delay: testing..."},
+                                         DelayCase{"Fastest", 1, true, "1 ms", "Delay: 1ms"},
+                                         DelayCase{"LastInTime", 65000, true, "65000 ms", "Delay: 65000ms"},
+                                         DelayCase{"TimedOut", 65001, true, "Timeout", "Delay test timeout"}));
+
+qcore::OutboundInfo proxyWithIp(const std::string& ip) {
+    qcore::OutboundInfo proxy;
+    proxy.set_tag("de-1");
+    proxy.set_tagdisplay("Frankfurt <b>1</b>");
+    proxy.set_type("vless");
+    proxy.set_urltestdelay(80);
+    proxy.mutable_ipinfo()->set_ip(ip);
+    proxy.mutable_ipinfo()->set_country_code("DE");
+    return proxy;
+}
+
+class ActiveProxyFooterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        footer.retranslate(t);
+        host.show();
+    }
+    const Translations t;
+    QWidget host;
+    ActiveProxyFooter footer{&host};
+};
+
+TEST_F(ActiveProxyFooterTest, TheIpIsMaskedUntilRevealedAndTheNameIsPlainText) {
+    footer.setProxy(proxyWithIp("203.0.113.9"));
+    EXPECT_TRUE(footer.isVisible());
+    EXPECT_EQ(footer.shownIp(), "203.*.*.9");
+    EXPECT_EQ(footer.ipButton()->accessibleName(), "Hidden");
+    const auto labels = footer.findChildren<QLabel*>();
+    const auto tag =
+        std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text().contains("Frankfurt"); });
+    ASSERT_NE(tag, labels.end());
+    EXPECT_EQ((*tag)->textFormat(), Qt::PlainText);
+
+    QSignalSpy revealed(&footer, &ActiveProxyFooter::ipShownChanged);
+    QTest::mouseClick(footer.ipButton(), Qt::LeftButton);
+    ASSERT_EQ(revealed.count(), 1);
+    EXPECT_TRUE(revealed.at(0).at(0).toBool());
+    footer.setIpShown(true);
+    EXPECT_EQ(footer.shownIp(), "203.0.113.9");
+    EXPECT_EQ(footer.ipButton()->accessibleName(), "IP address");
+}
+
+TEST_F(ActiveProxyFooterTest, AnUnknownIpAsksForATestAndNoProxyHidesTheCard) {
+    footer.setProxy(proxyWithIp(""));
+    EXPECT_EQ(footer.shownIp(), "Unknown IP");
+    QSignalSpy tests(&footer, &ActiveProxyFooter::urlTestRequested);
+    QTest::mouseClick(footer.ipButton(), Qt::LeftButton);
+    EXPECT_EQ(tests.count(), 1);
+
+    footer.setProxy(std::nullopt);
+    EXPECT_FALSE(footer.isVisible());
+}
+
+RemoteProfileEntity remoteProfile() {
+    RemoteProfileEntity profile;
+    profile.id = QStringLiteral("id-1");
+    profile.active = true;
+    profile.name = QStringLiteral("Work <i>VPN</i>");
+    profile.url = QStringLiteral("https://sub.example/s");
+    SubscriptionInfo info;
+    info.download = 1024LL * 1024 * 1024;
+    info.total = 10LL * 1024 * 1024 * 1024;
+    info.expire = Scheduler::current().wallNow().addDays(12).addSecs(60);
+    profile.subInfo = info;
+    return profile;
+}
+
+LocalProfileEntity localProfile() {
+    LocalProfileEntity profile;
+    profile.id = QStringLiteral("id-2");
+    profile.name = QStringLiteral("Pasted");
+    return profile;
+}
+
+TEST(ProfileTileTest, TheMainTileOfASubscriptionOffersAnUpdateAndShowsItsLine) {
+    const Translations t;
+    QWidget host;
+    ProfileTile tile(true, &host);
+    tile.retranslate(t);
+    tile.setProfile(remoteProfile());
+    host.show();
+    EXPECT_EQ(tile.accessibleName(), "View all profiles");
+    EXPECT_TRUE(tile.actionButton()->isVisible());
+    EXPECT_EQ(tile.actionButton()->toolTip(), "Update profile");
+    QStringList texts;
+    for (QLabel* label : tile.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"Work <i>VPN</i>", "1GiB / 10GiB", "12 days remaining"}));
+
+    QSignalSpy updates(&tile, &ProfileTile::updateRequested);
+    QTest::mouseClick(tile.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(updates.count(), 1);
+}
+
+TEST(ProfileTileTest, ALocalProfileHasNoActionOnTheMainTileButAMenuInTheList) {
+    const Translations t;
+    QWidget host;
+    ProfileTile mainTile(true, &host);
+    ProfileTile listTile(false, &host);
+    for (ProfileTile* tile : {&mainTile, &listTile}) {
+        tile->retranslate(t);
+        tile->setProfile(localProfile());
+    }
+    host.show();
+    EXPECT_FALSE(mainTile.actionButton()->isVisible());
+    EXPECT_TRUE(listTile.actionButton()->isVisible());
+    EXPECT_EQ(listTile.accessibleName(), "Select \"Pasted\" as active profile");
+}
+
+} // namespace
+} // namespace zelno
