@@ -1,10 +1,16 @@
 #include "core/localization/translations.h"
+#include "features/home/model/connect_button_state.h"
+#include "features/home/view/business_banner.h"
+#include "features/home/view/connection_button.h"
+#include "features/home/view/home_view.h"
 #include "features/profile/view/profile_tile.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
 #include "state/scheduler.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +162,55 @@ TEST(ProfileTileTest, ALocalProfileHasNoActionOnTheMainTileButAMenuInTheList) {
     EXPECT_FALSE(mainTile.actionButton()->isVisible());
     EXPECT_TRUE(listTile.actionButton()->isVisible());
     EXPECT_EQ(listTile.accessibleName(), "Select \"Pasted\" as active profile");
+}
+
+class HomeViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        view.retranslate(t);
+        view.resize(1280, 900);
+        view.show();
+    }
+    const Translations t;
+    HomeView view;
+};
+
+TEST_F(HomeViewTest, TheAddButtonIsNamedAndTheQuickSettingsWaitForAProfile) {
+    EXPECT_EQ(view.addButton()->objectName(), "profile_add_button");
+    EXPECT_EQ(view.addButton()->accessibleName(), "Add profile");
+    EXPECT_FALSE(view.quickSettingsTab()->isVisible());
+    EXPECT_TRUE(view.banner()->isVisible());
+    view.setQuickSettingsShown(true);
+    EXPECT_TRUE(view.quickSettingsTab()->isVisible());
+    EXPECT_EQ(view.quickSettingsTab()->text(), "Quick setting options");
+}
+
+TEST_F(HomeViewTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    const auto shoot = [&](const QString& name) {
+        for (const QSize size : {QSize(1280, 900), QSize(400, 800)}) {
+            view.resize(size);
+            QTest::qWait(450);
+            view.grab().save(QDir(folder).filePath(QStringLiteral("home-%1-%2.png").arg(name).arg(size.width())));
+        }
+    };
+    view.connectionButton()->setState(connectButtonStateOf(AsyncValue<ConnectionStatus>::data(Disconnected{}), 0, t));
+    shoot(QStringLiteral("no-profile"));
+    view.profileTile()->setProfile(remoteProfile());
+    view.profileTile()->setVisible(true);
+    view.setQuickSettingsShown(true);
+    shoot(QStringLiteral("disconnected"));
+    view.connectionButton()->setState(connectButtonStateOf(AsyncValue<ConnectionStatus>::data(Connecting{}), 0, t));
+    shoot(QStringLiteral("connecting"));
+    view.connectionButton()->setState(connectButtonStateOf(AsyncValue<ConnectionStatus>::data(Connected{}), 0, t));
+    view.delayIndicator()->setDelay(0);
+    view.footer()->setProxy(proxyWithIp("203.0.113.9"));
+    shoot(QStringLiteral("connected-untested"));
+    view.connectionButton()->setState(connectButtonStateOf(AsyncValue<ConnectionStatus>::data(Connected{}), 80, t));
+    view.delayIndicator()->setDelay(80);
+    shoot(QStringLiteral("connected"));
 }
 
 } // namespace
