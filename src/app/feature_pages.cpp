@@ -2,6 +2,7 @@
 
 #include "app/shell/adaptive_layout.h"
 #include "features/about/view/about_page.h"
+#include "features/home/view/home_page.h"
 #include "features/intro/view/intro_page.h"
 #include "features/log/view/logs_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
@@ -13,6 +14,7 @@ namespace zelno {
 void registerFeaturePages() {
     IntroPage::registerRoute();
     AboutPage::registerRoute();
+    HomePage::registerRoute();
     ProxiesOverviewPage::registerRoute();
     LogsPage::registerRoute();
     AdaptiveLayout::setFooterContent(

@@ -2,6 +2,14 @@
 
 namespace zelno {
 
+QString textOf(const ConnectButtonState& state) {
+    static const char* const looks[] = {"connected", "disconnected", "connecting"};
+    static const char* const taps[] = {"none", "connect", "disconnect"};
+    return QStringLiteral("ConnectButtonState(look: VpnState.%1, label: %2, enabled: %3, tap: ConnectButtonTap.%4)")
+        .arg(QLatin1String(looks[int(state.look)]), state.label,
+             state.enabled ? QStringLiteral("true") : QStringLiteral("false"), QLatin1String(taps[int(state.tap)]));
+}
+
 ConnectButtonState connectButtonStateOf(const AsyncValue<ConnectionStatus>& connection, int delayMs,
                                         const TextLookup& t) {
     if (connection.isLoading())

@@ -23,6 +23,9 @@ struct ConnectButtonState {
     friend bool operator==(const ConnectButtonState&, const ConnectButtonState&) = default;
 };
 
+// "ConnectButtonState(look: VpnState.connected, label: Connected, enabled: true, tap: ConnectButtonTap.disconnect)"
+QString textOf(const ConnectButtonState& state);
+
 // Only a measured delay in this range counts as a working connection; 0 means not tested yet.
 inline constexpr int kFirstWorkingDelayMs = 1;
 inline constexpr int kLastWorkingDelayMs = 64999;

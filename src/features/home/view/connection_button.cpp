@@ -3,6 +3,7 @@
 #include "app/theme/icons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsBlurEffect>
 #include <QPainter>
 #include <QRadialGradient>
@@ -240,7 +241,16 @@ void ConnectionButton::setState(const ConnectButtonState& state) {
     m_state = state;
     auto* circle = static_cast<ConnectCircle*>(m_circle);
     circle->setLook(state.look);
+    // A disabled circle hands the keyboard on; it takes it back when the busy moment is over.
+    if (!state.enabled && circle->hasFocus())
+        m_focusWhenEnabled = true;
     circle->setEnabled(state.enabled);
+    if (state.enabled && m_focusWhenEnabled) {
+        m_focusWhenEnabled = false;
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !focused->inherits("QLineEdit"))
+            circle->setFocus(Qt::OtherFocusReason);
+    }
     circle->setAccessibleName(state.label);
     static_cast<ConnectLabel*>(m_label)->display(state.label, state.look);
     m_blur->setEnabled(!state.enabled);

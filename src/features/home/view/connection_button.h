@@ -39,6 +39,7 @@ private:
     QWidget* m_label = nullptr;
     QGraphicsBlurEffect* m_blur = nullptr;
     QVariantAnimation m_shrink;
+    bool m_focusWhenEnabled = false;
 };
 
 } // namespace zelno

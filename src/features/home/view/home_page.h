@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/localization/translations.h"
+#include "features/connection/model/connection_status.h"
+#include "features/home/model/connect_button_state.h"
+#include "features/profile/model/profile_entity.h"
+#include "qcore.pb.h"
+#include "state/providers.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace zelno {
+
+class HomeView;
+
+// The "home" route: binds the home view to the connection, the active proxy and profile, and starts what the user
+// taps. Checks for an update once, 3 s after it was built, if it is still shown then.
+class HomePage final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    static void registerRoute();
+
+    HomeView* view() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showActiveProxy();
+    void showActiveProfile();
+    void openProfiles();
+    void testDelay();
+
+    ProviderContainer& m_container;
+    std::shared_ptr<const Translations> m_translations;
+    HomeView* m_view;
+    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translationsValue;
+    ProviderSubscription<ConnectButtonState> m_button;
+    ProviderSubscription<AsyncValue<ConnectionStatus>> m_connection;
+    ProviderSubscription<AsyncValue<qcore::OutboundInfo>> m_activeProxy;
+    ProviderSubscription<AsyncValue<std::optional<ProfileEntity>>> m_activeProfile;
+    ProviderSubscription<AsyncValue<bool>> m_hasAnyProfile;
+    ProviderSubscription<bool> m_showIp;
+};
+
+} // namespace zelno
