@@ -5,6 +5,8 @@
 #include "features/home/view/home_page.h"
 #include "features/intro/view/intro_page.h"
 #include "features/log/view/logs_page.h"
+#include "features/profile/view/profiles_modal.h"
+#include "features/profile/view/profiles_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
 #include "features/stats/view/side_bar_stats_overview.h"
 #include "features/subscription/view/subscription_manager_widget.h"
@@ -17,6 +19,8 @@ void registerFeaturePages() {
     HomePage::registerRoute();
     ProxiesOverviewPage::registerRoute();
     LogsPage::registerRoute();
+    ProfilesPage::registerRoute();
+    ProfilesModal::registerSheet();
     AdaptiveLayout::setFooterContent(
         [](ProviderContainer& container) -> QWidget* { return new SubscriptionManagerWidget(container); },
         [](ProviderContainer& container) -> QWidget* { return new SideBarStatsOverview(container); });

@@ -58,6 +58,12 @@ enum class Icon : char16_t {
     arrowDropDown = 0xe5c5,
     keyboardArrowUp = 0xe316,
     businessCenter = 0xeb3f,
+    share = 0xe80d,
+    edit = 0xe3c9,
+    deleteForever = 0xe872,
+    contentPaste = 0xe14f,
+    insertDriveFile = 0xe24d,
+    help = 0xe887,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

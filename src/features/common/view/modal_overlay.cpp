@@ -145,4 +145,14 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
     return true;
 }
 
+bool closeEnclosingOverlay(QWidget* widget) {
+    for (QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* overlay = qobject_cast<ModalOverlay*>(ancestor)) {
+            overlay->dismiss();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace zelno

@@ -46,4 +46,7 @@ private:
     QPointer<QWidget> m_previousFocus;
 };
 
+// Dismisses the sheet or dialog `widget` is shown in; false when it is in none.
+bool closeEnclosingOverlay(QWidget* widget);
+
 } // namespace zelno

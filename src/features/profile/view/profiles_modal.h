@@ -1,0 +1,41 @@
+#pragma once
+
+#include "state/providers.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace zelno {
+
+class ProfilesList;
+class Translations;
+
+// The profiles as a bottom sheet on narrow windows: the list, then "Sort" and "Update subscriptions". Starts at 0.6 of
+// the window's height; closes itself after a selection and when the last profile is gone.
+class ProfilesModal final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProfilesModal(ProviderContainer& container, QWidget* parent = nullptr);
+
+    // Makes the sheet's content for the profiles overview.
+    static void registerSheet();
+
+    ProfilesList* list() const { return m_list; }
+    QPushButton* sortButton() const { return m_sort; }
+    QPushButton* updateButton() const { return m_update; }
+    QSize sizeHint() const override;
+
+private:
+    void retranslate(const Translations& t);
+    void close();
+
+    ProviderContainer& m_container;
+    ProfilesList* m_list;
+    QPushButton* m_sort;
+    QPushButton* m_update;
+    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+};
+
+} // namespace zelno

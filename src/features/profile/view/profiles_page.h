@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/shell/title_page.h"
+
+class QPushButton;
+class QToolButton;
+
+namespace zelno {
+
+class ProfilesList;
+
+// The "profiles" route of wide windows: the list of profiles under an app bar with "update subscriptions" and "sort",
+// and a floating "Add profile" button. Goes home once the last profile is gone.
+class ProfilesPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    explicit ProfilesPage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    static void registerRoute();
+
+    ProfilesList* list() const { return m_list; }
+    QPushButton* addButton() const { return m_add; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeAddButton();
+
+    ProviderContainer& m_container;
+    ProfilesList* m_list;
+    QToolButton* m_update;
+    QToolButton* m_sort;
+    QPushButton* m_add;
+    ProviderSubscription<AsyncValue<bool>> m_hasAnyProfile;
+};
+
+} // namespace zelno

@@ -1,0 +1,168 @@
+#include "connection_fixture.h"
+#include "features/common/data/dialog_request.h"
+#include "features/profile/notifier/profile_tile_actions.h"
+#include "features/profile/notifier/profiles_notifier.h"
+#include "features/profile/view/profile_actions_menu.h"
+#include "features/profile/view/profile_tile_delegate.h"
+#include "features/profile/view/profiles_list.h"
+#include "features/profile/view/profiles_list_model.h"
+#include "platform/clipboard_port.h"
+
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace zelno::test {
+namespace {
+
+// Keeps what the app puts on the clipboard.
+class RecordingClipboard final : public ClipboardPort {
+public:
+    QCoro::Task<std::optional<QString>> text() override { co_return copied; }
+    QCoro::Task<> setText(QString text) override {
+        copied = std::move(text);
+        co_return;
+    }
+    std::optional<QString> copied;
+};
+
+QStringList titlesOf(const std::vector<AdaptiveMenuItem<>>& items) {
+    QStringList titles;
+    for (const AdaptiveMenuItem<>& item : items) {
+        titles << item.title;
+        for (const AdaptiveMenuItem<>& sub : item.subItems)
+            titles << QStringLiteral("  ") + sub.title;
+    }
+    return titles;
+}
+
+TEST(ProfileMenuTest, ASubscriptionOffersUpdateAndItsLinkALocalProfileOnlyItsConfiguration) {
+    const Translations t;
+    const ProfileEntity remote = RemoteProfileEntity{
+        .id = QStringLiteral("r"), .name = QStringLiteral("Sub"), .url = QStringLiteral("https://example.com/sub")};
+    const ProfileEntity local = LocalProfileEntity{.id = QStringLiteral("l"), .name = QStringLiteral("Mine")};
+    EXPECT_EQ(titlesOf(profileMenuItems(remote, t, {})),
+              (QStringList{"Update", "Share", "  URL to clipboard", "  Show URL QR", "  JSON to clipboard", "Edit",
+                           "Delete"}));
+    EXPECT_EQ(titlesOf(profileMenuItems(local, t, {})),
+              (QStringList{"Share", "  JSON to clipboard", "Edit", "Delete"}));
+}
+
+// The list over the real profile store; the fake dialog host answers the confirmations.
+class ProfilesListTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        first = addProfile(QStringLiteral("vless://a@first.example:1#First"));
+        second = addProfile(QStringLiteral("vless://b@second.example:1#Second"));
+        list = std::make_unique<ProfilesList>(*container);
+        list->resize(400, 600);
+        list->show();
+        ASSERT_TRUE(waitUntil([this] { return list->model()->rowCount() == 2; }));
+    }
+    void TearDown() override {
+        list.reset();
+        ConnectionFixture::TearDown();
+    }
+
+    QStringList names() const {
+        QStringList shown;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            shown << list->model()->profileAt(row).name() + (list->model()->profileAt(row).active() ? "*" : "");
+        return shown;
+    }
+    // Clicks the tile in `row` at `x` from its left edge.
+    void click(int row, int x) {
+        const QRect rect = list->view()->visualRect(list->model()->index(row));
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + x, rect.top() + 20));
+    }
+
+    ProfileEntity first = LocalProfileEntity{};
+    ProfileEntity second = LocalProfileEntity{};
+    std::unique_ptr<ProfilesList> list;
+};
+
+TEST_F(ProfilesListTest, TheActiveProfileComesFirstAndReadsAsActive) {
+    EXPECT_EQ(names(), (QStringList{"Second*", "First"}));
+    EXPECT_EQ(list->model()->index(0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Active profile name: \"Second\"."));
+    EXPECT_EQ(list->model()->index(1).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Select \"First\" as active profile"));
+}
+
+TEST_F(ProfilesListTest, TappingATileTwiceQuicklySelectsItOnceAndReportsAtOnce) {
+    QSignalSpy started(list.get(), &ProfilesList::selectionStarted);
+    click(1, 200);
+    click(1, 200);
+    EXPECT_EQ(started.count(), 1);
+    ASSERT_TRUE(waitUntil([this] { return names() == QStringList{"First*", "Second"}; }));
+    EXPECT_EQ(logs->lines().filter(QStringLiteral("changing active profile to")).size(), 1);
+}
+
+TEST_F(ProfilesListTest, TheMenuButtonOpensTheMenuInsteadOfSelecting) {
+    QSignalSpy menus(list->delegate(), &ProfileTileDelegate::menuRequested);
+    QSignalSpy started(list.get(), &ProfilesList::selectionStarted);
+    click(1, ProfileTileDelegate::actionWidth / 2);
+    EXPECT_EQ(menus.count(), 1);
+    EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(ProfilesListTest, DeletingAsksFirstAndKeepsTheProfileWhenTheUserDeclines) {
+    dialogHost->answers = {DialogAnswer::dismissed()};
+    runTask(profile_tile_actions::confirmDelete(*container, first));
+    ASSERT_EQ(dialogHost->dialogs.size(), 1u);
+    EXPECT_EQ(describeRequest(dialogHost->dialogs[0]),
+              "confirmation: Delete profile | Are you sure you want to permanently delete this profile?");
+    EXPECT_EQ(names(), (QStringList{"Second*", "First"}));
+
+    dialogHost->answers = {DialogAnswer::accepted()};
+    runTask(profile_tile_actions::confirmDelete(*container, first));
+    ASSERT_TRUE(waitUntil([this] { return names() == QStringList{"Second*"}; }));
+}
+
+struct ShareCase {
+    const char* name;
+    ProfileEntity profile;
+    std::optional<QString> copied;
+};
+
+void PrintTo(const ShareCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+// Sharing a profile's link, over a clipboard that keeps what it gets.
+class ShareLinkTest : public ShellFixture, public testing::WithParamInterface<ShareCase> {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        open({clipboardPortProvider.overrideWithValue(std::shared_ptr<ClipboardPort>(clipboard))});
+        runTask(container->future(translationsProvider));
+    }
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+};
+
+TEST_P(ShareLinkTest, TheLinkCarriesTheNameAndOnlyAParsableLinkIsShared) {
+    runTask(profile_tile_actions::copyShareLink(*container, GetParam().profile, [] { return true; }));
+    EXPECT_EQ(clipboard->copied, GetParam().copied);
+    EXPECT_EQ(toastTexts().size(), GetParam().copied ? 1 : 0);
+    runTask(profile_tile_actions::showShareQr(*container, GetParam().profile));
+    ASSERT_EQ(dialogHost->dialogs.size(), GetParam().copied ? 1u : 0u);
+    if (GetParam().copied) {
+        const auto* qr = std::get_if<dialog::QrCode>(&dialogHost->dialogs[0]);
+        ASSERT_NE(qr, nullptr);
+        EXPECT_EQ(qr->data, *GetParam().copied);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareLinkTest,
+    testing::Values(
+        ShareCase{"Subscription",
+                  RemoteProfileEntity{.id = "r", .name = "My sub", .url = "https://example.com/sub?token=1"},
+                  QStringLiteral("https://example.com/sub?token=1#My%20sub")},
+        ShareCase{"Unparsable", RemoteProfileEntity{.id = "u", .name = "Broken", .url = "http://exa mple.com:x"},
+                  std::nullopt},
+        ShareCase{"Local", LocalProfileEntity{.id = "l", .name = "Mine"}, std::nullopt}));
+
+} // namespace
+} // namespace zelno::test
