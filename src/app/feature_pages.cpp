@@ -5,6 +5,7 @@
 #include "features/home/view/home_page.h"
 #include "features/intro/view/intro_page.h"
 #include "features/log/view/logs_page.h"
+#include "features/profile/view/add_profile_modal.h"
 #include "features/profile/view/profiles_modal.h"
 #include "features/profile/view/profiles_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
@@ -21,6 +22,7 @@ void registerFeaturePages() {
     LogsPage::registerRoute();
     ProfilesPage::registerRoute();
     ProfilesModal::registerSheet();
+    AddProfileModal::registerSheet();
     AdaptiveLayout::setFooterContent(
         [](ProviderContainer& container) -> QWidget* { return new SubscriptionManagerWidget(container); },
         [](ProviderContainer& container) -> QWidget* { return new SideBarStatsOverview(container); });

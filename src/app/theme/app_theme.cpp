@@ -163,6 +163,13 @@ QToolButton[role="destination"] {
 }
 QToolButton[role="destination"]:checked { color: %NAV_ON%; }
 QToolButton[role="destination"][focusVisible="true"]:focus { color: %NAV_ON%; background: %PRIMARY_HOVER%; }
+QToolButton[role="addOption"] {
+    background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; border-radius: 18px;
+    font-size: 14px; font-weight: 600; padding: 8px;
+}
+QToolButton[role="addOption"]:hover { background: %PRIMARY_HOVER%; }
+QToolButton[role="addOption"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
+QListView#profileList { background: transparent; }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
 QWidget[role="tile"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }

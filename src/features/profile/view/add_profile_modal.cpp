@@ -1,0 +1,197 @@
+#include "features/profile/view/add_profile_modal.h"
+
+#include "app/router/active_breakpoint_notifier.h"
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations.h"
+#include "core/logger/logger.h"
+#include "features/common/data/dialog_request.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/view/modal_overlay.h"
+#include "features/common/view/toggle_switch.h"
+#include "features/common/view/widget_dialog_host.h"
+#include "features/profile/model/profile_file.h"
+#include "features/profile/notifier/add_profile_notifier.h"
+#include "features/profile/notifier/free_switch_notifier.h"
+#include "features/profile/view/add_profile_manual.h"
+#include "features/profile/view/add_profile_options.h"
+#include "features/profile/view/profile_loading.h"
+#include "platform/clipboard_port.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+constexpr int kSheetMaxWidth = 640;
+constexpr int kSheetSideMargins = 48;
+
+const Logger& sheetLogger() {
+    static const Logger logger(QStringLiteral("AddProfileModal"));
+    return logger;
+}
+
+// Starts a task nobody waits for; what it raises is logged.
+void startLogged(QCoro::Task<> task) {
+    [](QCoro::Task<> running) -> QCoro::Task<> {
+        try {
+            co_await std::move(running);
+        } catch (...) {
+            sheetLogger().error(QStringLiteral("adding a profile failed: ") + describeError(std::current_exception()));
+        }
+    }(std::move(task));
+}
+
+} // namespace
+
+AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QString> link, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_stack(new QStackedWidget(this))
+    , m_options(new AddProfileOptions(m_stack))
+    , m_manual(makeManual())
+    , m_loading(new ProfileLoading(m_stack)) {
+    m_stack->addWidget(m_options);
+    m_stack->addWidget(m_manual);
+    m_stack->addWidget(m_loading);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    connect(m_options->clipboardButton(), &QToolButton::clicked, this, [this] {
+        [](ProviderContainer& container, QPointer<AddProfileModal> self) -> QCoro::Task<> {
+            auto reading = container.read(clipboardPortProvider)->text();
+            const std::optional<QString> text = co_await std::move(reading);
+            if (self)
+                self->addText(text.value_or(QString()));
+        }(m_container, this);
+    });
+    connect(m_options->fileButton(), &QToolButton::clicked, this, &AddProfileModal::pickFile);
+    connect(m_options->manualButton(), &QToolButton::clicked, this,
+            [this] { m_container.notifier(addProfilePageNotifierProvider).goManual(); });
+    connect(m_options->freeSwitch(), &ToggleSwitch::toggled, this,
+            [this](bool on) { m_container.notifier(freeSwitchNotifierProvider).onChange(on); });
+    connect(m_options->helpButton(), &QPushButton::clicked, this,
+            [this] { m_container.notifier(dialogNotifierProvider).showNoActiveProfile(); });
+    // Dropping the notifier cancels the pending download; it comes back idle.
+    connect(m_loading, &ProfileLoading::cancelRequested, this,
+            [this] { m_container.invalidate(addProfileNotifierProvider); });
+
+    m_translations = container.listen(
+        translationsProvider,
+        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
+            if (!next.isData())
+                return;
+            const Translations& t = **next.valueOrNull();
+            m_translationsShown = *next.valueOrNull();
+            m_options->retranslate(t);
+            m_manual->retranslate(t);
+            m_loading->retranslate(t);
+        },
+        true);
+    m_page = container.listen(
+        addProfilePageNotifierProvider, [this](const auto*, const auto&) { showState(); }, true);
+    m_free = container.listen(
+        freeSwitchNotifierProvider, [this](const bool*, const bool& on) { m_options->setFreeShown(on); }, true);
+    m_mobile = container.listen(
+        isMobileBreakpointProvider,
+        [this](const auto*, const std::optional<bool>& mobile) { m_options->setMobile(mobile.value_or(false)); }, true);
+    m_add = container.listen(
+        addProfileNotifierProvider,
+        [this](const AsyncValue<bool>* previous, const AsyncValue<bool>& next) {
+            showState();
+            const bool succeeded = next.isData() && *next.valueOrNull();
+            const bool wasSucceeded = previous && previous->isData() && *previous->valueOrNull();
+            if (succeeded && !wasSucceeded)
+                QTimer::singleShot(0, this, [this] { closeEnclosingOverlay(this); });
+        },
+        true);
+
+    const bool loadingAtStart = m_container.read(addProfileNotifierProvider).isLoading();
+    if (link && !loadingAtStart) {
+        QTimer::singleShot(linkDelay, this, [this, text = *link] {
+            if (isVisible())
+                startLogged(m_container.notifier(addProfileNotifierProvider).addClipboard(text));
+        });
+    }
+}
+
+void AddProfileModal::registerSheet() {
+    WidgetDialogHost::setSheetContent(
+        SheetRequest(sheet::AddProfile{}).index(), [](const SheetRequest& request, ProviderContainer& container) {
+            return static_cast<QWidget*>(new AddProfileModal(container, std::get<sheet::AddProfile>(request).url));
+        });
+}
+
+AddProfileManual* AddProfileModal::makeManual() {
+    auto* manual = new AddProfileManual(m_stack);
+    connect(manual, &AddProfileManual::closeRequested, this,
+            [this] { m_container.notifier(addProfilePageNotifierProvider).goOptions(); });
+    connect(manual, &AddProfileManual::submitted, this, [this](QString url, UserOverride userOverride) {
+        startLogged(m_container.notifier(addProfileNotifierProvider).addManual(std::move(url), userOverride));
+    });
+    return manual;
+}
+
+QWidget* AddProfileModal::currentPage() const {
+    return m_stack->currentWidget();
+}
+
+QSize AddProfileModal::sizeHint() const {
+    if (m_stack->currentWidget() != m_options)
+        return m_stack->currentWidget()->sizeHint();
+    const QWidget* top = window();
+    const int windowWidth = top && top != this ? top->width() : kSheetMaxWidth;
+    const int width = std::min(windowWidth, kSheetMaxWidth) - kSheetSideMargins;
+    return {width, m_options->heightForWidth(width)};
+}
+
+void AddProfileModal::showState() {
+    QWidget* page = m_options;
+    if (m_container.read(addProfileNotifierProvider).isLoading())
+        page = m_loading;
+    else if (m_container.read(addProfilePageNotifierProvider) == AddProfilePages::manual)
+        page = m_manual;
+    if (page == m_manual && m_stack->currentWidget() != m_manual) {
+        // The form starts empty each time it is shown.
+        m_stack->removeWidget(m_manual);
+        m_manual->deleteLater();
+        m_manual = makeManual();
+        if (m_translationsShown)
+            m_manual->retranslate(*m_translationsShown);
+        m_stack->addWidget(m_manual);
+        page = m_manual;
+    }
+    m_stack->setCurrentWidget(page);
+    updateGeometry();
+}
+
+void AddProfileModal::pickFile() {
+    if (m_fileDialog)
+        return;
+    auto* dialog = new QFileDialog(window(), QString(), QString(), QStringLiteral("Profiles (*.txt *.json)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    m_fileDialog = dialog;
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        try {
+            if (auto text = readProfileFile(path))
+                addText(std::move(*text));
+        } catch (const ProfileFileEncodingError& error) {
+            sheetLogger().error(QStringLiteral("the picked file was not added: ") +
+                                QString::fromStdString(error.what()));
+        }
+    });
+    dialog->open();
+}
+
+void AddProfileModal::addText(QString text) {
+    startLogged(m_container.notifier(addProfileNotifierProvider).addClipboard(std::move(text)));
+}
+
+} // namespace zelno

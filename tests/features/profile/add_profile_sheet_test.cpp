@@ -1,0 +1,164 @@
+#include "connection_fixture.h"
+#include "features/common/view/modal_overlay.h"
+#include "features/common/view/toggle_switch.h"
+#include "features/profile/model/profile_file.h"
+#include "features/profile/notifier/add_profile_notifier.h"
+#include "features/profile/view/add_profile_manual.h"
+#include "features/profile/view/add_profile_modal.h"
+#include "features/profile/view/add_profile_options.h"
+#include "features/profile/view/profile_loading.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace zelno::test {
+namespace {
+
+struct SliderCase {
+    int hours;
+    const char* shown;
+};
+
+void PrintTo(const SliderCase& value, std::ostream* out) {
+    *out << value.hours << " hours";
+}
+
+class SliderLabelTest : public testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderLabelTest, TheIntervalBesideTheSliderFollowsItsValue) {
+    const Translations t;
+    AddProfileManual form;
+    form.retranslate(t);
+    form.intervalSlider()->setValue(GetParam().hours);
+    EXPECT_EQ(form.intervalText()->text(), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderLabelTest,
+                         testing::Values(SliderCase{0, "Auto"}, SliderCase{1, "1 hour"}, SliderCase{23, "23 hours"},
+                                         SliderCase{25, "1 day 1 hour"}, SliderCase{48, "2 days "},
+                                         SliderCase{96, "4 days "}));
+
+class ManualFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        form.retranslate(t);
+        form.show();
+    }
+    const Translations t;
+    AddProfileManual form;
+    QSignalSpy submitted{&form, &AddProfileManual::submitted};
+};
+
+TEST_F(ManualFormTest, AnEmptyNameAndAnEmptyUrlAreRefusedOnlyWhenSubmitted) {
+    EXPECT_EQ(form.nameError(), "");
+    form.addButton()->click();
+    EXPECT_EQ(form.nameError(), "Name is required");
+    EXPECT_EQ(form.urlError(), "Invalid URL");
+    EXPECT_EQ(submitted.count(), 0);
+}
+
+TEST_F(ManualFormTest, ANameOfBlanksPassesAndIsAddedTrimmedWithTheSlidersWholeHours) {
+    form.nameField()->setText("   ");
+    form.urlField()->setText("  https://example.com/sub  ");
+    form.intervalSlider()->setValue(25);
+    form.addButton()->click();
+    ASSERT_EQ(submitted.count(), 1);
+    EXPECT_EQ(submitted[0][0].toString(), "https://example.com/sub");
+    const auto added = submitted[0][1].value<UserOverride>();
+    EXPECT_EQ(added, (UserOverride{.name = QString(), .isAutoUpdateDisable = false, .updateInterval = 25}));
+}
+
+TEST_F(ManualFormTest, DisablingAutoUpdateHidesTheIntervalAndKeepsItsValue) {
+    form.nameField()->setText("Mine");
+    form.urlField()->setText("https://example.com/sub");
+    form.intervalSlider()->setValue(48);
+    form.autoUpdateSwitch()->click();
+    ASSERT_TRUE(waitUntil([this] { return !form.intervalSection()->isVisible(); }));
+    form.addButton()->click();
+    ASSERT_EQ(submitted.count(), 1);
+    EXPECT_EQ(submitted[0][1].value<UserOverride>(),
+              (UserOverride{.name = "Mine", .isAutoUpdateDisable = true, .updateInterval = 48}));
+}
+
+TEST_F(ManualFormTest, TheSliderAtZeroGivesNoInterval) {
+    form.nameField()->setText("Mine");
+    form.urlField()->setText("https://example.com/sub");
+    form.addButton()->click();
+    ASSERT_EQ(submitted.count(), 1);
+    EXPECT_EQ(submitted[0][1].value<UserOverride>().updateInterval, std::nullopt);
+}
+
+TEST(AddProfileOptionsTest, ThreeEqualButtonsWithFourGapsOf16) {
+    EXPECT_EQ(AddProfileOptions::buttonSize(300), 78);
+    EXPECT_EQ(AddProfileOptions::buttonSize(364), 100);
+}
+
+TEST(ProfileFileTest, AFileIsReadWholeAsStrictUtf8) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    EXPECT_EQ(readProfileFile(write("links.txt", "vless://a@b:1#Ünï\n")), QString::fromUtf8("vless://a@b:1#Ünï\n"));
+    EXPECT_THROW(readProfileFile(write("latin1.txt", "name \xE9t\xE9")), ProfileFileEncodingError);
+    EXPECT_EQ(readProfileFile(folder.filePath("gone.json")), std::nullopt);
+}
+
+// The sheet over a host window, as the dialog host shows it, with the real add over the stand-in core.
+class AddProfileModalTest : public ConnectionFixture {
+protected:
+    AddProfileModal* openSheet(std::optional<QString> link) {
+        host.resize(400, 800);
+        host.show();
+        auto* modal = new AddProfileModal(*container, std::move(link));
+        overlay = new ModalOverlay(&host, modal, ModalOverlay::Kind::sheet);
+        return modal;
+    }
+    bool added() {
+        const auto active = runTask(firstOf(repository->watchActive()));
+        return active.has_value();
+    }
+
+    QWidget host;
+    QPointer<ModalOverlay> overlay;
+};
+
+TEST_F(AddProfileModalTest, AHandedOverLinkIsAddedAfter200MsAndTheSheetClosesOnSuccess) {
+    AddProfileModal* modal = openSheet(QStringLiteral("vless://a@first.example:1#First"));
+    QTest::qWait(120);
+    EXPECT_EQ(modal->currentPage(), modal->options());
+    EXPECT_FALSE(added());
+    ASSERT_TRUE(waitUntil([&] { return !overlay; }, Millis(20000)));
+    EXPECT_TRUE(added());
+}
+
+TEST_F(AddProfileModalTest, ClosingWithin200MsAddsNothing) {
+    openSheet(QStringLiteral("vless://a@first.example:1#First"));
+    QTest::qWait(50);
+    overlay->dismiss();
+    QTest::qWait(400);
+    EXPECT_FALSE(container->read(addProfileNotifierProvider).isLoading());
+    EXPECT_FALSE(added());
+}
+
+TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {
+    AddProfileModal* modal = openSheet(std::nullopt);
+    modal->options()->manualButton()->click();
+    ASSERT_EQ(modal->currentPage(), modal->manual());
+    modal->manual()->nameField()->setText("Typed");
+    modal->manual()->closeButton()->click();
+    EXPECT_EQ(modal->currentPage(), modal->options());
+    modal->options()->manualButton()->click();
+    EXPECT_EQ(modal->manual()->nameField()->text(), "");
+}
+
+} // namespace
+} // namespace zelno::test
