@@ -211,7 +211,8 @@ QCoro::Task<> ConnectionNotifier::storeStartedByUser(bool value) {
 }
 
 bool isServiceRunning(Ref& ref) {
-    const ConnectionStatus* status = ref.watch(connectionNotifierProvider).valueOrNull();
+    const AsyncValue<ConnectionStatus> value = ref.watch(connectionNotifierProvider);
+    const ConnectionStatus* status = value.valueOrNull();
     return status && std::holds_alternative<Connected>(*status);
 }
 

@@ -35,7 +35,8 @@ QToolButton* appBarButton(const QString& name) {
 }
 
 const Translations* translationsOf(ProviderContainer& container) {
-    const auto* loaded = container.read(translationsProvider).valueOrNull();
+    const auto translations = container.read(translationsProvider);
+    const auto* loaded = translations.valueOrNull();
     return loaded ? loaded->get() : nullptr;
 }
 

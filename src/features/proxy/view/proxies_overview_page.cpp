@@ -91,7 +91,8 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
         },
         true);
     // The base class shows its texts before this class can.
-    if (const auto* t = container.read(translationsProvider).valueOrNull())
+    const auto translations = container.read(translationsProvider);
+    if (const auto* t = translations.valueOrNull())
         retranslate(**t);
 }
 
@@ -165,7 +166,8 @@ void ProxiesOverviewPage::changeEvent(QEvent* event) {
     TitlePage::changeEvent(event);
     if (event->type() != QEvent::PaletteChange)
         return;
-    if (const auto* t = m_container.read(translationsProvider).valueOrNull())
+    const auto translations = m_container.read(translationsProvider);
+    if (const auto* t = translations.valueOrNull())
         retranslate(**t);
 }
 

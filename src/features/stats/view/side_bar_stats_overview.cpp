@@ -137,7 +137,8 @@ void SideBarStatsOverview::showExpanded(bool expanded, bool animate) {
             QSizePolicy::Preferred, index == m_pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_pages->adjustSize();
     const double target = expanded ? kExpandedTurn : kCollapsedTurn;
-    if (const auto* t = m_container.read(translationsProvider).valueOrNull())
+    const auto translations = m_container.read(translationsProvider);
+    if (const auto* t = translations.valueOrNull())
         retranslate(**t);
     if (!animate) {
         paintChevron(target);
