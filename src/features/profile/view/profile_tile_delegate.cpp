@@ -6,6 +6,7 @@
 #include "features/profile/view/profiles_list_model.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,7 +107,8 @@ QPixmap ProfileTileDelegate::menuIcon(const QColor& colour, qreal devicePixelRat
 
 void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const ProfileEntity& profile = profileOf(index);
-    const QPalette& palette = option.palette;
+    // The app's palette, not the item's: the list's stylesheet (a transparent background) blanks the item's Base.
+    const QPalette palette = QApplication::palette();
     const Qt::LayoutDirection direction = option.direction;
     const QRect card = cardRect(option.rect, index);
     painter->save();
