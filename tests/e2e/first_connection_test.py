@@ -171,6 +171,11 @@ def drive(env, app, console, link, processes):
     processes.append(clip)
     clip.stdin.write(link)
     clip.stdin.close()
+    # xclip takes the selection some time after its input closed: paste only once the clipboard holds the link,
+    # else the app reads an empty clipboard and adds empty text.
+    wait_for("the link on the clipboard",
+             lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
+                                    text=True).stdout == link)
     x("key", "--window", window, "ctrl+v")
     console.wait_for("the sheet's waiting view", r"addProfileNotifierProvider : [^\n]*-> AsyncLoading\(")
     console.wait_for("a successful add", r"addProfileNotifierProvider : [^\n]*-> AsyncData\(value: true\)")
