@@ -41,9 +41,11 @@ Stream<qcore::CoreInfoResponse> CoreClient::coreInfoListener(qcommon::Empty requ
                                                      std::move(request));
 }
 
-Stream<qcore::OutboundGroupList> CoreClient::outboundsInfo(qcommon::Empty request) {
-    return openServerStream<qcore::OutboundGroupList>(m_stub, streaming(m_stub, &Async::OutboundsInfo),
-                                                      std::move(request));
+Stream<std::shared_ptr<const qcore::OutboundGroupList>> CoreClient::outboundsInfo(qcommon::Empty request) {
+    using List = qcore::OutboundGroupList;
+    auto begin = streaming(m_stub, &Async::OutboundsInfo);
+    return openServerStream<List, qcommon::Empty, decltype(begin), std::shared_ptr<const List>>(
+        m_stub, std::move(begin), std::move(request));
 }
 
 Stream<qcore::OutboundGroupList> CoreClient::mainOutboundsInfo(qcommon::Empty request) {

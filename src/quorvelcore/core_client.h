@@ -20,7 +20,8 @@ public:
 
     QCoro::Task<qcore::CoreInfoResponse> start(qcore::StartRequest request);
     Stream<qcore::CoreInfoResponse> coreInfoListener(qcommon::Empty request);
-    Stream<qcore::OutboundGroupList> outboundsInfo(qcommon::Empty request);
+    // Shared: the listing of a large profile is too large to copy for each listener.
+    Stream<std::shared_ptr<const qcore::OutboundGroupList>> outboundsInfo(qcommon::Empty request);
     Stream<qcore::OutboundGroupList> mainOutboundsInfo(qcommon::Empty request);
     Stream<qcore::SystemInfo> getSystemInfoStream(qcommon::Empty request);
     QCoro::Task<qcore::ParseResponse> parse(qcore::ParseRequest request);

@@ -52,10 +52,12 @@ QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Reques
 
 namespace detail {
 
-// Reads one server stream into a sink; alive until gRPC reports the end.
-template <typename Response, typename Request> class StreamReader final : public grpc::ClientReadReactor<Response> {
+// Reads one server stream into a sink; alive until gRPC reports the end. `Value` is the answer itself or, for
+// answers too large to copy on the UI thread, a shared answer made on gRPC's thread.
+template <typename Response, typename Request, typename Value = Response>
+class StreamReader final : public grpc::ClientReadReactor<Response> {
 public:
-    StreamReader(std::shared_ptr<void> owner, Request request, StreamSink<Response> sink)
+    StreamReader(std::shared_ptr<void> owner, Request request, StreamSink<Value> sink)
         : request(std::move(request))
         , m_owner(std::move(owner))
         , m_sink(std::move(sink)) {}
@@ -73,7 +75,8 @@ public:
         if (!ok)
             return;
         // Moved, not copied, on the UI thread: a group listing of a large profile holds tens of thousands of items.
-        postToUiThread([sink = m_sink, value = std::move(m_response)]() mutable { sink.add(std::move(value)); });
+        postToUiThread(
+            [sink = m_sink, value = valueOf(std::move(m_response))]() mutable { sink.add(std::move(value)); });
         m_response = Response();
         this->StartRead(&m_response);
     }
@@ -88,8 +91,15 @@ public:
     }
 
 private:
+    static Value valueOf(Response&& response) {
+        if constexpr (std::is_same_v<Value, Response>)
+            return std::move(response);
+        else
+            return std::make_shared<const Response>(std::move(response));
+    }
+
     std::shared_ptr<void> m_owner;
-    StreamSink<Response> m_sink;
+    StreamSink<Value> m_sink;
     Response m_response;
     std::shared_ptr<StreamReader> m_self;
 };
@@ -98,11 +108,12 @@ private:
 
 // A server stream that opens a call for each listener and cancels it when the listener cancels.
 // `begin(context, request, reactor)` starts it on a stub's async() interface.
-template <typename Response, typename Request, typename Begin>
-Stream<Response> openServerStream(std::shared_ptr<void> owner, Begin begin, Request request) {
-    return Stream<Response>([owner = std::move(owner), begin = std::move(begin),
-                             request = std::move(request)](StreamSink<Response> sink) -> Cleanup {
-        auto reader = std::make_shared<detail::StreamReader<Response, Request>>(owner, request, sink);
+// With `Value` a shared pointer to the answer, every listener shares one answer instead of copying it.
+template <typename Response, typename Request, typename Begin, typename Value = Response>
+Stream<Value> openServerStream(std::shared_ptr<void> owner, Begin begin, Request request) {
+    return Stream<Value>([owner = std::move(owner), begin = std::move(begin),
+                          request = std::move(request)](StreamSink<Value> sink) -> Cleanup {
+        auto reader = std::make_shared<detail::StreamReader<Response, Request, Value>>(owner, request, sink);
         begin(&reader->context, &reader->request, reader.get());
         reader->begin(reader);
         return [reader] { reader->context.TryCancel(); };

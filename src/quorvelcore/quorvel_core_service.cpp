@@ -367,16 +367,16 @@ Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
                                });
 }
 
-Stream<std::optional<qcore::OutboundGroup>> QuorvelCoreService::watchGroup() {
-    using Group = std::optional<qcore::OutboundGroup>;
+Stream<std::shared_ptr<const qcore::OutboundGroup>> QuorvelCoreService::watchGroup() {
+    using Group = std::shared_ptr<const qcore::OutboundGroup>;
     return groupStream<Group>(LoggerLevel::Debug, QStringLiteral("watching group"),
                               QStringLiteral("error watching group: "), [](QuorvelCoreService& self) {
                                   return self.m_coreInterface->requireBgClient()
                                       ->outboundsInfo(qcommon::Empty())
-                                      .map([](const qcore::OutboundGroupList& list) -> Group {
-                                          if (list.items().empty())
-                                              return std::nullopt;
-                                          return list.items(0);
+                                      .map([](const std::shared_ptr<const qcore::OutboundGroupList>& list) -> Group {
+                                          if (list->items().empty())
+                                              return nullptr;
+                                          return Group(list, &list->items(0));
                                       });
                               });
 }

@@ -61,7 +61,8 @@ public:
     // The main outbound groups, beginning with the last known list; empty before set-up.
     Stream<QList<qcore::OutboundGroup>> watchActiveGroups();
     // The first group of the proxies view, or none; empty before set-up.
-    Stream<std::optional<qcore::OutboundGroup>> watchGroup();
+    // The listing's first group, sharing the listing; none when the listing is empty.
+    Stream<std::shared_ptr<const qcore::OutboundGroup>> watchGroup();
     // Traffic figures as the core sends them; throws MissingCoreClientError before set-up.
     Stream<qcore::SystemInfo> watchStats();
 

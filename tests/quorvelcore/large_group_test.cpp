@@ -49,12 +49,12 @@ TEST_F(LargeGroupTest, AListingBeyondGrpcsDefaultLimitFailsOnADefaultChannel) {
 }
 
 TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfTwentyThousandOutbounds) {
-    std::optional<qcore::OutboundGroup> group;
-    auto subscription = service->watchGroup().listen([&](const std::optional<qcore::OutboundGroup>& value) {
+    std::shared_ptr<const qcore::OutboundGroup> group;
+    auto subscription = service->watchGroup().listen([&](const std::shared_ptr<const qcore::OutboundGroup>& value) {
         if (value && !value->items().empty())
             group = value;
     });
-    ASSERT_TRUE(waitUntil([&] { return group.has_value(); }, Millis(20000)));
+    ASSERT_TRUE(waitUntil([&] { return group != nullptr; }, Millis(20000)));
 
     ASSERT_EQ(group->items_size(), kOutbounds);
     EXPECT_EQ(group->tag(), "select");

@@ -626,17 +626,17 @@ TEST_F(CoreServiceTest, StreamErrorEndsTheListenerAndRemovesItsName) {
 TEST_F(CoreServiceTest, GroupStreamsFollowTheCore) {
     setUpService();
     std::vector<QList<qcore::OutboundGroup>> active;
-    std::vector<std::optional<qcore::OutboundGroup>> shown;
+    std::vector<std::shared_ptr<const qcore::OutboundGroup>> shown;
     auto activeSubscription = service->watchActiveGroups().listen(
         [&](const QList<qcore::OutboundGroup>& groups) { active.push_back(groups); });
-    auto shownSubscription =
-        service->watchGroup().listen([&](const std::optional<qcore::OutboundGroup>& group) { shown.push_back(group); });
+    auto shownSubscription = service->watchGroup().listen(
+        [&](const std::shared_ptr<const qcore::OutboundGroup>& group) { shown.push_back(group); });
 
     // The last known list (none yet) first, then the stopped core's empty list.
     ASSERT_TRUE(waitUntil([&] { return active.size() >= 2 && !shown.empty(); }));
     EXPECT_TRUE(active[0].isEmpty());
     EXPECT_TRUE(active[1].isEmpty());
-    EXPECT_FALSE(shown[0].has_value());
+    EXPECT_FALSE(shown[0]);
     EXPECT_EQ(printer->find(LoggerLevel::Info, QStringLiteral("watching active groups")).size(), 1u);
 }
 

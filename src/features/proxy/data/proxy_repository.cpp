@@ -43,8 +43,9 @@ Stream<std::expected<QList<qcore::OutboundGroup>, ProxyFailure>> ProxyRepository
 }
 
 Stream<std::expected<ProxyGroup, ProxyFailure>> ProxyRepository::watchProxies() {
-    const auto groups = m_coreService->watchGroup().map(
-        [](const std::optional<qcore::OutboundGroup>& group) { return group ? ProxyGroup(*group) : ProxyGroup(); });
+    const auto groups = m_coreService->watchGroup().map([](const std::shared_ptr<const qcore::OutboundGroup>& group) {
+        return group ? ProxyGroup(group) : ProxyGroup();
+    });
     return handled(groups, m_logger, QStringLiteral("error watching proxies"));
 }
 
