@@ -241,14 +241,20 @@ TEST_P(CoreLogLevelTest, TheStoredLevelDecidesWhichCoreMessagesReachTheLog) {
     const auto service = bootstrap->container()->read(quorvelCoreServiceProvider);
     const auto coreLines = [this] { return linesOf(parseFileLog(appLog()), QStringLiteral("QuorvelCoreService")); };
     // A start without a configuration makes the core log "starting core" (info), then its failure (error). The log
-    // stream opens at the core a moment after the set-up, so start until the error line comes through.
+    // stream opens at the core a moment after the set-up, and a listener that reopens meanwhile drops a message in
+    // flight, so start until the lines the level lets through have come.
     const QString failed = QStringLiteral("E failed to start: config path is empty");
-    for (int attempt = 0; attempt < 50 && !coreLines().contains(failed); ++attempt) {
+    const QString starting = QStringLiteral("I starting core");
+    const auto arrived = [&] {
+        const QStringList lines = coreLines();
+        return lines.contains(failed) && (!GetParam().infoLogged || lines.contains(starting));
+    };
+    for (int attempt = 0; attempt < 50 && !arrived(); ++attempt) {
         runTask(service->start(QString(), QStringLiteral("none"), false));
         waitUntil([&] { return coreLines().contains(failed); }, 200ms);
     }
     ASSERT_TRUE(coreLines().contains(failed)) << appLog().toStdString();
-    EXPECT_EQ(coreLines().contains(QStringLiteral("I starting core")), GetParam().infoLogged);
+    EXPECT_EQ(coreLines().contains(starting), GetParam().infoLogged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CoreLogLevelTest,
