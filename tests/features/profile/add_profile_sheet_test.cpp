@@ -140,6 +140,18 @@ TEST_F(AddProfileModalTest, AHandedOverLinkIsAddedAfter200MsAndTheSheetClosesOnS
     EXPECT_TRUE(added());
 }
 
+// The add's success stays in its notifier for a while after the sheet closed; a sheet opened meanwhile stays open.
+TEST_F(AddProfileModalTest, ASheetOpenedAfterASuccessfulAddStaysOpen) {
+    openSheet(QStringLiteral("vless://a@first.example:1#First"));
+    ASSERT_TRUE(waitUntil([&] { return !overlay; }, Millis(20000)));
+    ASSERT_TRUE(container->read(addProfileNotifierProvider).isData());
+
+    AddProfileModal* modal = openSheet(std::nullopt);
+    QTest::qWait(100);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(modal->currentPage(), modal->options());
+}
+
 TEST_F(AddProfileModalTest, ClosingWithin200MsAddsNothing) {
     openSheet(QStringLiteral("vless://a@first.example:1#First"));
     QTest::qWait(50);

@@ -105,9 +105,11 @@ AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QSt
         addProfileNotifierProvider,
         [this](const AsyncValue<bool>* previous, const AsyncValue<bool>& next) {
             showState();
+            // Only an add seen finishing here closes the sheet: the notifier keeps an earlier sheet's success for
+            // a while, and it arrives first, with no previous value, when this sheet opens.
             const bool succeeded = next.isData() && *next.valueOrNull();
             const bool wasSucceeded = previous && previous->isData() && *previous->valueOrNull();
-            if (succeeded && !wasSucceeded)
+            if (previous && succeeded && !wasSucceeded)
                 QTimer::singleShot(0, this, [this] { closeEnclosingOverlay(this); });
         },
         true);
