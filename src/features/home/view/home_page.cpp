@@ -5,6 +5,7 @@
 #include "app/shell/page_factory.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/connection/notifier/connection_notifier.h"
@@ -39,17 +40,6 @@ const Logger& homeLogger() {
     return logger;
 }
 
-// Starts a task the page does not wait for; what it raises is logged.
-void startLogged(QCoro::Task<> task, QString failureText) {
-    [](QCoro::Task<> running, QString text) -> QCoro::Task<> {
-        try {
-            co_await std::move(running);
-        } catch (...) {
-            homeLogger().error(text + describeError(std::current_exception()));
-        }
-    }(std::move(task), std::move(failureText));
-}
-
 } // namespace
 
 HomePage::HomePage(ProviderContainer& container, QWidget* parent)
@@ -70,7 +60,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
             launcher->launch(BusinessBanner::contactLink);
     });
     connect(m_view->connectionButton(), &ConnectionButton::tapped, this, [this](ConnectButtonTap tap) {
-        startLogged(runConnectTap(m_container, tap), QStringLiteral("connect button: "));
+        detach(runConnectTap(m_container, tap), QStringLiteral("on the connect button"), homeLogger());
     });
     connect(m_view->delayIndicator(), &ActiveProxyDelayIndicator::clicked, this, [this] { testDelay(); });
     connect(m_view->footer(), &ActiveProxyFooter::urlTestRequested, this, [this] { testDelay(); });
@@ -168,7 +158,8 @@ void HomePage::openProfiles() {
 }
 
 void HomePage::testDelay() {
-    startLogged(m_container.notifier(activeProxyNotifierProvider).urlTest(), QStringLiteral("Error during URL test: "));
+    detach(m_container.notifier(activeProxyNotifierProvider).urlTest(), QStringLiteral("during URL test"),
+           homeLogger());
 }
 
 } // namespace zelno

@@ -4,6 +4,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations.h"
 #include "core/logger/logger.h"
+#include "core/utils/detach.h"
 #include "features/common/data/dialog_request.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/modal_overlay.h"
@@ -36,15 +37,9 @@ const Logger& sheetLogger() {
     return logger;
 }
 
-// Starts a task nobody waits for; what it raises is logged.
+// Starts an add nobody waits for; what it raises is logged.
 void startLogged(QCoro::Task<> task) {
-    [](QCoro::Task<> running) -> QCoro::Task<> {
-        try {
-            co_await std::move(running);
-        } catch (...) {
-            sheetLogger().error(QStringLiteral("adding a profile failed: ") + describeError(std::current_exception()));
-        }
-    }(std::move(task));
+    detach(std::move(task), QStringLiteral("adding a profile"), sheetLogger());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
 #include "core/model/error_presenter.h"
+#include "core/utils/detach.h"
 #include "features/common/view/modal_overlay.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
@@ -29,15 +30,9 @@ const Logger& listLogger() {
     return logger;
 }
 
-// Starts a task nobody waits for; what it raises is logged.
+// Starts a profile action nobody waits for; what it raises is logged.
 void startLogged(QCoro::Task<> task) {
-    [](QCoro::Task<> running) -> QCoro::Task<> {
-        try {
-            co_await std::move(running);
-        } catch (...) {
-            listLogger().error(QStringLiteral("profile action failed: ") + describeError(std::current_exception()));
-        }
-    }(std::move(task));
+    detach(std::move(task), QStringLiteral("in a profile action"), listLogger());
 }
 
 } // namespace
