@@ -94,6 +94,8 @@ QPalette AppTheme::palette(const ThemeSpec& spec) {
 }
 
 QString AppTheme::styleSheet(const ThemeSpec& spec) {
+    // The home page is dark in every theme, so its rules name fixed colours. Palettes do not reach the widgets inside
+    // a page while a stylesheet is set (each takes the application's), so the page's colours are rules too.
     QString sheet = QStringLiteral(R"(
 * { font-family: "%FONT%"; }
 QWidget#page, QWidget#shell, QWidget#rootHost, QStackedWidget#branches, QWidget#blankPage {
@@ -170,6 +172,15 @@ QToolButton[role="addOption"] {
 QToolButton[role="addOption"]:hover { background: %PRIMARY_HOVER%; }
 QToolButton[role="addOption"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
 QListView#profileList { background: transparent; }
+zelno--ProfileTile QProgressBar { background: %TRACK%; border: none; border-radius: 3px; }
+zelno--ProfileTile QProgressBar::chunk { background: %PRIMARY%; border-radius: 3px; }
+QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
+    background-color: rgba(28, 36, 49, 0.92); color: #F2F4F7;
+}
+QWidget#homePage QLabel, QWidget#homePage QToolButton { color: #F2F4F7; }
+QWidget#homePage QLabel[role="secondary"] { color: rgba(242, 244, 247, 0.7); }
+QWidget#homePage QLabel[role="error"] { color: #FF5449; }
+QWidget#homePage QProgressBar { background: rgba(255, 255, 255, 0.16); }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
 QWidget[role="tile"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }

@@ -1,3 +1,4 @@
+#include "app/theme/app_theme.h"
 #include "core/localization/translations.h"
 #include "features/home/model/connect_button_state.h"
 #include "features/home/view/business_banner.h"
@@ -8,6 +9,7 @@
 #include "features/proxy/view/active_proxy_footer.h"
 #include "state/scheduler.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -184,6 +186,43 @@ TEST_F(HomeViewTest, TheAddButtonIsNamedAndTheQuickSettingsWaitForAProfile) {
     EXPECT_TRUE(view.quickSettingsTab()->isVisible());
     EXPECT_EQ(view.quickSettingsTab()->text(), "Quick setting options");
 }
+
+// The home page is dark in every theme: its cards and their texts must not take the light theme's colours.
+class HomeViewThemeTest : public testing::TestWithParam<bool> {
+protected:
+    void TearDown() override {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
+};
+
+TEST_P(HomeViewThemeTest, TheCardsStayDarkWithLightTexts) {
+    const AppTheme theme(AppThemeMode::light, QStringLiteral("Emoji"));
+    AppTheme::apply(*qApp, GetParam() ? theme.darkTheme() : theme.lightTheme());
+    const Translations t;
+    HomeView view;
+    view.retranslate(t);
+    view.resize(1280, 900);
+    view.profileTile()->setProfile(remoteProfile());
+    view.profileTile()->setVisible(true);
+    view.footer()->setProxy(proxyWithIp("203.0.113.9"));
+    view.show();
+    QApplication::processEvents();
+    const QImage shot = view.grab().toImage();
+    for (QWidget* card : {static_cast<QWidget*>(view.profileTile()), static_cast<QWidget*>(view.footer())}) {
+        // Inside the rounded edge, right of the texts.
+        const QPoint face = card->mapTo(&view, QPoint(card->width() - 8, card->height() / 2));
+        EXPECT_LT(shot.pixelColor(face).lightness(), 80) << card->metaObject()->className();
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty() && label->property("role").toString() != "error") {
+                EXPECT_GT(label->palette().color(QPalette::WindowText).lightness(), 150) << label->text().toStdString();
+            }
+    }
+    EXPECT_GT(view.footer()->ipButton()->palette().color(QPalette::ButtonText).lightness(), 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HomeViewThemeTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
 
 TEST_F(HomeViewTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");

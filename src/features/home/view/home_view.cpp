@@ -35,15 +35,8 @@ const QColor kAccent(0x00, 0xC8, 0x53);
 
 HomeView::HomeView(QWidget* parent)
     : QWidget(parent) {
+    // Named for the app's stylesheet, which gives the cards on this always-dark page their light-on-dark colours.
     setObjectName(QStringLiteral("homePage"));
-    QPalette onDark = palette();
-    onDark.setColor(QPalette::WindowText, kOnPage);
-    onDark.setColor(QPalette::Text, kOnPage);
-    onDark.setColor(QPalette::ButtonText, kOnPage);
-    onDark.setColor(QPalette::Base, QColor(0x1C, 0x24, 0x31, 0xE6));
-    onDark.setColor(QPalette::Window, QColor(0x1C, 0x24, 0x31, 0xF2));
-    onDark.setColor(QPalette::Mid, QColor(0xFF, 0xFF, 0xFF, 0x40));
-    setPalette(onDark);
 
     auto* appBar = new QWidget(this);
     appBar->setFixedHeight(56);
@@ -70,8 +63,6 @@ HomeView::HomeView(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // No stylesheet of its own here: one on the scroll area would reset the page's light-on-dark palette for
-    // everything inside it (the profile tile, the proxy card). The app's sheet already keeps it transparent.
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

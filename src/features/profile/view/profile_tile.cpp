@@ -4,6 +4,7 @@
 #include "core/localization/translations.h"
 #include "features/profile/model/subscription_line.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,12 +89,24 @@ void ProfileTile::setProfile(const ProfileEntity& profile) {
     const bool hasAction = remote || !m_isMain;
     m_action->setVisible(hasAction);
     m_divider->setVisible(hasAction);
-    const QColor accent = palette().color(QPalette::Highlight);
-    m_action->setIcon(Icons::icon(m_isMain && remote ? Icon::update : Icon::moreVert, accent));
-    m_arrow->setPixmap(
-        Icons::pixmap(Icon::arrowDropDown, 24, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    showIcons();
     showTexts();
     update();
+}
+
+void ProfileTile::showIcons() {
+    if (!m_profile)
+        return;
+    const QColor accent = palette().color(QPalette::Highlight);
+    m_action->setIcon(Icons::icon(m_isMain && m_profile->remote() ? Icon::update : Icon::moreVert, accent));
+    m_arrow->setPixmap(
+        Icons::pixmap(Icon::arrowDropDown, 24, palette().color(QPalette::WindowText), devicePixelRatioF()));
+}
+
+void ProfileTile::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showIcons();
 }
 
 void ProfileTile::retranslate(const Translations& t) {

@@ -34,10 +34,13 @@ signals:
     void menuRequested(QPoint globalPosition);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showTexts();
+    // The icons take the text colour, which the app's stylesheet sets when the widget is polished.
+    void showIcons();
 
     bool m_isMain;
     std::optional<ProfileEntity> m_profile;

@@ -5,6 +5,7 @@
 #include "core/utils/validators.h"
 #include "features/common/view/country_flag.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -75,15 +76,27 @@ void ActiveProxyFooter::setProxy(const std::optional<qcore::OutboundInfo>& proxy
     setVisible(proxy.has_value());
     if (!proxy)
         return;
+    showIcons();
+    m_tag->setText(QString::fromStdString(proxy->tagdisplay().empty() ? proxy->tag() : proxy->tagdisplay()));
+    m_type->setText(QString::fromStdString(proxy->type()));
+    showTexts();
+}
+
+void ActiveProxyFooter::showIcons() {
+    if (!m_proxy)
+        return;
     const QColor text = palette().color(QPalette::WindowText);
-    const QPixmap flag = CountryFlag::pixmap(QString::fromStdString(proxy->ipinfo().country_code()), kFlagSize - 16,
+    const QPixmap flag = CountryFlag::pixmap(QString::fromStdString(m_proxy->ipinfo().country_code()), kFlagSize - 16,
                                              devicePixelRatioF());
     m_flag->setIcon(flag.isNull() ? QIcon(Icons::pixmap(Icon::publicGlobe, kFlagSize - 16, text, devicePixelRatioF()))
                                   : QIcon(flag));
     m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 24, text, devicePixelRatioF()));
-    m_tag->setText(QString::fromStdString(proxy->tagdisplay().empty() ? proxy->tag() : proxy->tagdisplay()));
-    m_type->setText(QString::fromStdString(proxy->type()));
-    showTexts();
+}
+
+void ActiveProxyFooter::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showIcons();
 }
 
 void ActiveProxyFooter::setIpShown(bool shown) {

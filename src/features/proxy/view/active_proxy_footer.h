@@ -36,10 +36,13 @@ signals:
     void ipShownChanged(bool shown);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showTexts();
+    // The icons take the text colour, which the app's stylesheet sets when the widget is polished.
+    void showIcons();
 
     std::optional<qcore::OutboundInfo> m_proxy;
     bool m_ipShown = false;
