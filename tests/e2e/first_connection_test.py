@@ -9,9 +9,13 @@ With a screenshot folder, ZELNO_SHOTS_THEME ("light" or "dark") and ZELNO_SHOTS_
 the theme and the window size, and the add-profile sheet and the profile list are shot too.
 """
 
+import fcntl
 import http.server
 import os
 import re
+import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -78,7 +82,28 @@ def button_state(match_text):
     return re.search(r"label: ([^,]*), enabled: (true|false)", match_text).groups()
 
 
+def isolate_network():
+    """Runs this script again in a network namespace of its own, where only its loopback exists: the app's core listens
+    on a fixed loopback port, and an app started by someone else on this machine would otherwise answer in its place.
+    Needs root and unshare; without them the test runs on the shared loopback."""
+    if os.environ.get("ZELNO_E2E_ISOLATED") or os.geteuid() != 0 or not shutil.which("unshare"):
+        return
+    env = dict(os.environ, ZELNO_E2E_ISOLATED="1")
+    os.execvpe("unshare", ["unshare", "--net", "--", sys.executable, *sys.argv], env)
+
+
+def bring_loopback_up():
+    if not os.environ.get("ZELNO_E2E_ISOLATED"):
+        return
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
+        flags = struct.unpack("16sh", fcntl.ioctl(control, siocgifflags, struct.pack("16sh", b"lo", 0)))[1]
+        fcntl.ioctl(control, siocsifflags, struct.pack("16sh", b"lo", flags | iff_up))
+
+
 def main():
+    isolate_network()
+    bring_loopback_up()
     with tempfile.TemporaryDirectory(prefix="zelno-e2e-") as home:
         processes = []
         try:
@@ -212,6 +237,12 @@ def drive(env, app, console, link, processes):
         time.sleep(0.8)
         shoot("profiles")
         x("key", "--window", window, "Escape")
+        time.sleep(0.5)
+    # Nothing after the disconnection may have connected again.
+    stray = re.search(r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.connecting",
+                      console.text()[console.seen:])
+    if stray:
+        raise Failure("a connection started after the disconnection")
     if app.poll() is not None:
         raise Failure("the app ended with %d" % app.returncode)
     print("connected, Connected shown after the delay test, disconnected")
