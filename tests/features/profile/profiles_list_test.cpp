@@ -1,14 +1,18 @@
 #include "connection_fixture.h"
 #include "features/common/data/dialog_request.h"
+#include "features/common/view/modal_overlay.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list.h"
 #include "features/profile/view/profiles_list_model.h"
+#include "features/profile/view/profiles_modal.h"
 #include "platform/clipboard_port.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -118,6 +122,79 @@ TEST_F(ProfilesListTest, DeletingAsksFirstAndKeepsTheProfileWhenTheUserDeclines)
     dialogHost->answers = {DialogAnswer::accepted()};
     runTask(profile_tile_actions::confirmDelete(*container, first));
     ASSERT_TRUE(waitUntil([this] { return names() == QStringList{"Second*"}; }));
+}
+
+// The sheet over an 800-high window, as the dialog host shows it.
+class ProfilesSheetTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        addProfile(QStringLiteral("vless://a@first.example:1#First"));
+        host.resize(400, 800);
+        host.show();
+        sheet = new ProfilesModal(*container);
+        overlay = new ModalOverlay(&host, sheet, ModalOverlay::Kind::sheet);
+        ASSERT_TRUE(waitUntil([this] { return sheet->list()->model()->rowCount() == 1; }));
+    }
+    void TearDown() override {
+        delete overlay;
+        ConnectionFixture::TearDown();
+    }
+
+    // Drags the sheet by a spot of its own (left of its buttons) `dy` pixels down, in steps, and lets go.
+    void drag(int dy) {
+        const QPoint start = sheet->mapToGlobal(QPoint(4, sheet->height() - 12));
+        const auto send = [this](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            if (!sheet)
+                return;
+            QMouseEvent event(type, sheet->mapFromGlobal(global), global,
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, start + QPoint(0, dy * step / 4), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(0, dy), Qt::NoButton);
+    }
+    void wheel(int angle) {
+        const QPoint at(100, 40);
+        QWheelEvent event(at, sheet->list()->view()->viewport()->mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(sheet->list()->view()->viewport(), &event);
+    }
+
+    QWidget host;
+    QPointer<ProfilesModal> sheet;
+    QPointer<ModalOverlay> overlay;
+};
+
+TEST_F(ProfilesSheetTest, OpensAtSixTenthsAndIsDraggedUpToEightyFiveHundredthsNeverHigher) {
+    EXPECT_EQ(sheet->height(), 480);
+    drag(-150);
+    EXPECT_EQ(sheet->height(), 630);
+    drag(-150);
+    EXPECT_EQ(sheet->height(), 680) << "0.85 of 800 at most";
+    drag(120);
+    EXPECT_EQ(sheet->height(), 560);
+    EXPECT_EQ(sheet->y(), 240) << "along the bottom edge";
+}
+
+TEST_F(ProfilesSheetTest, LetGoAShortWayBelowItsStartItSpringsBackFartherItCloses) {
+    drag(40);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(sheet->height(), 480);
+    drag(100);
+    EXPECT_FALSE(overlay && overlay->isVisible());
+}
+
+TEST_F(ProfilesSheetTest, TheWheelGrowsTheSheetBeforeItScrollsTheListAndShrinksItAtTheTop) {
+    wheel(-120);
+    EXPECT_EQ(sheet->height(), 540);
+    for (int notch = 0; notch < 5; ++notch)
+        wheel(-120);
+    EXPECT_EQ(sheet->height(), 680);
+    wheel(120);
+    EXPECT_EQ(sheet->height(), 620);
 }
 
 struct ShareCase {

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 
 namespace zelno {
 
@@ -66,6 +69,28 @@ void ModalOverlay::close(bool dismissed) {
     deleteLater();
 }
 
+void ModalOverlay::setSheetExtents(double initial, double maximum) {
+    m_initialExtent = initial;
+    m_maximumExtent = std::max(initial, maximum);
+    m_extent = initial;
+    place();
+}
+
+int ModalOverlay::coveredHeight() const {
+    return parentWidget()->height();
+}
+
+int ModalOverlay::growSheetBy(int pixels) {
+    if (m_extent <= 0 || coveredHeight() <= 0)
+        return pixels;
+    const double wanted = m_extent + static_cast<double>(pixels) / coveredHeight();
+    const double reached = std::clamp(wanted, m_initialExtent, m_maximumExtent);
+    const int taken = static_cast<int>(std::lround((reached - m_extent) * coveredHeight()));
+    m_extent = reached;
+    place();
+    return pixels - taken;
+}
+
 void ModalOverlay::place() {
     const QRect area = parentWidget()->rect();
     setGeometry(area);
@@ -78,7 +103,9 @@ void ModalOverlay::place() {
             QRect(QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height)));
     } else {
         const int width = std::min(area.width(), sheetMaxWidth);
-        const int wanted = std::max(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),
+        const int wanted =
+            m_extent > 0 ? static_cast<int>(std::lround(m_extent * area.height()))
+                         : std::max(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : hint.height(),
                                     m_panel->minimumHeight());
         const int height = std::min(wanted, area.height() - dialogMargin);
         m_panel->setGeometry(QRect(QPoint((area.width() - width) / 2, area.height() - height), QSize(width, height)));
@@ -91,23 +118,51 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_panel) {
         if (event->type() == QEvent::LayoutRequest)
             place();
-        if (m_kind == Kind::sheet) {
-            auto* mouse = dynamic_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-                m_dragStart = mouse->position().toPoint().y();
-            } else if (event->type() == QEvent::MouseMove && m_dragStart >= 0) {
-                const int moved = mouse->position().toPoint().y() - m_dragStart;
-                if (moved > dragToClose) {
-                    m_dragStart = -1;
-                    dismiss();
-                    return true;
-                }
-            } else if (event->type() == QEvent::MouseButtonRelease) {
-                m_dragStart = -1;
-            }
-        }
+        if (m_kind == Kind::sheet && followDrag(event))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ModalOverlay::followDrag(QEvent* event) {
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
+    const int y = static_cast<int>(mouse->globalPosition().y());
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        m_dragStart = y;
+        m_dragStartExtent = m_extent;
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_dragStart = -1;
+        // Let go below its lowest stop, the sheet springs back.
+        if (m_extent > 0 && m_extent < m_initialExtent) {
+            m_extent = m_initialExtent;
+            place();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove || m_dragStart < 0)
+        return false;
+    const int moved = y - m_dragStart;
+    if (m_extent <= 0) {
+        if (moved <= dragToClose)
+            return false;
+        m_dragStart = -1;
+        dismiss();
+        return true;
+    }
+    const double wanted = m_dragStartExtent - static_cast<double>(moved) / coveredHeight();
+    const double belowInitial = (m_initialExtent - wanted) * coveredHeight();
+    if (belowInitial > dragToClose) {
+        m_dragStart = -1;
+        dismiss();
+        return true;
+    }
+    m_extent = std::min(wanted, m_maximumExtent);
+    place();
+    return true;
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
@@ -145,14 +200,19 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
     return true;
 }
 
-bool closeEnclosingOverlay(QWidget* widget) {
+ModalOverlay* enclosingOverlay(QWidget* widget) {
     for (QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto* overlay = qobject_cast<ModalOverlay*>(ancestor)) {
-            overlay->dismiss();
-            return true;
-        }
+        if (auto* overlay = qobject_cast<ModalOverlay*>(ancestor))
+            return overlay;
     }
-    return false;
+    return nullptr;
+}
+
+bool closeEnclosingOverlay(QWidget* widget) {
+    ModalOverlay* overlay = enclosingOverlay(widget);
+    if (overlay)
+        overlay->dismiss();
+    return overlay != nullptr;
 }
 
 } // namespace zelno

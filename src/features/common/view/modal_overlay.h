@@ -24,6 +24,14 @@ public:
     // Closes after the panel finished with a value.
     void finish();
 
+    // Makes the sheet as tall as a share of the covered area: it opens at `initial` and a drag (or
+    // growSheetBy) moves it between `initial` and `maximum`; dragged below `initial`, it follows and then closes.
+    void setSheetExtents(double initial, double maximum);
+    // The sheet's height as a share of the covered area; 0 for a sheet sized by its content.
+    double sheetExtent() const { return m_extent; }
+    // Grows the sheet by `pixels` (shrinks it when negative) within its extents; returns what it could not take.
+    int growSheetBy(int pixels);
+
 signals:
     void dismissed();
     void closed();
@@ -38,14 +46,23 @@ protected:
 private:
     void place();
     void close(bool dismissed);
+    bool followDrag(QEvent* event);
+    int coveredHeight() const;
 
     QWidget* m_panel;
     Kind m_kind;
     bool m_closing = false;
+    double m_initialExtent = 0;
+    double m_maximumExtent = 0;
+    double m_extent = 0;
+    // Global y of the press and the sheet's extent then, while the sheet is being dragged.
     int m_dragStart = -1;
+    double m_dragStartExtent = 0;
     QPointer<QWidget> m_previousFocus;
 };
 
+// The sheet or dialog `widget` is shown in, if any.
+ModalOverlay* enclosingOverlay(QWidget* widget);
 // Dismisses the sheet or dialog `widget` is shown in; false when it is in none.
 bool closeEnclosingOverlay(QWidget* widget);
 

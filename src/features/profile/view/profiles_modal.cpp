@@ -14,12 +14,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace zelno {
 
 namespace {
-
-constexpr double kInitialShare = 0.6;
 
 QPushButton* filledButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -38,6 +37,7 @@ ProfilesModal::ProfilesModal(ProviderContainer& container, QWidget* parent)
     , m_sort(filledButton(this))
     , m_update(filledButton(this)) {
     m_list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->view()->viewport()->installEventFilter(this);
     m_sort->setObjectName(QStringLiteral("sortProfilesButton"));
     m_update->setObjectName(QStringLiteral("updateSubscriptionsButton"));
     auto* buttons = new QHBoxLayout;
@@ -75,10 +75,30 @@ void ProfilesModal::registerSheet() {
                                       });
 }
 
-QSize ProfilesModal::sizeHint() const {
-    const QWidget* top = window();
-    const int available = top && top != this ? top->height() : 800;
-    return {400, static_cast<int>(available * kInitialShare)};
+void ProfilesModal::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_extentsSet)
+        return;
+    if (ModalOverlay* overlay = enclosingOverlay(this)) {
+        m_extentsSet = true;
+        overlay->setSheetExtents(initialExtent, maximumExtent);
+    }
+}
+
+bool ProfilesModal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_list->view()->viewport() || event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    ModalOverlay* overlay = enclosingOverlay(this);
+    if (!overlay)
+        return false;
+    // The sheet's own scrolling: up the page it grows first; back down, it shrinks once the list is at its top.
+    const int pixels = -static_cast<QWheelEvent*>(event)->angleDelta().y() / 2;
+    const bool listAtTop = m_list->view()->verticalScrollBar()->value() == 0;
+    if (pixels > 0 && overlay->sheetExtent() < maximumExtent)
+        return overlay->growSheetBy(pixels) != pixels;
+    if (pixels < 0 && listAtTop && overlay->sheetExtent() > initialExtent)
+        return overlay->growSheetBy(pixels) != pixels;
+    return false;
 }
 
 void ProfilesModal::retranslate(const Translations& t) {

@@ -11,8 +11,9 @@ namespace zelno {
 class ProfilesList;
 class Translations;
 
-// The profiles as a bottom sheet on narrow windows: the list, then "Sort" and "Update subscriptions". Starts at 0.6 of
-// the window's height; closes itself after a selection and when the last profile is gone.
+// The profiles as a bottom sheet on narrow windows: the list, then "Sort" and "Update subscriptions". Opens at 0.6 of
+// the window's height and can be dragged up to 0.85; the wheel grows it to 0.85 before it scrolls the list, and
+// shrinks it back once the list is at its top. Closes itself after a selection and when the last profile is gone.
 class ProfilesModal final : public QWidget {
     Q_OBJECT
 
@@ -25,7 +26,13 @@ public:
     ProfilesList* list() const { return m_list; }
     QPushButton* sortButton() const { return m_sort; }
     QPushButton* updateButton() const { return m_update; }
-    QSize sizeHint() const override;
+
+    static constexpr double initialExtent = 0.6;
+    static constexpr double maximumExtent = 0.85;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate(const Translations& t);
@@ -35,6 +42,7 @@ private:
     ProfilesList* m_list;
     QPushButton* m_sort;
     QPushButton* m_update;
+    bool m_extentsSet = false;
     ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
 };
 
