@@ -1,6 +1,7 @@
 #include "features/home/view/connection_button.h"
 
 #include "app/theme/icons.h"
+#include "features/common/view/modal_overlay.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -241,14 +242,16 @@ void ConnectionButton::setState(const ConnectButtonState& state) {
     m_state = state;
     auto* circle = static_cast<ConnectCircle*>(m_circle);
     circle->setLook(state.look);
-    // A disabled circle hands the keyboard on; it takes it back when the busy moment is over.
+    // A disabled circle hands the keyboard on; it takes it back when the busy moment is over, unless a sheet or
+    // dialog opened meanwhile or the user is typing: a key meant for them would otherwise reach the circle.
     if (!state.enabled && circle->hasFocus())
         m_focusWhenEnabled = true;
     circle->setEnabled(state.enabled);
     if (state.enabled && m_focusWhenEnabled) {
         m_focusWhenEnabled = false;
-        const QWidget* focused = QApplication::focusWidget();
-        if (!focused || !focused->inherits("QLineEdit"))
+        QWidget* focused = QApplication::focusWidget();
+        const bool elsewhere = focused && (enclosingOverlay(focused) || focused->inherits("QLineEdit"));
+        if (isVisible() && !elsewhere)
             circle->setFocus(Qt::OtherFocusReason);
     }
     circle->setAccessibleName(state.label);
