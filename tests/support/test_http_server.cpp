@@ -1,6 +1,7 @@
 #include "test_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace zelno::test {
 
@@ -86,8 +87,14 @@ void TestHttpServer::accept() {
             for (const auto& [name, value] : answer.headers)
                 response += name + ": " + value + "\r\n";
             response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-            socket->write(response + answer.body);
-            socket->disconnectFromHost();
+            const auto send = [socket, bytes = response + answer.body] {
+                socket->write(bytes);
+                socket->disconnectFromHost();
+            };
+            if (answer.delay.count() == 0)
+                send();
+            else
+                QTimer::singleShot(answer.delay, socket, send); // gone with a socket the client closed meanwhile
         });
     }
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -37,6 +38,8 @@ public:
         QByteArray body = {};
         // close: drops the connection without an answer; silent: keeps it open and never answers.
         Kind kind = Kind::respond;
+        // Real time before the answer goes out: a slow server.
+        std::chrono::milliseconds delay{0};
     };
 
     TestHttpServer();

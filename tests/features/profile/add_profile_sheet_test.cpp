@@ -7,6 +7,7 @@
 #include "features/profile/view/add_profile_modal.h"
 #include "features/profile/view/add_profile_options.h"
 #include "features/profile/view/profile_loading.h"
+#include "test_http_server.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,26 @@ TEST_F(AddProfileModalTest, ClosingWithin200MsAddsNothing) {
     QTest::qWait(400);
     EXPECT_FALSE(container->read(addProfileNotifierProvider).isLoading());
     EXPECT_FALSE(added());
+}
+
+// A subscription whose server takes 1.5 s to answer: Cancel while it downloads drops the add without a word.
+TEST_F(AddProfileModalTest, CancelDuringASlowDownloadAddsNothingAndSaysNothing) {
+    TestHttpServer server;
+    server.answer({{.body = "vless://a@slow.example:1#Slow\n", .delay = std::chrono::milliseconds(1500)}});
+    AddProfileModal* modal = openSheet(server.url(QStringLiteral("/sub")));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_EQ(modal->currentPage(), modal->loading());
+
+    modal->loading()->cancelButton()->click();
+    EXPECT_EQ(modal->currentPage(), modal->options());
+    EXPECT_FALSE(container->read(addProfileNotifierProvider).isLoading());
+
+    QTest::qWait(2000);
+    EXPECT_FALSE(added());
+    EXPECT_TRUE(overlay) << "the sheet stays open for another try";
+    EXPECT_EQ(modal->currentPage(), modal->options());
+    EXPECT_EQ(toastTexts(), QStringList());
+    EXPECT_TRUE(dialogHost->dialogs.empty());
 }
 
 TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {
