@@ -43,6 +43,8 @@ enum class Icon : char16_t {
     expandMore = 0xe5cf,
     speed = 0xe9e4,
     cloudDownload = 0xe2c0,
+    cloud = 0xe2bd,
+    satellite = 0xe562,
     subscriptions = 0xe064,
     vpnKey = 0xe0da,
     personOutline = 0xe7ff,

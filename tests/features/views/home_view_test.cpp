@@ -109,6 +109,23 @@ TEST_F(ActiveProxyFooterTest, AnUnknownIpAsksForATestAndNoProxyHidesTheCard) {
     EXPECT_FALSE(footer.isVisible());
 }
 
+// The flag carries the hosting organisation's badge, in its colour, over its lower corner, and says whose it is.
+TEST_F(ActiveProxyFooterTest, AKnownHostingOrganisationPutsItsBadgeOnTheFlag) {
+    const auto badgeColourOf = [this](const std::string& organisation) {
+        qcore::OutboundInfo proxy = proxyWithIp("203.0.113.9");
+        proxy.mutable_ipinfo()->set_org(organisation);
+        footer.setProxy(proxy);
+        // Inside the badge's circle, above its mark.
+        return footer.flagButton()->icon().pixmap(48).toImage().pixelColor(38, 30);
+    };
+    const QColor hetzner = badgeColourOf("AS24940 Hetzner Online GmbH");
+    EXPECT_EQ(footer.flagButton()->accessibleDescription(), "Organization AS24940 Hetzner Online GmbH");
+    EXPECT_TRUE(hetzner.red() > 190 && hetzner.green() < 40 && hetzner.blue() < 70) << hetzner.name().toStdString();
+    const QColor plain = badgeColourOf("Deutsche Telekom AG");
+    EXPECT_EQ(footer.flagButton()->accessibleDescription(), "");
+    EXPECT_NE(plain, hetzner) << "the flag itself shows there";
+}
+
 RemoteProfileEntity remoteProfile() {
     RemoteProfileEntity profile;
     profile.id = QStringLiteral("id-1");

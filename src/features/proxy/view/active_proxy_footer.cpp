@@ -3,7 +3,9 @@
 #include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "core/utils/validators.h"
+#include "features/common/model/organisation_badge.h"
 #include "features/common/view/country_flag.h"
+#include "features/common/view/organisation_flag.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +30,7 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_flag = new QToolButton(this);
     m_flag->setAutoRaise(true);
-    m_flag->setIconSize(QSize(kFlagSize - 16, kFlagSize - 16));
+    m_flag->setIconSize(QSize(kFlagSize, kFlagSize));
     m_flag->setFixedSize(kFlagSize, kFlagSize);
     m_tag = new QLabel(this);
     m_tag->setTextFormat(Qt::PlainText);
@@ -86,10 +88,19 @@ void ActiveProxyFooter::showIcons() {
     if (!m_proxy)
         return;
     const QColor text = palette().color(QPalette::WindowText);
-    const QPixmap flag = CountryFlag::pixmap(QString::fromStdString(m_proxy->ipinfo().country_code()), kFlagSize - 16,
-                                             devicePixelRatioF());
-    m_flag->setIcon(flag.isNull() ? QIcon(Icons::pixmap(Icon::publicGlobe, kFlagSize - 16, text, devicePixelRatioF()))
-                                  : QIcon(flag));
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap flag =
+        CountryFlag::pixmap(QString::fromStdString(m_proxy->ipinfo().country_code()), kFlagSize - 16, ratio);
+    // The flag (or a globe) centred in its square, the hosting organisation's badge over the square's corner.
+    QPixmap square(QSize(kFlagSize, kFlagSize) * ratio);
+    square.setDevicePixelRatio(ratio);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawPixmap(QPointF(8, 8),
+                       flag.isNull() ? Icons::pixmap(Icon::publicGlobe, kFlagSize - 16, text, ratio) : flag);
+    painter.end();
+    m_flag->setIcon(
+        QIcon(OrganisationFlag::over(square, QString::fromStdString(m_proxy->ipinfo().org()), layoutDirection())));
     m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 24, text, devicePixelRatioF()));
 }
 
@@ -113,6 +124,10 @@ QAbstractButton* ActiveProxyFooter::ipButton() const {
     return m_ip;
 }
 
+QAbstractButton* ActiveProxyFooter::flagButton() const {
+    return m_flag;
+}
+
 QString ActiveProxyFooter::shownIp() const {
     return m_ip->text();
 }
@@ -122,6 +137,9 @@ void ActiveProxyFooter::showTexts() {
         return;
     const Translations& t = *m_translations;
     m_flag->setAccessibleName(t.pages.proxies.ipInfo.country());
+    const QString organisation = QString::fromStdString(m_proxy->ipinfo().org());
+    m_flag->setAccessibleDescription(
+        organisationBadgeOf(organisation) ? t.pages.proxies.ipInfo.organization() + u' ' + organisation : QString());
     m_tag->setAccessibleName(t.pages.proxies.activeProxy());
     const QString ip = QString::fromStdString(m_proxy->ipinfo().ip());
     if (ip.isEmpty()) {

@@ -27,6 +27,7 @@ public:
     void retranslate(const Translations& t);
 
     QAbstractButton* ipButton() const;
+    QAbstractButton* flagButton() const;
     QString shownIp() const;
 
 signals:
