@@ -45,12 +45,14 @@ template <typename F> F leftOf(std::exception_ptr error) {
 
 QuorvelCoreService::QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> coreInterface)
     : m_ref(ref)
+    , m_owner(ref.lifetime())
     , m_coreInterface(std::move(coreInterface)) {}
 
 QuorvelCoreService::~QuorvelCoreService() = default;
 
 template <typename T, typename F>
 TaskEither<T, F> QuorvelCoreService::guarded(std::function<TaskEither<T, F>()> operation, QString errorPrefix) {
+    const auto self = shared_from_this();
     std::exception_ptr thrown;
     try {
         co_return co_await operation();
@@ -63,11 +65,13 @@ TaskEither<T, F> QuorvelCoreService::guarded(std::function<TaskEither<T, F>()> o
 }
 
 QCoro::Task<void> QuorvelCoreService::init() {
+    const auto self = shared_from_this();
     const auto result = co_await setup();
     if (!result) {
         m_logger.error(result.error());
         m_statusSubject.add(CoreStatus::stopped());
-        m_ref.read(coreErrorToastProvider)->showErrorToast(result.error());
+        if (Ref* ref = ownerRef())
+            ref->read(coreErrorToastProvider)->showErrorToast(result.error());
         co_return;
     }
     m_logger.info(QStringLiteral("Quorvel-core setup done"));
@@ -76,8 +80,11 @@ QCoro::Task<void> QuorvelCoreService::init() {
 
 TaskEither<void, QString> QuorvelCoreService::setup() {
     return guarded<void, QString>([this]() -> TaskEither<void, QString> {
-        const AppDirectoriesRecord directories = m_ref.read(appDirectoriesProvider).requireValue();
-        const bool debug = m_ref.read(debugModeNotifierProvider);
+        Ref* ref = ownerRef();
+        if (!ref)
+            co_return std::unexpected(QStringLiteral("the core service was disposed"));
+        const AppDirectoriesRecord directories = ref->read(appDirectoriesProvider).requireValue();
+        const bool debug = ref->read(debugModeNotifierProvider);
         const QString error = co_await m_coreInterface->setup(directories, debug);
         if (!error.isEmpty())
             co_return std::unexpected(error);
@@ -502,8 +509,12 @@ void QuorvelCoreService::startListeningStatus(std::shared_ptr<CoreClient> client
 }
 
 void QuorvelCoreService::startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client) {
+    // A service whose provider is gone listens to nothing new.
+    Ref* ref = ownerRef();
+    if (!ref)
+        return;
     // Read once: a changed option takes effect at the next start of the listener.
-    const auto level = getCoreLogLevel(m_ref.read(coreLogLevelOptionProvider));
+    const auto level = getCoreLogLevel(ref->read(coreLogLevelOptionProvider));
     std::weak_ptr<QuorvelCoreService> weak = weak_from_this();
     listenSingle<qcore::LogMessage>(
         prefix + QStringLiteral("LogListener"), [weak, client, level]() -> Stream<qcore::LogMessage> {
@@ -535,7 +546,12 @@ void QuorvelCoreService::publishStatus(CoreStatus status) {
 }
 
 void QuorvelCoreService::bumpRestartSignal() {
-    m_ref.notifier(coreRestartSignalProvider).restart();
+    if (Ref* ref = ownerRef())
+        ref->notifier(coreRestartSignalProvider).restart();
+}
+
+Ref* QuorvelCoreService::ownerRef() {
+    return m_owner.alive() ? &m_ref : nullptr;
 }
 
 std::vector<QuorvelCoreService::NamedListener>::iterator QuorvelCoreService::findListener(const QString& name) {

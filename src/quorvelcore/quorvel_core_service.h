@@ -27,12 +27,14 @@ namespace zelno {
 // Stream, keeps the last known status and the newest core log messages, and replays both to new listeners.
 // Everything runs on the UI thread. No operation throws: whatever goes wrong (no client before the first set-up, a
 // call the core does not answer) is its left, a text or, for `start`, the unexpected connection failure. Lives in a
-// shared_ptr (see quorvelCoreServiceProvider): its streams hold it weakly.
+// shared_ptr (see quorvelCoreServiceProvider): its streams hold it weakly, and a call in flight holds it strongly,
+// so a call may outlive the provider that made the service; it then leaves that provider's ref alone.
 class QuorvelCoreService final : public std::enable_shared_from_this<QuorvelCoreService> {
 public:
     static constexpr int maxLogs = 300;
 
-    // `ref` must outlive the service: it reads the other providers at the moment of use.
+    // `ref` is the ref of the provider that made the service: it reads the other providers at the moment of use,
+    // while that provider exists.
     QuorvelCoreService(Ref& ref, std::unique_ptr<CoreInterface> coreInterface);
     ~QuorvelCoreService();
     QuorvelCoreService(const QuorvelCoreService&) = delete;
@@ -101,9 +103,12 @@ private:
     void appendLog(const qcore::LogMessage& message);
     void publishStatus(CoreStatus status);
     void bumpRestartSignal();
+    // The owning provider's ref, or none once that provider is gone (a call that outlived it).
+    Ref* ownerRef();
     std::vector<NamedListener>::iterator findListener(const QString& name);
 
     Ref& m_ref;
+    const Lifetime m_owner;
     const Logger m_logger = Logger::forType<QuorvelCoreService>();
     std::unique_ptr<CoreInterface> m_coreInterface;
     CoreStatus m_currentStatus = CoreStatus::stopped();

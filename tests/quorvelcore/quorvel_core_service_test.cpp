@@ -345,6 +345,64 @@ INSTANTIATE_TEST_SUITE_P(
                      kUnavailableLeft}),
     caseName<GoneCoreCase>);
 
+template <typename T> QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+struct OutlivedCallCase {
+    std::string name;
+    bool setUpFirst;
+    std::string slowMethod; // answers late, while the container is gone
+    Fill answer;
+    std::function<QCoro::Task<void>(QuorvelCoreService&)> call;
+};
+
+Fill late(Fill answer = {}) {
+    return [answer](qstandin::Outcome& outcome) {
+        outcome.set_delay_ms(300);
+        if (answer)
+            answer(outcome);
+    };
+}
+
+class OutlivedCallTest : public CoreServiceTest, public ::testing::WithParamInterface<OutlivedCallCase> {};
+
+// The container (with the provider that made the service and its ref) goes while a call waits for the core: the
+// call keeps the service until it ends and leaves the dead provider's ref alone.
+TEST_P(OutlivedCallTest, ACallThatOutlivesTheProviderLeavesItsRefAlone) {
+    if (GetParam().setUpFirst)
+        setUpService();
+    script(GetParam().slowMethod, GetParam().answer);
+    auto ended = std::make_shared<bool>(false);
+    [](QCoro::Task<void> call, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await std::move(call);
+        *done = true;
+    }(GetParam().call(*service), ended);
+    const std::weak_ptr<QuorvelCoreService> weak = service;
+
+    dropService();
+
+    EXPECT_FALSE(weak.expired());
+    ASSERT_TRUE(waitUntil([&] { return *ended; }));
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OutlivedCallTest,
+    ::testing::Values(
+        OutlivedCallCase{"Init", false, "SayHello", late(), [](QuorvelCoreService& core) { return core.init(); }},
+        OutlivedCallCase{"Start", true, "Start", late(),
+                         [](QuorvelCoreService& core) {
+                             return ignoringResult(core.start(QStringLiteral("/p"), QStringLiteral("n"), false));
+                         }},
+        // The parse fails beneath the protocol, so the call sets the core up again after the container went.
+        OutlivedCallCase{"Validate", true, "Parse", late(failWith(14, "gone")),
+                         [](QuorvelCoreService& core) {
+                             return ignoringResult(
+                                 core.validateConfigByPath(QStringLiteral("/p"), QStringLiteral("/t")));
+                         }}),
+    caseName<OutlivedCallCase>);
+
 struct AnnouncementCase {
     std::string name;
     std::function<void(QuorvelCoreService&)> run;
