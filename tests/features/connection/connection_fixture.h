@@ -20,6 +20,7 @@
 #include <functional>
 #include <grpcpp/client_context.h>
 #include <memory>
+#include <vector>
 
 namespace zelno::test {
 
@@ -34,9 +35,11 @@ protected:
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
-        open({quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
+        std::vector<Override> overrides = extraOverrides;
+        overrides.push_back(quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
             return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
-        })});
+        }));
+        open(std::move(overrides));
         runTask(container->future(appDirectoriesProvider));
         runTask(container->future(appInfoProvider));
         runTask(container->future(translationsProvider));
@@ -144,6 +147,8 @@ protected:
         return lines;
     }
 
+    // Set before SetUp, for what a test needs besides the real connection.
+    std::vector<Override> extraOverrides;
     std::unique_ptr<standin::StandinServer> core;
     std::shared_ptr<ProfileRepository> repository;
     ProviderSubscription<AsyncValue<ConnectionStatus>> connectionValues;

@@ -109,6 +109,23 @@ TEST_F(ActiveProxyFooterTest, AnUnknownIpAsksForATestAndNoProxyHidesTheCard) {
     EXPECT_FALSE(footer.isVisible());
 }
 
+TEST_F(ActiveProxyFooterTest, ALongPressOnTheIpTestsTheDelayAndLeavesItMasked) {
+    footer.setProxy(proxyWithIp("203.0.113.9"));
+    QSignalSpy tests(&footer, &ActiveProxyFooter::urlTestRequested);
+    QSignalSpy revealed(&footer, &ActiveProxyFooter::ipShownChanged);
+
+    QTest::mousePress(footer.ipButton(), Qt::LeftButton);
+    QTest::qWait(650);
+    QTest::mouseRelease(footer.ipButton(), Qt::LeftButton);
+    EXPECT_EQ(tests.count(), 1);
+    EXPECT_EQ(revealed.count(), 0);
+
+    QTest::qWait(500);
+    QTest::mouseClick(footer.ipButton(), Qt::LeftButton);
+    EXPECT_EQ(revealed.count(), 1) << "a tap after it still reveals";
+    EXPECT_EQ(tests.count(), 1);
+}
+
 // The flag carries the hosting organisation's badge, in its colour, over its lower corner, and says whose it is.
 TEST_F(ActiveProxyFooterTest, AKnownHostingOrganisationPutsItsBadgeOnTheFlag) {
     const auto badgeColourOf = [this](const std::string& organisation) {

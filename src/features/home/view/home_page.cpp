@@ -5,6 +5,7 @@
 #include "app/shell/page_factory.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
+#include "core/model/error_text.h"
 #include "core/utils/detach.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
@@ -158,8 +159,18 @@ void HomePage::openProfiles() {
 }
 
 void HomePage::testDelay() {
-    detach(m_container.notifier(activeProxyNotifierProvider).urlTest(), QStringLiteral("during URL test"),
-           homeLogger());
+    // Nobody waits for the test; a failure is logged in the words the delay indicator and the card use.
+    [](ProviderContainer& container) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            auto test = container.notifier(activeProxyNotifierProvider).urlTest();
+            co_await std::move(test);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            homeLogger().error(QStringLiteral("Error during URL test: ") + errorText(failure));
+    }(m_container);
 }
 
 } // namespace zelno

@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zelno {
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kFlagSize = 48;
 constexpr int kRadius = 20;
+// As long as a press must last to count as a long press on touch screens.
+constexpr int kLongPressMs = 500;
 
 } // namespace
 
@@ -64,7 +68,21 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     row->addWidget(m_arrow);
 
     connect(m_flag, &QToolButton::clicked, this, &ActiveProxyFooter::detailsRequested);
+    m_ipLongPress = new QTimer(this);
+    m_ipLongPress->setSingleShot(true);
+    m_ipLongPress->setInterval(kLongPressMs);
+    connect(m_ip, &QToolButton::pressed, this, [this] {
+        m_ipLongPressed = false;
+        m_ipLongPress->start();
+    });
+    connect(m_ip, &QToolButton::released, m_ipLongPress, &QTimer::stop);
+    connect(m_ipLongPress, &QTimer::timeout, this, [this] {
+        m_ipLongPressed = true;
+        emit urlTestRequested();
+    });
     connect(m_ip, &QToolButton::clicked, this, [this] {
+        if (std::exchange(m_ipLongPressed, false))
+            return;
         if (m_proxy && !m_proxy->ipinfo().ip().empty())
             emit ipShownChanged(!m_ipShown);
         else

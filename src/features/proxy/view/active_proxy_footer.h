@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace zelno {
@@ -14,7 +15,7 @@ class Translations;
 
 // The card of the active proxy on the home page: the exit country's flag, the proxy's name, its exit IP masked until
 // the user reveals it, and its protocol. Hidden unless connected with an active proxy. A tap elsewhere on the card
-// opens the proxies (clicked()).
+// opens the proxies (clicked()). A tap on a known IP shows or masks it, a long press on it tests the delay.
 class ActiveProxyFooter final : public QAbstractButton {
     Q_OBJECT
 
@@ -47,6 +48,9 @@ private:
 
     std::optional<qcore::OutboundInfo> m_proxy;
     bool m_ipShown = false;
+    // Set when the press on the IP lasted long enough to count as a long press, so its release is no tap.
+    bool m_ipLongPressed = false;
+    QTimer* m_ipLongPress;
     const Translations* m_translations = nullptr;
     QToolButton* m_flag;
     QLabel* m_tag;
