@@ -1,13 +1,22 @@
+#include "app/router/active_breakpoint_notifier.h"
+#include "app/router/breakpoint.h"
+#include "app/router/router_notifier.h"
 #include "connection_fixture.h"
 #include "core/app_info/service_site.h"
+#include "core/preferences/preferences.h"
 #include "fakes/fake_url_launcher.h"
+#include "features/common/data/dialog_request.h"
+#include "features/home/view/connection_button.h"
 #include "features/home/view/home_page.h"
 #include "features/home/view/home_view.h"
+#include "features/profile/view/profile_tile.h"
+#include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "test_http_server.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace zelno::test {
@@ -34,6 +43,7 @@ protected:
         page->resize(400, 800);
         page->show();
     }
+    ConnectionButton* button() const { return page->view()->connectionButton(); }
 
     // The active proxy's tag, once the core has named it.
     std::string activeTag() {
@@ -46,11 +56,106 @@ protected:
         }));
         return tag;
     }
+    // The core's next delay test reports `delayMs` for the outbound `tag`.
+    void planDelay(const std::string& tag, int delayMs) {
+        qstandin::DelayPlan plan;
+        (*plan.mutable_delays())[tag] = delayMs;
+        qcommon::Empty empty;
+        ASSERT_TRUE(core->control()->SetDelayPlan(limitedContext().get(), plan, &empty).ok());
+    }
 
     TestHttpServer site;
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     std::unique_ptr<HomePage> page;
 };
+
+struct ThresholdCase {
+    const char* name;
+    // 0: no delay test has answered yet.
+    int delayMs;
+    VpnState look;
+    const char* label;
+};
+
+void PrintTo(const ThresholdCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class ConnectButtonThresholdTest : public HomePageTest, public testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(ConnectButtonThresholdTest, ConnectedTheButtonFollowsTheMeasuredDelayAndATapDisconnects) {
+    addProfile(kLink);
+    openPage();
+    connectAndWait();
+    const std::string tag = activeTag();
+    if (GetParam().delayMs > 0) {
+        planDelay(tag, GetParam().delayMs);
+        ASSERT_TRUE(runTask(container->read(proxyRepositoryProvider)->urlTest(QString())).has_value());
+    }
+
+    const ConnectButtonState expected{GetParam().look, QString::fromUtf8(GetParam().label), true,
+                                      ConnectButtonTap::disconnect};
+    ASSERT_TRUE(waitUntil([&] { return button()->state() == expected; })) << textOf(button()->state()).toStdString();
+    EXPECT_EQ(button()->circle()->accessibleName(), GetParam().label);
+    EXPECT_TRUE(button()->circle()->isEnabled());
+
+    QTest::mouseClick(button()->circle(), Qt::LeftButton, {}, button()->circle()->rect().center());
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }, Millis(10000)));
+    EXPECT_TRUE(dialogHost->dialogs.empty());
+    EXPECT_EQ(callCount("Stop"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, ConnectButtonThresholdTest,
+                         testing::Values(ThresholdCase{"Untested", 0, VpnState::connecting, "Connecting..."},
+                                         ThresholdCase{"FirstWorking", 1, VpnState::connected, "Connected"},
+                                         ThresholdCase{"LastWorking", 64999, VpnState::connected, "Connected"},
+                                         ThresholdCase{"TimedOut", 65000, VpnState::connecting, "Connecting..."}));
+
+class MainTileTest : public HomePageTest, public testing::WithParamInterface<int> {};
+
+// The active profile's tile opens the list of profiles: a sheet below 600 logical pixels, else the profiles page.
+TEST_P(MainTileTest, OpensTheProfilesAsASheetOnlyBelow600Pixels) {
+    const int width = GetParam();
+    auto router = container->listen(routerNotifierProvider, [](const auto*, const auto&) {});
+    runTask(container->notifier(Preferences::introCompleted).update(true));
+    container->notifier(activeBreakpointNotifierProvider).update(Breakpoint(width).activeBreakpoint());
+    addProfile(kLink);
+    openPage();
+    ProfileTile* tile = page->view()->profileTile();
+    ASSERT_TRUE(waitUntil([tile] { return tile->isVisible(); }));
+
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() - 40, tile->height() / 2));
+
+    const auto& current = container->read(routerNotifierProvider)->current();
+    if (width < 600) {
+        ASSERT_EQ(dialogHost->sheets.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<sheet::ProfilesOverview>(dialogHost->sheets[0]));
+        EXPECT_EQ(current->location, QStringLiteral("/home"));
+    } else {
+        EXPECT_TRUE(dialogHost->sheets.empty());
+        EXPECT_EQ(current->location, QStringLiteral("/profiles"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MainTileTest, testing::Values(599, 600));
+
+TEST_F(HomePageTest, TheUpdateCheckRunsThreeSecondsAfterThePageWasBuilt) {
+    QElapsedTimer since;
+    since.start();
+    openPage();
+    ASSERT_TRUE(waitUntil([this] { return site.requests().size() == 1; }, Millis(6000)));
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(since.elapsed(), 2850);
+    EXPECT_EQ(site.requests().front().target, QByteArray("/updates/version.json"));
+}
+
+TEST_F(HomePageTest, LeavingThePageWithinThreeSecondsSkipsTheUpdateCheck) {
+    openPage();
+    QTest::qWait(1000);
+    page->hide();
+    QTest::qWait(3000);
+    EXPECT_TRUE(site.requests().empty());
+}
 
 TEST_F(HomePageTest, AFailedDelayTestAskedFromTheIndicatorIsLoggedInItsWords) {
     addProfile(kLink);

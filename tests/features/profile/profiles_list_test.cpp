@@ -1,4 +1,7 @@
+#include "app/router/active_breakpoint_notifier.h"
+#include "app/router/router_notifier.h"
 #include "connection_fixture.h"
+#include "core/preferences/preferences.h"
 #include "features/common/data/dialog_request.h"
 #include "features/common/view/modal_overlay.h"
 #include "features/profile/notifier/profile_tile_actions.h"
@@ -8,6 +11,7 @@
 #include "features/profile/view/profiles_list.h"
 #include "features/profile/view/profiles_list_model.h"
 #include "features/profile/view/profiles_modal.h"
+#include "features/profile/view/profiles_page.h"
 #include "platform/clipboard_port.h"
 
 #include <QApplication>
@@ -195,6 +199,84 @@ TEST_F(ProfilesSheetTest, TheWheelGrowsTheSheetBeforeItScrollsTheListAndShrinksI
     EXPECT_EQ(sheet->height(), 680);
     wheel(120);
     EXPECT_EQ(sheet->height(), 620);
+}
+
+TEST_F(ProfilesSheetTest, TappingAnotherProfileClosesTheSheetAtOnceAndMakesItActive) {
+    addProfile(QStringLiteral("vless://b@second.example:1#Second"));
+    ASSERT_TRUE(waitUntil([this] { return sheet->list()->model()->rowCount() == 2; }));
+    ASSERT_EQ(sheet->list()->model()->profileAt(1).name(), "First");
+
+    const QRect tile = sheet->list()->view()->visualRect(sheet->list()->model()->index(1));
+    QTest::mouseClick(sheet->list()->view()->viewport(), Qt::LeftButton, {}, tile.center());
+
+    EXPECT_FALSE(overlay && overlay->isVisible()) << "closed before the selection ends";
+    ASSERT_TRUE(waitUntil([this] {
+        const auto active = runTask(firstOf(repository->watchActive()));
+        return active && active->name() == "First";
+    }));
+}
+
+TEST_F(ProfilesSheetTest, DeletingTheLastProfileClosesTheSheet) {
+    const auto last = runTask(firstOf(repository->watchActive()));
+    ASSERT_TRUE(last.has_value());
+    dialogHost->answers = {DialogAnswer::accepted()};
+    runTask(profile_tile_actions::confirmDelete(*container, *last));
+    ASSERT_TRUE(waitUntil([this] { return !(overlay && overlay->isVisible()); }));
+}
+
+// The page on a wide window, reached from the home page.
+class ProfilesPageTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        first = addProfile(QStringLiteral("vless://a@first.example:1#First"));
+        router = container->listen(routerNotifierProvider, [](const auto*, const auto&) {});
+        runTask(container->notifier(Preferences::introCompleted).update(true));
+        container->notifier(activeBreakpointNotifierProvider).update(Breakpoints::desktop);
+        ASSERT_TRUE(waitUntil([this] {
+            const auto any = container->read(hasAnyProfileProvider);
+            return any.isData() && *any.valueOrNull();
+        }));
+        container->read(routerNotifierProvider)->goNamed(QStringLiteral("profiles"));
+        ASSERT_EQ(location(), QStringLiteral("/profiles"));
+        page = std::make_unique<ProfilesPage>(*container);
+        page->resize(1000, 700);
+        page->show();
+    }
+    void TearDown() override {
+        page.reset();
+        router.close();
+        ConnectionFixture::TearDown();
+    }
+    QString location() const { return container->read(routerNotifierProvider)->current()->location; }
+
+    ProfileEntity first = LocalProfileEntity{};
+    ProviderSubscription<std::shared_ptr<Router>> router;
+    std::unique_ptr<ProfilesPage> page;
+};
+
+TEST_F(ProfilesPageTest, DeletingTheLastProfileLeavesForHome) {
+    dialogHost->answers = {DialogAnswer::accepted()};
+    runTask(profile_tile_actions::confirmDelete(*container, first));
+    ASSERT_TRUE(waitUntil([this] { return location() == QStringLiteral("/home"); }));
+}
+
+TEST_F(ProfilesPageTest, TappingAnotherProfileGoesHomeAtOnceWhereItIsActive) {
+    addProfile(QStringLiteral("vless://b@second.example:1#Second"));
+    ProfilesList* list = page->findChild<ProfilesList*>();
+    ASSERT_TRUE(waitUntil([list] { return list->model()->rowCount() == 2; }));
+    ASSERT_EQ(list->model()->profileAt(1).name(), "First");
+
+    QRect tile;
+    ASSERT_TRUE(waitUntil([&] { return (tile = list->view()->visualRect(list->model()->index(1))).height() > 0; }));
+    // Inside the card: the last row also holds the room below the list.
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(tile.center().x(), tile.top() + 20));
+
+    EXPECT_EQ(location(), QStringLiteral("/home")) << "before the selection ends";
+    ASSERT_TRUE(waitUntil([this] {
+        const auto active = runTask(firstOf(repository->watchActive()));
+        return active && active->name() == "First";
+    }));
 }
 
 struct ShareCase {
