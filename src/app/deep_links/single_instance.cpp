@@ -20,8 +20,6 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
     : QObject(parent)
     , m_socketPath(QDir(folder).filePath(name + QStringLiteral(".socket")))
     , m_lock(QDir(folder).filePath(name + QStringLiteral(".lock"))) {
-    // Only a lock whose process is gone counts as stale, however old it is.
-    m_lock.setStaleLockTime(0);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 
@@ -40,7 +38,7 @@ QByteArray SingleInstance::linkRequest(const QString& link) {
 
 bool SingleInstance::claim() {
     QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
-    if (!m_lock.tryLock(0))
+    if (!m_lock.tryLock())
         return false;
     // Left behind by a start that ended without cleaning up.
     QLocalServer::removeServer(m_socketPath);

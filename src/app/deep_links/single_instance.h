@@ -1,16 +1,16 @@
 #pragma once
 
+#include "app/deep_links/instance_lock.h"
 #include "state/scheduler.h"
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 
 namespace zelno {
 
 // One running app per user. The first start holds a lock file and listens on a local socket, both in the user's
 // runtime folder and for the user alone; a later start hands its link (or a request to show the window) to it and
-// ends. A crashed first start leaves a lock of a dead process and a dead socket, which the next start takes over.
+// ends. A crashed first start leaves no lock and a dead socket, which the next start takes over.
 //
 //   SingleInstance instance(runtimeFolder, QStringLiteral("ZelnoVPN"));
 //   if (!instance.claim())
@@ -44,7 +44,7 @@ private:
     void accept();
 
     QString m_socketPath;
-    QLockFile m_lock;
+    InstanceLock m_lock;
     QLocalServer m_server;
 };
 

@@ -1,6 +1,7 @@
 #include "app/deep_links/single_instance.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -43,6 +44,23 @@ TEST(SingleInstanceTest, ALaterStartHandsItsLinkOrAShowRequestToTheFirst) {
     EXPECT_EQ(QFileInfo(first.socketPath()).permissions() &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+}
+
+TEST(SingleInstanceTest, TheFirstStartHoldsTheClaimUntilItEndsAndALeftoverLockFileHoldsNothing) {
+    QTemporaryDir folder;
+    // What a killed start of an earlier version leaves behind: a lock file naming a process that is gone.
+    QFile leftover(folder.filePath(QStringLiteral("ZelnoVPN.lock")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("999999\nZelnoVPN\nsomehost\n");
+    leftover.close();
+    {
+        SingleInstance first(folder.path(), QStringLiteral("ZelnoVPN"));
+        ASSERT_TRUE(first.claim());
+        SingleInstance later(folder.path(), QStringLiteral("ZelnoVPN"));
+        EXPECT_FALSE(later.claim());
+    }
+    SingleInstance next(folder.path(), QStringLiteral("ZelnoVPN"));
+    EXPECT_TRUE(next.claim());
 }
 
 TEST(SingleInstanceTest, WithNobodyRunningTheHandOverFailsInTime) {
