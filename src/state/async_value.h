@@ -47,7 +47,10 @@ public:
     bool isData() const { return m_kind == Kind::data; }
     bool isError() const { return m_kind == Kind::error; }
 
-    const T* valueOrNull() const { return m_value ? &*m_value : nullptr; }
+    // A pointer into this value: on a temporary (`ref.read(provider).valueOrNull()`) it would dangle, so name the
+    // value first.
+    const T* valueOrNull() const& { return m_value ? &*m_value : nullptr; }
+    const T* valueOrNull() const&& = delete;
     // The value; rethrows the error in the error state, and fails while loading without a value. On a temporary
     // (`ref.read(provider).requireValue()`) it is a copy, so binding it to a reference keeps it alive.
     const T& requireValue() const& {

@@ -5,7 +5,8 @@
 //
 // Plain: a value computed from other providers.
 //   inline const auto serviceRunningProvider = Provider<bool>("serviceRunningProvider", [](Ref& ref) {
-//       return ref.watch(connectionNotifierProvider).valueOrNull() == ...;
+//       const auto connection = ref.watch(connectionNotifierProvider);   // named: valueOrNull() points into it
+//       return connection.valueOrNull() && ...;
 //   });
 //
 // Future: an asynchronous value; readers see AsyncValue<T>.

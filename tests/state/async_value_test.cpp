@@ -38,3 +38,18 @@ TEST(AsyncValue, RequireValueOfATemporaryIsACopyThatOutlivesTheTemporary) {
     EXPECT_EQ(kept, QStringLiteral("kept"));
     EXPECT_THROW(AsyncValue<QString>::loading().requireValue(), std::logic_error);
 }
+
+// `ref.read(provider).valueOrNull()` would point into a destroyed temporary: it does not compile; a named value does.
+template <typename V>
+concept PointsIntoItself = requires(V&& value) {
+    std::forward<V>(value).valueOrNull();
+};
+
+TEST(AsyncValue, ValueOrNullIsOnlyForANamedValue) {
+    static_assert(!PointsIntoItself<AsyncValue<QString>>);
+    static_assert(!PointsIntoItself<const AsyncValue<QString>>);
+    static_assert(PointsIntoItself<const AsyncValue<QString>&>);
+    const auto named = AsyncValue<QString>::loading().withPrevious(AsyncValue<QString>::data(QStringLiteral("held")));
+    ASSERT_NE(named.valueOrNull(), nullptr);
+    EXPECT_EQ(*named.valueOrNull(), QStringLiteral("held"));
+}

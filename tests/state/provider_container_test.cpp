@@ -248,7 +248,8 @@ TEST(ProviderContainer, StreamProviderFollowsItsStreamAndKeepsDataThroughErrors)
     numbers().add(1);
     numbers().addError(std::make_exception_ptr(std::runtime_error("lost")));
     EXPECT_EQ(seen, (std::vector<QString>{"AsyncLoading()", "AsyncData(value: 1)", "AsyncError(error: lost)"}));
-    EXPECT_EQ(*container.read(numbersProvider).valueOrNull(), 1);
+    const auto last = container.read(numbersProvider);
+    EXPECT_EQ(*last.valueOrNull(), 1);
 }
 
 TEST(ProviderContainer, AsyncNotifierReloadsKeepingPreviousDataAndDisposesWhenUnused) {

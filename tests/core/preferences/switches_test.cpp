@@ -19,7 +19,8 @@ TEST_F(SwitchesTest, EnablingAnalyticsKeepsThemOff) {
 
     EXPECT_EQ(logs->lines(), QStringList{QStringLiteral("D AnalyticsController: analytics disabled — no-op")});
     EXPECT_EQ(storeFile(), nlohmann::json::parse(R"({"enable_analytics":false})"));
-    EXPECT_FALSE(*container->read(analyticsControllerProvider).valueOrNull());
+    const auto stored = container->read(analyticsControllerProvider);
+    EXPECT_FALSE(*stored.valueOrNull());
 
     runTask(container->notifier(analyticsControllerProvider).disableAnalytics());
     EXPECT_EQ(logs->lines().last(), QStringLiteral("D AnalyticsController: disabling analytics"));

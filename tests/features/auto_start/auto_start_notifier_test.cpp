@@ -10,7 +10,10 @@ using test::runTask;
 class AutoStartNotifierTest : public test::DesktopFixture {
 protected:
     AutoStartNotifier& notifier() { return container->notifier(autoStartNotifierProvider); }
-    bool value() { return *container->read(autoStartNotifierProvider).valueOrNull(); }
+    bool value() {
+        const auto state = container->read(autoStartNotifierProvider);
+        return *state.valueOrNull();
+    }
     QStringList autoStartLines() const { return linesOf(QStringLiteral("AutoStartNotifier")); }
 };
 
