@@ -35,9 +35,11 @@ QString AppTheme::fontFamilyFor(AppLocale locale) {
 }
 
 void AppTheme::registerFontFamilies() {
-    const QStringList common{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"),
-                             QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Color Emoji"),
-                             QStringLiteral("DejaVu Sans")};
+    // A character missing from a family loads each family after it in turn until one has it. The large Chinese one
+    // comes last: ahead, an arrow or an emoji on a Latin page loaded its 3 MiB for nothing.
+    const QStringList common{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+                             QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Color Emoji"),
+                             QStringLiteral("Noto Sans CJK SC")};
     QFont::insertSubstitutions(QStringLiteral("Emoji"), common);
     // No Shabnam on the system: a Persian-capable family in its place.
     QFont::insertSubstitutions(QStringLiteral("Shabnam"),
