@@ -104,6 +104,10 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
         return result("setup: " + started.error());
     }
     runningServer = started->release();
+    // A slower start, so that screenshots can catch the app while it connects.
+    if (const char* startMs = std::getenv("QSTANDIN_START_MS"); startMs != nullptr && *startMs != '\0') {
+        runningServer->setStartTime(std::chrono::milliseconds(std::atoi(startMs)));
+    }
     runningServer->recordSetup(record);
     return result({});
 }

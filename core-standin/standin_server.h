@@ -7,6 +7,7 @@
 #include "received_calls.h"
 #include "simulated_core.h"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <grpcpp/server.h>
@@ -39,6 +40,12 @@ public:
     const std::string& address() const { return address_; }
     std::unique_ptr<qstandin::Control::Stub> control() const { return controlAt(address_); }
     void recordSetup(const qstandin::SetupRecord& setup) { received_.recordSetup(setup); }
+    // How long a start takes from now on; the other timings keep their defaults.
+    void setStartTime(std::chrono::milliseconds start) {
+        SimulatedCore::Timing timing;
+        timing.start = start;
+        core_.setTiming(timing);
+    }
 
 private:
     StandinServer();

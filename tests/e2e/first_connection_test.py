@@ -6,7 +6,8 @@ through the app's console (the provider observer prints every value the home pag
 
 usage: first_connection_test.py <app binary> [screenshot folder]
 With a screenshot folder, ZELNO_SHOTS_THEME ("light" or "dark") and ZELNO_SHOTS_SIZE ("1280x900" or "400x800") pick
-the theme and the window size, and the add-profile sheet and the profile list are shot too.
+the theme and the window size; the subscription then answers late and the core starts slowly, so that the waiting
+views can be shot, and two more subscriptions are added for shots of the profile list and a tile's menu.
 """
 
 import fcntl
@@ -27,6 +28,10 @@ SHOTS = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("ZELNO_SHOTS_DIR", 
 THEME = os.environ.get("ZELNO_SHOTS_THEME", "")
 WIDTH, HEIGHT = (int(side) for side in os.environ.get("ZELNO_SHOTS_SIZE", "1280x900").split("x"))
 TIMEOUT = 30
+# Where the second tile's menu button is: on the profiles page of a wide window (from the top left), and in the
+# profiles sheet of a narrow one (from the bottom left).
+TILE_MENU = (300, 200)
+TILE_MENU_NARROW = (40, 300)
 
 
 class Failure(Exception):
@@ -43,12 +48,27 @@ def wait_for(what, check, timeout=TIMEOUT):
     raise Failure("timed out waiting for " + what)
 
 
+GIB = 1024 ** 3
+# Per path: the profile's title, then upload, download, total and expiry (days from now) of its subscription.
+SUBSCRIPTIONS = {
+    "/sub": ("Local", GIB, 3 * GIB, 10 * GIB, 30),
+    "/sub/backup": ("Backup", 2 * GIB, 7 * GIB, 10 * GIB, 4),
+    "/sub/trial": ("Trial", 0, GIB // 2, 5 * GIB, -2),
+}
+
+
 class Subscription(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = ("vless://0b8a8c6e-9f1d-4c2a-8e0f-000000000001@127.0.0.1:%d?security=tls&type=ws#Local%%20node\n"
-                % self.server.server_port).encode()
+        title, upload, download, total, days = SUBSCRIPTIONS.get(self.path, SUBSCRIPTIONS["/sub"])
+        if SHOTS and self.path == "/sub":
+            # Late enough for a shot of the sheet while it adds the link.
+            time.sleep(1.5)
+        body = ("vless://0b8a8c6e-9f1d-4c2a-8e0f-000000000001@127.0.0.1:%d?security=tls&type=ws#%s%%20node\n"
+                % (self.server.server_port, title)).encode()
         self.send_response(200)
-        self.send_header("profile-title", "Local")
+        self.send_header("profile-title", title)
+        self.send_header("subscription-userinfo", "upload=%d; download=%d; total=%d; expire=%d"
+                         % (upload, download, total, int(time.time()) + days * 86400))
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -135,6 +155,8 @@ def run(home, processes):
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
                 "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
                 "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1"})
+    if SHOTS:
+        env["QSTANDIN_START_MS"] = "1500"
 
     # The subscription's one server is this HTTP server itself: the core's delay test reaches it.
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Subscription)
@@ -169,8 +191,9 @@ def drive(env, app, console, link, processes):
     def shoot(name):
         if SHOTS:
             suffix = "-%s-%d" % (THEME or "default", WIDTH)
-            subprocess.run(["import", "-window", window, os.path.join(SHOTS, name + suffix + ".png")], env=env,
-                           check=True)
+            # The screen, not the window: menus are windows of their own.
+            subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (WIDTH, HEIGHT), "+repage",
+                            os.path.join(SHOTS, name + suffix + ".png")], env=env, check=True)
 
     def click(window, x_from_right, y_from_bottom):
         x("mousemove", "--window", window, str(WIDTH - x_from_right), str(HEIGHT - y_from_bottom), "click", "1")
@@ -189,27 +212,58 @@ def drive(env, app, console, link, processes):
     time.sleep(0.5)
     shoot("home-no-profile")
 
-    # The subscription's link on the clipboard, pasted into the app: the add-profile sheet adds it. xclip stays in
-    # the foreground and serves every request (the app may ask for the targets first) until it is stopped.
-    clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=env, stdin=subprocess.PIPE,
-                            text=True)
-    processes.append(clip)
-    clip.stdin.write(link)
-    clip.stdin.close()
-    # xclip takes the selection some time after its input closed: paste only once the clipboard holds the link,
-    # else the app reads an empty clipboard and adds empty text.
-    wait_for("the link on the clipboard",
-             lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
-                                    text=True).stdout == link)
-    x("key", "--window", window, "ctrl+v")
-    console.wait_for("the sheet's waiting view", r"addProfileNotifierProvider : [^\n]*-> AsyncLoading\(")
-    console.wait_for("a successful add", r"addProfileNotifierProvider : [^\n]*-> AsyncData\(value: true\)")
-    console.wait_for("the new active profile", r"activeProfileProvider : [^\n]*-> AsyncData\(value: ProfileEntity[^\n]*active: true, name: Local")
-    time.sleep(0.8)
-    shoot("home-disconnected")
+    def put_on_clipboard(text):
+        """Stops the xclip serving the previous text first. xclip stays in the foreground and serves every request
+        (the app may ask for the targets first) until it is stopped; it takes the selection some time after its input
+        closed, so this returns only once the clipboard holds the text, else the app would read an empty one."""
+        for process in processes:
+            if process.args[0] == "xclip" and process.poll() is None:
+                process.terminate()
+                process.wait()
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=env, stdin=subprocess.PIPE,
+                                text=True)
+        processes.append(clip)
+        clip.stdin.write(text)
+        clip.stdin.close()
+        wait_for("the link on the clipboard",
+                 lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
+                                        text=True).stdout == text)
 
-    # The connect button has the keyboard: Space connects.
+    def open_add_sheet():
+        """The app bar's "+"; the sheet's first button, "Clipboard", takes the keyboard."""
+        x("mousemove", "--window", window, str(WIDTH - 26), "28", "click", "1")
+        console.wait_for("the add-profile sheet", r"didAddProvider : addProfilePageNotifierProvider")
+
+    def add_through_sheet(name):
+        put_on_clipboard(link + ("" if name == "Local" else "/" + name.lower()))
+        open_add_sheet()
+        time.sleep(0.6)
+        if name == "Local":
+            shoot("add-profile-sheet")
+        x("key", "--window", window, "space")
+        console.wait_for("the sheet's waiting view", r"addProfileNotifierProvider : [^\n]*-> AsyncLoading\(")
+        if name == "Local" and SHOTS:
+            time.sleep(0.5)
+            shoot("add-profile-adding")
+        console.wait_for("a successful add", r"addProfileNotifierProvider : [^\n]*-> AsyncData\(value: true\)")
+        console.wait_for("the new active profile",
+                         r"activeProfileProvider : [^\n]*-> AsyncData\(value: ProfileEntity[^\n]*active: true, name: "
+                         + name)
+
+    # The subscription's link on the clipboard, added from the sheet as a new user would: "+", then "Clipboard".
+    add_through_sheet("Local")
+    time.sleep(0.8)
+    shoot("home-profile-added")
+    if SHOTS:
+        # Until the success toast has gone.
+        time.sleep(3)
+
+    # The connect button has the keyboard back: Space connects.
     x("key", "--window", window, "space")
+    if SHOTS:
+        console.wait_for("connecting", r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.connecting")
+        time.sleep(0.6)
+        shoot("home-connecting")
     console.wait_for("connected", r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.connected")
     # Untested, the button still looks like connecting; the delay under it (next in the tab order) tests it.
     console.wait_for("the untested button", r"connectButtonStateProvider : [^\n]*-> [^\n]*label: Connecting\.\.\., enabled: true")
@@ -225,19 +279,24 @@ def drive(env, app, console, link, processes):
     x("key", "--window", window, "shift+Tab", "space")
     console.wait_for("disconnected", r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.disconnected")
     console.wait_for("the button again", r"connectButtonStateProvider : [^\n]*label: Tap to connect")
+    time.sleep(0.8)
+    shoot("home-disconnected")
     if SHOTS:
-        # The add-profile sheet from the app bar's "+", then the profiles: a page on wide windows, a sheet on narrow.
-        x("mousemove", "--window", window, str(WIDTH - 26), "28", "click", "1")
-        time.sleep(0.8)
-        shoot("add-profile-sheet")
-        x("key", "--window", window, "Escape")
-        time.sleep(0.5)
+        # Two more subscriptions, then the profiles: a page on wide windows, a sheet on narrow ones, opened from the
+        # active profile's tile; then the menu of the tile below it.
+        add_through_sheet("Backup")
+        add_through_sheet("Trial")
+        time.sleep(3.5)
         content_centre = 256 + (WIDTH - 256) // 2 if WIDTH >= 600 else WIDTH // 2
         x("mousemove", "--window", window, str(content_centre), "88", "click", "1")
         time.sleep(0.8)
         shoot("profiles")
+        x("mousemove", "--window", window, str(TILE_MENU[0] if WIDTH >= 600 else TILE_MENU_NARROW[0]),
+          str(TILE_MENU[1] if WIDTH >= 600 else HEIGHT - TILE_MENU_NARROW[1]), "click", "1")
+        time.sleep(0.8)
+        shoot("profiles-menu")
         x("key", "--window", window, "Escape")
-        time.sleep(0.5)
+        time.sleep(0.3)
     # Nothing after the disconnection may have connected again.
     stray = re.search(r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.connecting",
                       console.text()[console.seen:])

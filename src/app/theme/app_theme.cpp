@@ -183,6 +183,9 @@ QWidget#homePage QLabel, QWidget#homePage QToolButton { color: #F2F4F7; }
 QWidget#homePage QLabel[role="secondary"] { color: rgba(242, 244, 247, 0.7); }
 QWidget#homePage QLabel[role="error"] { color: #FF5449; }
 QWidget#homePage QProgressBar { background: rgba(255, 255, 255, 0.16); }
+QToolButton#activeProxyIp { background: transparent; border: none; border-radius: 12px; padding: 2px 0; }
+QToolButton#profile_add_button { background: transparent; border: none; border-radius: 20px; padding: 7px; }
+QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: rgba(0, 200, 83, 0.16); }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
 QWidget[role="tile"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }

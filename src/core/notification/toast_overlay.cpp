@@ -96,7 +96,11 @@ void ToastOverlay::placeToasts() {
         if (stack == stacks.end())
             stack = stacks.insert(stacks.end(), {toast.placement, 0});
         const int room = std::max(rect().marginsRemoved(toast.placement.margins).width(), 0);
-        const int width = std::min(label->sizeHint().width(), room);
+        // A wrapping label's size hint balances its lines; a toast stays on one line while the room allows.
+        label->setWordWrap(false);
+        const int oneLine = label->sizeHint().width();
+        label->setWordWrap(true);
+        const int width = std::min(oneLine, room);
         const int height = label->heightForWidth(width) > 0 ? label->heightForWidth(width) : label->sizeHint().height();
         label->setGeometry(toast.placement.geometryFor(QSize(width, height), rect()).translated(0, -stack->second));
         stack->second += height + toastSpacing;

@@ -162,4 +162,25 @@ TEST_F(ToastTest, TheOverlayDrawsTheLayersToastsAsPlainText) {
     EXPECT_TRUE(overlay->findChildren<QLabel*>(QStringLiteral("toast")).empty());
 }
 
+TEST_F(ToastTest, AToastStaysOnOneLineWhileTheWindowHasRoomAndWrapsWhenNot) {
+    QWidget window;
+    window.resize(400, 800);
+    auto* overlay = new ToastOverlay(&window);
+    window.show();
+    controller.attachLayer(overlay->layer());
+    const auto shownLabel = [overlay] { return overlay->findChildren<QLabel*>(QStringLiteral("toast")).front(); };
+
+    controller.showSuccessToast(QStringLiteral("Profile saved successfully"));
+    const QLabel* label = shownLabel();
+    const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(label->contentsRect().width(), oneLine);
+    EXPECT_LT(label->contentsRect().height(), 2 * label->fontMetrics().lineSpacing());
+
+    controller.showSuccessToast(QString(QStringLiteral("Profile saved successfully ")).repeated(4));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    label = shownLabel();
+    EXPECT_LE(label->width(), 400);
+    EXPECT_GT(label->contentsRect().height(), 2 * label->fontMetrics().lineSpacing() - 1) << "wrapped";
+}
+
 } // namespace

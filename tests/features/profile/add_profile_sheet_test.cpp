@@ -182,6 +182,13 @@ TEST_F(AddProfileModalTest, CancelDuringASlowDownloadAddsNothingAndSaysNothing) 
     EXPECT_TRUE(dialogHost->dialogs.empty());
 }
 
+// The options page's sheet is as tall as its buttons and bar, not as the taller manual form.
+TEST_F(AddProfileModalTest, TheOptionsPageTakesOnlyItsOwnHeight) {
+    AddProfileModal* modal = openSheet(std::nullopt);
+    EXPECT_EQ(modal->height(), AddProfileOptions::buttonSize(modal->width()) + 52 + 32);
+    EXPECT_LT(modal->height(), modal->manual()->sizeHint().height());
+}
+
 TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {
     AddProfileModal* modal = openSheet(std::nullopt);
     modal->options()->manualButton()->click();

@@ -20,10 +20,10 @@
 
 #include <QFileDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace zelno {
 
@@ -54,9 +54,11 @@ AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QSt
     m_stack->addWidget(m_options);
     m_stack->addWidget(m_manual);
     m_stack->addWidget(m_loading);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
+    // No layout of its own: the sheet asks a layout for its height, and a stacked layout answers with its tallest
+    // page; this widget answers with the page shown.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     connect(m_options->clipboardButton(), &QToolButton::clicked, this, [this] {
         [](ProviderContainer& container, QPointer<AddProfileModal> self) -> QCoro::Task<> {
@@ -146,6 +148,20 @@ QSize AddProfileModal::sizeHint() const {
     const int windowWidth = top && top != this ? top->width() : kSheetMaxWidth;
     const int width = std::min(windowWidth, kSheetMaxWidth) - kSheetSideMargins;
     return {width, m_options->heightForWidth(width)};
+}
+
+void AddProfileModal::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_stack->setGeometry(rect());
+}
+
+QSize AddProfileModal::minimumSizeHint() const {
+    return m_stack->currentWidget()->minimumSizeHint();
+}
+
+int AddProfileModal::heightForWidth(int width) const {
+    const QWidget* page = m_stack->currentWidget();
+    return page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
 }
 
 void AddProfileModal::showState() {

@@ -36,6 +36,12 @@ public:
     QWidget* currentPage() const;
 
     QSize sizeHint() const override;
+    // The shown page's alone: the manual form must not make the options page's sheet taller.
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     AddProfileManual* makeManual();

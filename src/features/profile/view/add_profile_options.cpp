@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,8 +21,41 @@ constexpr int kBarHeight = 52;
 constexpr int kBottomRoom = 32;
 constexpr int kFreeAreaHeight = 180;
 
+// One add button: its icon, a gap and its one-line label, centred together in the box.
+class AddOptionButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    void setLabelGap(int gap) {
+        m_labelGap = gap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton box;
+        initStyleOption(&box);
+        box.text.clear();
+        box.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, box);
+
+        const QSize iconSide = iconSize();
+        const int textHeight = fontMetrics().height();
+        const int top = (height() - iconSide.height() - m_labelGap - textHeight) / 2;
+        icon().paint(&painter, QRect(QPoint((width() - iconSide.width()) / 2, top), iconSide));
+        const QRect line(kLabelInset, top + iconSide.height() + m_labelGap, width() - 2 * kLabelInset, textHeight);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(line, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, line.width()));
+    }
+
+private:
+    static constexpr int kLabelInset = 8;
+    int m_labelGap = 8;
+};
+
 QToolButton* addOption(Icon icon, const QString& key, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new AddOptionButton(parent);
     button->setObjectName(key);
     button->setProperty("role", QStringLiteral("addOption"));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -65,6 +100,7 @@ AddProfileOptions::AddProfileOptions(QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(buttonGap, 0, buttonGap, 0);
     bar->addWidget(m_freeLabel);
+    bar->addSpacing(8);
     bar->addWidget(m_free);
     bar->addStretch(1);
     bar->addWidget(m_help);
@@ -99,8 +135,10 @@ void AddProfileOptions::setFreeShown(bool shown) {
 void AddProfileOptions::setMobile(bool mobile) {
     m_mobile = mobile;
     const int icon = mobile ? 32 : 40;
-    for (QToolButton* button : {m_clipboard, m_file, m_manual})
+    for (QToolButton* button : {m_clipboard, m_file, m_manual}) {
         button->setIconSize(QSize(icon, icon));
+        static_cast<AddOptionButton*>(button)->setLabelGap(mobile ? 4 : 8);
+    }
 }
 
 int AddProfileOptions::buttonSize(int width) {

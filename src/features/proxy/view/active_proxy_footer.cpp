@@ -42,6 +42,7 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     bold.setWeight(QFont::Bold);
     m_tag->setFont(bold);
     m_ip = new QToolButton(this);
+    m_ip->setObjectName(QStringLiteral("activeProxyIp"));
     m_ip->setAutoRaise(true);
     m_ip->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_type = new QLabel(this);
