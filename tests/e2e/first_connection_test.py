@@ -88,12 +88,12 @@ class Console:
         with open(self.path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
-    def wait_for(self, what, pattern, timeout=TIMEOUT):
-        """The first match of `pattern` after the previous match."""
+    def wait_for(self, what, pattern, timeout=TIMEOUT, since=None):
+        """The first match of `pattern` after the previous match, or after the position `since`."""
         def check():
-            match = re.compile(pattern).search(self.text(), self.seen)
+            match = re.compile(pattern).search(self.text(), self.seen if since is None else since)
             if match:
-                self.seen = match.end()
+                self.seen = max(self.seen, match.end())
             return match
         return wait_for(what, check, timeout)
 
@@ -245,10 +245,13 @@ def drive(env, app, console, link, processes):
         if name == "Local" and SHOTS:
             time.sleep(0.5)
             shoot("add-profile-adding")
-        console.wait_for("a successful add", r"addProfileNotifierProvider : [^\n]*-> AsyncData\(value: true\)")
+        added = console.wait_for("a successful add",
+                                 r"addProfileNotifierProvider : [^\n]*-> AsyncData\(value: true\)").end()
         console.wait_for("the new active profile",
                          r"activeProfileProvider : [^\n]*-> AsyncData\(value: ProfileEntity[^\n]*active: true, name: "
                          + name)
+        # The sheet closes by itself; the next "+" must not reach it on its way out.
+        console.wait_for("the sheet closed", r"didDisposeProvider : addProfilePageNotifierProvider", since=added)
 
     # The subscription's link on the clipboard, added from the sheet as a new user would: "+", then "Clipboard".
     add_through_sheet("Local")
