@@ -49,7 +49,7 @@ void BM_InsertProfilesInOneTransaction(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir directory;
         auto db = std::make_unique<Db>(Db::filePathIn(directory.path()));
-        await(db->customSelect(SqlExpr::raw(QStringLiteral("SELECT 1"))));
+        await(db->run([](DbSession& session) { session.customSelect(SqlExpr::raw(QStringLiteral("SELECT 1"))); }));
         state.ResumeTiming();
 
         insertAll(*db, rows);
@@ -71,10 +71,17 @@ void BM_WatchProfilesAfterWrite(benchmark::State& state) {
     const ProfileEntriesTable profiles;
     std::size_t deliveries = 0;
     std::size_t lastSize = 0;
-    Subscription subscription = db.watch(profiles).listen([&](const std::vector<ProfileEntry>& rows) {
-        ++deliveries;
-        lastSize = rows.size();
-    });
+    auto everyRow = [profiles](DbSession& session) {
+        std::vector<ProfileEntry> rows;
+        for (const auto& row : session.customSelect(SqlExpr::raw(QStringLiteral("SELECT * FROM profile_entries"))))
+            rows.push_back(profiles.map(row));
+        return rows;
+    };
+    Subscription subscription =
+        db.watchQuery({QStringLiteral("profile_entries")}, everyRow).listen([&](const std::vector<ProfileEntry>& rows) {
+            ++deliveries;
+            lastSize = rows.size();
+        });
     while (deliveries == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
@@ -83,7 +90,10 @@ void BM_WatchProfilesAfterWrite(benchmark::State& state) {
         const std::size_t before = deliveries;
         ProfileEntriesCompanion rename;
         rename.name = QStringLiteral("Renamed %1").arg(++round);
-        await(db.update(profiles, rename, profiles.column(u"id").equals(QStringLiteral("id-0"))));
+        auto write = [profiles, rename](DbSession& session) {
+            session.update(profiles, rename, SqlExpr::raw(QStringLiteral("id = ?"), {QStringLiteral("id-0")}));
+        };
+        await(db.transaction(write));
         while (deliveries == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -2,8 +2,7 @@
 
 // A write to `app_proxy_entries`: each column absent (left out), a value, or an SQL expression.
 //
-//   auto flags = AppProxyEntriesTable().column("flags");
-//   auto clearAuto = AppProxyEntriesCompanion::custom(flags.bitAnd(~qint64(4)));   // computed from stored flags
+//   auto clearAuto = AppProxyEntriesCompanion::custom(SqlExpr::raw(QStringLiteral("flags & ?"), {~qint64(4)}));
 
 #include "core/db/app_proxy_mode.h"
 #include "core/db/column_value.h"

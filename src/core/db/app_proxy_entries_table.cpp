@@ -6,14 +6,7 @@
 namespace zelno {
 
 AppProxyEntriesTable::AppProxyEntriesTable()
-    : AppProxyEntriesTable(QString()) {}
-
-AppProxyEntriesTable::AppProxyEntriesTable(QString alias)
-    : TableInfo(DbSchema::appProxyEntries(), std::move(alias)) {}
-
-AppProxyEntriesTable AppProxyEntriesTable::createAlias(QString alias) const {
-    return AppProxyEntriesTable(std::move(alias));
-}
+    : TableInfo(DbSchema::appProxyEntries()) {}
 
 std::vector<ColumnFailure> AppProxyEntriesTable::validateIntegrity(const AppProxyEntriesCompanion& companion,
                                                                    bool isInserting) const {

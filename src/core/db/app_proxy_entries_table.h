@@ -15,14 +15,10 @@ public:
     using Companion = AppProxyEntriesCompanion;
 
     AppProxyEntriesTable();
-    AppProxyEntriesTable createAlias(QString alias) const;
 
     std::vector<ColumnFailure> validateIntegrity(const AppProxyEntriesCompanion& companion, bool isInserting) const;
     // Throws DbError (unreadable row) for a column read as none or an unknown mode name.
     AppProxyEntry map(const SqlRow& row, const QString& tablePrefix = {}) const;
-
-private:
-    explicit AppProxyEntriesTable(QString alias);
 };
 
 } // namespace zelno

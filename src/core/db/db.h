@@ -4,11 +4,11 @@
 // the SQLite connection. The connection opens (and migrates the file) with the first statement. Every call returns
 // at once; results and errors (DbError, or whatever a body throws) arrive on the UI thread as tasks and streams.
 //
+// The queries themselves are plain SQL constants with bound parameters in the repository that owns them.
+//
 //   Db db(Db::filePathIn(databaseDirectory));
-//   ProfileEntriesTable profiles;
-//   const SelectOptions activeOnly{.where = profiles.column(u"active").equals(true), .limit = 1};
-//   auto active = co_await db.selectSingle(profiles, activeOnly);
-//   auto count = db.watchCount(profiles).distinct();   // a new count after every commit that writes the table
+//   auto names = db.run([](DbSession& session) { return session.customSelect(SqlExpr::raw(kSelectNames)); });
+//   auto count = db.watchQuery({QStringLiteral("profile_entries")}, countRows);   // again after every commit to it
 //   auto write = db.transaction([](DbSession& session) { ... });   // the body runs on the worker
 //   co_await std::move(write);
 //
@@ -18,7 +18,6 @@
 #include "core/db/db_core.h"
 #include "core/db/db_error.h"
 #include "core/db/db_session.h"
-#include "core/db/select_options.h"
 #include "state/completion.h"
 #include "state/stream.h"
 
@@ -40,8 +39,6 @@ public:
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
-
-    // ---- the general forms ----
 
     // Runs `body` on the worker, outside any transaction.
     template <typename F> auto run(F body) -> QCoro::Task<std::invoke_result_t<F&, DbSession&>> {
@@ -93,50 +90,6 @@ public:
             };
         });
     }
-
-    // ---- statements on one table ----
-
-    template <typename Table>
-    QCoro::Task<std::vector<typename Table::Row>> select(Table table, SelectOptions options = {}) {
-        return run([table, options](DbSession& session) { return session.select(table, options); });
-    }
-    template <typename Table>
-    QCoro::Task<std::optional<typename Table::Row>> selectSingle(Table table, SelectOptions options = {}) {
-        return run([table, options](DbSession& session) { return session.selectSingle(table, options); });
-    }
-    template <typename Table>
-    QCoro::Task<void> insert(Table table, typename Table::Companion companion,
-                             std::optional<typename Table::Companion> onConflictUpdate = std::nullopt) {
-        return run([table, companion, onConflictUpdate](DbSession& session) {
-            session.insert(table, companion, onConflictUpdate);
-        });
-    }
-    template <typename Table>
-    QCoro::Task<qint64> update(Table table, typename Table::Companion companion, SqlExpr where) {
-        return run([table, companion, where](DbSession& session) { return session.update(table, companion, where); });
-    }
-    template <typename Table> QCoro::Task<qint64> deleteWhere(Table table, SqlExpr where) {
-        return run([table, where](DbSession& session) { return session.deleteWhere(table, where); });
-    }
-    QCoro::Task<std::vector<SqlRow>> customSelect(SqlExpr query);
-    QCoro::Task<void> customStatement(SqlExpr statement, QStringList writtenTables = {});
-
-    // ---- watched statements ----
-
-    template <typename Table> Stream<std::vector<typename Table::Row>> watch(Table table, SelectOptions options = {}) {
-        return watchQuery({table.actualTableName()},
-                          [table, options](DbSession& session) { return session.select(table, options); });
-    }
-    template <typename Table>
-    Stream<std::optional<typename Table::Row>> watchSingle(Table table, SelectOptions options = {}) {
-        return watchQuery({table.actualTableName()},
-                          [table, options](DbSession& session) { return session.selectSingle(table, options); });
-    }
-    template <typename Table> Stream<qint64> watchCount(Table table, SqlExpr where = {}) {
-        return watchQuery({table.actualTableName()},
-                          [table, where](DbSession& session) { return session.count(table, where); });
-    }
-    Stream<std::vector<SqlRow>> watchCustom(SqlExpr query, const QStringList& readTables);
 
 private:
     std::shared_ptr<detail::DbCore> m_core;

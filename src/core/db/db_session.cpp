@@ -38,49 +38,13 @@ void DbSession::customStatement(const SqlExpr& statement, const QStringList& wri
         m_connection.markWritten(table);
 }
 
-QString DbSession::selectSql(const TableInfo& table, const SelectOptions& options, bool countOnly) {
-    QString sql = (countOnly ? QStringLiteral("SELECT COUNT(*) FROM ") : QStringLiteral("SELECT * FROM ")) +
-                  SqlExpr::quoted(table.actualTableName());
-    if (table.isAliased())
-        sql += QStringLiteral(" AS ") + SqlExpr::quoted(table.aliasedName());
-    if (!options.where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + options.where.sql();
-    if (!options.orderBy.empty()) {
-        QStringList terms;
-        for (const auto& term : options.orderBy)
-            terms << term.expression.sql() + (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
-    }
-    if (options.limit)
-        sql += QStringLiteral(" LIMIT ?");
-    if (options.offset)
-        sql += options.limit ? QStringLiteral(" OFFSET ?") : QStringLiteral(" LIMIT -1 OFFSET ?");
-    return sql;
-}
-
-std::vector<SqlValue> DbSession::selectArgs(const SelectOptions& options) {
-    auto args = options.where.args();
-    for (const auto& term : options.orderBy)
-        args.insert(args.end(), term.expression.args().begin(), term.expression.args().end());
-    if (options.limit)
-        args.push_back(*options.limit);
-    if (options.offset)
-        args.push_back(*options.offset);
-    return args;
-}
-
-DbError DbSession::tooManyRows() {
-    return DbError(DbError::Kind::badState, QStringLiteral("Bad state: Too many elements"));
-}
-
-void DbSession::insertColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns, bool upsert,
-                              const std::vector<ColumnAssignment>& updates) {
+void DbSession::insertColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns) {
     QString sql;
     sql.reserve(512);
     sql += QStringLiteral("INSERT INTO ");
     sql += SqlExpr::quoted(layout.name);
     std::vector<SqlValue> args;
-    args.reserve(columns.size() + updates.size());
+    args.reserve(columns.size());
     if (columns.empty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
@@ -104,13 +68,6 @@ void DbSession::insertColumns(const TableLayout& layout, const std::vector<Colum
         sql += values;
         sql += QLatin1Char(')');
     }
-    if (upsert) {
-        QStringList keys;
-        for (const auto& key : layout.primaryKey)
-            keys << SqlExpr::quoted(key);
-        sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO UPDATE SET ");
-        appendAssignments(sql, args, updates);
-    }
     executeWrite(layout.name, sql, args);
 }
 
@@ -121,13 +78,6 @@ qint64 DbSession::updateColumns(const TableLayout& layout, const std::vector<Col
     QString sql = QStringLiteral("UPDATE ") + SqlExpr::quoted(layout.name) + QStringLiteral(" SET ");
     std::vector<SqlValue> args;
     appendAssignments(sql, args, columns);
-    appendWhere(sql, args, where);
-    return executeWrite(layout.name, sql, args);
-}
-
-qint64 DbSession::deleteRows(const TableLayout& layout, const SqlExpr& where) {
-    QString sql = QStringLiteral("DELETE FROM ") + SqlExpr::quoted(layout.name);
-    std::vector<SqlValue> args;
     appendWhere(sql, args, where);
     return executeWrite(layout.name, sql, args);
 }

@@ -13,11 +13,10 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
-#include "core/db/select_options.h"
+#include "core/db/sql_expr.h"
 #include "core/db/table_info.h"
 
 #include <QStringList>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -28,53 +27,14 @@ public:
     explicit DbSession(DbConnection& connection)
         : m_connection(connection) {}
 
-    template <typename Table>
-    std::vector<typename Table::Row> select(const Table& table, const SelectOptions& options = {}) {
-        std::vector<typename Table::Row> result;
-        const auto rows = m_connection.query(selectSql(table, options, false), selectArgs(options));
-        result.reserve(rows.size());
-        for (const auto& row : rows)
-            result.push_back(table.map(row));
-        return result;
-    }
-
-    // The one matching row or none; several rows fail with DbError (bad state).
-    template <typename Table>
-    std::optional<typename Table::Row> selectSingle(const Table& table, const SelectOptions& options = {}) {
-        auto rows = select(table, options);
-        if (rows.size() > 1)
-            throw tooManyRows();
-        if (rows.empty())
-            return std::nullopt;
-        return std::move(rows.front());
-    }
-
-    template <typename Table> qint64 count(const Table& table, const SqlExpr& where = {}) {
-        const SelectOptions options{.where = where};
-        const auto rows = m_connection.query(selectSql(table, options, true), selectArgs(options));
-        return *rows.front().values().front().integer();
-    }
-
-    // With `onConflictUpdate`, a row whose primary key exists already is updated with it instead; its expressions
-    // may refer to the stored row (plain columns) and to the refused one (table.createAlias("excluded")).
-    template <typename Table>
-    void insert(const Table& table, const typename Table::Companion& companion,
-                const std::optional<typename Table::Companion>& onConflictUpdate = std::nullopt) {
-        const auto columns = checkedColumns(table, companion, true);
-        std::vector<ColumnAssignment> updates;
-        if (onConflictUpdate)
-            updates = checkedColumns(table, *onConflictUpdate, false);
-        insertColumns(table.layout(), columns, onConflictUpdate.has_value(), updates);
+    template <typename Table> void insert(const Table& table, const typename Table::Companion& companion) {
+        insertColumns(table.layout(), checkedColumns(table, companion, true));
     }
 
     // Updates the rows matching `where` (every row when it is empty); returns the number changed.
     template <typename Table>
     qint64 update(const Table& table, const typename Table::Companion& companion, const SqlExpr& where) {
         return updateColumns(table.layout(), checkedColumns(table, companion, false), where);
-    }
-
-    template <typename Table> qint64 deleteWhere(const Table& table, const SqlExpr& where) {
-        return deleteRows(table.layout(), where);
     }
 
     // Any query of our own making, as rows of named values.
@@ -115,13 +75,8 @@ private:
         return columns;
     }
 
-    static QString selectSql(const TableInfo& table, const SelectOptions& options, bool countOnly);
-    static std::vector<SqlValue> selectArgs(const SelectOptions& options);
-    static DbError tooManyRows();
-    void insertColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns, bool upsert,
-                       const std::vector<ColumnAssignment>& updates);
+    void insertColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns);
     qint64 updateColumns(const TableLayout& layout, const std::vector<ColumnAssignment>& columns, const SqlExpr& where);
-    qint64 deleteRows(const TableLayout& layout, const SqlExpr& where);
     // Runs a statement that writes `table`; watchers of the table hear of it only when a row changed.
     qint64 executeWrite(const QString& table, const QString& sql, const std::vector<SqlValue>& args);
 

@@ -6,14 +6,7 @@
 namespace zelno {
 
 ProfileEntriesTable::ProfileEntriesTable()
-    : ProfileEntriesTable(QString()) {}
-
-ProfileEntriesTable::ProfileEntriesTable(QString alias)
-    : TableInfo(DbSchema::profileEntries(), std::move(alias)) {}
-
-ProfileEntriesTable ProfileEntriesTable::createAlias(QString alias) const {
-    return ProfileEntriesTable(std::move(alias));
-}
+    : TableInfo(DbSchema::profileEntries()) {}
 
 std::vector<ColumnFailure> ProfileEntriesTable::validateIntegrity(const ProfileEntriesCompanion& companion,
                                                                   bool isInserting) const {

@@ -15,15 +15,11 @@ public:
     using Companion = ProfileEntriesCompanion;
 
     ProfileEntriesTable();
-    ProfileEntriesTable createAlias(QString alias) const;
 
     // The failed columns; none means the write may go ahead.
     std::vector<ColumnFailure> validateIntegrity(const ProfileEntriesCompanion& companion, bool isInserting) const;
     // Throws DbError (unreadable row) for a required column read as none or an unknown type name.
     ProfileEntry map(const SqlRow& row, const QString& tablePrefix = {}) const;
-
-private:
-    explicit ProfileEntriesTable(QString alias);
 };
 
 } // namespace zelno

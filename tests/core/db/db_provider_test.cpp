@@ -1,5 +1,6 @@
 #include "core/db/db_provider.h"
 #include "core/db/profile_entries_table.h"
+#include "stored_profiles.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ TEST(DbProvider, OneDatabaseInTheApplicationSupportDirectory) {
         EXPECT_EQ(dbProvider.name(), QStringLiteral("dbProvider"));
         EXPECT_EQ(container.read(dbProvider), db);
         EXPECT_FALSE(QFile::exists(directories.baseDir + QStringLiteral("/db.sqlite")));
-        test::runTask(db->select(ProfileEntriesTable()));
+        test::storedProfiles(*db);
         EXPECT_TRUE(QFile::exists(directories.baseDir + QStringLiteral("/db.sqlite")));
     }
     if (hadHome)

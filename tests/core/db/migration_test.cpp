@@ -1,6 +1,7 @@
 #include "core/db/db.h"
 #include "core/db/profile_entries_table.h"
 #include "sqlite_file.h"
+#include "stored_profiles.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -71,8 +72,7 @@ TEST_P(DbMigration, ReachesVersionSixKeepingTheRows) {
     file.exec(GetParam().fixture);
 
     Db db(path);
-    const auto profiles =
-        test::runTask(db.select(ProfileEntriesTable(), {.orderBy = {ProfileEntriesTable().column(u"id").ascending()}}));
+    const auto profiles = test::storedProfiles(db);
 
     EXPECT_EQ(file.userVersion(), 6);
     EXPECT_EQ(file.columns(QStringLiteral("profile_entries")), commonColumns + GetParam().trailingColumns);
@@ -123,7 +123,7 @@ TEST(DbMigration, VersionOneRebuildKeepsItsIndex) {
     const test::SqliteFile file(path);
     file.exec(profileV1 + version(1));
     Db db(path);
-    test::runTask(db.select(ProfileEntriesTable()));
+    test::storedProfiles(db);
     EXPECT_EQ(file.rows(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = 'profile_name'")),
               (std::vector<QStringList>{{QStringLiteral("profile_entries")}}));
     EXPECT_TRUE(file.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name LIKE 'tmp_for_copy_%'")).empty());
@@ -142,7 +142,7 @@ TEST(DbMigration, FailedStepLeavesTheFileAtItsVersionAndTheNextOpenMigrates) {
         Db db(path);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                test::runTask(db.select(ProfileEntriesTable()));
+                test::storedProfiles(db);
                 ADD_FAILURE() << "opened";
             } catch (const DbError& error) {
                 EXPECT_EQ(error.kind(), DbError::Kind::sqlite);
@@ -157,7 +157,7 @@ TEST(DbMigration, FailedStepLeavesTheFileAtItsVersionAndTheNextOpenMigrates) {
 
     file.exec(QStringLiteral("DROP VIEW \"assets\";"));
     Db reopened(path);
-    EXPECT_EQ(test::runTask(reopened.select(ProfileEntriesTable())).size(), 2u);
+    EXPECT_EQ(test::storedProfiles(reopened).size(), 2u);
     EXPECT_EQ(file.userVersion(), 6);
 }
 
@@ -172,7 +172,7 @@ TEST(DbMigration, NewerFileIsUsedAsItIs) {
               version(7));
     const QStringList before = file.schema();
     Db db(path);
-    EXPECT_EQ(test::runTask(db.select(ProfileEntriesTable())).size(), 2u);
+    EXPECT_EQ(test::storedProfiles(db).size(), 2u);
     EXPECT_EQ(file.userVersion(), 7);
     EXPECT_EQ(file.schema(), before);
 }
@@ -184,7 +184,7 @@ TEST(DbMigration, NegativeVersionFailsEveryStatement) {
     Db db(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            test::runTask(db.select(ProfileEntriesTable()));
+            test::storedProfiles(db);
             ADD_FAILURE() << "opened";
         } catch (const DbError& error) {
             EXPECT_EQ(error.kind(), DbError::Kind::invalidArgument);

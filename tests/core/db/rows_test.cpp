@@ -133,15 +133,5 @@ TEST(DbAppProxyEntryRow, MapsTextAndCompanion) {
                  DbError);
 }
 
-TEST(DbTableDescription, EqualByTableAndAlias) {
-    const AppProxyEntriesTable table;
-    EXPECT_EQ(table, AppProxyEntriesTable());
-    EXPECT_EQ(table.createAlias(QStringLiteral("excluded")), table.createAlias(QStringLiteral("excluded")));
-    EXPECT_FALSE(table == table.createAlias(QStringLiteral("excluded")));
-    EXPECT_EQ(table.createAlias(QStringLiteral("excluded")).column(u"flags").sql(),
-              QStringLiteral(R"("excluded"."flags")"));
-    EXPECT_THROW(table.column(u"flag"), std::invalid_argument);
-}
-
 } // namespace
 } // namespace zelno

@@ -2,6 +2,7 @@
 #include "core/db/db_schema.h"
 #include "core/db/profile_entries_table.h"
 #include "sqlite_file.h"
+#include "stored_profiles.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ TEST(DbNewFile, NewFileHoldsExactlyBothTablesAtVersionSix) {
     EXPECT_TRUE(path.endsWith(QStringLiteral("/db.sqlite")));
     {
         Db db(path);
-        EXPECT_TRUE(test::runTask(db.select(ProfileEntriesTable())).empty());
+        EXPECT_TRUE(test::storedProfiles(db).empty());
     }
     const test::SqliteFile file(path);
     EXPECT_EQ(file.schema(), (QStringList{QStringLiteral("app_proxy_entries: ") + stored(appProxyDdl),

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"expressionIsUnchecked",
                        [] {
                            auto companion = profile("Sub");
-                           companion.name = ColumnValue<QString>::expression(SqlExpr::value(QString()));
+                           companion.name =
+                               ColumnValue<QString>::expression(SqlExpr::raw(QStringLiteral("?"), {QString()}));
                            return ProfileEntriesTable().validateIntegrity(companion, true);
                        },
                        {}},
@@ -92,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                            return AppProxyEntriesTable().validateIntegrity(companion, true);
                        },
                        {{"pkgName", required}}},
-        ValidationCase{"appCustomFlagsUpdate",
-                       [] {
-                           const auto flags = AppProxyEntriesTable().column(u"flags");
-                           return AppProxyEntriesTable().validateIntegrity(
-                               AppProxyEntriesCompanion::custom(flags.bitAnd(~qint64(4))), false);
-                       },
-                       {}}),
+        ValidationCase{
+            "appCustomFlagsUpdate",
+            [] {
+                return AppProxyEntriesTable().validateIntegrity(
+                    AppProxyEntriesCompanion::custom(SqlExpr::raw(QStringLiteral("flags & ?"), {~qint64(4)})), false);
+            },
+            {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DbValidationText, ListsOneLinePerFailedColumn) {

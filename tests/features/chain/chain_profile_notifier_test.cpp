@@ -53,7 +53,7 @@ protected:
                 QString::fromLatin1(profile.id), ProfileType::remote, profile.active,
                 QStringLiteral("name of ") + QString::fromLatin1(profile.id), QDateTime::currentDateTimeUtc());
             record.url = QStringLiteral("https://example.com/") + QString::fromLatin1(profile.id);
-            runTask(db->insert(ProfileEntriesTable(), record));
+            runTask(db->transaction([record](DbSession& session) { session.insert(ProfileEntriesTable(), record); }));
         }
     }
 
