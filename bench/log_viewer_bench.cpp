@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::preparePages(app);
 
-    CoreProcess core;
+    std::optional<CoreProcess> core(std::in_place);
     std::vector<double> busy, stall, growth;
     for (int round = 0; round < kRounds; ++round) {
-        const Round r = runRound(core);
+        const Round r = runRound(*core);
         std::printf("round %d: UI busy %.1f %%, longest stall %.0f ms, resident %.1f MiB after %lld s, highest %.1f, "
                     "end %.1f, %d rows shown\n",
                     round, r.busyShare * 100, r.longestStallMs, r.residentAfterWarmUpMiB,
@@ -103,5 +103,7 @@ int main(int argc, char** argv) {
                 bench::median(stall), *std::max_element(stall.begin(), stall.end()),
                 static_cast<long long>(kWarmUp.count()), bench::median(growth));
     std::fflush(stdout);
+    // Without tearing down, as the app leaves; the core process is ended first.
+    core.reset();
     std::_Exit(0);
 }

@@ -55,8 +55,7 @@ public:
     CoreProcess() {
         m_address = "127.0.0.1:" + std::to_string(standin::StandinServer::freeLoopbackPort());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/../core-standin/quorvel-core-standin"),
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
                         {QString::fromStdString(m_address)});
         m_process.waitForReadyRead(20000);
     }

@@ -1,5 +1,14 @@
 #include "quorvelcore/grpc_call.h"
 
+#include <QThreadPool>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zelno {
 
 GrpcError grpcErrorOf(const grpc::Status& status) {
@@ -7,5 +16,49 @@ GrpcError grpcErrorOf(const grpc::Status& status) {
     return GrpcError(static_cast<int>(status.error_code()),
                      message.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(message)));
 }
+
+namespace detail {
+
+namespace {
+
+#ifdef __linux__
+// Each block a mapping of its own, so it goes back to the system when freed, whatever malloc's thresholds are by now.
+void* mapBlock(std::size_t size) {
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void unmapBlock(void* block, std::size_t size) {
+    munmap(block, size);
+}
+#endif
+
+// The strings of an answer live outside its arena; once freed, malloc keeps their pages unless asked.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+std::shared_ptr<google::protobuf::Arena> makeAnswerArena() {
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = 256 * 1024;
+    options.max_block_size = 4 * 1024 * 1024;
+#ifdef __linux__
+    options.block_alloc = mapBlock;
+    options.block_dealloc = unmapBlock;
+#endif
+    return std::shared_ptr<google::protobuf::Arena>(new google::protobuf::Arena(options),
+                                                    [](google::protobuf::Arena* arena) {
+                                                        QThreadPool::globalInstance()->start([arena] {
+                                                            delete arena;
+                                                            releaseFreedMemory();
+                                                        });
+                                                    });
+}
+
+} // namespace detail
 
 } // namespace zelno

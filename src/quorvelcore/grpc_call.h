@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <google/protobuf/arena.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/support/client_callback.h>
 #include <grpcpp/support/status.h>
@@ -52,8 +53,41 @@ QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Reques
 
 namespace detail {
 
+// A protobuf arena for one large answer, with blocks large enough that the system takes them back once the answer is
+// dropped. The last owner may drop it on any thread; the arena is then freed on a worker thread, so the UI thread
+// never frees the tens of thousands of strings of a large group listing.
+std::shared_ptr<google::protobuf::Arena> makeAnswerArena();
+
+// Where a stream reader reads its next answer into, and the value it posts once read: the answer itself, moved, or an
+// answer in an arena of its own, shared.
+template <typename Response, typename Value> class AnswerSlot final {
+public:
+    Response* next() {
+        m_response = Response();
+        return &m_response;
+    }
+    Value take() { return std::move(m_response); }
+
+private:
+    Response m_response;
+};
+
+template <typename Response> class AnswerSlot<Response, std::shared_ptr<const Response>> final {
+public:
+    Response* next() {
+        m_arena = makeAnswerArena();
+        m_response = google::protobuf::Arena::CreateMessage<Response>(m_arena.get());
+        return m_response;
+    }
+    std::shared_ptr<const Response> take() { return std::shared_ptr<const Response>(std::move(m_arena), m_response); }
+
+private:
+    std::shared_ptr<google::protobuf::Arena> m_arena;
+    Response* m_response = nullptr;
+};
+
 // Reads one server stream into a sink; alive until gRPC reports the end. `Value` is the answer itself or, for
-// answers too large to copy on the UI thread, a shared answer made on gRPC's thread.
+// answers too large to copy or free on the UI thread, a shared answer made on gRPC's thread.
 template <typename Response, typename Request, typename Value = Response>
 class StreamReader final : public grpc::ClientReadReactor<Response> {
 public:
@@ -67,7 +101,7 @@ public:
 
     void begin(std::shared_ptr<StreamReader> self) {
         m_self = std::move(self);
-        this->StartRead(&m_response);
+        this->StartRead(m_answer.next());
         this->StartCall();
     }
 
@@ -75,10 +109,8 @@ public:
         if (!ok)
             return;
         // Moved, not copied, on the UI thread: a group listing of a large profile holds tens of thousands of items.
-        postToUiThread(
-            [sink = m_sink, value = valueOf(std::move(m_response))]() mutable { sink.add(std::move(value)); });
-        m_response = Response();
-        this->StartRead(&m_response);
+        postToUiThread([sink = m_sink, value = m_answer.take()]() mutable { sink.add(std::move(value)); });
+        this->StartRead(m_answer.next());
     }
 
     void OnDone(const grpc::Status& status) override {
@@ -91,16 +123,9 @@ public:
     }
 
 private:
-    static Value valueOf(Response&& response) {
-        if constexpr (std::is_same_v<Value, Response>)
-            return std::move(response);
-        else
-            return std::make_shared<const Response>(std::move(response));
-    }
-
     std::shared_ptr<void> m_owner;
     StreamSink<Value> m_sink;
-    Response m_response;
+    AnswerSlot<Response, Value> m_answer;
     std::shared_ptr<StreamReader> m_self;
 };
 

@@ -179,6 +179,52 @@ TEST(ProxyGroupTest, NameSortOrdersLikeTheComparator) {
     EXPECT_EQ(sorted.item(11).tag(), "\xE2\x82");
 }
 
+// Delays and traffic are sorted from a compact copy; the order is the comparator's, extreme and negative counts too,
+// and items that compare equal keep the core's order, so tiles do not trade places between two batches of results.
+TEST(ProxyGroupTest, EverySortOrdersLikeTheComparatorAndTiesKeepTheCoreOrder) {
+    qcore::OutboundGroup group;
+    QRandomGenerator random(29);
+    const std::vector<std::string> tags{"a", "B", "b", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1", ""};
+    const std::vector<std::int64_t> counts{0, 1, 7, -5, kMax, std::numeric_limits<std::int64_t>::min()};
+    const std::vector<std::int32_t> delays{0, 1, 80, 80, 65001, -1};
+    for (int i = 0; i < 200; ++i) {
+        *group.add_items() = outbound(
+            {tags[random.bounded(int(tags.size()))], delays[random.bounded(int(delays.size()))], random.bounded(5) == 0,
+             counts[random.bounded(int(counts.size()))], counts[random.bounded(int(counts.size()))]});
+    }
+    const ProxyGroup core{std::move(group)};
+    for (const ProxiesSort sort : allProxiesSorts) {
+        const OutboundComparator less(sort);
+        const ProxyGroup sorted = core.sortedBy(sort);
+        ASSERT_EQ(sorted.size(), core.size());
+        for (int i = 1; i < sorted.size(); ++i) {
+            ASSERT_FALSE(less(sorted.item(i), sorted.item(i - 1))) << nameOf(sort).toStdString() << ' ' << i;
+            if (!less(sorted.item(i - 1), sorted.item(i)))
+                ASSERT_LT(sorted.coreIndex(i - 1), sorted.coreIndex(i)) << nameOf(sort).toStdString() << ' ' << i;
+        }
+    }
+}
+
+// A batch of delay results is the same items again: a name order is taken over, a delay order made anew.
+TEST(ProxyGroupTest, TheSameItemsAgainKeepTheNameOrderOfTheHeldGroup) {
+    const auto first = groupOf({{"c", 0}, {"a", 0}, {"b", 0}});
+    const auto byName = first.sortedBy(ProxiesSort::name);
+    const auto results = groupOf({{"c", 300}, {"a", 100}, {"b", 0}});
+    ASSERT_TRUE(results.hasSameItemsAs(first));
+    const auto again = results.sortedBy(ProxiesSort::name, byName);
+    EXPECT_EQ(again.tags(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(again.item(0).urltestdelay(), 100);
+    EXPECT_EQ(results.sortedBy(ProxiesSort::delay, first.sortedBy(ProxiesSort::delay)).tags(),
+              (QStringList{"a", "c", "b"}));
+
+    // Another tag, another kind or another length is not the same items.
+    EXPECT_FALSE(groupOf({{"c"}, {"a"}, {"d"}}).hasSameItemsAs(first));
+    EXPECT_FALSE(groupOf({{"c"}, {"a", 0, true}, {"b"}}).hasSameItemsAs(first));
+    EXPECT_FALSE(groupOf({{"c"}, {"a"}}).hasSameItemsAs(first));
+    EXPECT_FALSE(ProxyGroup().hasSameItemsAs(first));
+    EXPECT_EQ(groupOf({{"z"}, {"y"}, {"x"}}).sortedBy(ProxiesSort::name, byName).tags(), (QStringList{"x", "y", "z"}));
+}
+
 TEST(ProxyGroupTest, SelectingMarksTheItemAndTheGroupAndKeepsTheOrderAndOldFlags) {
     const auto group = groupOf({{"alpha", 300}, {"beta", 100}, {"gamma", 200}}).sortedBy(ProxiesSort::delay);
     const auto selected = group.withSelected("gamma");

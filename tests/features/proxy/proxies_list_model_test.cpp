@@ -55,6 +55,25 @@ TEST_F(ProxiesListModelTest, AReSortMovesRowsAndTheCurrentRowFollowsItsItem) {
     EXPECT_EQ(resets.size(), 0);
 }
 
+// A batch of delay results is a new listing of the same items: in delay order the rows move, and a current row follows
+// its item; a listing whose core order changed (a restarted core) is matched by tags.
+TEST_F(ProxiesListModelTest, ANewListingOfTheSameItemsMovesRowsToTheirNewPlaces) {
+    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}})).sortedBy(ProxiesSort::delay));
+    const QPersistentModelIndex current = model.index(1);
+    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 300}, {"c", 0}, {"d", 100}})).sortedBy(ProxiesSort::delay));
+    EXPECT_EQ(shownTags(model), (QStringList{"d", "b", "a", "c"}));
+    EXPECT_EQ(model.index(0).data(ProxiesListModel::DelayRole).toInt(), 100);
+    EXPECT_EQ(current.data(ProxiesListModel::TagRole).toString(), QStringLiteral("b"));
+    EXPECT_EQ(current.row(), 1);
+
+    model.setGroup(ProxyGroup(groupOf({{"c", 0}, {"b", 300}, {"d", 100}, {"a", 0}})).sortedBy(ProxiesSort::delay));
+    EXPECT_EQ(shownTags(model), (QStringList{"d", "b", "c", "a"}));
+    EXPECT_EQ(current.data(ProxiesListModel::TagRole).toString(), QStringLiteral("b"));
+    EXPECT_EQ(layouts.size(), 2);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST_F(ProxiesListModelTest, NewDelaysAndANewSelectionChangeOnlyTheRowsConcerned) {
     model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, "a")));
     model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "a")));

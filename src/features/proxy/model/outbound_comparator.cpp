@@ -54,17 +54,6 @@ std::pair<char16_t, char16_t> codeUnits(char32_t codePoint) {
     return {static_cast<char16_t>(0xD800 + (offset >> 10)), static_cast<char16_t>(0xDC00 + (offset & 0x3FF))};
 }
 
-// Counts that cannot overflow: a sum beyond the range sticks at its end.
-std::int64_t usageOf(const qcore::OutboundInfo& item) {
-    const std::int64_t up = item.upload();
-    const std::int64_t down = item.download();
-    if (down > 0 && up > std::numeric_limits<std::int64_t>::max() - down)
-        return std::numeric_limits<std::int64_t>::max();
-    if (down < 0 && up < std::numeric_limits<std::int64_t>::min() - down)
-        return std::numeric_limits<std::int64_t>::min();
-    return up + down;
-}
-
 } // namespace
 
 int OutboundComparator::compareByCodeUnits(std::string_view a, std::string_view b) {
@@ -98,6 +87,16 @@ std::u16string OutboundComparator::codeUnitsOf(std::string_view text) {
             units.push_back(second);
     }
     return units;
+}
+
+std::int64_t OutboundComparator::usageOf(const qcore::OutboundInfo& item) {
+    const std::int64_t up = item.upload();
+    const std::int64_t down = item.download();
+    if (down > 0 && up > std::numeric_limits<std::int64_t>::max() - down)
+        return std::numeric_limits<std::int64_t>::max();
+    if (down < 0 && up < std::numeric_limits<std::int64_t>::min() - down)
+        return std::numeric_limits<std::int64_t>::min();
+    return up + down;
 }
 
 bool OutboundComparator::operator()(const qcore::OutboundInfo& a, const qcore::OutboundInfo& b) const {

@@ -3,6 +3,7 @@
 #include "features/proxy/model/proxies_sort.h"
 #include "qcore.pb.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     // The UTF-16 code units of UTF-8 text, an ill-formed byte as U+FFFD: two of these compared as strings order
     // like compareByCodeUnits, without decoding again at every comparison.
     static std::u16string codeUnitsOf(std::string_view text);
+    // Upload plus download; a sum beyond the range sticks at its end.
+    static std::int64_t usageOf(const qcore::OutboundInfo& item);
 
 private:
     ProxiesSort m_sort;

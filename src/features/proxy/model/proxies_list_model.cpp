@@ -67,6 +67,15 @@ QVariant ProxiesListModel::data(const QModelIndex& index, int role) const {
 void ProxiesListModel::setGroup(const ProxyGroup& group) {
     if (group == m_group)
         return;
+    // The same items again, as with every batch of delay results: rows follow their place in the core's order, without
+    // looking tags up.
+    if (group.size() == m_rows && group.size() > 0 && group.hasSameItemsAs(m_group)) {
+        if (isSameOrder(group))
+            replaceInPlace(group);
+        else
+            moveByCoreOrder(group);
+        return;
+    }
     // A layout change repaints every shown row by itself.
     if (reorders(group)) {
         moveTo(group);
@@ -97,8 +106,31 @@ bool ProxiesListModel::reorders(const ProxyGroup& next) const {
     return true;
 }
 
+bool ProxiesListModel::isSameOrder(const ProxyGroup& next) const {
+    for (int row = 0; row < next.size(); ++row) {
+        if (next.coreIndex(row) != m_group.coreIndex(row))
+            return false;
+    }
+    return true;
+}
+
+void ProxiesListModel::replaceInPlace(const ProxyGroup& next) {
+    const ProxyGroup previous = m_group;
+    m_group = next;
+    markChanged(previous);
+}
+
+void ProxiesListModel::moveByCoreOrder(const ProxyGroup& next) {
+    std::vector<int> rowOfCoreIndex(next.size());
+    for (int row = 0; row < next.size(); ++row)
+        rowOfCoreIndex[next.coreIndex(row)] = row;
+    std::vector<int> target(m_group.size());
+    for (int row = 0; row < m_group.size(); ++row)
+        target[row] = rowOfCoreIndex[m_group.coreIndex(row)];
+    moveRows(next, target);
+}
+
 void ProxiesListModel::moveTo(const ProxyGroup& next) {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Where each tag stands now; repeated tags keep their relative order.
     std::unordered_map<std::string, std::vector<int>> rowsOf;
     rowsOf.reserve(next.size());
@@ -110,11 +142,16 @@ void ProxiesListModel::moveTo(const ProxyGroup& next) {
         target[row] = rows.back();
         rows.pop_back();
     }
+    moveRows(next, target);
+}
+
+void ProxiesListModel::moveRows(const ProxyGroup& next, const std::vector<int>& targetOfRow) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)
-        after.append(this->index(target[index.row()], index.column()));
+        after.append(this->index(targetOfRow[index.row()], index.column()));
     m_group = next;
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <optional>
+#include <vector>
 
 namespace zelno {
 
@@ -37,8 +38,13 @@ private:
     // The group whose item a row shows: the new group's for rows being inserted.
     const ProxyGroup& groupAt(int row) const;
     bool isSelected(int row) const;
+    bool isSameOrder(const ProxyGroup& next) const;
+    void replaceInPlace(const ProxyGroup& next);
+    void moveByCoreOrder(const ProxyGroup& next);
     bool reorders(const ProxyGroup& next) const;
     void moveTo(const ProxyGroup& next);
+    // Shows `next`, the row of each shown item moving to `targetOfRow[row]`.
+    void moveRows(const ProxyGroup& next, const std::vector<int>& targetOfRow);
     void resize(const ProxyGroup& next);
     void markChanged(const ProxyGroup& previous);
 

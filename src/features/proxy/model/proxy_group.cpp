@@ -3,7 +3,9 @@
 #include "features/proxy/model/outbound_comparator.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <tuple>
 
 namespace zelno {
 
@@ -13,10 +15,6 @@ ProxyGroup::ProxyGroup(qcore::OutboundGroup group)
 ProxyGroup::ProxyGroup(std::shared_ptr<const qcore::OutboundGroup> group)
     : m_group(std::move(group)) {}
 
-const qcore::OutboundInfo& ProxyGroup::item(int index) const {
-    return m_group->items(m_order ? (*m_order)[index] : index);
-}
-
 QStringList ProxyGroup::tags() const {
     QStringList tags;
     tags.reserve(size());
@@ -25,30 +23,82 @@ QStringList ProxyGroup::tags() const {
     return tags;
 }
 
-ProxyGroup ProxyGroup::sortedBy(ProxiesSort sort) const {
-    if (!m_group || sort == ProxiesSort::unsorted)
-        return ProxyGroup(m_group);
-    auto order = std::make_shared<std::vector<int>>(m_group->items_size());
-    std::iota(order->begin(), order->end(), 0);
-    const auto& items = m_group->items();
+bool ProxyGroup::hasSameItemsAs(const ProxyGroup& other) const {
+    if (m_group == other.m_group)
+        return true;
+    if (!m_group || !other.m_group || size() != other.size())
+        return false;
+    const auto& mine = m_group->items();
+    const auto& theirs = other.m_group->items();
+    for (int i = 0; i < size(); ++i) {
+        if (mine[i].isgroup() != theirs[i].isgroup() || mine[i].tag() != theirs[i].tag())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The order of `items` by `sort`, as indexes; items that compare equal keep the core's order, so tiles do not trade
+// places from one batch of delay results to the next. Delays and traffic are read once into a compact array first: a
+// group of tens of thousands of items is sorted again at every batch.
+std::vector<int> orderOf(const google::protobuf::RepeatedPtrField<qcore::OutboundInfo>& items, ProxiesSort sort) {
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
     if (sort == ProxiesSort::name) {
-        // Each name decoded once: a large group re-sorted on every delay result otherwise decodes both names at
-        // every comparison.
+        // Each name decoded once, not at every comparison.
         std::vector<std::u16string> names;
         names.reserve(items.size());
         for (const auto& item : items)
             names.push_back(OutboundComparator::codeUnitsOf(item.tag()));
-        std::sort(order->begin(), order->end(), [&](int a, int b) {
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
             if (items[a].isgroup() != items[b].isgroup())
                 return items[a].isgroup();
-            return names[a] < names[b];
+            const int byName = names[a].compare(names[b]);
+            return byName != 0 ? byName < 0 : a < b;
         });
-    } else {
-        const OutboundComparator before(sort);
-        std::sort(order->begin(), order->end(), [&](int a, int b) { return before(items[a], items[b]); });
+        return order;
     }
+    struct Key {
+        bool plain;
+        std::int64_t rank;
+        int index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const qcore::OutboundInfo& item = items[i];
+        // Ascending like the comparator: untested after every delay; the largest traffic first (the complement turns
+        // the order round without overflowing).
+        const std::int64_t rank = sort == ProxiesSort::delay
+                                      ? (item.urltestdelay() == 0 ? std::numeric_limits<std::int64_t>::max()
+                                                                  : std::int64_t(item.urltestdelay()))
+                                      : ~OutboundComparator::usageOf(item);
+        keys.push_back(Key{!item.isgroup(), rank, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.plain, a.rank, a.index) < std::tie(b.plain, b.rank, b.index);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    return order;
+}
+
+} // namespace
+
+ProxyGroup ProxyGroup::sortedBy(ProxiesSort sort) const {
+    return sortedBy(sort, ProxyGroup());
+}
+
+ProxyGroup ProxyGroup::sortedBy(ProxiesSort sort, const ProxyGroup& held) const {
+    if (!m_group || sort == ProxiesSort::unsorted)
+        return ProxyGroup(m_group);
     ProxyGroup sorted(m_group);
-    sorted.m_order = std::move(order);
+    sorted.m_sort = sort;
+    if (sort == ProxiesSort::name && held.m_sort == sort && hasSameItemsAs(held))
+        sorted.m_order = held.m_order;
+    else
+        sorted.m_order = std::make_shared<const std::vector<int>>(orderOf(m_group->items(), sort));
     return sorted;
 }
 
@@ -65,6 +115,7 @@ std::optional<ProxyGroup> ProxyGroup::withSelected(const std::string& outboundTa
     changed->set_selected(outboundTag);
     ProxyGroup result(std::shared_ptr<const qcore::OutboundGroup>(std::move(changed)));
     result.m_order = m_order;
+    result.m_sort = m_sort;
     return result;
 }
 

@@ -28,11 +28,19 @@ public:
 
     // The items in the order shown.
     int size() const { return m_group ? m_group->items_size() : 0; }
-    const qcore::OutboundInfo& item(int index) const;
+    const qcore::OutboundInfo& item(int index) const { return m_group->items(coreIndex(index)); }
+    // Where the item shown at `index` stands in the core's order.
+    int coreIndex(int index) const { return m_order ? (*m_order)[index] : index; }
     QStringList tags() const;
 
-    // The same items in the order of `sort`; unsorted keeps the core's order.
+    // The same items in the order of `sort`; unsorted keeps the core's order. Items that compare equal keep the core's
+    // order. With `held`, the group shown before, its name order is taken over when the core sent the same items in the
+    // same order again, as it does for every batch of delay results.
     ProxyGroup sortedBy(ProxiesSort sort) const;
+    ProxyGroup sortedBy(ProxiesSort sort, const ProxyGroup& held) const;
+    // Whether both groups hold items with the same tags and kinds in the same core order (their delays, selections
+    // and traffic may differ).
+    bool hasSameItemsAs(const ProxyGroup& other) const;
     // The group with the first shown item tagged `outboundTag` selected (the others keep their flags), in the same
     // order; none when no item has that tag.
     std::optional<ProxyGroup> withSelected(const std::string& outboundTag) const;
@@ -46,6 +54,7 @@ private:
     std::shared_ptr<const qcore::OutboundGroup> m_group;
     // Indexes into the group's items; none: the group's own order.
     std::shared_ptr<const std::vector<int>> m_order;
+    ProxiesSort m_sort = ProxiesSort::unsorted;
 };
 
 // "OutboundGroup(tag: select, selected: alpha, items: 3)", or "null" without a group.

@@ -20,12 +20,15 @@ Stream<ProxyGroup> ProxiesOverviewNotifier::build(Ref& ref) {
     const ProxiesSort sort = ref.watch(proxiesSortNotifierProvider);
     const auto repository = ref.watch(proxyRepositoryProvider);
     const Logger logger = m_logger;
-    return repository->watchProxies().map([sort, logger](const std::expected<ProxyGroup, ProxyFailure>& event) {
+    // The group last published by this subscription, whose order a batch of delay results may keep.
+    auto held = std::make_shared<ProxyGroup>();
+    return repository->watchProxies().map([sort, logger, held](const std::expected<ProxyGroup, ProxyFailure>& event) {
         if (!event) {
             logger.warning(QStringLiteral("error receiving proxies"), textOf(event.error()));
             throwFailure(event.error());
         }
-        return event->sortedBy(sort);
+        *held = event->sortedBy(sort, *held);
+        return *held;
     });
 }
 
