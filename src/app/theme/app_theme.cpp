@@ -144,6 +144,12 @@ QAbstractItemView {
     selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;
 }
 QRadioButton, QCheckBox { color: %ON_SURFACE%; spacing: 12px; font-size: 15px; padding: 8px 4px; }
+QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid %ON_SURFACE_VARIANT%; border-radius: 10px; }
+QRadioButton::indicator:checked {
+    border-color: %PRIMARY%;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+                                stop: 0 %PRIMARY%, stop: 0.55 %PRIMARY%, stop: 0.65 transparent);
+}
 QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
     background: %PRIMARY_FOCUS%; border-radius: 8px;
 }
@@ -202,6 +208,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
     sheet.replace(QStringLiteral("%FONT%"), spec.fontFamily)
         .replace(QStringLiteral("%PAGE%"), css(spec.pageBackground))
         .replace(QStringLiteral("%APPBAR%"), css(spec.appBarBackground))
+        .replace(QStringLiteral("%ON_SURFACE_VARIANT%"), css(spec.onSurfaceVariant))
         .replace(QStringLiteral("%ON_SURFACE%"), css(spec.onSurface))
         .replace(QStringLiteral("%SECONDARY_TEXT%"), css(spec.secondaryText))
         .replace(QStringLiteral("%CARD%"), css(spec.card))

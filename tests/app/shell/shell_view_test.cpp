@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -175,6 +176,32 @@ TEST_F(ShellViewTest, ChoosingAPickerRowClosesWithItsValue) {
     EXPECT_EQ(row->text(), QStringLiteral("A"));
     row->click();
     EXPECT_EQ(runTask(std::move(picker)), QStringLiteral("a"));
+}
+
+TEST_F(ShellViewTest, APickerMarksItsChoiceInTheAccentColourInBothThemes) {
+    start();
+    const QColor accent(0x00, 0xC8, 0x53);
+    for (const auto mode : {AppThemeMode::dark, AppThemeMode::light}) {
+        runTask(container->notifier(themePreferencesProvider).changeThemeMode(mode));
+        auto picker = container->notifier(dialogNotifierProvider)
+                          .showSettingPicker<QString>({.title = QStringLiteral("Pick"),
+                                                       .selected = QStringLiteral("b"),
+                                                       .options = {QStringLiteral("a"), QStringLiteral("b")},
+                                                       .getTitle = [](const QString& value) { return value; }});
+        ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && overlay()->isVisible(); }));
+        const auto rows = overlay()->findChildren<QRadioButton*>();
+        ASSERT_EQ(rows.size(), 2);
+        const auto indicatorCentre = [](QRadioButton* row) {
+            QStyleOptionButton option;
+            option.initFrom(row);
+            const QRect indicator = row->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, row);
+            return row->grab().toImage().pixelColor(indicator.center());
+        };
+        EXPECT_EQ(indicatorCentre(rows.at(1)), accent) << nameOf(mode).toStdString();
+        EXPECT_NE(indicatorCentre(rows.at(0)), accent) << nameOf(mode).toStdString();
+        QTest::keyClick(overlay(), Qt::Key_Escape);
+        EXPECT_EQ(runTask(std::move(picker)), std::nullopt);
+    }
 }
 
 TEST_F(ShellViewTest, TheTextDialogRefusesAnEmptyTextAndReturnsItTrimmed) {
