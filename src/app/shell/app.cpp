@@ -102,6 +102,11 @@ void App::applyTheme() {
     const AppThemeMode mode = m_scope.read(themePreferencesProvider);
     const AppTheme theme(mode, AppTheme::fontFamilyFor(m_locale.value_or(AppLocale::en)));
     const ThemeSpec spec = theme.active(systemIsDark());
+    // The language and the theme listeners both fire as the app is built, and a language may keep the font: a
+    // stylesheet set again repolishes every widget for nothing.
+    if (spec == m_appliedTheme)
+        return;
+    m_appliedTheme = spec;
     AppTheme::apply(*qApp, spec);
     m_root->applyTheme(spec);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/app_theme_mode.h"
+#include "app/theme/theme_spec.h"
 #include "core/localization/app_locale.h"
 #include "core/logger/logger.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<WindowCloseHandler> m_windowClosing;
     QTranslator m_toolkitTexts;
     std::optional<AppLocale> m_locale;
+    std::optional<ThemeSpec> m_appliedTheme;
     std::vector<std::shared_ptr<void>> m_subscriptions;
     const Logger m_logger = Logger::forType<App>();
 };

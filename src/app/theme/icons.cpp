@@ -1,7 +1,9 @@
 #include "app/theme/icons.h"
 
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace zelno {
 
@@ -19,6 +21,54 @@ QString loadFamily() {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     return families.isEmpty() ? QString() : families.front();
 }
+
+// Draws the glyph at the size asked, when it is asked: an icon shown at one size keeps one picture, shared through
+// the pixmap cache by every icon of the same glyph and colour, instead of ten drawn up front.
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(Icon glyph, const QColor& colour, const QColor& selected)
+        : m_glyph(glyph)
+        , m_colour(colour)
+        , m_selected(selected.isValid() ? selected : colour) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = qMin(size.width(), size.height());
+        QColor colour = state == QIcon::On ? m_selected : m_colour;
+        if (mode == QIcon::Disabled)
+            colour.setAlphaF(colour.alphaF() * 0.38);
+        const QString key =
+            QStringLiteral("zelno-glyph-%1-%2-%3").arg(static_cast<int>(m_glyph)).arg(colour.rgba()).arg(side);
+        QPixmap drawn;
+        if (!QPixmapCache::find(key, &drawn)) {
+            drawn = Icons::pixmap(m_glyph, side, colour);
+            QPixmapCache::insert(key, drawn);
+        }
+        return drawn;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        const QSize shown = drawn.deviceIndependentSize().toSize();
+        painter->drawPixmap(
+            QRect(rect.topLeft() + QPoint((rect.width() - shown.width()) / 2, (rect.height() - shown.height()) / 2),
+                  shown),
+            drawn);
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(*this); }
+
+private:
+    Icon m_glyph;
+    QColor m_colour;
+    QColor m_selected;
+};
 
 } // namespace
 
@@ -49,13 +99,7 @@ QPixmap Icons::pixmap(Icon icon, int size, const QColor& colour, qreal devicePix
 }
 
 QIcon Icons::icon(Icon icon, const QColor& colour, const QColor& selected) {
-    QIcon result;
-    for (int size : {16, 20, 24, 32, 48}) {
-        result.addPixmap(pixmap(icon, size, colour, 2.0), QIcon::Normal, QIcon::Off);
-        if (selected.isValid())
-            result.addPixmap(pixmap(icon, size, selected, 2.0), QIcon::Normal, QIcon::On);
-    }
-    return result;
+    return QIcon(new GlyphIconEngine(icon, colour, selected));
 }
 
 } // namespace zelno

@@ -1,0 +1,59 @@
+#include "app/theme/icons.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+// The most opaque pixel of a drawn icon, where the glyph is solid (a small glyph has no fully opaque pixel).
+QColor solidestPixel(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor solidest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > solidest.alpha())
+                solidest = image.pixelColor(x, y);
+        }
+    }
+    return solidest;
+}
+
+// Its colour when it is nearly opaque.
+QColor solidColour(const QPixmap& pixmap) {
+    const QColor solidest = solidestPixel(pixmap);
+    return solidest.alpha() >= 0xE0 ? QColor(solidest.rgb()) : QColor(Qt::transparent);
+}
+
+TEST(IconsTest, AnIconIsDrawnAtTheSizeAskedInTheColourOfItsState) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    const QColor colour(0x00, 0xC8, 0x53);
+    const QColor selected(0xFF, 0x98, 0x00);
+    const QIcon icon = Icons::icon(Icon::check, colour, selected);
+    for (const int side : {16, 22, 24, 40}) {
+        const QPixmap normal = icon.pixmap(QSize(side, side), QIcon::Normal, QIcon::Off);
+        EXPECT_EQ(normal.size(), QSize(side, side));
+        EXPECT_EQ(solidColour(normal), colour) << side;
+        EXPECT_EQ(solidColour(icon.pixmap(QSize(side, side), QIcon::Normal, QIcon::On)), selected) << side;
+    }
+    EXPECT_EQ(icon.pixmap(QSize(24, 32)).size(), QSize(24, 24));
+    // Disabled: the colour at 38 % opacity (its channels a step off after premultiplying).
+    const QColor disabled = solidestPixel(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off));
+    EXPECT_NEAR(disabled.alpha(), 97, 2);
+    EXPECT_NEAR(disabled.red(), colour.red(), 2);
+    EXPECT_NEAR(disabled.green(), colour.green(), 2);
+    EXPECT_NEAR(disabled.blue(), colour.blue(), 2);
+}
+
+TEST(IconsTest, WithoutASelectedColourTheCheckedStateKeepsTheColour) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    const QIcon icon = Icons::icon(Icon::settings, Qt::red);
+    EXPECT_EQ(solidColour(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::On)), QColor(Qt::red));
+}
+
+} // namespace
+} // namespace zelno
