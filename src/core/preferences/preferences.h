@@ -30,63 +30,22 @@ class Preferences final {
 public:
     Preferences() = delete;
 
-    static inline const auto introCompleted =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("intro_completed"), .defaultValue = false});
-    static inline const auto silentStart =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("silent_start"), .defaultValue = false});
-    static inline const auto disableMemoryLimit =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("disable_memory_limit"), .defaultValue = true});
-    static inline const auto startedByUser =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("started_by_user"), .defaultValue = false});
-    static inline const auto autoCheckIp =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("auto_check_ip"), .defaultValue = true});
-    static inline const auto psiphonConsentGiven =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("psiphon-consent-given"), .defaultValue = false});
-    static inline const auto warpConsentGiven =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("warp-consent-given"), .defaultValue = false});
-    static inline const auto showRouteGeneralOptions =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("show-route-general-options"), .defaultValue = true});
-    static inline const auto windowMaximized =
-        PreferencesNotifier<bool>::create({.key = QStringLiteral("window_maximized"), .defaultValue = false});
-    static inline const auto windowSize = PreferencesNotifier<QSizeF, QString>::create({
-        .key = QStringLiteral("window_size"),
-        .defaultValue = QSizeF(868, 668),
-        .mapFrom = parseSize,
-        .mapTo = formatSize,
-    });
-    static inline const auto windowPosition = PreferencesNotifier<std::optional<QPointF>, QString>::create({
-        .key = QStringLiteral("window_position"),
-        .defaultValue = std::nullopt,
-        .mapFrom = parseOffset,
-        .mapTo = optionalOffsetToText,
-    });
-    static inline const auto actionAtClose = PreferencesNotifier<ActionsAtClosing, QString>::create({
-        .key = QStringLiteral("action_at_close"),
-        .defaultValue = ActionsAtClosing::ask,
-        .mapFrom = actionsAtClosingFromText,
-        .mapTo = actionsAtClosingToText,
-    });
-    static inline const auto perAppProxyMode = PreferencesNotifier<PerAppProxyMode, QString>::create({
-        .key = QStringLiteral("per_app_proxy_mode"),
-        .defaultValue = PerAppProxyMode::off,
-        .mapFrom = perAppProxyModeFromText,
-        .mapTo = perAppProxyModeToText,
-    });
-    static inline const auto autoAppsSelectionRegion = PreferencesNotifier<std::optional<Region>, QString>::create({
-        .key = QStringLiteral("auto_apps_selection_region"),
-        .defaultValue = std::nullopt,
-        .mapFrom = optionalRegionFromText,
-        .mapTo = optionalRegionToText,
-    });
-    static inline const auto autoAppsSelectionLastUpdate =
-        PreferencesNotifier<std::optional<QDateTime>, QString>::create({
-            .key = QStringLiteral("auto_apps_selection_last_update"),
-            .defaultValue = std::nullopt,
-            .mapFrom = parseDateTimeLeniently,
-            .mapTo = optionalDateTimeToText,
-        });
-    static inline const auto autoAppsSelectionUpdateInterval = PreferencesNotifier<double>::create(
-        {.key = QStringLiteral("auto_apps_selection_update_interval"), .defaultValue = 1.0});
+    static const PreferencesNotifier<bool>::ProviderType introCompleted;
+    static const PreferencesNotifier<bool>::ProviderType silentStart;
+    static const PreferencesNotifier<bool>::ProviderType disableMemoryLimit;
+    static const PreferencesNotifier<bool>::ProviderType startedByUser;
+    static const PreferencesNotifier<bool>::ProviderType autoCheckIp;
+    static const PreferencesNotifier<bool>::ProviderType psiphonConsentGiven;
+    static const PreferencesNotifier<bool>::ProviderType warpConsentGiven;
+    static const PreferencesNotifier<bool>::ProviderType showRouteGeneralOptions;
+    static const PreferencesNotifier<bool>::ProviderType windowMaximized;
+    static const PreferencesNotifier<QSizeF, QString>::ProviderType windowSize;
+    static const PreferencesNotifier<std::optional<QPointF>, QString>::ProviderType windowPosition;
+    static const PreferencesNotifier<ActionsAtClosing, QString>::ProviderType actionAtClose;
+    static const PreferencesNotifier<PerAppProxyMode, QString>::ProviderType perAppProxyMode;
+    static const PreferencesNotifier<std::optional<Region>, QString>::ProviderType autoAppsSelectionRegion;
+    static const PreferencesNotifier<std::optional<QDateTime>, QString>::ProviderType autoAppsSelectionLastUpdate;
+    static const PreferencesNotifier<double>::ProviderType autoAppsSelectionUpdateInterval;
 };
 
 } // namespace zelno
