@@ -16,17 +16,11 @@ SqlValue duration(const std::optional<Millis>& value) {
     return value ? SqlValue(SqlCodec::encodeDuration(*value)) : SqlValue();
 }
 
-QString text(const QString& value) {
-    return value;
-}
-QString number(qint64 value) {
-    return QString::number(value);
-}
 QString optionalNumber(const std::optional<qint64>& value) {
-    return RowText::optional(value, number);
+    return RowText::optional(value, RowText::number);
 }
 QString optionalText(const std::optional<QString>& value) {
-    return RowText::optional(value, text);
+    return RowText::optional(value, RowText::text);
 }
 QString optionalDateTime(const std::optional<QDateTime>& value) {
     return RowText::optional(value, SqlCodec::dateTimeText);
@@ -78,10 +72,10 @@ QString textOf(const ProfileEntriesCompanion& companion) {
     const auto duration = [](const std::optional<Millis>& value) {
         return RowText::optional(value, SqlCodec::durationText);
     };
-    return QStringLiteral("ProfileEntriesCompanion(id: ") + companion.id.text(text) + QStringLiteral(", type: ") +
-           companion.type.text(type) + QStringLiteral(", active: ") + companion.active.text(boolean) +
-           QStringLiteral(", name: ") + companion.name.text(text) + QStringLiteral(", url: ") +
-           companion.url.text(RowText::optionalLink) + QStringLiteral(", lastUpdate: ") +
+    return QStringLiteral("ProfileEntriesCompanion(id: ") + companion.id.text(RowText::text) +
+           QStringLiteral(", type: ") + companion.type.text(type) + QStringLiteral(", active: ") +
+           companion.active.text(boolean) + QStringLiteral(", name: ") + companion.name.text(RowText::text) +
+           QStringLiteral(", url: ") + companion.url.text(RowText::optionalLink) + QStringLiteral(", lastUpdate: ") +
            companion.lastUpdate.text(SqlCodec::dateTimeText) + QStringLiteral(", updateInterval: ") +
            companion.updateInterval.text(duration) + QStringLiteral(", upload: ") +
            companion.upload.text(optionalNumber) + QStringLiteral(", download: ") +

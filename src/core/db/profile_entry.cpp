@@ -29,16 +29,6 @@ template <typename T> size_t hashOf(const std::optional<T>& value) {
         return ::qHash(*value) + 1;
 }
 
-QString text(const QString& value) {
-    return value;
-}
-QString number(qint64 value) {
-    return QString::number(value);
-}
-QString duration(Millis value) {
-    return SqlCodec::durationText(value);
-}
-
 nlohmann::ordered_json jsonText(const std::optional<QString>& value) {
     return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
 }
@@ -117,14 +107,15 @@ QString textOf(const ProfileEntry& entry) {
            QStringLiteral(", active: ") + (entry.active ? QStringLiteral("true") : QStringLiteral("false")) +
            QStringLiteral(", name: ") + entry.name + QStringLiteral(", url: ") + RowText::optionalLink(entry.url) +
            QStringLiteral(", lastUpdate: ") + SqlCodec::dateTimeText(entry.lastUpdate) +
-           QStringLiteral(", updateInterval: ") + optional(entry.updateInterval, duration) +
-           QStringLiteral(", upload: ") + optional(entry.upload, number) + QStringLiteral(", download: ") +
-           optional(entry.download, number) + QStringLiteral(", total: ") + optional(entry.total, number) +
-           QStringLiteral(", expire: ") + optional(entry.expire, SqlCodec::dateTimeText) +
-           QStringLiteral(", webPageUrl: ") + RowText::optionalLink(entry.webPageUrl) +
-           QStringLiteral(", supportUrl: ") + RowText::optionalLink(entry.supportUrl) +
-           QStringLiteral(", populatedHeaders: ") + optional(entry.populatedHeaders, text) +
-           QStringLiteral(", userOverride: ") + optional(entry.userOverride, text) + QLatin1Char(')');
+           QStringLiteral(", updateInterval: ") + optional(entry.updateInterval, SqlCodec::durationText) +
+           QStringLiteral(", upload: ") + optional(entry.upload, RowText::number) + QStringLiteral(", download: ") +
+           optional(entry.download, RowText::number) + QStringLiteral(", total: ") +
+           optional(entry.total, RowText::number) + QStringLiteral(", expire: ") +
+           optional(entry.expire, SqlCodec::dateTimeText) + QStringLiteral(", webPageUrl: ") +
+           RowText::optionalLink(entry.webPageUrl) + QStringLiteral(", supportUrl: ") +
+           RowText::optionalLink(entry.supportUrl) + QStringLiteral(", populatedHeaders: ") +
+           optional(entry.populatedHeaders, RowText::text) + QStringLiteral(", userOverride: ") +
+           optional(entry.userOverride, RowText::text) + QLatin1Char(')');
 }
 
 } // namespace zelno

@@ -10,6 +10,14 @@
 
 namespace zelno::RowText {
 
+inline QString text(const QString& value) {
+    return value;
+}
+
+inline QString number(qint64 value) {
+    return QString::number(value);
+}
+
 template <typename T, typename F> QString optional(const std::optional<T>& value, F text) {
     return value ? text(*value) : QStringLiteral("null");
 }

@@ -110,4 +110,8 @@ JsonMap OptionJsonReader::map(std::string_view key) const {
     return JsonMap(value);
 }
 
+nlohmann::ordered_json nullableTextJson(const std::optional<QString>& text) {
+    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
 } // namespace zelno

@@ -69,4 +69,7 @@ private:
     const nlohmann::ordered_json& object_;
 };
 
+// The writing side of `nullableText`: no value writes null.
+nlohmann::ordered_json nullableTextJson(const std::optional<QString>& text);
+
 } // namespace zelno

@@ -7,14 +7,6 @@
 
 namespace zelno {
 
-namespace {
-
-nlohmann::ordered_json nullableJson(const std::optional<QString>& text) {
-    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
-} // namespace
-
 nlohmann::ordered_json SingboxExtraSecurityWarpOption::toJson() const {
     return {{"license-key", licenseKey.toStdString()}};
 }
@@ -41,7 +33,7 @@ SingboxExtraSecurityPsiphonOption::fromJson(const nlohmann::ordered_json& json) 
 }
 
 nlohmann::ordered_json SingboxExtraSecurityProfileOption::toJson() const {
-    return {{"id", nullableJson(id)}};
+    return {{"id", nullableTextJson(id)}};
 }
 
 std::expected<SingboxExtraSecurityProfileOption, QString>

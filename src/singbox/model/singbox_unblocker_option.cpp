@@ -8,14 +8,6 @@
 
 namespace zelno {
 
-namespace {
-
-nlohmann::ordered_json nullableJson(const std::optional<QString>& text) {
-    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
-} // namespace
-
 nlohmann::ordered_json SingboxUnblockerWarpOption::toJson() const {
     return {
         {"license-key", licenseKey.toStdString()},
@@ -58,7 +50,7 @@ SingboxUnblockerPsiphonOption::fromJson(const nlohmann::ordered_json& json) {
 }
 
 nlohmann::ordered_json SingboxUnblockerProfileOption::toJson() const {
-    return {{"id", nullableJson(id)}};
+    return {{"id", nullableTextJson(id)}};
 }
 
 std::expected<SingboxUnblockerProfileOption, QString>

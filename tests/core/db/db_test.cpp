@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QDateTime updated(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::UTC);
+const QDateTime updateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::UTC);
 
 qint64 countProfiles(DbSession& session) {
     return *session.customSelect(SqlExpr::raw(QStringLiteral("SELECT COUNT(*) FROM profile_entries")))
@@ -35,7 +35,7 @@ protected:
     AppProxyEntriesTable apps;
 
     ProfileEntriesCompanion profile(const QString& id, const QString& name) const {
-        return ProfileEntriesCompanion::insert(id, ProfileType::remote, false, name, updated);
+        return ProfileEntriesCompanion::insert(id, ProfileType::remote, false, name, updateTime);
     }
 
     QCoro::Task<void> insert(ProfileEntriesCompanion companion) {
@@ -76,7 +76,7 @@ template <typename T> struct Recorder {
 
 TEST_F(DbTest, StoresAndReadsEveryColumn) {
     auto companion = ProfileEntriesCompanion::insert(QStringLiteral("p1"), ProfileType::local, true,
-                                                     QStringLiteral("Mine"), updated.toLocalTime());
+                                                     QStringLiteral("Mine"), updateTime.toLocalTime());
     companion.url = QStringLiteral("https://sub.example/x");
     companion.updateInterval = 90900ms;
     companion.upload = 1;
@@ -94,7 +94,7 @@ TEST_F(DbTest, StoresAndReadsEveryColumn) {
                           .active = true,
                           .name = QStringLiteral("Mine"),
                           .url = QStringLiteral("https://sub.example/x"),
-                          .lastUpdate = updated.toLocalTime(),
+                          .lastUpdate = updateTime.toLocalTime(),
                           .updateInterval = 90s,
                           .upload = 1,
                           .total = 3,

@@ -2,6 +2,7 @@
 #include "core/http_client/http_client_provider.h"
 #include "core/logger/log_root.h"
 #include "core/logger/logger_controller.h"
+#include "qstring_printer.h"
 #include "test_http_server.h"
 #include "test_support.h"
 
@@ -16,10 +17,6 @@ using namespace std::chrono_literals;
 using namespace zelno;
 using zelno::test::TestHttpServer;
 using Answer = TestHttpServer::Answer;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << bytes.toStdString() << '"';

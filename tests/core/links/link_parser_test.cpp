@@ -1,13 +1,10 @@
 #include "core/links/link_parser.h"
 #include "core/links/masked_link.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 using namespace zelno;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,12 +1,9 @@
 #include "core/links/safe_decode_base64.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 using namespace zelno;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

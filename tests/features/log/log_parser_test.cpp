@@ -5,7 +5,7 @@
 namespace zelno {
 namespace {
 
-qcore::LogMessage message(int level, std::int64_t seconds, std::int32_t nanos, const std::string& text = "m") {
+qcore::LogMessage logMessage(int level, std::int64_t seconds, std::int32_t nanos, const std::string& text = "m") {
     qcore::LogMessage message;
     message.set_level(static_cast<qcore::LogLevel>(level));
     message.mutable_time()->set_seconds(seconds);
@@ -26,7 +26,7 @@ void PrintTo(const LevelCase& value, std::ostream* out) {
 class LogLevelMappingTest : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(LogLevelMappingTest, CoreLevelBecomesTheAppLevel) {
-    EXPECT_EQ(LogParser::parseLogProto(message(GetParam().core, 0, 0)).level, GetParam().level);
+    EXPECT_EQ(LogParser::parseLogProto(logMessage(GetParam().core, 0, 0)).level, GetParam().level);
 }
 
 // Trace and levels the core may add later read as debug; no entry is ever trace or panic.
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LogLevelMappingTest,
                                          LevelCase{qcore::FATAL, LogLevel::fatal}, LevelCase{42, LogLevel::debug}));
 
 TEST(LogParserTest, TimeKeepsMicrosecondsAndTheMessageStaysAsSent) {
-    const LogEntity entity = LogParser::parseLogProto(message(qcore::WARNING, 1, 1999, "+0000 2024 line\nnext"));
+    const LogEntity entity = LogParser::parseLogProto(logMessage(qcore::WARNING, 1, 1999, "+0000 2024 line\nnext"));
     EXPECT_EQ(entity.time.time_since_epoch(), std::chrono::microseconds(1'000'001));
     EXPECT_EQ(entity.message, QStringLiteral("+0000 2024 line\nnext"));
     EXPECT_EQ(textOf(entity), QStringLiteral("LogEntity(level: LogLevel.warn, time: 1970-01-01 00:00:01.000001Z, "
@@ -48,7 +48,7 @@ TEST(LogParserTest, TimeKeepsMicrosecondsAndTheMessageStaysAsSent) {
 
 TEST(LogParserTest, TimesPrintMillisecondsAndMicrosecondsOnlyWhenPresent) {
     const auto at = [](std::int64_t seconds, std::int32_t nanos) {
-        return formatUtcTime(LogParser::parseLogProto(message(qcore::INFO, seconds, nanos)).time);
+        return formatUtcTime(LogParser::parseLogProto(logMessage(qcore::INFO, seconds, nanos)).time);
     };
     EXPECT_EQ(at(1714557600, 0), QStringLiteral("2024-05-01 10:00:00.000Z"));
     EXPECT_EQ(at(1714557600, 123'000'000), QStringLiteral("2024-05-01 10:00:00.123Z"));

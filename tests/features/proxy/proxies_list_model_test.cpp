@@ -8,8 +8,8 @@
 namespace zelno {
 namespace {
 
-qcore::OutboundGroup groupOf(const std::vector<std::pair<std::string, std::int32_t>>& items,
-                             const std::string& selected = {}) {
+qcore::OutboundGroup outboundGroupOf(const std::vector<std::pair<std::string, std::int32_t>>& items,
+                                     const std::string& selected = {}) {
     qcore::OutboundGroup group;
     group.set_tag("select");
     group.set_selected(selected);
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(ProxiesListModelTest, AReSortMovesRowsAndTheCurrentRowFollowsItsItem) {
-    const ProxyGroup group(groupOf({{"c", 300}, {"a", 100}, {"b", 0}}));
+    const ProxyGroup group(outboundGroupOf({{"c", 300}, {"a", 100}, {"b", 0}}));
     model.setGroup(group);
     ASSERT_EQ(inserts.size(), 1);
     const QPersistentModelIndex current = model.index(0);
@@ -58,15 +58,17 @@ TEST_F(ProxiesListModelTest, AReSortMovesRowsAndTheCurrentRowFollowsItsItem) {
 // A batch of delay results is a new listing of the same items: in delay order the rows move, and a current row follows
 // its item; a listing whose core order changed (a restarted core) is matched by tags.
 TEST_F(ProxiesListModelTest, ANewListingOfTheSameItemsMovesRowsToTheirNewPlaces) {
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}})).sortedBy(ProxiesSort::delay));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}})).sortedBy(ProxiesSort::delay));
     const QPersistentModelIndex current = model.index(1);
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 300}, {"c", 0}, {"d", 100}})).sortedBy(ProxiesSort::delay));
+    model.setGroup(
+        ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 300}, {"c", 0}, {"d", 100}})).sortedBy(ProxiesSort::delay));
     EXPECT_EQ(shownTags(model), (QStringList{"d", "b", "a", "c"}));
     EXPECT_EQ(model.index(0).data(ProxiesListModel::DelayRole).toInt(), 100);
     EXPECT_EQ(current.data(ProxiesListModel::TagRole).toString(), QStringLiteral("b"));
     EXPECT_EQ(current.row(), 1);
 
-    model.setGroup(ProxyGroup(groupOf({{"c", 0}, {"b", 300}, {"d", 100}, {"a", 0}})).sortedBy(ProxiesSort::delay));
+    model.setGroup(
+        ProxyGroup(outboundGroupOf({{"c", 0}, {"b", 300}, {"d", 100}, {"a", 0}})).sortedBy(ProxiesSort::delay));
     EXPECT_EQ(shownTags(model), (QStringList{"d", "b", "c", "a"}));
     EXPECT_EQ(current.data(ProxiesListModel::TagRole).toString(), QStringLiteral("b"));
     EXPECT_EQ(layouts.size(), 2);
@@ -75,14 +77,14 @@ TEST_F(ProxiesListModelTest, ANewListingOfTheSameItemsMovesRowsToTheirNewPlaces)
 }
 
 TEST_F(ProxiesListModelTest, NewDelaysAndANewSelectionChangeOnlyTheRowsConcerned) {
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, "a")));
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "a")));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, "a")));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "a")));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 2);
     EXPECT_EQ(model.index(2).data(ProxiesListModel::DelayRole).toInt(), 80);
 
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "d")));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "d")));
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes[1][0].value<QModelIndex>().row(), 0);
     EXPECT_EQ(changes[1][1].value<QModelIndex>().row(), 3);
@@ -93,7 +95,7 @@ TEST_F(ProxiesListModelTest, NewDelaysAndANewSelectionChangeOnlyTheRowsConcerned
 }
 
 TEST_F(ProxiesListModelTest, OnlyTheTileWhoseTagIsTheGroupsSelectionLooksSelected) {
-    auto group = groupOf({{"a", 0}, {"b", 0}}, "b");
+    auto group = outboundGroupOf({{"a", 0}, {"b", 0}}, "b");
     group.mutable_items(0)->set_isselected(true);
     model.setGroup(ProxyGroup(group));
     EXPECT_FALSE(model.index(0).data(ProxiesListModel::SelectedRole).toBool());
@@ -101,8 +103,8 @@ TEST_F(ProxiesListModelTest, OnlyTheTileWhoseTagIsTheGroupsSelectionLooksSelecte
 }
 
 TEST_F(ProxiesListModelTest, ALongerOrShorterGroupInsertsOrRemovesRowsAtTheEnd) {
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"b", 0}})));
-    model.setGroup(ProxyGroup(groupOf({{"a", 0}, {"x", 0}, {"y", 0}, {"z", 0}})));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 0}})));
+    model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"x", 0}, {"y", 0}, {"z", 0}})));
     EXPECT_EQ(shownTags(model), (QStringList{"a", "x", "y", "z"}));
     ASSERT_EQ(inserts.size(), 2);
     EXPECT_EQ(inserts[1][1].toInt(), 2);
@@ -110,7 +112,7 @@ TEST_F(ProxiesListModelTest, ALongerOrShorterGroupInsertsOrRemovesRowsAtTheEnd) 
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
 
-    model.setGroup(ProxyGroup(groupOf({})));
+    model.setGroup(ProxyGroup(outboundGroupOf({})));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(removals.size(), 1);
     model.setGroup(ProxyGroup());

@@ -58,10 +58,6 @@ constexpr Protocol kProtocols[] = {
     {"mieru", "Mieru", true},    {"warp", "Warp", true},
 };
 
-ProfileFailure unexpectedFailure() {
-    return unexpectedProfileFailure(std::current_exception());
-}
-
 // Header bytes as UTF-8 when they are that, else as Latin-1.
 QString headerText(const QByteArray& bytes) {
     return QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
@@ -414,7 +410,7 @@ TaskEither<ProfileEntriesCompanion, ProfileFailure> ProfileParser::addRemote(QSt
                                                           .userOverride = std::move(userOverride)};
         co_return parsedRecord(profile, path, ProfileDataMapper::toInsertEntry);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 
@@ -427,7 +423,7 @@ ProfileParser::updateRemote(RemoteProfileEntity profile, QString path, std::opti
         profile.populatedHeaders = std::move(*populated);
         co_return offlineUpdate(profile, path);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 
@@ -447,7 +443,7 @@ TaskEither<ProfileEntriesCompanion, ProfileFailure> ProfileParser::addLocal(QStr
                                                          .populatedHeaders = std::move(populated)};
         co_return parsedRecord(profile, path, ProfileDataMapper::toInsertEntry);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 
@@ -483,7 +479,7 @@ std::expected<ProfileEntity, ProfileFailure> ProfileParser::parse(const ProfileE
             result.variant());
         return result;
     } catch (...) {
-        return std::unexpected(unexpectedFailure());
+        return std::unexpected(unexpectedProfileFailure());
     }
 }
 

@@ -16,10 +16,6 @@ namespace {
 
 constexpr auto kUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-ProfileFailure unexpectedFailure() {
-    return unexpectedProfileFailure(std::current_exception());
-}
-
 ProfileFailure wrapped(const ProfileFailure& failure) {
     return unexpectedProfileFailure(makeErrorPtr(failure));
 }
@@ -107,7 +103,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::init() {
         for (const QString& name : configs.entryList({QStringLiteral("*.json")}, QDir::Files))
             QFile::setPermissions(configs.filePath(name), kUserOnly);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     co_return {};
 }
@@ -118,7 +114,7 @@ TaskEither<std::optional<ProfileEntity>, ProfileFailure> ProfileRepositoryImpl::
         const auto entry = co_await dao->getById(id);
         co_return entityOf(entry);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 
@@ -158,7 +154,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
             co_return std::unexpected(invalidConfig(checked.error()));
         QFile::setPermissions(path, kUserOnly);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     co_return {};
 }
@@ -174,7 +170,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content
         co_await writeTempFile(tempPath, content);
         record = co_await parser->addLocal(content, id, tempPath);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     if (!record)
         co_return std::unexpected(wrapped(record.error()));
@@ -193,7 +189,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::upsertRemote(QString lin
     try {
         stored = entityOf(co_await dao->getByUrl(link));
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     if (!stored || !stored->remote())
         co_return co_await addRemote(std::move(link), std::move(userOverride), std::move(cancelToken));
@@ -209,7 +205,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::update(QString id, std::
     try {
         stored = entityOf(co_await m_profileDataSource->getById(id));
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     if (!stored || !stored->remote())
         co_return std::unexpected(ProfileNotFoundFailure{});
@@ -265,7 +261,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString
         }
         newConfig.keep();
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     co_return {};
 }
@@ -277,7 +273,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
     try {
         stored = entityOf(co_await dao->getById(profile.id()));
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     if (!stored || stored->type() != profile.type())
         co_return std::unexpected(ProfileNotFoundFailure{});
@@ -293,7 +289,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
         std::visit([&profile](auto& copy) { copy.userOverride = profile.userOverride(); }, edited.variant());
         record = ProfileParser::offlineUpdate(edited, tempPath);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     if (!record)
         co_return std::unexpected(record.error());
@@ -307,7 +303,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::setAsActive(QString id) 
         active.active = true;
         co_await dao->edit(id, active);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     co_return {};
 }
@@ -318,7 +314,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::deleteById(QString id, b
     try {
         co_await dao->deleteById(id, wasActive);
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
     // The row is gone either way; a configuration that is missing already leaves nothing to remove.
     if (QFile::exists(path) && !QFile::remove(path))
@@ -337,7 +333,7 @@ TaskEither<QString, ProfileFailure> ProfileRepositoryImpl::generateConfig(QStrin
         QString text = *config;
         co_return text;
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 
@@ -353,7 +349,7 @@ TaskEither<QString, ProfileFailure> ProfileRepositoryImpl::getRawConfig(QString 
         QString text = co_await onIoThread(std::move(read));
         co_return text;
     } catch (...) {
-        co_return std::unexpected(unexpectedFailure());
+        co_return std::unexpected(unexpectedProfileFailure());
     }
 }
 

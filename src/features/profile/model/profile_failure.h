@@ -7,6 +7,7 @@
 #include "features/settings/data/config_option_failure.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <variant>
 
@@ -51,5 +52,9 @@ ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
 
 // The unexpected case for an error caught at the repository boundary.
 ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace = {});
+// The same for the exception being handled.
+inline ProfileFailure unexpectedProfileFailure() {
+    return unexpectedProfileFailure(std::current_exception());
+}
 
 } // namespace zelno

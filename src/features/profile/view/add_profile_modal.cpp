@@ -38,7 +38,7 @@ const Logger& sheetLogger() {
 }
 
 // Starts an add nobody waits for; what it raises is logged.
-void startLogged(QCoro::Task<> task) {
+void startAdd(QCoro::Task<> task) {
     detach(std::move(task), QStringLiteral("adding a profile"), sheetLogger());
 }
 
@@ -115,7 +115,7 @@ AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QSt
     if (link && !loadingAtStart) {
         QTimer::singleShot(linkDelay, this, [this, text = *link] {
             if (isVisible())
-                startLogged(m_container.notifier(addProfileNotifierProvider).addClipboard(text));
+                startAdd(m_container.notifier(addProfileNotifierProvider).addClipboard(text));
         });
     }
 }
@@ -132,7 +132,7 @@ AddProfileManual* AddProfileModal::makeManual() {
     connect(manual, &AddProfileManual::closeRequested, this,
             [this] { m_container.notifier(addProfilePageNotifierProvider).goOptions(); });
     connect(manual, &AddProfileManual::submitted, this, [this](QString url, UserOverride userOverride) {
-        startLogged(m_container.notifier(addProfileNotifierProvider).addManual(std::move(url), userOverride));
+        startAdd(m_container.notifier(addProfileNotifierProvider).addManual(std::move(url), userOverride));
     });
     return manual;
 }
@@ -204,7 +204,7 @@ void AddProfileModal::pickFile() {
 }
 
 void AddProfileModal::addText(QString text) {
-    startLogged(m_container.notifier(addProfileNotifierProvider).addClipboard(std::move(text)));
+    startAdd(m_container.notifier(addProfileNotifierProvider).addClipboard(std::move(text)));
 }
 
 } // namespace zelno

@@ -16,9 +16,9 @@ namespace zelno {
 
 namespace {
 
-constexpr int kRadius = 16;
+constexpr int kCardRadius = 16;
 constexpr int kMinimumHeight = 48;
-constexpr int kBarHeight = 6;
+constexpr int kUsageBarHeight = 6;
 constexpr int kPaddingTop = 10;
 constexpr int kPaddingBottom = 10;
 constexpr int kPaddingStart = 12;
@@ -80,7 +80,7 @@ QSize ProfileTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const int lines = static_cast<int>(nameLines(profile.name(), name, bodyWidth(width)).size());
     int height = kPaddingTop + lines * QFontMetrics(name).lineSpacing() + kPaddingBottom;
     if (hasSubscriptionLine(profile))
-        height += 4 + kBarHeight + 4 + QFontMetrics(lineFont(option.font)).lineSpacing() + 4;
+        height += 4 + kUsageBarHeight + 4 + QFontMetrics(lineFont(option.font)).lineSpacing() + 4;
     height = std::max(height, kMinimumHeight) + gap;
     if (index.row() == index.model()->rowCount() - 1)
         height += m_trailingRoom;
@@ -115,7 +115,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setRenderHint(QPainter::Antialiasing);
 
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     if (!profile.active())
         painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, 40));
     QColor face = palette.color(QPalette::Base);
@@ -162,22 +162,22 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (withLine) {
         const SubscriptionInfo& info = *profile.remote()->subInfo;
         y += 4;
-        const QRectF track(body.left(), y, body.width(), kBarHeight);
+        const QRectF track(body.left(), y, body.width(), kUsageBarHeight);
         QColor trackColour = palette.color(QPalette::Highlight);
         trackColour.setAlphaF(0.2);
         painter->setPen(Qt::NoPen);
         painter->setBrush(trackColour);
-        painter->drawRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
+        painter->drawRoundedRect(track, kUsageBarHeight / 2.0, kUsageBarHeight / 2.0);
         const double used = std::clamp(info.ratio(), 0.0, 1.0);
         if (used > 0) {
             QRectF filled = track;
-            filled.setWidth(std::max(track.width() * used, double(kBarHeight)));
+            filled.setWidth(std::max(track.width() * used, double(kUsageBarHeight)));
             if (direction == Qt::RightToLeft)
                 filled.moveRight(track.right());
             painter->setBrush(palette.color(QPalette::Highlight));
-            painter->drawRoundedRect(filled, kBarHeight / 2.0, kBarHeight / 2.0);
+            painter->drawRoundedRect(filled, kUsageBarHeight / 2.0, kUsageBarHeight / 2.0);
         }
-        y += kBarHeight + 4;
+        y += kUsageBarHeight + 4;
         const SubscriptionLine texts = subscriptionLineOf(info, *m_translations);
         const QFont small = lineFont(option.font);
         painter->setFont(small);

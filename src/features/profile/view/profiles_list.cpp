@@ -31,7 +31,7 @@ const Logger& listLogger() {
 }
 
 // Starts a profile action nobody waits for; what it raises is logged.
-void startLogged(QCoro::Task<> task) {
+void startProfileAction(QCoro::Task<> task) {
     detach(std::move(task), QStringLiteral("in a profile action"), listLogger());
 }
 
@@ -130,8 +130,8 @@ void ProfilesList::select(int row) {
     m_selecting.insert(id);
     std::weak_ptr<bool> alive = m_alive;
     QPointer<ProfilesList> self(this);
-    startLogged([](ProviderContainer& container, QString id, std::weak_ptr<bool> alive,
-                   QPointer<ProfilesList> self) -> QCoro::Task<> {
+    startProfileAction([](ProviderContainer& container, QString id, std::weak_ptr<bool> alive,
+                          QPointer<ProfilesList> self) -> QCoro::Task<> {
         auto selection = profile_tile_actions::select(container, id, [alive] { return !alive.expired(); });
         co_await std::move(selection);
         if (self)
@@ -148,14 +148,14 @@ void ProfilesList::openMenu(int row, const QPoint& globalPosition) {
     std::weak_ptr<bool> alive = m_alive;
     QPointer<ProfilesList> self(this);
     ProfileMenuActions actions{
-        .update = [&container, profile] { startLogged(profile_tile_actions::update(container, profile)); },
+        .update = [&container, profile] { startProfileAction(profile_tile_actions::update(container, profile)); },
         .copyLink =
             [&container, profile, alive] {
-                startLogged(
+                startProfileAction(
                     profile_tile_actions::copyShareLink(container, profile, [alive] { return !alive.expired(); }));
             },
-        .showQr = [&container, profile] { startLogged(profile_tile_actions::showShareQr(container, profile)); },
-        .copyJson = [&container, profile] { startLogged(profile_tile_actions::exportJson(container, profile)); },
+        .showQr = [&container, profile] { startProfileAction(profile_tile_actions::showShareQr(container, profile)); },
+        .copyJson = [&container, profile] { startProfileAction(profile_tile_actions::exportJson(container, profile)); },
         .edit =
             [&container, profile, self] {
                 if (container.read(isMobileBreakpointProvider).value_or(false) && self)
@@ -163,7 +163,8 @@ void ProfilesList::openMenu(int row, const QPoint& globalPosition) {
                 container.read(routerNotifierProvider)
                     ->goNamed(QStringLiteral("profileDetails"), {{QStringLiteral("id"), profile.id()}});
             },
-        .remove = [&container, profile] { startLogged(profile_tile_actions::confirmDelete(container, profile)); },
+        .remove = [&container,
+                   profile] { startProfileAction(profile_tile_actions::confirmDelete(container, profile)); },
     };
     popUpMenu(profileMenuItems(profile, *m_translations, actions), globalPosition, this);
 }
