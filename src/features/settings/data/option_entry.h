@@ -19,8 +19,8 @@ void declareOptionPreference(OptionPreference preference);
 // and the path under which the options file carries it. Declaring it with a path adds it to what export, import
 // and reset work on; a secret one is left out of an anonymous export. It is the preference's provider itself:
 //
-//   const OptionEntry<qint64> ConfigOptions::mtu{{.key = QStringLiteral("mtu"), .defaultValue = 9000},
-//                                                QStringLiteral("mtu")};
+//   static inline const OptionEntry<qint64> mtu{{.key = QStringLiteral("mtu"), .defaultValue = 9000},
+//                                               QStringLiteral("mtu")};
 //   ref.watch(ConfigOptions::mtu);
 template <typename T, typename P = T> class OptionEntry final : public NotifierProvider<PreferencesNotifier<T, P>> {
 public:
