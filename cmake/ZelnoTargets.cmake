@@ -35,9 +35,10 @@ function(zelno_check_layering)
 endfunction()
 
 # One GoogleTest executable per area; tests are listed at test time so the build does not run them. Headless tests
-# run on a QCoreApplication; VIEW marks a binary whose tests draw widgets and need a QApplication.
+# run on a QCoreApplication; VIEW marks a binary whose tests draw widgets and need a QApplication. RESOURCE_LOCK names
+# something only one test at a time may hold, such as a fixed port.
 function(zelno_test name)
-  cmake_parse_arguments(ARG "VIEW" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "VIEW" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_VIEW)
     set(main zelno_view_test_main)
@@ -46,6 +47,10 @@ function(zelno_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock zelno_test_support ${main})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${lock})
 endfunction()
