@@ -36,6 +36,14 @@ void advanceWithEvents(VirtualScheduler& scheduler, Millis duration, Millis step
     scheduler.runDue();
 }
 
+void runOutTheClock(VirtualScheduler& scheduler) {
+    using namespace std::chrono_literals;
+    for (Millis passed(0); scheduler.pendingCount() > 0 && passed < 24h; passed += 1min) {
+        scheduler.advance(1min);
+        QCoreApplication::processEvents();
+    }
+}
+
 Millis runTaskAdvancing(VirtualScheduler& scheduler, QCoro::Task<void> task, Millis step) {
     auto finished = std::make_shared<bool>(false);
     [](QCoro::Task<void> inner, std::shared_ptr<bool> done) -> QCoro::Task<> {

@@ -43,6 +43,10 @@ void runTask(QCoro::Task<void> task, Millis limit = Millis(10000));
 // Advances virtual time in small steps, letting Qt deliver queued events in between.
 void advanceWithEvents(VirtualScheduler& scheduler, Millis duration, Millis step = Millis(10));
 
+// Moves virtual time on (at most a day) until nothing waits on it: a coroutine still sleeping when a test ends would
+// otherwise never end and leak, where real time would end it. Call once the container is gone.
+void runOutTheClock(VirtualScheduler& scheduler);
+
 // Runs `task` to its end while virtual time moves on in `step`s, letting real socket traffic settle before each
 // step; returns the virtual time it took. Throws when it has not ended after 20 s of real time.
 Millis runTaskAdvancing(VirtualScheduler& scheduler, QCoro::Task<void> task, Millis step = Millis(10));

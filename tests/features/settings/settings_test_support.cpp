@@ -48,6 +48,7 @@ void SettingsFixture::TearDown() {
         QCoreApplication::processEvents();
     }
     container.reset();
+    runOutTheClock(*time);
     time.reset();
 }
 

@@ -46,6 +46,7 @@ void DesktopFixture::TearDown() {
         QCoreApplication::processEvents();
     }
     container.reset();
+    runOutTheClock(*time);
     time.reset();
 }
 
