@@ -8,6 +8,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zelno {
 
@@ -25,10 +28,19 @@ namespace {
 // Each block a mapping of its own, so it goes back to the system when freed, whatever malloc's thresholds are by now.
 void* mapBlock(std::size_t size) {
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    if (block == MAP_FAILED)
+        return nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker does not look into mappings by itself, and the answer's strings are reached only from here.
+    __lsan_register_root_region(block, size);
+#endif
+    return block;
 }
 
 void unmapBlock(void* block, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(block, size);
+#endif
     munmap(block, size);
 }
 #endif

@@ -1,7 +1,12 @@
 #include "core_service_fixture.h"
+#include "quorvelcore/grpc_call.h"
 
 #include <QFile>
 #include <grpcpp/create_channel.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zelno::test {
 namespace {
@@ -72,6 +77,20 @@ TEST_F(LargeGroupTest, TheActiveGroupsArriveToo) {
     ASSERT_TRUE(waitUntil([&] { return !groups.isEmpty(); }, Millis(20000)));
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].items_size(), kOutbounds);
+}
+
+// A large answer's strings are on the heap and reached only from its arena's blocks, which are mappings of their own:
+// the leak checker has to see into them, or every listing still held when it looks is reported as leaked.
+TEST(AnswerArena, AHeldAnswerIsNoLeak) {
+    detail::AnswerSlot<qcore::OutboundGroup, std::shared_ptr<const qcore::OutboundGroup>> slot;
+    qcore::OutboundGroup* answer = slot.next();
+    for (int index = 0; index < 100; ++index)
+        answer->add_items()->set_tagdisplay("🇯🇵 Japan, Tokyo #" + std::to_string(index) + " | VLESS Reality");
+    const std::shared_ptr<const qcore::OutboundGroup> held = slot.take();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    EXPECT_EQ(held->items(99).tagdisplay(), "🇯🇵 Japan, Tokyo #99 | VLESS Reality");
 }
 
 } // namespace
