@@ -59,11 +59,14 @@ protected:
         ASSERT_TRUE(impl);
         const auto setUp = runTask(impl->setup());
         ASSERT_TRUE(setUp.has_value()) << textOf(setUp.error()).toStdString();
-        // The restart logs the old listener's cancel at error; the new one's first answer comes at debug.
-        ASSERT_TRUE(waitUntil([this] {
-            const QStringList lines = linesOf(QStringLiteral("QuorvelCoreService")).filter(QStringLiteral(": status"));
-            return !lines.isEmpty() && lines.last().startsWith(u'D');
-        }));
+        ASSERT_TRUE(waitUntil([this] { return statusListenerAnswered(); }));
+    }
+
+    // Whether the core's status listener, as last restarted, has given its first answer: a restart logs the old
+    // listener's cancel at error, each answer comes at debug.
+    bool statusListenerAnswered() const {
+        const QStringList lines = linesOf(QStringLiteral("QuorvelCoreService")).filter(QStringLiteral(": status"));
+        return !lines.isEmpty() && lines.last().startsWith(u'D');
     }
 
     void TearDown() override {

@@ -87,12 +87,19 @@ TEST_F(ConnectionNotifierTest, PressingConnectTwiceQuicklyStartsTheCoreOnce) {
     EXPECT_EQ(callCount("Start"), 1);
 }
 
+// The start restarts the core's status listener, whose first answer replays the stopped core and replaces the value
+// the notifier holds then. A user closes the alert long after that answer; the fake host waits for it too, or on a
+// loaded machine the answer could come after the error and replace it.
 TEST_F(ConnectionNotifierTest, ADeniedStartShowsTheMissingPermissionAlertAndEndsInTheErrorValue) {
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
     answerStart(qcore::START_SERVICE, "permission denied");
+    dialogHost->holdOpen = std::make_shared<Completion<void>>();
 
     runTask(connection().toggleConnection());
 
+    ASSERT_TRUE(waitUntil([this] { return !dialogHost->dialogs.empty() && statusListenerAnswered(); }, Millis(10000)));
+    EXPECT_FALSE(connectionValue().isError()) << "the value becomes error only once the alert is closed";
+    std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
     EXPECT_EQ(shownDialogs(),
               QStringList{QStringLiteral(
