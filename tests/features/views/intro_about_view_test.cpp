@@ -194,8 +194,11 @@ TEST(CountryFlagTest, RoundFlagsForTwoLetterCodesOnly) {
     EXPECT_EQ(qAlpha(image.pixel(20, 20)), 255);
     for (const char* code : {"", "I", "IRN", "1r", "zz"})
         EXPECT_TRUE(CountryFlag::pixmap(QString::fromUtf8(code), 40).isNull()) << code;
-    EXPECT_FALSE(CountryFlag::byTitle(QStringLiteral("China (cn)")).isNull());
-    EXPECT_TRUE(CountryFlag::byTitle(QStringLiteral("Other")).isNull());
+    for (const char* title : {"China (cn)", "(ir)", "Iran (a) (ir)"})
+        EXPECT_FALSE(CountryFlag::byTitle(QString::fromUtf8(title)).isNull()) << title;
+    for (const char* title :
+         {"Other", "China (cn) ", "China (cn", "China ()", "China (a)ir)", "China (a(cn)", "China (cnn)", ")"})
+        EXPECT_TRUE(CountryFlag::byTitle(QString::fromUtf8(title)).isNull()) << title;
 }
 
 class AboutPageTest : public IntroAboutViewTest {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QSvgRenderer>
+#include <algorithm>
 
 // Outside any namespace, as Qt's resource initialiser requires.
 static void initFlagResources() {
@@ -15,8 +15,8 @@ namespace zelno {
 QPixmap CountryFlag::pixmap(const QString& countryCode, int size, qreal devicePixelRatio) {
     static const bool initialised = (initFlagResources(), true);
     Q_UNUSED(initialised);
-    static const QRegularExpression twoLetters(QStringLiteral("^[A-Za-z]{2}$"));
-    if (!twoLetters.match(countryCode).hasMatch())
+    const auto isAsciiLetter = [](QChar c) { return c.isLetter() && c.unicode() < 0x80; };
+    if (countryCode.size() != 2 || !std::all_of(countryCode.cbegin(), countryCode.cend(), isAsciiLetter))
         return {};
     QSvgRenderer renderer(QStringLiteral(":/flags/") + countryCode.toLower() + QStringLiteral(".svg"));
     if (!renderer.isValid())
@@ -36,9 +36,15 @@ QPixmap CountryFlag::pixmap(const QString& countryCode, int size, qreal devicePi
 }
 
 QPixmap CountryFlag::byTitle(const QString& title, int size, qreal devicePixelRatio) {
-    static const QRegularExpression endingCode(QStringLiteral("\\(([^)]+)\\)$"));
-    const auto match = endingCode.match(title);
-    return match.hasMatch() ? pixmap(match.captured(1), size, devicePixelRatio) : QPixmap();
+    // The code is what the last "(...)" at the end holds. Found by hand: the intro shows a flag, and a regular
+    // expression would be its start's only one (half a MiB of resident code).
+    if (title.size() < 3 || !title.endsWith(u')'))
+        return {};
+    const qsizetype close = title.size() - 1;
+    const qsizetype open = title.indexOf(u'(', title.lastIndexOf(u')', close - 1) + 1);
+    if (open < 0 || open + 1 >= close)
+        return {};
+    return pixmap(title.sliced(open + 1, close - open - 1), size, devicePixelRatio);
 }
 
 } // namespace zelno

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -123,8 +122,10 @@ QString countryFromZoneName(const QString& name, int utcOffsetMinutes) {
 } // namespace
 
 SystemLocaleParts RegionDetector::parseLocale(const QString& localeName) {
-    static const QRegularExpression separators(QStringLiteral("[_.-]"));
-    const QStringList parts = localeName.split(separators);
+    // Split by hand: a regular expression here would be the intro's only one, and its code is half a MiB resident.
+    QString separated = localeName;
+    separated.replace(u'.', u'_').replace(u'-', u'_');
+    const QStringList parts = separated.split(u'_');
     SystemLocaleParts locale{parts.constFirst().toLower(), {}};
     const auto country =
         std::find_if(parts.cbegin() + 1, parts.cend(), [](const QString& part) { return part.size() == 2; });

@@ -100,8 +100,11 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::init() {
         // an earlier version left them open.
         QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QDir configs(directory);
-        for (const QString& name : configs.entryList({QStringLiteral("*.json")}, QDir::Files))
-            QFile::setPermissions(configs.filePath(name), kUserOnly);
+        // Matched by hand: a name filter compiles a regular expression, which costs every start half a MiB of code.
+        for (const QString& name : configs.entryList(QDir::Files)) {
+            if (name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+                QFile::setPermissions(configs.filePath(name), kUserOnly);
+        }
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());
     }
