@@ -1,11 +1,10 @@
+#include "app_home.h"
 #include "log_lines.h"
 #include "test_support.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace zelno;
@@ -19,24 +18,10 @@ class AppProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("ZELNO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        home.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void start() {
-        app.setProcessEnvironment(environment);
-        app.setProgram(QStringLiteral(ZELNO_APP_BINARY));
-        app.start();
-        ASSERT_TRUE(app.waitForStarted());
-    }
+    void start() { ASSERT_TRUE(home.start(app, QStringLiteral(ZELNO_APP_BINARY))); }
 
     // Standard output up to now.
     QString output() {
@@ -46,8 +31,7 @@ protected:
 
     QString dataFile(const QString& name) const { return home.filePath(QStringLiteral("data/ZelnoVPN/") + name); }
 
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    AppHome home;
     QProcess app;
     QString console;
 };

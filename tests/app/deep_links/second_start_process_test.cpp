@@ -1,10 +1,10 @@
+#include "app_home.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace zelno;
@@ -18,31 +18,11 @@ class SecondStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        display.setProgram(QStringLiteral("Xvfb"));
-        display.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        display.start();
-        ASSERT_TRUE(display.waitForStarted()) << "Xvfb is missing: scripts/install-deps installs it";
-        QByteArray number;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                number += display.readAllStandardOutput();
-                return number.contains('\n');
-            },
-            10s));
-        environment.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("ZELNO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        const auto shown = display.start();
+        ASSERT_TRUE(shown) << shown.error().toStdString();
+        home.environment.insert(QStringLiteral("DISPLAY"), *shown);
+        home.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        home.environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
     }
 
     void TearDown() override {
@@ -50,8 +30,6 @@ protected:
             process->kill();
             process->waitForFinished();
         }
-        display.terminate();
-        display.waitForFinished();
     }
 
     void startFirst() {
@@ -70,16 +48,12 @@ protected:
     }
 
     void start(QProcess& process, const QStringList& arguments) {
-        process.setProcessEnvironment(environment);
-        process.setProgram(QStringLiteral(ZELNO_APP_BINARY));
-        process.setArguments(arguments);
-        process.start();
-        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(home.start(process, QStringLiteral(ZELNO_APP_BINARY), arguments));
     }
 
-    QTemporaryDir home;
-    QProcess display;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Declared first so that it ends last, after the apps shown on it.
+    VirtualDisplay display;
+    AppHome home;
     QProcess first;
     QProcess second;
     QString console;

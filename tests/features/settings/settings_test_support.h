@@ -7,13 +7,12 @@
 #include "fakes/fake_connection.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_secret_store.h"
-#include "log_capture.h"
 #include "recording_observer.h"
 #include "state/providers.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -42,12 +41,9 @@ public:
 inline const auto runningFlagProvider = NotifierProvider<RunningFlag>(QStringLiteral("runningFlagProvider"));
 
 // An opened preference store in a temporary folder with a fake secret storage, and a container whose ports are
-// fakes. Virtual time runs while the fixture lives.
-class SettingsFixture : public testing::Test {
+// fakes.
+class SettingsFixture : public StoreFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // A fresh container over the store; `storeFile` is what the store file holds before opening.
     ProviderContainer& open(const QByteArray& storeFile = {}, std::vector<Override> extra = {});
     void setRunning(bool running);
@@ -55,19 +51,13 @@ protected:
         runTask(container->notifier(entry).update(std::move(value)));
     }
     SingboxConfigOption record();
-    QByteArray storeFileBytes() const;
-    QString storePath() const { return directory.filePath(QStringLiteral("shared_preferences.json")); }
 
-    QTemporaryDir directory;
-    std::unique_ptr<VirtualScheduler> time;
     std::shared_ptr<FakeSecretStore> secretStore = std::make_shared<FakeSecretStore>();
-    std::shared_ptr<LogCapture> logs = std::make_shared<LogCapture>();
     RecordingObserver observer;
     std::shared_ptr<ConnectionCalls> connection = std::make_shared<ConnectionCalls>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<RecordedToasts> toasts = std::make_shared<RecordedToasts>();
-    std::unique_ptr<ProviderContainer> container;
 };
 
 } // namespace zelno::test

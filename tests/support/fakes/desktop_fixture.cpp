@@ -2,12 +2,9 @@
 
 #include "core/app_info/environment.h"
 #include "core/localization/locale_preferences.h"
-#include "core/logger/log_root.h"
 #include "platform/auto_start_port.h"
 #include "platform/url_scheme_registrar.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -33,33 +30,8 @@ void SlowDisk::release() {
     *m_released = true;
 }
 
-void DesktopFixture::SetUp() {
-    ASSERT_TRUE(directory.isValid());
-    LogRoot::install(logs, LoggerLevel::All);
-    time = std::make_unique<VirtualScheduler>();
-}
-
-void DesktopFixture::TearDown() {
-    // Store writes still under way must not reach the next test.
-    for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
-    container.reset();
-    runOutTheClock(*time);
-    time.reset();
-}
-
 ProviderContainer& DesktopFixture::open(const QByteArray& storeFile, std::vector<Override> extra) {
-    container.reset();
-    if (!storeFile.isEmpty()) {
-        QFile file(storePath());
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(storeFile);
-    }
-    const auto preferences = runTask(SharedPreferences::open(storePath(), nullptr));
     std::vector<Override> overrides{
-        sharedPreferencesProvider.overrideWithValue(preferences),
         environmentProvider.overrideWithValue(Environment::dev),
         windowPortProvider.overrideWithValue(window),
         systemTrayPortProvider.overrideWithValue(tray),
@@ -71,14 +43,9 @@ ProviderContainer& DesktopFixture::open(const QByteArray& storeFile, std::vector
     };
     for (Override& override : extra)
         overrides.push_back(std::move(override));
-    container = std::make_unique<ProviderContainer>(std::move(overrides));
+    openContainer(storeFile, nullptr, std::move(overrides));
     runTask(container->future(translationsProvider));
     return *container;
-}
-
-QByteArray DesktopFixture::storeFileBytes() const {
-    QFile file(storePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList DesktopFixture::linesOf(const QString& logger) const {
