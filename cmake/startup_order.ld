@@ -595,6 +595,7 @@ SECTIONS
       .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_18entityOfERKSt8optionalINS_12ProfileEntryEE
       .text._ZN5zelno12_GLOBAL__N_18firstRowERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
+      .text._ZN5zelno12_GLOBAL__N_18iconFontEv
       .text._ZN5zelno12_GLOBAL__N_18joinPathERK7QStringS3_
       .text._ZN5zelno12_GLOBAL__N_18statusOfERKNS_10CoreStatusE
       .text._ZN5zelno12_GLOBAL__N_19demangledERKSt9type_info
@@ -1339,7 +1340,6 @@ SECTIONS
       .text._ZN5zelno3Ref5watchINS_14FutureProviderISt10shared_ptrINS_17SharedPreferencesEEEEEENT_5ValueERKS7_
       .text._ZN5zelno5Icons11isAvailableEv
       .text._ZN5zelno5Icons4iconENS_4IconERK6QColorS4_
-      .text._ZN5zelno5Icons6familyEv
       .text._ZN5zelno5Icons6pixmapENS_4IconEiRK6QColord
       .text._ZN5zelno5Timer6cancelEv
       .text._ZN5zelno6Logger25installFrameworkErrorHookEv

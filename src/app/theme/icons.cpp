@@ -1,9 +1,11 @@
 #include "app/theme/icons.h"
 
-#include <QFontDatabase>
+#include <QFile>
+#include <QGlyphRun>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QRawFont>
 
 namespace zelno {
 
@@ -12,14 +14,21 @@ namespace {
 const QString fontFile =
     QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
-QString loadFamily() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Material Icons")))
-        return QStringLiteral("Material Icons");
-    const int id = QFontDatabase::addApplicationFont(fontFile);
-    if (id < 0)
+// The packaged TrueType file, mapped, read through a font of its own rather than the system's family of the same
+// name: the system's first file for that family can be its WOFF2 twin, which FreeType unpacks into 340 KiB of memory.
+QRawFont loadFont() {
+    auto* file = new QFile(fontFile);
+    const uchar* mapped = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
+    if (!mapped)
         return {};
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? QString() : families.front();
+    return QRawFont(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file->size()), 16);
+}
+
+// Kept, with the mapped file, to the end of the process: destroyed as a static, it would outlive the toolkit's font
+// library.
+const QRawFont& iconFont() {
+    static const QRawFont* font = new QRawFont(loadFont());
+    return *font;
 }
 
 // Draws the glyph at the size asked, when it is asked: an icon shown at one size keeps one picture, shared through
@@ -72,13 +81,8 @@ private:
 
 } // namespace
 
-QString Icons::family() {
-    static const QString loaded = loadFamily();
-    return loaded;
-}
-
 bool Icons::isAvailable() {
-    return !family().isEmpty();
+    return iconFont().isValid();
 }
 
 QPixmap Icons::pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio) {
@@ -87,14 +91,22 @@ QPixmap Icons::pixmap(Icon icon, int size, const QColor& colour, qreal devicePix
     pixmap.fill(Qt::transparent);
     if (!isAvailable())
         return pixmap;
-    QFont font(family());
+    QRawFont font = iconFont();
     font.setPixelSize(size);
-    font.setStyleStrategy(QFont::NoFontMerging);
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(static_cast<char16_t>(icon))));
+    if (glyphs.isEmpty())
+        return pixmap;
+    // Centred as text is in a square: the advance across, the line's ascent and descent down.
+    const qreal advance = font.advancesForGlyphIndexes(glyphs).constFirst().x();
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, 0)});
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(icon))));
+    painter.drawGlyphRun(QPointF((size - advance) / 2, (size - font.ascent() - font.descent()) / 2 + font.ascent()),
+                         run);
     return pixmap;
 }
 

@@ -74,7 +74,6 @@ class Icons final {
 public:
     Icons() = delete;
 
-    static QString family();
     static bool isAvailable();
     static QPixmap pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio = 1.0);
     // `selected` paints the checked (on) state.
