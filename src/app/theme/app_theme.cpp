@@ -5,6 +5,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+// Outside any namespace, as Qt's resource initialiser requires.
+static void initThemeImages() {
+    Q_INIT_RESOURCE(theme_images);
+}
+
 namespace zelno {
 
 namespace {
@@ -22,6 +27,12 @@ QString css(const QColor& colour) {
 QColor faded(QColor colour, double opacity) {
     colour.setAlphaF(opacity);
     return colour;
+}
+
+// A stylesheet takes images from files only: one check mark for each colour drawn on the accent.
+QString checkMarkFile(const QColor& onPrimary) {
+    return onPrimary.lightness() < 128 ? QStringLiteral(":/theme/check_mark_black.svg")
+                                       : QStringLiteral(":/theme/check_mark_white.svg");
 }
 
 } // namespace
@@ -150,6 +161,10 @@ QRadioButton::indicator:checked {
     background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
                                 stop: 0 %PRIMARY%, stop: 0.55 %PRIMARY%, stop: 0.65 transparent);
 }
+QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %ON_SURFACE_VARIANT%; border-radius: 4px; }
+QCheckBox::indicator:checked { border-color: %PRIMARY%; background: %PRIMARY%; image: url(%CHECK_MARK%); }
+QCheckBox::indicator:disabled { border-color: %DISABLED%; }
+QCheckBox::indicator:checked:disabled { background: %DISABLED%; }
 QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
     background: %PRIMARY_FOCUS%; border-radius: 8px;
 }
@@ -220,6 +235,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%PRIMARY_STRONG%"), css(spec.primary.darker(110)))
         .replace(QStringLiteral("%PRIMARY%"), css(spec.primary))
         .replace(QStringLiteral("%ON_PRIMARY%"), css(spec.onPrimary))
+        .replace(QStringLiteral("%CHECK_MARK%"), checkMarkFile(spec.onPrimary))
         .replace(QStringLiteral("%DISABLED%"), css(faded(spec.onSurface, 0.38)))
         .replace(QStringLiteral("%TONAL%"), css(spec.surfaceContainerHighest))
         .replace(QStringLiteral("%OUTLINE_STRONG%"), css(strongOutline))
@@ -238,6 +254,8 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
 }
 
 void AppTheme::apply(QApplication& application, const ThemeSpec& spec) {
+    static const bool imagesReady = (initThemeImages(), true);
+    Q_UNUSED(imagesReady);
     if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(spec.fontFamily);

@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,66 @@ TEST_F(ShellViewTest, APickerMarksItsChoiceInTheAccentColourInBothThemes) {
         EXPECT_NE(indicatorCentre(rows.at(0)), accent) << nameOf(mode).toStdString();
         QTest::keyClick(overlay(), Qt::Key_Escape);
         EXPECT_EQ(runTask(std::move(picker)), std::nullopt);
+    }
+}
+
+// Unticked: a rounded square outline in the muted text colour. Ticked: filled with the accent, with a check mark in
+// the colour drawn on the accent. Disabled: the outline dimmed.
+TEST_F(ShellViewTest, CheckboxesTickInTheAccentColourInBothThemes) {
+    start();
+    const QColor accent(0x00, 0xC8, 0x53);
+    struct Colours {
+        AppThemeMode mode;
+        QColor muted;
+        QColor onAccent;
+    };
+    for (const Colours& theme : {Colours{AppThemeMode::dark, QColor(0xB3, 0xB3, 0xB3), Qt::black},
+                                 Colours{AppThemeMode::light, QColor(0x41, 0x49, 0x41), Qt::white}}) {
+        const std::string name = nameOf(theme.mode).toStdString();
+        runTask(container->notifier(themePreferencesProvider).changeThemeMode(theme.mode));
+        auto dialog = container->notifier(dialogNotifierProvider)
+                          .showSettingCheckbox(QStringLiteral("Block"), {config::quic}, {});
+        ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && overlay()->isVisible(); }));
+        const auto boxes = overlay()->findChildren<QCheckBox*>();
+        ASSERT_EQ(boxes.size(), 6);
+        QCheckBox* ticked = boxes.at(2);
+        QCheckBox* unticked = boxes.at(0);
+        ASSERT_TRUE(ticked->isChecked());
+        ASSERT_FALSE(unticked->isChecked());
+        const auto indicatorOf = [](QCheckBox* box) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        };
+        // The middle of the left edge is outline; a point inside near the top left corner is fill, clear of the mark.
+        const auto edge = [&](QCheckBox* box) {
+            const QRect indicator = indicatorOf(box);
+            return box->grab().toImage().pixelColor(indicator.left(), indicator.center().y());
+        };
+        const auto fill = [&](QCheckBox* box) {
+            const QRect indicator = indicatorOf(box);
+            return box->grab().toImage().pixelColor(indicator.topLeft() + QPoint(3, 4));
+        };
+        const auto showsColour = [&](QCheckBox* box, const QColor& colour) {
+            const QImage image = box->grab().toImage();
+            const QRect indicator = indicatorOf(box);
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    if (image.pixelColor(x, y) == colour)
+                        return true;
+            return false;
+        };
+
+        EXPECT_EQ(edge(unticked), theme.muted) << name;
+        EXPECT_FALSE(showsColour(unticked, accent)) << name;
+        EXPECT_EQ(edge(ticked), accent) << name;
+        EXPECT_EQ(fill(ticked), accent) << name;
+        EXPECT_TRUE(showsColour(ticked, theme.onAccent)) << name;
+        unticked->setEnabled(false);
+        EXPECT_NE(edge(unticked), theme.muted) << name;
+
+        QTest::keyClick(overlay(), Qt::Key_Escape);
+        EXPECT_EQ(runTask(std::move(dialog)), std::nullopt) << name;
     }
 }
 
