@@ -1,6 +1,7 @@
 #include "connection_fixture.h"
 #include "features/common/view/modal_overlay.h"
 #include "features/common/view/toggle_switch.h"
+#include "features/common/view/widget_dialog_host.h"
 #include "features/profile/model/profile_file.h"
 #include "features/profile/notifier/add_profile_notifier.h"
 #include "features/profile/view/add_profile_manual.h"
@@ -187,6 +188,29 @@ TEST_F(AddProfileModalTest, TheOptionsPageTakesOnlyItsOwnHeight) {
     AddProfileModal* modal = openSheet(std::nullopt);
     EXPECT_EQ(modal->height(), AddProfileOptions::buttonSize(modal->width()) + 52 + 32);
     EXPECT_LT(modal->height(), modal->manual()->sizeHint().height());
+}
+
+// Shown by the dialog host, under its handle, the sheet is no taller than the page at a narrow and a wide window:
+// no empty band between the buttons and the bar.
+TEST_F(AddProfileModalTest, TheSheetOfTheDialogHostTakesOnlyThePagesHeightAtEveryWidth) {
+    AddProfileModal::registerSheet();
+    WidgetDialogHost dialogs(&host, *container);
+    host.show();
+    for (const QSize size : {QSize(400, 800), QSize(1280, 900)}) {
+        host.resize(size);
+        auto shown = dialogs.showSheet(sheet::AddProfile{});
+        auto* modal = host.findChild<AddProfileModal*>();
+        ASSERT_TRUE(modal);
+        QTest::qWait(50);
+        EXPECT_EQ(modal->height(), AddProfileOptions::buttonSize(modal->width()) + 52 + 32) << size.width();
+        QTest::keyClick(host.findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
+        runTask(std::move(shown));
+        const QPointer<AddProfileModal> closed = modal;
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !closed;
+        }));
+    }
 }
 
 TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {

@@ -694,14 +694,15 @@ QCoro::Task<> WidgetDialogHost::showSheet(SheetRequest request) {
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     const auto content = s_sheetContents.find(request.index());
     if (content != s_sheetContents.end()) {
+        // The content sizes the sheet: a floor would leave an empty band below a short page.
         layout->addWidget(content->second(request, m_container), 1);
     } else {
         auto* title = new QLabel(sheetTitle(request, *translations), sheet);
         title->setProperty("role", QStringLiteral("headline"));
         layout->addWidget(title);
         layout->addStretch(1);
+        sheet->setMinimumHeight(isScrollControlled(request) ? 320 : 220);
     }
-    sheet->setMinimumHeight(isScrollControlled(request) ? 320 : 220);
     auto done = std::make_shared<Completion<bool>>();
     auto* overlay = new ModalOverlay(m_root, sheet, ModalOverlay::Kind::sheet);
     QObject::connect(overlay, &ModalOverlay::closed, [done] {
