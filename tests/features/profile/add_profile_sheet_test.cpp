@@ -213,6 +213,25 @@ TEST_F(AddProfileModalTest, TheSheetOfTheDialogHostTakesOnlyThePagesHeightAtEver
     }
 }
 
+TEST_F(AddProfileModalTest, TheWaitingViewKeepsTheSheetsHeight) {
+    TestHttpServer server;
+    server.answer({{.body = "vless://a@slow.example:1#Slow\n", .delay = std::chrono::milliseconds(1500)}});
+    AddProfileModal::registerSheet();
+    WidgetDialogHost dialogs(&host, *container);
+    host.resize(400, 800);
+    host.show();
+    auto shown = dialogs.showSheet(sheet::AddProfile{.url = server.url(QStringLiteral("/sub"))});
+    auto* modal = host.findChild<AddProfileModal*>();
+    ASSERT_TRUE(modal);
+    ASSERT_TRUE(waitUntil([&] { return modal->currentPage() == modal->loading(); }));
+    QTest::qWait(50);
+
+    EXPECT_EQ(modal->height(), AddProfileOptions::buttonSize(modal->width()) + 52 + 32);
+    modal->loading()->cancelButton()->click();
+    QTest::keyClick(host.findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
+    runTask(std::move(shown));
+}
+
 TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {
     AddProfileModal* modal = openSheet(std::nullopt);
     modal->options()->manualButton()->click();

@@ -142,8 +142,8 @@ QWidget* AddProfileModal::currentPage() const {
 }
 
 QSize AddProfileModal::sizeHint() const {
-    if (m_stack->currentWidget() != m_options)
-        return m_stack->currentWidget()->sizeHint();
+    if (m_stack->currentWidget() == m_manual)
+        return m_manual->sizeHint();
     const QWidget* top = window();
     const int windowWidth = top && top != this ? top->width() : kSheetMaxWidth;
     const int width = std::min(windowWidth, kSheetMaxWidth) - kSheetSideMargins;
@@ -160,7 +160,8 @@ QSize AddProfileModal::minimumSizeHint() const {
 }
 
 int AddProfileModal::heightForWidth(int width) const {
-    const QWidget* page = m_stack->currentWidget();
+    // The waiting view takes the options page's place at its height: the sheet does not jump while an add runs.
+    const QWidget* page = m_stack->currentWidget() == m_loading ? m_options : m_stack->currentWidget();
     return page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
 }
 
