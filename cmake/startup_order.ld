@@ -173,6 +173,7 @@ SECTIONS
       .text._ZN5zelno10ProfileDao18watchProfilesCountEv
       .text._ZN5zelno10ProfileDaoC1ESt10shared_ptrINS_2DbEE
       .text._ZN5zelno10ProfileDaoC2ESt10shared_ptrINS_2DbEE
+      .text._ZN5zelno10QrCodeView11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno10RouteMatchD1Ev
       .text._ZN5zelno10RouteMatchD2Ev
       .text._ZN5zelno10RouteTable5buildEbb
@@ -231,6 +232,8 @@ SECTIONS
       .text._ZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS3_vEE
       .text._ZN5zelno10regionNameENS_6RegionE
       .text._ZN5zelno10releaseKeyENS_7ReleaseE
+      .text._ZN5zelno11AppLogoView10paintEventEP11QPaintEvent
+      .text._ZN5zelno11AppLogoView11qt_metacastEPKc
       .text._ZN5zelno11BranchStack11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno11BranchStack11qt_metacastEPKc
       .text._ZN5zelno11BranchStack4showERKNS_10RouteMatchE
@@ -821,6 +824,7 @@ SECTIONS
       .text._ZN5zelno16ConnectionButton8setStateERKNS_18ConnectButtonStateE
       .text._ZN5zelno16ConnectionButtonC1EP7QWidget
       .text._ZN5zelno16ConnectionButtonC2EP7QWidget
+      .text._ZN5zelno16CustomTextScroll11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno16FirstFrameReport11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno16FirstFrameReport5watchER7QWidget
       .text._ZN5zelno16FirstFrameReportD0Ev
@@ -1340,6 +1344,7 @@ SECTIONS
       .text._ZN5zelno3Ref5watchINS_14FutureProviderISt10shared_ptrINS_17SharedPreferencesEEEEEENT_5ValueERKS7_
       .text._ZN5zelno5Icons11isAvailableEv
       .text._ZN5zelno5Icons4iconENS_4IconERK6QColorS4_
+      .text._ZN5zelno5Icons5paintER8QPainterNS_4IconERK5QRectRK6QColor
       .text._ZN5zelno5Icons6pixmapENS_4IconEiRK6QColord
       .text._ZN5zelno5Timer6cancelEv
       .text._ZN5zelno6Logger25installFrameworkErrorHookEv
@@ -1525,6 +1530,7 @@ SECTIONS
       .text._ZN5zelno7AppInfo5buildEPZNS0_5buildERNS_3RefEE39_ZN5zelno7AppInfo5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno7AppInfo5buildEPZNS0_5buildERNS_3RefEE39_ZN5zelno7AppInfo5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno7AppInfo5buildERNS_3RefE
+      .text._ZN5zelno7AppLogo5paintER8QPainterRK5QRect
       .text._ZN5zelno7AppLogo6pixmapEid
       .text._ZN5zelno7JsonMapC1Ev
       .text._ZN5zelno7JsonMapC2Ev
@@ -1747,6 +1753,7 @@ SECTIONS
       .text._ZNK5zelno10StreamSinkIN5qcore16CoreInfoResponseEE3addES2_
       .text._ZNK5zelno10StreamSinkINS_10CoreStatusEE3addES1_
       .text._ZNK5zelno10StreamSinkISt8optionalINS_12ProfileEntryEEE3addES3_
+      .text._ZNK5zelno11AppLogoView10metaObjectEv
       .text._ZNK5zelno11BranchStack10metaObjectEv
       .text._ZNK5zelno11BranchStack7pageForERK7QString
       .text._ZNK5zelno11CancelToken11isCancelledEv

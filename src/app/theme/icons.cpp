@@ -89,25 +89,32 @@ QPixmap Icons::pixmap(Icon icon, int size, const QColor& colour, qreal devicePix
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, icon, QRect(0, 0, size, size), colour);
+    return pixmap;
+}
+
+void Icons::paint(QPainter& painter, Icon icon, const QRect& square, const QColor& colour) {
     if (!isAvailable())
-        return pixmap;
+        return;
     QRawFont font = iconFont();
-    font.setPixelSize(size);
+    font.setPixelSize(square.height());
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(static_cast<char16_t>(icon))));
     if (glyphs.isEmpty())
-        return pixmap;
+        return;
     // Centred as text is in a square: the advance across, the line's ascent and descent down.
     const qreal advance = font.advancesForGlyphIndexes(glyphs).constFirst().x();
     QGlyphRun run;
     run.setRawFont(font);
     run.setGlyphIndexes(glyphs);
     run.setPositions({QPointF(0, 0)});
-    QPainter painter(&pixmap);
+    painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(colour);
-    painter.drawGlyphRun(QPointF((size - advance) / 2, (size - font.ascent() - font.descent()) / 2 + font.ascent()),
+    painter.drawGlyphRun(QPointF(square.x() + (square.width() - advance) / 2,
+                                 square.y() + (square.height() - font.ascent() - font.descent()) / 2 + font.ascent()),
                          run);
-    return pixmap;
+    painter.restore();
 }
 
 QIcon Icons::icon(Icon icon, const QColor& colour, const QColor& selected) {

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace zelno {
 
 // The icons the app uses, by meaning; each is a glyph of the packaged Material Icons font.
@@ -76,6 +78,8 @@ public:
 
     static bool isAvailable();
     static QPixmap pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio = 1.0);
+    // Paints the glyph centred in `square`, at its height.
+    static void paint(QPainter& painter, Icon icon, const QRect& square, const QColor& colour);
     // `selected` paints the checked (on) state.
     static QIcon icon(Icon icon, const QColor& colour, const QColor& selected = {});
 };

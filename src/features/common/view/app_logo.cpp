@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace zelno {
 
@@ -12,14 +13,28 @@ QPixmap AppLogo::pixmap(int size, qreal devicePixelRatio) {
     logo.setDevicePixelRatio(devicePixelRatio);
     logo.fill(Qt::transparent);
     QPainter painter(&logo);
+    paint(painter, QRect(0, 0, size, size));
+    return logo;
+}
+
+void AppLogo::paint(QPainter& painter, const QRect& square) {
+    const int size = std::min(square.width(), square.height());
+    const QRect badge(square.topLeft(), QSize(size, size));
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath badge;
-    badge.addRoundedRect(QRectF(0, 0, size, size), size * 0.24, size * 0.24);
-    painter.fillPath(badge, QColor(0x00, 0xC8, 0x53));
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(badge), size * 0.24, size * 0.24);
+    painter.fillPath(rounded, QColor(0x00, 0xC8, 0x53));
     const int glyph = size * 5 / 8;
     const int offset = (size - glyph) / 2;
-    painter.drawPixmap(offset, offset, Icons::pixmap(Icon::security, glyph, Qt::white, devicePixelRatio));
-    return logo;
+    Icons::paint(painter, Icon::security, QRect(badge.topLeft() + QPoint(offset, offset), QSize(glyph, glyph)),
+                 Qt::white);
+    painter.restore();
+}
+
+void AppLogoView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    AppLogo::paint(painter, rect());
 }
 
 } // namespace zelno

@@ -58,8 +58,7 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_logo = new QLabel(m_column);
-    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo = new AppLogoView(m_column);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     m_banner = new QLabel(m_column);
@@ -165,7 +164,6 @@ void IntroPage::layoutToWidth() {
     const int available = std::min(width() - 2 * kMargin, maxContentWidth);
     const int side = std::max(48, available * 2 / 5);
     m_logo->setFixedSize(side, side);
-    m_logo->setPixmap(AppLogo::pixmap(side, devicePixelRatioF()));
     m_banner->setText(m_banner->fontMetrics().elidedText(m_bannerText, Qt::ElideRight, std::max(0, available)));
     const QSize hint = m_start->sizeHint();
     const int buttonWidth = std::max(hint.width() + 16, 120);

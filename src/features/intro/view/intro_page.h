@@ -10,6 +10,7 @@ class QScrollArea;
 
 namespace zelno {
 
+class AppLogoView;
 class LinkAnchor;
 class StartButton;
 class Translations;
@@ -41,7 +42,7 @@ private:
     ProviderContainer& m_container;
     QScrollArea* m_scroll;
     QWidget* m_column;
-    QLabel* m_logo;
+    AppLogoView* m_logo;
     QLabel* m_banner;
     LinkAnchor* m_termsAnchor;
     QLabel* m_terms;
