@@ -17,7 +17,8 @@ const QString fontFile =
 // The packaged TrueType file, mapped, read through a font of its own rather than the system's family of the same
 // name: the system's first file for that family can be its WOFF2 twin, which FreeType unpacks into 340 KiB of memory.
 QRawFont loadFont() {
-    auto* file = new QFile(fontFile);
+    // Held to the end of the process where the leak checker finds it: the font reads its glyphs from the mapping.
+    static QFile* const file = new QFile(fontFile);
     const uchar* mapped = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
     if (!mapped)
         return {};
