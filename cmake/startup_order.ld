@@ -7,6 +7,7 @@ SECTIONS
       .text._Z19qInitResources_i18nv
       .text._Z20qInitResources_flagsv
       .text._Z21qInitResources_brandsv
+      .text._Z27qInitResources_theme_imagesv
       .text._Z41qRegisterNormalizedMetaTypeImplementationIPN9QKeychain3JobEEiRK10QByteArray
       .text._Z5qCoroPZ5qCoroIN9QKeychain3JobEMS1_FvPS1_EEN5QCoro4TaskINS5_6detail11QCoroSignalIT_T0_E11result_type10value_typeEEEPS9_OSA_E123_Z5qCoroIN9QKeychain3JobEMS1_FvPS1_EEN5QCoro4TaskINS5_6detail11QCoroSignalIT_T0_E11result_type10value_typeEEEPS9_OSA_.Frame.actor
       .text._Z5qCoroPZ5qCoroIN9QKeychain3JobEMS1_FvPS1_EEN5QCoro4TaskINS5_6detail11QCoroSignalIT_T0_E11result_type10value_typeEEEPS9_OSA_E123_Z5qCoroIN9QKeychain3JobEMS1_FvPS1_EEN5QCoro4TaskINS5_6detail11QCoroSignalIT_T0_E11result_type10value_typeEEEPS9_OSA_.Frame.destroy
@@ -48,12 +49,8 @@ SECTIONS
       .text._ZN4grpc6StatusC2ERKS0_
       .text._ZN5QCoro4TaskIN5hello13HelloResponseEED1Ev
       .text._ZN5QCoro4TaskIN5hello13HelloResponseEED2Ev
-      .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED1Ev
-      .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED2Ev
       .text._ZN5QCoro4TaskIN5zelno13AppInfoEntityEED1Ev
       .text._ZN5QCoro4TaskIN5zelno13AppInfoEntityEED2Ev
-      .text._ZN5QCoro4TaskIN5zelno18SubscriptionStatusEED1Ev
-      .text._ZN5QCoro4TaskIN5zelno18SubscriptionStatusEED2Ev
       .text._ZN5QCoro4TaskIN5zelno20AppDirectoriesRecordEED1Ev
       .text._ZN5QCoro4TaskIN5zelno20AppDirectoriesRecordEED2Ev
       .text._ZN5QCoro4TaskISt10shared_ptrIKN5zelno12TranslationsEEED1Ev
@@ -86,7 +83,6 @@ SECTIONS
       .text._ZN5QCoro6detail11TaskPromiseIvED1Ev
       .text._ZN5QCoro6detail11TaskPromiseIvED2Ev
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseIN5zelno13AppInfoEntityEEEEEvNSt7__n486116coroutine_handleIT_EE
-      .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseIN5zelno18SubscriptionStatusEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseIN5zelno20AppDirectoriesRecordEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseISt10shared_ptrIKN5zelno12TranslationsEEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseISt10shared_ptrIN5zelno13LogRepositoryEEEEEEvNSt7__n486116coroutine_handleIT_EE
@@ -111,13 +107,10 @@ SECTIONS
       .text._ZN5QHashI7QStringS0_ED2Ev
       .text._ZN5QListI7QStringEC1ESt16initializer_listIS0_E
       .text._ZN5QListI7QStringEC2ESt16initializer_listIS0_E
-      .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED1Ev
-      .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED2Ev
       .text._ZN5zelno10AsyncValueIN5qcore12OutboundInfoEED1Ev
       .text._ZN5zelno10AsyncValueIN5qcore12OutboundInfoEED2Ev
       .text._ZN5zelno10AsyncValueINS_13AppInfoEntityEED1Ev
       .text._ZN5zelno10AsyncValueINS_13AppInfoEntityEED2Ev
-      .text._ZN5zelno10AsyncValueINS_18SubscriptionStatusEEaSEOS2_.isra.0
       .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEED1Ev
       .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEED2Ev
       .text._ZN5zelno10AsyncValueISt10shared_ptrIKNS_12TranslationsEEED1Ev
@@ -220,7 +213,6 @@ SECTIONS
       .text._ZN5zelno10ToastLayerC1Ev
       .text._ZN5zelno10ToastLayerC2Ev
       .text._ZN5zelno10localeNameENS_9AppLocaleE
-      .text._ZN5zelno10maskedLinkERK7QString
       .text._ZN5zelno10onIoThreadEPZNS_10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEE226_ZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEE.Frame.actor
       .text._ZN5zelno10onIoThreadEPZNS_10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEE226_ZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEE.Frame.destroy
       .text._ZN5zelno10onIoThreadEPZNS_10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS6_vEEE88_ZN5zelno10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS6_vEE.Frame.actor
@@ -234,14 +226,6 @@ SECTIONS
       .text._ZN5zelno10releaseKeyENS_7ReleaseE
       .text._ZN5zelno11AppLogoView10paintEventEP11QPaintEvent
       .text._ZN5zelno11AppLogoView11qt_metacastEPKc
-      .text._ZN5zelno11BranchStack11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11BranchStack11qt_metacastEPKc
-      .text._ZN5zelno11BranchStack4showERKNS_10RouteMatchE
-      .text._ZN5zelno11BranchStackC1ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
-      .text._ZN5zelno11BranchStackC2ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
-      .text._ZN5zelno11CancelToken12Registration5resetEv
-      .text._ZN5zelno11CancelTokenC1Ev
-      .text._ZN5zelno11CancelTokenC2Ev
       .text._ZN5zelno11CountryFlag7byTitleERK7QStringid
       .text._ZN5zelno11ElementBase10invalidateEv
       .text._ZN5zelno11ElementBase12addDependentEPS0_
@@ -255,7 +239,6 @@ SECTIONS
       .text._ZN5zelno11ElementBase20scheduleDisposeCheckEv
       .text._ZN5zelno11ElementBase5mountEv
       .text._ZN5zelno11ElementBase7rebuildEv
-      .text._ZN5zelno11ElementBase9keepAliveEv
       .text._ZN5zelno11ElementBaseC1ERNS_17ProviderContainerERKNS_12ProviderBaseE
       .text._ZN5zelno11ElementBaseC2ERNS_17ProviderContainerERKNS_12ProviderBaseE
       .text._ZN5zelno11HelloClient8sayHelloEN5hello12HelloRequestE
@@ -296,14 +279,6 @@ SECTIONS
       .text._ZN5zelno11PageFactory3setERK7QStringSt8functionIFP7QWidgetRKNS_10RouteMatchERNS_17ProviderContainerES4_IFvvEEEE
       .text._ZN5zelno11PageFactory6createERKNS_10RouteMatchERNS_17ProviderContainerESt8functionIFvvEE
       .text._ZN5zelno11PageFactory6makersEv
-      .text._ZN5zelno11ProfileTile11changeEventEP6QEvent
-      .text._ZN5zelno11ProfileTile11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11ProfileTile11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno11ProfileTile18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11ProfileTile9showIconsEv
-      .text._ZN5zelno11ProfileTile9showTextsEv
-      .text._ZN5zelno11ProfileTileC1EbP7QWidget
-      .text._ZN5zelno11ProfileTileC2EbP7QWidget
       .text._ZN5zelno11StartButton11changeEventEP6QEvent
       .text._ZN5zelno11StartButton11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno11StartButton9paintIconEv
@@ -345,18 +320,12 @@ SECTIONS
       .text._ZN5zelno12AsyncElementI7QStringE11stopSourcesEv
       .text._ZN5zelno12AsyncElementI7QStringE8setAsyncENS_10AsyncValueIS1_EE
       .text._ZN5zelno12AsyncElementI7QStringE9runStreamESt8functionIFNS_6StreamIS1_EEvEE
-      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE11stopSourcesEv
-      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE8setAsyncENS_10AsyncValueIS2_EE
-      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEE
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE8setAsyncENS_10AsyncValueIS2_EE
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEE
       .text._ZN5zelno12AsyncElementINS_13AppInfoEntityEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEE
       .text._ZN5zelno12AsyncElementINS_13AppInfoEntityEE8setAsyncENS_10AsyncValueIS1_EE
-      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE11stopSourcesEv
-      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEE
-      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE8setAsyncENS_10AsyncValueIS1_EE
       .text._ZN5zelno12AsyncElementINS_19ProfileUpdateResultEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementINS_19ProfileUpdateResultEE8setAsyncENS_10AsyncValueIS1_EE
       .text._ZN5zelno12AsyncElementINS_19ProfileUpdateResultEE9runStreamESt8functionIFNS_6StreamIS1_EEvEE
@@ -403,9 +372,6 @@ SECTIONS
       .text._ZN5zelno12DialogReport7installEv
       .text._ZN5zelno12FailureErrorC1ISt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm13EEEtlA13_cLc80ELc114ELc111ELc120ELc121ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_17ServiceNotRunningEEEEET_
       .text._ZN5zelno12FailureErrorC2ISt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm13EEEtlA13_cLc80ELc114ELc111ELc120ELc121ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_17ServiceNotRunningEEEEET_
-      .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.actor
-      .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.destroy
-      .text._ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE
       .text._ZN5zelno12InstanceLock7tryLockEv
       .text._ZN5zelno12InstanceLockC1E7QString
       .text._ZN5zelno12InstanceLockC2E7QString
@@ -415,15 +381,11 @@ SECTIONS
       .text._ZN5zelno12ProviderBaseD1Ev
       .text._ZN5zelno12ProviderBaseD2Ev
       .text._ZN5zelno12RegionLocale10forCountryERK7QString
-      .text._ZN5zelno12SmallSpinner11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno12StateElementI4QUrlE8setStateES1_
       .text._ZN5zelno12StateElementI6QSizeFE8setStateES1_
       .text._ZN5zelno12StateElementI7QStringE8setStateES1_
       .text._ZN5zelno12StateElementINS_10AsyncValueI7QStringEEE8setStateES3_
-      .text._ZN5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE8setStateES4_
       .text._ZN5zelno12StateElementINS_10AsyncValueIN5qcore12OutboundInfoEEEE8setStateES4_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_13AppInfoEntityEEEE8setStateES3_
-      .text._ZN5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_19ProfileUpdateResultEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_20AppDirectoriesRecordEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueISt10shared_ptrIKNS_12TranslationsEEEEE8setStateES6_
@@ -444,7 +406,6 @@ SECTIONS
       .text._ZN5zelno12StateElementINS_15LogPathResolverEE8setStateES1_
       .text._ZN5zelno12StateElementINS_16BalancerStrategyEE8setStateES1_
       .text._ZN5zelno12StateElementINS_17TunImplementationEE8setStateES1_
-      .text._ZN5zelno12StateElementINS_18ConnectButtonStateEE8setStateES1_
       .text._ZN5zelno12StateElementINS_19ProfilePathResolverEE8setStateES1_
       .text._ZN5zelno12StateElementINS_19SingboxConfigOptionEE8setStateES1_
       .text._ZN5zelno12StateElementINS_6RegionEE8setStateES1_
@@ -453,11 +414,9 @@ SECTIONS
       .text._ZN5zelno12StateElementINS_9AppLocaleEE8setStateES1_
       .text._ZN5zelno12StateElementINS_9ChainModeEE8setStateES1_
       .text._ZN5zelno12StateElementINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEE8setStateES5_
-      .text._ZN5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE8setStateES4_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_10ProfileDaoEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_10WindowPortEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_11SecretStoreEEE8setStateES3_
-      .text._ZN5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13AppHttpClientEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13AutoStartPortEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13ProfileParserEEE8setStateES3_
@@ -496,20 +455,15 @@ SECTIONS
       .text._ZN5zelno12ToastOverlayC2EP7QWidget
       .text._ZN5zelno12TranslationsC1ESt10shared_ptrIKNS_9CatalogueEES4_
       .text._ZN5zelno12TranslationsC2ESt10shared_ptrIKNS_9CatalogueEES4_
-      .text._ZN5zelno12ValueElementI4QUrlE12performBuildEv
       .text._ZN5zelno12ValueElementI7QStringE12performBuildEv
       .text._ZN5zelno12ValueElementINS_11EnvironmentEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_15LogPathResolverEE12performBuildEv
-      .text._ZN5zelno12ValueElementINS_18ConnectButtonStateEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_19ProfilePathResolverEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_19SingboxConfigOptionEE12performBuildEv
-      .text._ZN5zelno12ValueElementINS_19SubscriptionServiceEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_8LogLevelEE12performBuildEv
-      .text._ZN5zelno12ValueElementISt10shared_ptrIKNS_13UpdateServiceEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_10ProfileDaoEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_10WindowPortEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_11SecretStoreEEE12performBuildEv
-      .text._ZN5zelno12ValueElementISt10shared_ptrINS_11UrlLauncherEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13AppHttpClientEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13AutoStartPortEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13ProfileParserEEE12performBuildEv
@@ -532,22 +486,12 @@ SECTIONS
       .text._ZN5zelno12XdgAutoStart9isEnabledEv
       .text._ZN5zelno12XdgAutoStartC1E7QString
       .text._ZN5zelno12XdgAutoStartC2E7QString
-      .text._ZN5zelno12_GLOBAL__N_110addNameRowEP11QVBoxLayoutNS_4IconERK7QString
-      .text._ZN5zelno12_GLOBAL__N_110arrowLabelERK7QStringRK6QColor.constprop.0
-      .text._ZN5zelno12_GLOBAL__N_110lookColourENS_8VpnStateE
       .text._ZN5zelno12_GLOBAL__N_110matchRouteERKNS_8RouteDefERK7QStringRK5QListIS4_ExRSt6vectorINS_12MatchedRouteESaISC_EERSt3mapIS4_S4_St4lessIS4_ESaISt4pairIS5_S4_EEE
-      .text._ZN5zelno12_GLOBAL__N_110whiteLabelERK7QStringibP7QWidget
       .text._ZN5zelno12_GLOBAL__N_111openChannelERK7QString
-      .text._ZN5zelno12_GLOBAL__N_111twoDecimalsEd
-      .text._ZN5zelno12_GLOBAL__N_112ConnectLabel10paintEventEP11QPaintEvent
       .text._ZN5zelno12_GLOBAL__N_112helloRequestEv
-      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle10paintEventEP11QPaintEvent
-      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle12paintPictureER8QPainterNS_8VpnStateEd.constprop.0
       .text._ZN5zelno12_GLOBAL__N_113countryByCityEv
-      .text._ZN5zelno12_GLOBAL__N_113inLargestUnitEx
       .text._ZN5zelno12_GLOBAL__N_113readStoreFileERK7QString
       .text._ZN5zelno12_GLOBAL__N_113withoutScopesERK7QString
-      .text._ZN5zelno12_GLOBAL__N_115GlyphIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
       .text._ZN5zelno12_GLOBAL__N_115createDirectoryERK7QString
       .text._ZN5zelno12_GLOBAL__N_116requiredProviderEPZNS0_16requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_E181_ZN5zelno12_GLOBAL__N_116requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_116requiredProviderEPZNS0_16requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_E181_ZN5zelno12_GLOBAL__N_116requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_.Frame.destroy
@@ -577,36 +521,26 @@ SECTIONS
       .text._ZN5zelno12_GLOBAL__N_118migratePreferencesEPZNS0_18migratePreferencesESt10shared_ptrINS_17SharedPreferencesEEE89_ZN5zelno12_GLOBAL__N_118migratePreferencesESt10shared_ptrINS_17SharedPreferencesEE.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_123frameworkMessageHandlerE9QtMsgTypeRK18QMessageLogContextRK7QString
       .text._ZN5zelno12_GLOBAL__N_124applicationSupportOrFailEv
-      .text._ZN5zelno12_GLOBAL__N_13HopD1Ev
-      .text._ZN5zelno12_GLOBAL__N_13HopD2Ev
       .text._ZN5zelno12_GLOBAL__N_13cssERK6QColor
       .text._ZN5zelno12_GLOBAL__N_13runEPZNS0_3runERN9QKeychain3JobERK7QStringE61_ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_13runEPZNS0_3runERN9QKeychain3JobERK7QStringE61_ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString
-      .text._ZN5zelno12_GLOBAL__N_14flagEb
       .text._ZN5zelno12_GLOBAL__N_15emptyERK7QString
-      .text._ZN5zelno12_GLOBAL__N_15mixedERK6QColorS3_d
       .text._ZN5zelno12_GLOBAL__N_15stateEv
       .text._ZN5zelno12_GLOBAL__N_16loggerEv
       .text._ZN5zelno12_GLOBAL__N_16nameOfENS_11BreakpointsE
       .text._ZN5zelno12_GLOBAL__N_16nameOfERKNS_12ProviderBaseE
       .text._ZN5zelno12_GLOBAL__N_16rowsOfERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
-      .text._ZN5zelno12_GLOBAL__N_17failureENS_19HttpClientErrorKindERK7QStringbSt8optionalIiE
       .text._ZN5zelno12_GLOBAL__N_17namesOfESt4spanIK11QStringViewLm18446744073709551615EE
       .text._ZN5zelno12_GLOBAL__N_17requireEbRK7QString
-      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.actor
-      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_18entityOfERKSt8optionalINS_12ProfileEntryEE
       .text._ZN5zelno12_GLOBAL__N_18firstRowERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
       .text._ZN5zelno12_GLOBAL__N_18iconFontEv
       .text._ZN5zelno12_GLOBAL__N_18joinPathERK7QStringS3_
       .text._ZN5zelno12_GLOBAL__N_18statusOfERKNS_10CoreStatusE
       .text._ZN5zelno12_GLOBAL__N_19demangledERKSt9type_info
-      .text._ZN5zelno12_GLOBAL__N_19iconLabelENS_4IconERK6QColor
-      .text._ZN5zelno12_GLOBAL__N_19statusRowENS_4IconERK7QStringRK6QColor
       .text._ZN5zelno12_GLOBAL__N_19textLabelERK7QStringP7QWidget.constprop.0
       .text._ZN5zelno12_GLOBAL__N_19writeLineERK7QString
-      .text._ZN5zelno12disposeDelayERNS_3RefENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
       .text._ZN5zelno12languageCodeENS_9AppLocaleE
       .text._ZN5zelno12textKeyTableEv
       .text._ZN5zelno13ActiveProfile5buildERNS_3RefE
@@ -619,8 +553,6 @@ SECTIONS
       .text._ZN5zelno13AppInfoEntityC2ERKS0_
       .text._ZN5zelno13AppInfoEntityD1Ev
       .text._ZN5zelno13AppInfoEntityD2Ev
-      .text._ZN5zelno13ByteFormatter4sizeEx
-      .text._ZN5zelno13ByteFormatter5speedEx
       .text._ZN5zelno13ConfigOptions18connectionTestUrlsEv
       .text._ZN5zelno13ConfigOptions18connectionTestUrlsEv.part.0
       .text._ZN5zelno13ConfigOptions18directDnsAddressesEv
@@ -641,7 +573,6 @@ SECTIONS
       .text._ZN5zelno13DesktopWindow7prepareEPZNS0_7prepareE6QSizeFbS1_E50_ZN5zelno13DesktopWindow7prepareE6QSizeFbS1_.Frame.destroy
       .text._ZN5zelno13DesktopWindowC1Ev
       .text._ZN5zelno13DesktopWindowC2Ev
-      .text._ZN5zelno13FutureElementINS_18SubscriptionStatusEE12performBuildEv
       .text._ZN5zelno13FutureElementISt10shared_ptrIKNS_12TranslationsEEE12performBuildEv
       .text._ZN5zelno13FutureElementISt10shared_ptrINS_13LogRepositoryEEE12performBuildEv
       .text._ZN5zelno13FutureElementISt10shared_ptrINS_17ProfileRepositoryEEE12performBuildEv
@@ -654,34 +585,19 @@ SECTIONS
       .text._ZN5zelno13ProfilesModal13registerSheetEv
       .text._ZN5zelno13RealScheduler5deferESt8functionIFvvEE
       .text._ZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIFvvEE
-      .text._ZN5zelno13StatsNotifier5buildERNS_3RefE
       .text._ZN5zelno13StreamElementI7QStringE12performBuildEv
       .text._ZN5zelno13StreamElementIbE12performBuildEv
-      .text._ZN5zelno13UpdateService15checkForUpdatesEPZNKS0_15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEEE83_ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE.Frame.actor
-      .text._ZN5zelno13UpdateService15checkForUpdatesEPZNKS0_15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEEE83_ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE.Frame.destroy
-      .text._ZN5zelno13UpdateServiceC1E4QUrl7QString
-      .text._ZN5zelno13UpdateServiceC2E4QUrl7QString
       .text._ZN5zelno13appLocaleNameENS_9AppLocaleE
       .text._ZN5zelno13describeErrorERKNSt15__exception_ptr13exception_ptrE
       .text._ZN5zelno13formatLogTimeENSt6chrono8durationIlSt5ratioILl1ELl1000000EEEE
       .text._ZN5zelno13plainTypeNameERKSt9type_info
       .text._ZN5zelno13textDirectionENS_9AppLocaleE
       .text._ZN5zelno13toolkitLocaleENS_9AppLocaleE
-      .text._ZN5zelno14AdaptiveLayout10applyThemeERKNS_9ThemeSpecE
-      .text._ZN5zelno14AdaptiveLayout11qt_metacastEPKc
       .text._ZN5zelno14AdaptiveLayout16setFooterContentESt8functionIFP7QWidgetRNS_17ProviderContainerEEES7_
-      .text._ZN5zelno14AdaptiveLayout6followEv
-      .text._ZN5zelno14AdaptiveLayoutC1ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
-      .text._ZN5zelno14AdaptiveLayoutC2ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
       .text._ZN5zelno14AppDirectories27applicationSupportDirectoryEv
       .text._ZN5zelno14AppDirectories5buildEPZNS0_5buildERNS_3RefEE47_ZN5zelno14AppDirectories5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno14AppDirectories5buildEPZNS0_5buildERNS_3RefEE47_ZN5zelno14AppDirectories5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno14AppDirectories5buildERNS_3RefE
-      .text._ZN5zelno14BusinessBanner10paintEventEP11QPaintEvent
-      .text._ZN5zelno14BusinessBanner11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno14BusinessBanner11resizeEventEP12QResizeEvent
-      .text._ZN5zelno14BusinessBannerC1EP7QWidget
-      .text._ZN5zelno14BusinessBannerC2EP7QWidget
       .text._ZN5zelno14CatalogueStore11readBuiltInERK7QString
       .text._ZN5zelno14CatalogueStore4loadENS_9AppLocaleE
       .text._ZN5zelno14CatalogueStore5buildENS_9AppLocaleE
@@ -706,7 +622,6 @@ SECTIONS
       .text._ZN5zelno14FileLogPrinterC1E7QString
       .text._ZN5zelno14FileLogPrinterC2E7QString
       .text._ZN5zelno14FocusHighlight11eventFilterEP7QObjectP6QEvent
-      .text._ZN5zelno14FocusHighlight4markEP7QWidget
       .text._ZN5zelno14LocalePrefTile11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno14LocalePrefTileC1ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno14LocalePrefTileC2ERNS_17ProviderContainerEP7QWidget
@@ -753,7 +668,6 @@ SECTIONS
       .text._ZN5zelno14enumPreferenceINS_13PsiphonRegionEEENS_17PreferenceOptionsIT_7QStringEES4_S3_
       .text._ZN5zelno14enumPreferenceINS_14DomainStrategyEEENS_17PreferenceOptionsIT_7QStringEES4_S3_
       .text._ZN5zelno14enumPreferenceINS_9ChainModeEEENS_17PreferenceOptionsIT_7QStringEES4_S3_
-      .text._ZN5zelno14isExpiringSoonERKNS_18SubscriptionStatusE
       .text._ZN5zelno14postToUiThreadESt8functionIFvvEE
       .text._ZN5zelno14providerEventsEv
       .text._ZN5zelno14regionFromNameERK7QString
@@ -768,14 +682,7 @@ SECTIONS
       .text._ZN5zelno15CatalogueParser4textERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
       .text._ZN5zelno15CatalogueParser6pluralERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
       .text._ZN5zelno15CatalogueParser9parseTextERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
-      .text._ZN5zelno15HttpClientErrorC1ENS_19HttpClientErrorKindESt8optionalI7QStringES2_IiE
-      .text._ZN5zelno15HttpClientErrorC1EOS0_
-      .text._ZN5zelno15HttpClientErrorC2ENS_19HttpClientErrorKindESt8optionalI7QStringES2_IiE
-      .text._ZN5zelno15HttpClientErrorC2EOS0_
-      .text._ZN5zelno15HttpClientErrorD1Ev
-      .text._ZN5zelno15HttpClientErrorD2Ev
       .text._ZN5zelno15NotifierElementINS_14RouterNotifierEE12performBuildEv
-      .text._ZN5zelno15NotifierElementINS_14ShowIpNotifierEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_16ThemePreferencesEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_17CoreRestartSignalEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_17DebugModeNotifierEE12performBuildEv
@@ -802,28 +709,11 @@ SECTIONS
       .text._ZN5zelno15NotifierElementINS_21RoutingConfigNotifierEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_24ActiveBreakpointNotifierEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_7standin13RulesNotifierEE12performBuildEv
-      .text._ZN5zelno15ShellNavigation10applyThemeERKNS_9ThemeSpecE
-      .text._ZN5zelno15ShellNavigation11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno15ShellNavigation11qt_metacastEPKc
-      .text._ZN5zelno15ShellNavigation11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno15ShellNavigation15setCurrentIndexEi
-      .text._ZN5zelno15ShellNavigation18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
-      .text._ZN5zelno15ShellNavigation9setFooterEP7QWidget
-      .text._ZN5zelno15ShellNavigationC1ENS0_4ModeEbP7QWidget
-      .text._ZN5zelno15ShellNavigationC2ENS0_4ModeEbP7QWidget
       .text._ZN5zelno15ShortcutWrapperC1EP7QWidgetRNS_17ProviderContainerE
       .text._ZN5zelno15ShortcutWrapperC2EP7QWidgetRNS_17ProviderContainerE
       .text._ZN5zelno15environmentNameENS_11EnvironmentE
       .text._ZN5zelno15loggerLevelNameENS_11LoggerLevelE
       .text._ZN5zelno15resolveLogPathsERNS_3RefE
-      .text._ZN5zelno16ConnectionButton11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno16ConnectionButton11qt_metacastEPKc
-      .text._ZN5zelno16ConnectionButton11resizeEventEP12QResizeEvent
-      .text._ZN5zelno16ConnectionButton18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
-      .text._ZN5zelno16ConnectionButton5placeEv
-      .text._ZN5zelno16ConnectionButton8setStateERKNS_18ConnectButtonStateE
-      .text._ZN5zelno16ConnectionButtonC1EP7QWidget
-      .text._ZN5zelno16ConnectionButtonC2EP7QWidget
       .text._ZN5zelno16CustomTextScroll11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno16FirstFrameReport11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno16FirstFrameReport5watchER7QWidget
@@ -837,14 +727,6 @@ SECTIONS
       .text._ZN5zelno16LoggerController8postInitEv
       .text._ZN5zelno16LoggerControllerC1ESt10shared_ptrINS_14ConsolePrinterEESt6vectorISt4pairI7QStringS1_INS_10LogPrinterEEESaIS9_EE
       .text._ZN5zelno16LoggerControllerC2ESt10shared_ptrINS_14ConsolePrinterEESt6vectorISt4pairI7QStringS1_INS_10LogPrinterEEESaIS9_EE
-      .text._ZN5zelno16PageUpdatePrompt15checkForUpdatesERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno16PageUpdatePromptC1EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
-      .text._ZN5zelno16PageUpdatePromptC2EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
-      .text._ZN5zelno16PeriodicSchedule4loopEPZNS0_4loopEvE40_ZN5zelno16PeriodicSchedule4loopEv.Frame.actor
-      .text._ZN5zelno16PeriodicSchedule4loopEv
-      .text._ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
-      .text._ZN5zelno16PeriodicSchedule5sleepEPZNS0_5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE84_ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.actor
-      .text._ZN5zelno16PeriodicSchedule5startEv
       .text._ZN5zelno16PeriodicScheduleC1ENS0_8SettingsESt8functionIFN5QCoro4TaskIvEEvEE
       .text._ZN5zelno16PeriodicScheduleC2ENS0_8SettingsESt8functionIFN5QCoro4TaskIvEEvEE
       .text._ZN5zelno16PreferencesEntryI7QStringS1_E10removeCopyEPZNS2_10removeCopyES2_E62_ZN5zelno16PreferencesEntryI7QStringS1_E10removeCopyES2_.Frame.actor
@@ -891,19 +773,6 @@ SECTIONS
       .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEENS_8ProviderIT_EERK7QString
       .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEENS_8ProviderIT_EERK7QString
       .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_20SystemAppearancePortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno17ActiveProxyFooter10setIpShownEb
-      .text._ZN5zelno17ActiveProxyFooter11changeEventEP6QEvent
-      .text._ZN5zelno17ActiveProxyFooter11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno17ActiveProxyFooter11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno17ActiveProxyFooter18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
-      .text._ZN5zelno17ActiveProxyFooter8setProxyERKSt8optionalIN5qcore12OutboundInfoEE
-      .text._ZN5zelno17ActiveProxyFooter9showIconsEv
-      .text._ZN5zelno17ActiveProxyFooter9showTextsEv
-      .text._ZN5zelno17ActiveProxyFooterC1EP7QWidget
-      .text._ZN5zelno17ActiveProxyFooterC2EP7QWidget
-      .text._ZN5zelno17ArrowKeyNavigator11eventFilterEP7QObjectP6QEvent
-      .text._ZN5zelno17ArrowKeyNavigatorC1EP7QWidgetSt8functionIFS2_vEEbP7QObject
-      .text._ZN5zelno17ArrowKeyNavigatorC2EP7QWidgetSt8functionIFS2_vEEbP7QObject
       .text._ZN5zelno17AutoStartNotifier14scheduleStatusEv
       .text._ZN5zelno17AutoStartNotifier5buildEPZNS0_5buildERNS_3RefEE50_ZN5zelno17AutoStartNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno17AutoStartNotifier5buildEPZNS0_5buildERNS_3RefEE50_ZN5zelno17AutoStartNotifier5buildERNS_3RefE.Frame.destroy
@@ -1077,16 +946,11 @@ SECTIONS
       .text._ZN5zelno18QuorvelCoreService8ownerRefEv
       .text._ZN5zelno18QuorvelCoreServiceC1ERNS_3RefESt10unique_ptrINS_13CoreInterfaceESt14default_deleteIS4_EE
       .text._ZN5zelno18QuorvelCoreServiceC2ERNS_3RefESt10unique_ptrINS_13CoreInterfaceESt14default_deleteIS4_EE
-      .text._ZN5zelno18SubscriptionStatusC1EOS0_
-      .text._ZN5zelno18SubscriptionStatusC2EOS0_
-      .text._ZN5zelno18SubscriptionStatusD1Ev
-      .text._ZN5zelno18SubscriptionStatusD2Ev
       .text._ZN5zelno18SystemTrayNotifier5buildEPZNS0_5buildERNS_3RefEE51_ZN5zelno18SystemTrayNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno18SystemTrayNotifier5buildEPZNS0_5buildERNS_3RefEE51_ZN5zelno18SystemTrayNotifier5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno18SystemTrayNotifier5buildERNS_3RefE
       .text._ZN5zelno18WindowCloseHandlerC1ERNS_17ProviderContainerE
       .text._ZN5zelno18WindowCloseHandlerC2ERNS_17ProviderContainerE
-      .text._ZN5zelno18activeProxyDelayOfERKNS_10AsyncValueIN5qcore12OutboundInfoEEE
       .text._ZN5zelno18saveFileAtomicallyERK7QStringRK10QByteArray6QFlagsIN11QFileDevice10PermissionEE
       .text._ZN5zelno18watchHasAnyProfileERNS_3RefE
       .text._ZN5zelno19ActiveProxyNotifier5buildERNS_3RefE
@@ -1154,9 +1018,6 @@ SECTIONS
       .text._ZN5zelno19SingboxConfigOptionC2ERKS0_
       .text._ZN5zelno19SingboxConfigOptionD1Ev
       .text._ZN5zelno19SingboxConfigOptionD2Ev
-      .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.actor
-      .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.destroy
-      .text._ZN5zelno19subscriptionCardKeyERKNS_10AsyncValueINS_18SubscriptionStatusEEE
       .text._ZN5zelno20AppDirectoriesRecordC1EOS0_
       .text._ZN5zelno20AppDirectoriesRecordC2EOS0_
       .text._ZN5zelno20AppDirectoriesRecordD1Ev
@@ -1207,7 +1068,6 @@ SECTIONS
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt10shared_ptrINS_13LogRepositoryEEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt10shared_ptrINS_17ProfileRepositoryEEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt10shared_ptrINS_17SharedPreferencesEEEEE5closeEv
-      .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt8optionalINS_13ProfileEntityEEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueIbEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueIbEEED1Ev
@@ -1216,19 +1076,8 @@ SECTIONS
       .text._ZN5zelno20ProviderSubscriptionINS_12AppThemeModeEED2Ev
       .text._ZN5zelno20ProviderSubscriptionINS_9AppLocaleEED1Ev
       .text._ZN5zelno20ProviderSubscriptionINS_9AppLocaleEED2Ev
-      .text._ZN5zelno20ProviderSubscriptionIbE5closeEv
       .text._ZN5zelno20ProviderSubscriptionIxED1Ev
       .text._ZN5zelno20ProviderSubscriptionIxED2Ev
-      .text._ZN5zelno20SideBarStatsOverview11changeEventEP6QEvent
-      .text._ZN5zelno20SideBarStatsOverview11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno20SideBarStatsOverview11qt_metacastEPKc
-      .text._ZN5zelno20SideBarStatsOverview11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno20SideBarStatsOverview11showFiguresERKN5qcore10SystemInfoE
-      .text._ZN5zelno20SideBarStatsOverview12paintChevronEd
-      .text._ZN5zelno20SideBarStatsOverview12showExpandedEbb
-      .text._ZN5zelno20SideBarStatsOverviewC1ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno20SideBarStatsOverviewC2ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno20connectButtonStateOfERKNS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEiRKNS_10TextLookupE
       .text._ZN5zelno20readLocalePreferenceERKSt8optionalI7QStringERKNS_12DeviceLocaleERKNS_6LoggerE
       .text._ZN5zelno20registerFeaturePagesEv
       .text._ZN5zelno20translationsProviderMUlRNS_3RefEE_clEPZNKS2_clES1_E58_ZNK5zelno20translationsProviderMUlRNS_3RefEE_clES1_.Frame.actor
@@ -1244,14 +1093,9 @@ SECTIONS
       .text._ZN5zelno21ProviderEventObserver17didUpdateProviderERKNS_12ProviderBaseERK7QStringS6_
       .text._ZN5zelno21RoutingConfigNotifier5buildERNS_3RefE
       .text._ZN5zelno21StreamNotifierElementINS_13ActiveProfileEE12performBuildEv
-      .text._ZN5zelno21StreamNotifierElementINS_13StatsNotifierEE12performBuildEv
       .text._ZN5zelno21StreamNotifierElementINS_18ConnectionNotifierEE12performBuildEv
       .text._ZN5zelno21StreamNotifierElementINS_19ActiveProxyNotifierEE12performBuildEv
       .text._ZN5zelno21StreamNotifierElementINS_32ForegroundProfilesUpdateNotifierEE12performBuildEv
-      .text._ZN5zelno21SubscriptionStatusRow10paintEventEP11QPaintEvent
-      .text._ZN5zelno21SubscriptionStatusRow11qt_metacastEPKc
-      .text._ZN5zelno21SubscriptionStatusRowC1ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
-      .text._ZN5zelno21SubscriptionStatusRowC2ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
       .text._ZN5zelno21XdgUrlSchemeRegistrar15registerSchemesERK5QListI7QStringE
       .text._ZN5zelno21XdgUrlSchemeRegistrarC1E7QStringS1_S1_St8functionIFvRKS1_RK5QListIS1_EEE
       .text._ZN5zelno21XdgUrlSchemeRegistrarC2E7QStringS1_S1_St8functionIFvRKS1_RK5QListIS1_EEE
@@ -1259,7 +1103,6 @@ SECTIONS
       .text._ZN5zelno21openSharedPreferencesEPZNS_21openSharedPreferencesERNS_3RefEE48_ZN5zelno21openSharedPreferencesERNS_3RefE.Frame.actor
       .text._ZN5zelno21openSharedPreferencesEPZNS_21openSharedPreferencesERNS_3RefEE48_ZN5zelno21openSharedPreferencesERNS_3RefE.Frame.destroy
       .text._ZN5zelno21openSharedPreferencesERNS_3RefE
-      .text._ZN5zelno21subscriptionCardFrameERKNS_10AsyncValueINS_18SubscriptionStatusEEE
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringE7refreshEv
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringEC1ERNS_17ProviderContainerERKNS_16NotifierProviderINS_19PreferencesNotifierIS1_S2_EEEENS_4IconENS3_7OptionsEP7QWidget
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringEC2ERNS_17ProviderContainerERKNS_16NotifierProviderINS_19PreferencesNotifierIS1_S2_EEEENS_4IconENS3_7OptionsEP7QWidget
@@ -1272,11 +1115,7 @@ SECTIONS
       .text._ZN5zelno22runningOperatingSystemEv
       .text._ZN5zelno23DesktopSystemAppearanceC1Ev
       .text._ZN5zelno23DesktopSystemAppearanceC2Ev
-      .text._ZN5zelno23buildSubscriptionStatusEPZNS_23buildSubscriptionStatusERNS_3RefEE50_ZN5zelno23buildSubscriptionStatusERNS_3RefE.Frame.actor
-      .text._ZN5zelno23buildSubscriptionStatusEPZNS_23buildSubscriptionStatusERNS_3RefEE50_ZN5zelno23buildSubscriptionStatusERNS_3RefE.Frame.destroy
-      .text._ZN5zelno23buildSubscriptionStatusERNS_3RefE
       .text._ZN5zelno23makeProfilePathResolverERNS_3RefE
-      .text._ZN5zelno23watchConnectButtonStateERNS_3RefE
       .text._ZN5zelno24ActiveBreakpointNotifier5buildERNS_3RefE
       .text._ZN5zelno24ActiveBreakpointNotifier6updateENS_11BreakpointsE
       .text._ZN5zelno24ConnectionRepositoryImpl21watchConnectionStatusEv
@@ -1297,19 +1136,6 @@ SECTIONS
       .text._ZN5zelno24QuorvelCoreNativeLibraryC1ERK7QString
       .text._ZN5zelno24QuorvelCoreNativeLibraryC2ERK7QString
       .text._ZN5zelno24makeConnectionRepositoryERNS_3RefE
-      .text._ZN5zelno25ActiveProxyDelayIndicator11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno25ActiveProxyDelayIndicator11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno25ActiveProxyDelayIndicator8announceEv
-      .text._ZN5zelno25ActiveProxyDelayIndicator8setDelayESt8optionalIiE
-      .text._ZN5zelno25ActiveProxyDelayIndicatorC1EP7QWidget
-      .text._ZN5zelno25ActiveProxyDelayIndicatorC2EP7QWidget
-      .text._ZN5zelno25SubscriptionManagerWidget10showStatusERKNS_10AsyncValueINS_18SubscriptionStatusEEE
-      .text._ZN5zelno25SubscriptionManagerWidget11qt_metacastEPKc
-      .text._ZN5zelno25SubscriptionManagerWidget13addBuyButtonsEP11QVBoxLayout
-      .text._ZN5zelno25SubscriptionManagerWidget6buttonERK7QStringS3_RKNS0_10ButtonLookERK4QUrl
-      .text._ZN5zelno25SubscriptionManagerWidget9buildCardERKNS_10AsyncValueINS_18SubscriptionStatusEEE
-      .text._ZN5zelno25SubscriptionManagerWidgetC1ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno25SubscriptionManagerWidgetC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno26makeConfigOptionRepositoryERNS_3RefE
       .text._ZN5zelno27InAppNotificationController11attachLayerESt10shared_ptrINS_10ToastLayerEE
       .text._ZN5zelno28PreferencesVersion1Migration20renameDomainStrategyE7QStringS1_
@@ -1343,7 +1169,6 @@ SECTIONS
       .text._ZN5zelno3Ref5watchINS_11OptionEntryIxxEEEENT_5ValueERKS4_
       .text._ZN5zelno3Ref5watchINS_14FutureProviderISt10shared_ptrINS_17SharedPreferencesEEEEEENT_5ValueERKS7_
       .text._ZN5zelno5Icons11isAvailableEv
-      .text._ZN5zelno5Icons4iconENS_4IconERK6QColorS4_
       .text._ZN5zelno5Icons5paintER8QPainterNS_4IconERK5QRectRK6QColor
       .text._ZN5zelno5Icons6pixmapENS_4IconEiRK6QColord
       .text._ZN5zelno5Timer6cancelEv
@@ -1366,7 +1191,6 @@ SECTIONS
       .text._ZN5zelno6RouterC2ENS_10RouteTableENS0_11EnvironmentEP7QObject
       .text._ZN5zelno6SqlRowC1E5QListI7QStringESt6vectorINS_8SqlValueESaIS5_EE
       .text._ZN5zelno6SqlRowC2E5QListI7QStringESt6vectorINS_8SqlValueESaIS5_EE
-      .text._ZN5zelno6StreamIN5qcore10SystemInfoEE5valueES2_
       .text._ZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerE
       .text._ZN5zelno6detail10setUpValueEPZNS0_10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_E264_ZN5zelno6detail10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_.Frame.actor
       .text._ZN5zelno6detail10setUpValueEPZNS0_10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_E264_ZN5zelno6detail10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_.Frame.destroy
@@ -1414,7 +1238,6 @@ SECTIONS
       .text._ZN5zelno6detail18FunctionalProviderIbNS_12ValueElementIbEENS_8ProviderIbEEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED2Ev
-      .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC1ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
@@ -1478,7 +1301,6 @@ SECTIONS
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE15number_unsignedEm
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE3keyERSC_
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE6stringERSC_
-      .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE7booleanEb
       .text._ZN5zelno6detail23declareOptionPreferenceENS_16OptionPreferenceE
       .text._ZN5zelno6detail6DbCore10addWatcherE4QSetI7QStringESt8functionIFSt10shared_ptrIvERNS_9DbSessionEEES5_IFvRKNS0_9DbOutcomeEEE
       .text._ZN5zelno6detail6DbCore10runWatcherEy
@@ -1490,7 +1312,6 @@ SECTIONS
       .text._ZN5zelno6detail8SinkListINS_10CoreStatusEE4eachIZNS_15BehaviorSubjectIS2_E3addERKS2_EUlRKNS_10StreamSinkIS2_EEE_EEvT_
       .text._ZN5zelno6detail8SinkListINS_10CoreStatusEE6attachENS_10StreamSinkIS2_EE
       .text._ZN5zelno6detail8SinkListISt6vectorINS_5ToastESaIS3_EEE6attachENS_10StreamSinkIS5_EE
-      .text._ZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEv
       .text._ZN5zelno6detail9SinkStateIN5qcore12OutboundInfoEE5closeEv
       .text._ZN5zelno6detail9SinkStateIN5qcore12OutboundInfoEE8addErrorENSt15__exception_ptr13exception_ptrE
       .text._ZN5zelno6detail9SinkStateINS_19ProfileUpdateResultEE5closeEv
@@ -1507,7 +1328,6 @@ SECTIONS
       .text._ZN5zelno6textOfERKNS_13OptionalRangeE
       .text._ZN5zelno6textOfERKNS_16SingboxTlsTricksE
       .text._ZN5zelno6textOfERKNS_17ServiceNotRunningE
-      .text._ZN5zelno6textOfERKNS_18ConnectButtonStateE
       .text._ZN5zelno6textOfERKNS_19SingboxConfigOptionE
       .text._ZN5zelno6textOfERKNS_22SingboxUnblockerOptionE
       .text._ZN5zelno6textOfERKNS_26SingboxExtraSecurityOptionE
@@ -1522,8 +1342,6 @@ SECTIONS
       .text._ZN5zelno6textOfERKSt10shared_ptrINS_6RouterEE
       .text._ZN5zelno6textOfERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEE
       .text._ZN5zelno6textOfI7QStringEES1_RKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfIN5qcore10SystemInfoEEE7QStringRKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfINS_18SubscriptionStatusEEE7QStringRKNS_10AsyncValueIT_EE
       .text._ZN5zelno6textOfINS_19ProfileUpdateResultEEE7QStringRKNS_10AsyncValueIT_EE
       .text._ZN5zelno6textOfISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEE7QStringRKNS_10AsyncValueIT_EE
       .text._ZN5zelno6textOfIbEE7QStringRKNS_10AsyncValueIT_EE
@@ -1531,7 +1349,6 @@ SECTIONS
       .text._ZN5zelno7AppInfo5buildEPZNS0_5buildERNS_3RefEE39_ZN5zelno7AppInfo5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno7AppInfo5buildERNS_3RefE
       .text._ZN5zelno7AppLogo5paintER8QPainterRK5QRect
-      .text._ZN5zelno7AppLogo6pixmapEid
       .text._ZN5zelno7JsonMapC1Ev
       .text._ZN5zelno7JsonMapC2Ev
       .text._ZN5zelno7LogRoot6passesENS_11LoggerLevelE
@@ -1541,7 +1358,6 @@ SECTIONS
       .text._ZN5zelno7SqlExpr3rawE7QStringSt6vectorINS_8SqlValueESaIS3_EE
       .text._ZN5zelno7SqlExpr6quotedE11QStringView
       .text._ZN5zelno7presentENS_6RegionERKNS_10TextLookupE
-      .text._ZN5zelno7presentERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEERKNS_10TextLookupE
       .text._ZN5zelno8AppTheme10styleSheetERKNS_9ThemeSpecE
       .text._ZN5zelno8AppTheme13fontFamilyForENS_9AppLocaleE
       .text._ZN5zelno8AppTheme20registerFontFamiliesEv
@@ -1561,22 +1377,7 @@ SECTIONS
       .text._ZN5zelno8DbWorker4postESt8functionIFvvEE
       .text._ZN5zelno8DbWorkerC1Ev
       .text._ZN5zelno8DbWorkerC2Ev
-      .text._ZN5zelno8HomePage11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno8HomePage11qt_metacastEPKc
       .text._ZN5zelno8HomePage13registerRouteEv
-      .text._ZN5zelno8HomePage15showActiveProxyEv
-      .text._ZN5zelno8HomePage17showActiveProfileEv
-      .text._ZN5zelno8HomePage9showEventEP10QShowEvent
-      .text._ZN5zelno8HomePageC1ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno8HomePageC2ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno8HomeView10paintEventEP11QPaintEvent
-      .text._ZN5zelno8HomeView11qt_metacastEPKc
-      .text._ZN5zelno8HomeView11resizeEventEP12QResizeEvent
-      .text._ZN5zelno8HomeView11retranslateERKNS_12TranslationsE
-      .text._ZN5zelno8HomeView13placeOverlaysEv
-      .text._ZN5zelno8HomeView21setQuickSettingsShownEb
-      .text._ZN5zelno8HomeViewC1EP7QWidget
-      .text._ZN5zelno8HomeViewC2EP7QWidget
       .text._ZN5zelno8ListTile10paintEventEP11QPaintEvent
       .text._ZN5zelno8ListTile11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno8ListTile11setSubtitleERK7QString
@@ -1620,12 +1421,7 @@ SECTIONS
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryISt8optionalI7QStringES3_EEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryIbbEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryIxxEEE3getEv
-      .text._ZN5zelno8describeIN5qcore10SystemInfoEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeINS_18SubscriptionStatusEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeINS_19SubscriptionServiceEEE7QStringRKT_.isra.0
       .text._ZN5zelno8describeINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeISt10shared_ptrIKNS_13UpdateServiceEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt10shared_ptrINS_11UrlLauncherEEEE7QStringRKT_
       .text._ZN5zelno8describeISt10shared_ptrINS_18RegionSignalSourceEEEE7QStringRKT_
       .text._ZN5zelno8describeISt10shared_ptrINS_18UrlSchemeRegistrarEEEE7QStringRKT_
       .text._ZN5zelno8describeISt10shared_ptrINS_27InAppNotificationControllerEEEE7QStringRKT_
@@ -1677,13 +1473,6 @@ SECTIONS
       .text._ZN5zelno9IntroPageC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno9LinkInbox5linksEv
       .text._ZN5zelno9Scheduler7currentEv
-      .text._ZN5zelno9StatsCard11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno9StatsCard11qt_metacastEPKc
-      .text._ZN5zelno9StatsCard16setSemanticLabelEiRK7QString
-      .text._ZN5zelno9StatsCard8setTitleERK7QString
-      .text._ZN5zelno9StatsCard8setValueEiRK7QString
-      .text._ZN5zelno9StatsCardC1ERK7QStringSt6vectorINS0_3RowESaIS5_EEP7QWidget
-      .text._ZN5zelno9StatsCardC2ERK7QStringSt6vectorINS0_3RowESaIS5_EEP7QWidget
       .text._ZN5zelno9ThemeSpec4darkENS_12AppThemeModeERK7QString
       .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE262_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
       .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE262_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.destroy
@@ -1733,14 +1522,7 @@ SECTIONS
       .text._ZN9QtPrivate18QFunctorSlotObjectISt8functionIFvvEELi0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZ4mainEUlvE1_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5QCoro6detail11QCoroSignalIN9QKeychain3JobEMS5_FvPS5_EE15setupConnectionEvEUlDpOT_E_Li1ENS_4ListIJS6_EEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_113ConnectCircleC4EP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_116ColourTransitionC4E6QColoriP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE2_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE3_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE4_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIFvvEEEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePage9showEventEP10QShowEventEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlvE17_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8RootHost17reportLayoutClassEvEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZNK12QHashPrivate4DataINS_4NodeI7QString15QHashDummyValueEEE10findBucketERKS2_
       .text._ZNK5QHashI7QString15QHashDummyValueEeqIS0_S1_EENSt9enable_ifIX13conjunction_vISt11disjunctionIJSt10is_base_ofIS2_T_EN11QTypeTraits18has_operator_equalIS7_EEEES5_IJS6_IS2_T0_ENSA_ISD_EEEEEEbE4typeERKS2_.isra.0
@@ -1754,25 +1536,16 @@ SECTIONS
       .text._ZNK5zelno10StreamSinkINS_10CoreStatusEE3addES1_
       .text._ZNK5zelno10StreamSinkISt8optionalINS_12ProfileEntryEEE3addES3_
       .text._ZNK5zelno11AppLogoView10metaObjectEv
-      .text._ZNK5zelno11BranchStack10metaObjectEv
-      .text._ZNK5zelno11BranchStack7pageForERK7QString
-      .text._ZNK5zelno11CancelToken11isCancelledEv
-      .text._ZNK5zelno11CancelToken8onCancelESt8functionIFvvEE
       .text._ZNK5zelno11ElementBase10isObservedEv
       .text._ZNK5zelno11ElementBase17currentDependentsEv
-      .text._ZNK5zelno11ProfileTile10metaObjectEv
       .text._ZNK5zelno11StartButton10metaObjectEv
       .text._ZNK5zelno11TableLayout15createStatementEv
       .text._ZNK5zelno12DbConnection13inTransactionEv
       .text._ZNK5zelno12DesktopEntry7toBytesEv
-      .text._ZNK5zelno12StateElementI4QUrlE9stateTextEv
       .text._ZNK5zelno12StateElementI7QStringE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueI7QStringEEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore12OutboundInfoEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueINS_13AppInfoEntityEEEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueINS_19ProfileUpdateResultEEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueINS_20AppDirectoriesRecordEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt10shared_ptrIKNS_12TranslationsEEEEE5stateEv
@@ -1793,17 +1566,13 @@ SECTIONS
       .text._ZNK5zelno12StateElementINS_14DomainStrategyEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_16BalancerStrategyEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_17TunImplementationEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_18ConnectButtonStateEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_19SingboxConfigOptionEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_19SubscriptionServiceEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_6RegionEE5stateEv
       .text._ZNK5zelno12StateElementINS_6RegionEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_8IPv6ModeEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_9AppLocaleEE5stateEv
       .text._ZNK5zelno12StateElementINS_9ChainModeEE9stateTextEv
       .text._ZNK5zelno12StateElementINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_13RootNavigatorEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_18RegionSignalSourceEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_18UrlSchemeRegistrarEEE9stateTextEv
@@ -1825,17 +1594,10 @@ SECTIONS
       .text._ZNK5zelno12TextResolver6lookupE11QStringViewRK5QHashI7QStringS3_E
       .text._ZNK5zelno12TextResolver6renderERKNS_12TextTemplateESt4spanIKSt4pairI11QStringView7QStringELm18446744073709551615EE
       .text._ZNK5zelno12ToastOverlay10metaObjectEv
-      .text._ZNK5zelno12_GLOBAL__N_112ConnectLabel8sizeHintEv
-      .text._ZNK5zelno12_GLOBAL__N_113ConnectCircle8sizeHintEv
       .text._ZNK5zelno13AppInfoEntity6formatEv
       .text._ZNK5zelno13AppInfoEntity9userAgentEv
       .text._ZNK5zelno13DesktopWindow11isMaximizedEv
       .text._ZNK5zelno13RealScheduler9steadyNowEv
-      .text._ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE
-      .text._ZNK5zelno14AdaptiveLayout10metaObjectEv
-      .text._ZNK5zelno14AdaptiveLayout6branchEi
-      .text._ZNK5zelno14BusinessBanner10metaObjectEv
-      .text._ZNK5zelno14BusinessBanner8sizeHintEv
       .text._ZNK5zelno14LocalePrefTile10metaObjectEv
       .text._ZNK5zelno14ProviderFamilyINS_21AsyncNotifierProviderINS_20ChainProfileNotifierEEENS_9ChainTypeEEclERKS4_
       .text._ZNK5zelno14PublishSubjectI7QStringE6streamEv
@@ -1843,12 +1605,7 @@ SECTIONS
       .text._ZNK5zelno15BehaviorSubjectISt6vectorINS_5ToastESaIS2_EEE6streamEv
       .text._ZNK5zelno15LogPathResolver7appFileEv
       .text._ZNK5zelno15LogPathResolver8coreFileEv
-      .text._ZNK5zelno15ShellNavigation10metaObjectEv
-      .text._ZNK5zelno15ShellNavigation11destinationEi
-      .text._ZNK5zelno16ConnectionButton10metaObjectEv
-      .text._ZNK5zelno16ConnectionButton8sizeHintEv
       .text._ZNK5zelno16FirstFrameReport10metaObjectEv
-      .text._ZNK5zelno16PeriodicSchedule7nextDueEv
       .text._ZNK5zelno16PreferencesEntryI6QSizeF7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryI7QStringS1_E4readEv
       .text._ZNK5zelno16PreferencesEntryINS_11ChainStatusE7QStringE4readEv
@@ -1869,7 +1626,6 @@ SECTIONS
       .text._ZNK5zelno16PreferencesEntryIxxE4readEv
       .text._ZNK5zelno16TranslationsBase4textERK7QStringRK5QHashIS1_S1_E
       .text._ZNK5zelno16ZelnoApplication10metaObjectEv
-      .text._ZNK5zelno17ActiveProxyFooter10metaObjectEv
       .text._ZNK5zelno17ConnectionWrapper10metaObjectEv
       .text._ZNK5zelno17DesktopSystemTray11isAvailableEv
       .text._ZNK5zelno17ProviderContainer11overrideForERKNS_12ProviderBaseE
@@ -1884,19 +1640,12 @@ SECTIONS
       .text._ZNK5zelno18httpClientProviderMUlRNS_3RefEE_clES1_.isra.0
       .text._ZNK5zelno19PreferencesNotifierINS_6RegionE7QStringE5entryEv
       .text._ZNK5zelno19ProfilePathResolver9directoryEv
-      .text._ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE
       .text._ZNK5zelno20CoreInterfaceDesktop16libraryDirectoryEv
-      .text._ZNK5zelno20SideBarStatsOverview10metaObjectEv
-      .text._ZNK5zelno21SubscriptionStatusRow10metaObjectEv
-      .text._ZNK5zelno21SubscriptionStatusRow15minimumSizeHintEv
-      .text._ZNK5zelno21SubscriptionStatusRow8sizeHintEv
       .text._ZNK5zelno21XdgUrlSchemeRegistrar9entryFileERK5QListI7QStringE
       .text._ZNK5zelno21XdgUrlSchemeRegistrar9entryPathEv
       .text._ZNK5zelno24ConnectionRepositoryImpl17lastAppliedOptionEv
       .text._ZNK5zelno24QuorvelCoreNativeLibrary5setupE10QByteArrayS1_S1_iS1_S1_xh
       .text._ZNK5zelno24SystemRegionSignalSource4readEv
-      .text._ZNK5zelno25ActiveProxyDelayIndicator10metaObjectEv
-      .text._ZNK5zelno25SubscriptionManagerWidget10metaObjectEv
       .text._ZNK5zelno3App10metaObjectEv
       .text._ZNK5zelno6Logger3logENS_11LoggerLevelERK7QStringS4_S4_
       .text._ZNK5zelno6Logger4infoERK7QStringS3_S3_
@@ -1906,7 +1655,6 @@ SECTIONS
       .text._ZNK5zelno6StreamIN5qcore10LogMessageEE11transformedIS2_EENS0_IT_EESt8functionIFvRKS2_RKNS_10StreamSinkIS5_EEEE
       .text._ZNK5zelno6StreamIN5qcore10LogMessageEE6listenESt8functionIFvRKS2_EES4_IFvNSt15__exception_ptr13exception_ptrEEES4_IFvvEE
       .text._ZNK5zelno6StreamIN5qcore10LogMessageEE7forwardIS2_EESt8functionIFvvEERKNS_10StreamSinkIT_EES5_IFvRKS2_EES5_IFvNSt15__exception_ptr13exception_ptrEEES7_
-      .text._ZNK5zelno6StreamIN5qcore10SystemInfoEE6listenESt8functionIFvRKS2_EES4_IFvNSt15__exception_ptr13exception_ptrEEES4_IFvvEE
       .text._ZNK5zelno6StreamIN5qcore12OutboundInfoEE6listenESt8functionIFvRKS2_EES4_IFvNSt15__exception_ptr13exception_ptrEEES4_IFvvEE
       .text._ZNK5zelno6StreamIN5qcore16CoreInfoResponseEE10doOnCancelESt8functionIFvvEE
       .text._ZNK5zelno6StreamIN5qcore16CoreInfoResponseEE11transformedIS2_EENS0_IT_EESt8functionIFvRKS2_RKNS_10StreamSinkIS5_EEEE
@@ -1938,20 +1686,15 @@ SECTIONS
       .text._ZNK5zelno6StreamIxE7forwardIxEESt8functionIFvvEERKNS_10StreamSinkIT_EES3_IFvRKxEES3_IFvNSt15__exception_ptr13exception_ptrEEES5_
       .text._ZNK5zelno6StreamIxE8distinctESt8functionIFbRKxS4_EE
       .text._ZNK5zelno6detail12NotifierCore8lifetimeEv.isra.0
-      .text._ZNK5zelno6detail18FunctionalProviderI4QUrlNS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskINS_18SubscriptionStatusEEENS_13FutureElementIS4_EENS_14FutureProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskISt10shared_ptrIKNS_12TranslationsEEEENS_13FutureElementIS7_EENS_14FutureProviderIS7_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskISt10shared_ptrINS_13LogRepositoryEEEENS_13FutureElementIS6_EENS_14FutureProviderIS6_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskISt10shared_ptrINS_17ProfileRepositoryEEEENS_13FutureElementIS6_EENS_14FutureProviderIS6_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskISt10shared_ptrINS_17SharedPreferencesEEEENS_13FutureElementIS6_EENS_14FutureProviderIS6_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_15LogPathResolverENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail18FunctionalProviderINS_18ConnectButtonStateENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_19ProfilePathResolverENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_19SingboxConfigOptionENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail18FunctionalProviderINS_19SubscriptionServiceENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrIKNS_13UpdateServiceEENS_12ValueElementIS5_EENS_8ProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_10ProfileDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_13AppHttpClientEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_13ProfileParserEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
@@ -1966,10 +1709,8 @@ SECTIONS
       .text._ZNK5zelno6detail18FunctionalProviderISt8optionalIbENS_12ValueElementIS3_EENS_8ProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIbNS_12ValueElementIbEENS_8ProviderIbEEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14AppDirectoriesENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14RouterNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail20NotifierProviderBaseINS_14ShowIpNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14WindowNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_16ThemePreferencesENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_17AutoStartNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
@@ -2007,8 +1748,6 @@ SECTIONS
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_7standin13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno8AppTheme6activeEb
       .text._ZNK5zelno8AppTheme9darkThemeEv
-      .text._ZNK5zelno8HomePage10metaObjectEv
-      .text._ZNK5zelno8HomeView10metaObjectEv
       .text._ZNK5zelno8ListTile10metaObjectEv
       .text._ZNK5zelno8ListTile8sizeHintEv
       .text._ZNK5zelno8RootHost10metaObjectEv
@@ -2016,7 +1755,6 @@ SECTIONS
       .text._ZNK5zelno9Catalogue5entryENS_6TextIdE
       .text._ZNK5zelno9GrpcError8codeNameEv
       .text._ZNK5zelno9IntroPage10metaObjectEv
-      .text._ZNK5zelno9StatsCard10metaObjectEv
       .text._ZNK5zelno9ThemeSpeceqERKS0_
       .text._ZNK6google8protobuf11MessageLite14GetOwningArenaEv
       .text._ZNK7QString11toStdStringB5cxx11Ev
@@ -2031,7 +1769,6 @@ SECTIONS
       .text._ZNKSt12__weak_countILN9__gnu_cxx12_Lock_policyE2EE16_M_get_use_countEv.isra.0
       .text._ZNKSt6ranges11__any_of_fnclIRK5QListI7QStringESt8identityZN5zelno12_GLOBAL__N_111containsAnyERKS3_S6_EUlSB_E_EEbOT_T1_T0_.constprop.0
       .text._ZNR5QCoro6detail11TaskPromiseIN5zelno13AppInfoEntityEE6resultEv
-      .text._ZNR5QCoro6detail11TaskPromiseIN5zelno18SubscriptionStatusEE6resultEv
       .text._ZNR5QCoro6detail11TaskPromiseIN5zelno20AppDirectoriesRecordEE6resultEv
       .text._ZNR5QCoro6detail11TaskPromiseIbE6resultEv
       .text._ZNSt10_HashtableIN5zelno9ChainTypeESt4pairIKS1_St10unique_ptrINS0_21AsyncNotifierProviderINS0_20ChainProfileNotifierEEESt14default_deleteIS7_EEESaISB_ENSt8__detail10_Select1stESt8equal_toIS1_ENS0_9ValueHashENSD_18_Mod_range_hashingENSD_20_Default_ranged_hashENSD_20_Prime_rehash_policyENSD_17_Hashtable_traitsILb1ELb0ELb1EEEE9_M_rehashEmRKm
@@ -2062,8 +1799,6 @@ SECTIONS
       .text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_add_refEv
       .text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_releaseEv
       .text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE24_M_release_last_use_coldEv
-      .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIF6QSizeFRK7QStringEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIF7QStringRKN5zelno12TranslationsEEZNS1_9IntroPageC4ERNS1_17ProviderContainerEP7QWidgetEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIF7QStringRKN5zelno6RegionERKNS1_12TranslationsEEZNS1_9IntroPageC4ERNS1_17ProviderContainerEP7QWidgetEUlS4_S7_E0_E9_M_invokeERKSt9_Any_dataS4_S7_
@@ -2074,9 +1809,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno13AppInfoEntityEEEvEZNS2_20AsyncNotifierElementINS2_7AppInfoEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno13AppInfoEntityEEEvEZNS2_20AsyncNotifierElementINS2_7AppInfoEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEERNS2_3RefEEPS7_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEERNS2_3RefEEPS7_E9_M_invokeERKSt9_Any_dataS6_
-      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno20AppDirectoriesRecordEEEvEZNS2_12_GLOBAL__N_116requiredProviderINS2_21AsyncNotifierProviderINS2_14AppDirectoriesEEEEENS1_INT_5Value10value_typeEEE7QStringRNS2_17ProviderContainerERKSB_EUlvE_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno20AppDirectoriesRecordEEEvEZNS2_12_GLOBAL__N_116requiredProviderINS2_21AsyncNotifierProviderINS2_14AppDirectoriesEEEEENS1_INT_5Value10value_typeEEE7QStringRNS2_17ProviderContainerERKSB_EUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno20AppDirectoriesRecordEEEvEZNS2_20AsyncNotifierElementINS2_14AppDirectoriesEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2150,13 +1882,10 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5zelno16NotifierProviderINS0_22DialogCheckboxNotifierEEERK7QStringRKSt6vectorIN6config8ProtocolESaIS9_EEEZNS0_6detail20NotifierProviderBaseIS2_NS0_15NotifierElementES3_E6familyISB_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_SD_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno17TunImplementationERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno18ConnectButtonStateERNS0_3RefEEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno18ConnectButtonStateERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno19ProfilePathResolverERNS0_3RefEEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno19ProfilePathResolverERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno19SingboxConfigOptionERNS0_3RefEEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno19SingboxConfigOptionERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
-      .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno21AsyncNotifierProviderINS0_20ChainProfileNotifierEEERK7QStringRKNS0_9ChainTypeEEZNS0_6detail20NotifierProviderBaseIS2_NS0_20AsyncNotifierElementES3_E6familyIS7_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_S9_E_E9_M_invokeERKSt9_Any_dataS6_S9_
       .text._ZNSt17_Function_handlerIFN5zelno6RegionERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6RegionERK7QStringEPS5_E9_M_invokeERKSt9_Any_dataS4_
@@ -2166,8 +1895,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5zelno6StreamI7QStringEEvEZNS0_13StreamElementIS2_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10LogMessageEEEvEZNS0_18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS0_10CoreClientEEEUlvE_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10LogMessageEEEvEZNS0_18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS0_10CoreClientEEEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore12OutboundInfoEEEvEZNS0_21StreamNotifierElementINS0_19ActiveProxyNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore12OutboundInfoEEEvEZNS0_21StreamNotifierElementINS0_19ActiveProxyNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore16CoreInfoResponseEEEvEZNS0_18QuorvelCoreService20startListeningStatusESt10shared_ptrINS0_10CoreClientEEEUlvE0_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
@@ -2196,12 +1923,7 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES4_IhSaIhEEEEvEZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINSG_11SecretStoreEEEUlvE_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES4_IhSaIhEEEEvEZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINSG_11SecretStoreEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFNSt6chrono8durationIlSt5ratioILl1ELl1000000EEEERKxEPS7_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_8HomePage13registerRouteEvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
       .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_9IntroPage13registerRouteEvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
-      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E0_E9_M_invokeERKSt9_Any_dataS4_
-      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE9_M_invokeERKSt9_Any_dataS6_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10ProfileDaoEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10ProfileDaoEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10WindowPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2218,7 +1940,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13ClipboardPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
@@ -2232,7 +1953,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11SecretStoreEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11SecretStoreEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11UrlLauncherEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E0_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11UrlLauncherEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E0_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AppHttpClientEERNS1_3RefEENS1_18httpClientProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AppHttpClientEERNS1_3RefEENS1_18httpClientProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AutoStartPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2269,13 +1989,11 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13ActiveProfileESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13ActiveProfileESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13StatsNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13StatsNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14AppDirectoriesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14AppDirectoriesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14RouterNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14RouterNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14ShowIpNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14ShowIpNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14WindowNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14WindowNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno16ProfilesNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
@@ -2375,9 +2093,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNKS3_6StreamIS6_E11transformedIS6_EENS9_IT_EES0_IFvRKS6_RKNS4_ISC_EEEEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSE_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSL_17ClientReadReactorIT0_EEEEUlSN_PKSA_PNSR_IS6_EEE_S6_EENS3_6StreamIT2_EESD_IvET1_SS_EUlS7_E_E10_M_managerERSt9_Any_dataRKS19_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSE_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSL_17ClientReadReactorIT0_EEEEUlSN_PKSA_PNSR_IS6_EEE_S6_EENS3_6StreamIT2_EESD_IvET1_SS_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E5emptyEvEUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5emptyEvEUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5errorENSt15__exception_ptr13exception_ptrEEUlS7_E_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5errorENSt15__exception_ptr13exception_ptrEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
@@ -2471,26 +2186,14 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamINS3_10CoreStatusEE7forwardISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEEESt8functionIFvvEERKNS3_10StreamSinkIT_EESE_IFvRKS5_EESE_IS2_ESG_EUlS1_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEE7forwardISA_EESt8functionIFvvEERKNS3_10StreamSinkIT_EESD_IFvRKSA_EESD_IS2_ESF_EUlS1_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueI7QStringEERS4_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS5_S6_E4_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E9_M_invokeERKSt9_Any_dataOS6_S7_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E9_M_invokeERKSt9_Any_dataOS6_S7_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_9Bootstrap13lazyBootstrapEvEUlPKT_RKT0_E3_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_13AppInfoEntityEEERS4_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_7AppInfoEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSF_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS5_S6_E0_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E9_M_invokeERKSt9_Any_dataOS5_S6_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_19ProfileUpdateResultEEERS4_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_20AppDirectoriesRecordEEERS4_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_14AppDirectoriesEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSF_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS5_S6_E0_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14PreferenceTile5watchINS0_14FutureProviderIS5_EEZNSB_10watchTextsESt8functionIFvRS4_EEEUlS9_E_EEvRKT_T0_EUlPSL_RKSN_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14PreferenceTile5watchINS0_14FutureProviderIS5_EEZNSB_10watchTextsESt8functionIFvRS4_EEEUlS9_E_EEvRKT_T0_EUlPSL_RKSN_E_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_17ProviderContainer6futureINS0_14FutureProviderIS5_EEEEN5QCoro4TaskINT_5Value10value_typeEEERKSH_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS8_S9_E0_E10_M_managerERSt9_Any_dataRKSW_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_22ChoicePreferenceWidgetINS0_6RegionE7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierISC_SD_EEEENS0_4IconENSE_7OptionsEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSZ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_9IntroPageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E3_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_13LogRepositoryEEEERS6_EZNS0_17ProviderContainer6futureINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5Value10value_typeEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E0_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_17ProfileRepositoryEEEERS6_EZNS0_17ProviderContainer6futureINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5Value10value_typeEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E0_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
@@ -2500,28 +2203,20 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_17ConnectionWrapperC4ERNS0_17ProviderContainerEP7QWidgetSH_EUlPKT_RKT0_E_E9_M_invokeERKSt9_Any_dataOSA_SB_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_18ConnectionNotifier5buildERNS0_3RefEEUlSA_SB_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_18ConnectionNotifier5buildERNS0_3RefEEUlSA_SB_E_E9_M_invokeERKSt9_Any_dataOSA_SB_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E9_M_invokeERKSt9_Any_dataOSA_SB_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_20ChainProfileNotifierEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSH_S2_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E0_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_17ProviderContainer6futureINS0_22StreamNotifierProviderINS0_13ActiveProfileEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSH_S2_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E0_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_17ProviderContainer6futureINS0_22StreamNotifierProviderINS0_13ActiveProfileEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSH_S2_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E0_E9_M_invokeERKSt9_Any_dataOS7_S8_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_18ConnectionNotifier5buildERNS0_3RefEEUlS7_S8_E0_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E14_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E14_E9_M_invokeERKSt9_Any_dataOS7_S8_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ConnectionWrapperC4ERNS0_17ProviderContainerEP7QWidgetSB_EUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSK_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_14WindowNotifierEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E0_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_17AutoStartNotifierEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E0_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_17AutoStartNotifierEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E0_E9_M_invokeERKSt9_Any_dataOS4_S5_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer6futureINS0_21AsyncNotifierProviderINS0_18SystemTrayNotifierEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E0_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSK_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S5_E15_E10_M_managerERSt9_Any_dataRKSH_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S5_E15_E9_M_invokeERKSt9_Any_dataOS4_S5_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10RouteTableERS2_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS3_S4_E3_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10RouteTableERS2_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS3_S4_E3_E9_M_invokeERKSt9_Any_dataOS3_S4_
       .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E2_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E2_E9_M_invokeERKSt9_Any_dataOS3_S4_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno18ConnectButtonStateERS2_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S4_E11_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno18ConnectButtonStateERS2_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S4_E11_E9_M_invokeERKSt9_Any_dataOS3_S4_
       .text._ZNSt17_Function_handlerIFvPKN5zelno19SingboxConfigOptionERS2_EZNS0_20ConfigOptionNotifier5buildERNS0_3RefEEUlS3_S4_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno19SingboxConfigOptionERS2_EZNS0_20ConfigOptionNotifier5buildERNS0_3RefEEUlS3_S4_E_E9_M_invokeERKSt9_Any_dataOS3_S4_
       .text._ZNSt17_Function_handlerIFvPKN5zelno6RegionERS2_EZNS0_22ChoicePreferenceWidgetIS1_7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierIS1_S7_EEEENS0_4IconENS8_7OptionsEP7QWidgetEUlS3_S4_E0_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
@@ -2533,17 +2228,12 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E9_M_invokeERKSt9_Any_dataOS5_S6_
       .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno14RouterNotifier5buildERNS4_3RefEEUlS1_S2_E5_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno20SideBarStatsOverviewC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E2_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno20SideBarStatsOverviewC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E2_E9_M_invokeERKSt9_Any_dataOS1_S2_
-      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E9_M_invokeERKSt9_Any_dataOS1_S2_
       .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E3_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E3_E9_M_invokeERKSt9_Any_dataOS1_S2_
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZN5zelno18QuorvelCoreService12listenSingleIS1_EEvRK7QStringRKSt8functionIFNS5_6StreamIT_EEvEESB_IFvNSt15__exception_ptr13exception_ptrEEEEUlS3_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZZN5zelno18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS5_10CoreClientEEENKUlvE_clEvEUlS3_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZZNK5zelno6StreamIS1_E11transformedIS1_EENS6_IT_EESt8functionIFvS3_RKNS5_10StreamSinkIS9_EEEEENKUlNSC_IS1_EEE_clESI_EUlS3_E_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageERKN5zelno10StreamSinkIS1_EEEZNKS4_6StreamIS1_E8doOnDataESt8functionIFvS3_EEEUlS3_S8_E_E10_M_managerERSt9_Any_dataRKSH_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvRKN5qcore10SystemInfoEEZN5zelno12AsyncElementIS1_E9runStreamESt8functionIFNS5_6StreamIS1_EEvEEEUlS3_E0_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseEEZN5zelno18QuorvelCoreService12listenSingleIS1_EEvRK7QStringRKSt8functionIFNS5_6StreamIT_EEvEESB_IFvNSt15__exception_ptr13exception_ptrEEEEUlS3_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseEEZN5zelno18QuorvelCoreService12listenSingleIS1_EEvRK7QStringRKSt8functionIFNS5_6StreamIT_EEvEESB_IFvNSt15__exception_ptr13exception_ptrEEEEUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseEEZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS5_10CoreClientEEENKUlvE0_clEvEUlS3_E0_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
@@ -2602,11 +2292,8 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvvEZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS5_vEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno11withTimeoutISt8optionalINS1_13ProfileEntityEEEEN5QCoro4TaskIT_EES9_S3_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlvE0_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES6_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlvE0_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE1_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE5_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIS0_EEUlvE0_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIS0_EEUlvE0_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno14AdaptiveLayoutC4ERNS1_17ProviderContainerERNS1_6RouterENS1_11BreakpointsEP7QWidgetEUlvE_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref10listenSelfINS1_10AsyncValueISt7variantIJNS1_12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEEEEvSt8functionIFvPKT_RSE_EEEUlvE_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref10listenSelfINS1_10AsyncValueISt7variantIJNS1_12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEEEEvSt8functionIFvPKT_RSE_EEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref6listenINS1_22StreamNotifierProviderINS1_13ActiveProfileEEEZNS1_18ConnectionNotifier5buildERS2_EUlPKNS1_10AsyncValueISt8optionalINS1_13ProfileEntityEEEERSE_E0_EEvRKT_T0_bEUlvE_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
@@ -2621,10 +2308,6 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail6DbCore4postESt8functionIFSt10shared_ptrIvERNS1_9DbSessionEEES4_IFvRKNS2_9DbOutcomeEEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail8SinkListINS1_10CoreStatusEE6attachENS1_10StreamSinkIS4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail8SinkListINS1_10CoreStatusEE6attachENS1_10StreamSinkIS4_EEEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore12OutboundInfoEE5closeEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore12OutboundInfoEE5closeEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore12OutboundInfoEE8addErrorENSt15__exception_ptr13exception_ptrEEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2719,12 +2402,8 @@ SECTIONS
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionIvEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CoreClientESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CoreClientESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno12SubscriptionESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno12SubscriptionESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno20ProviderSubscriptionINS0_10AsyncValueINS0_13AppInfoEntityEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno20ProviderSubscriptionINS0_10AsyncValueINS0_13AppInfoEntityEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno20ProviderSubscriptionINS0_10AsyncValueINS0_20AppDirectoriesRecordEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
@@ -2759,8 +2438,6 @@ SECTIONS
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkI7QStringEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
@@ -2794,12 +2471,10 @@ SECTIONS
       .text._ZNSt5arrayISt8optionalIN5zelno12TextTemplateEELm6EED1Ev
       .text._ZNSt5arrayISt8optionalIN5zelno12TextTemplateEELm6EED2Ev
       .text._ZNSt5dequeI7QStringSaIS0_EE19_M_destroy_data_auxESt15_Deque_iteratorIS0_RS0_PS0_ES6_.isra.0
-      .text._ZNSt6vectorI7QStringSaIS0_EE17_M_realloc_insertIJRKS0_EEEvN9__gnu_cxx17__normal_iteratorIPS0_S2_EEDpOT_
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EE12emplace_backIJS1_EEERS1_DpOT_.isra.0
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EED1Ev
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EED2Ev
       .text._ZNSt6vectorIN5zelno12MatchedRouteESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
-      .text._ZNSt6vectorIN5zelno15ShellNavigation11DestinationESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_
       .text._ZNSt6vectorIN5zelno18QuorvelCoreService13NamedListenerESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_
       .text._ZNSt6vectorIN5zelno6SqlRowESaIS1_EE17_M_realloc_insertIJR5QListI7QStringES_INS0_8SqlValueESaIS9_EEEEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
       .text._ZNSt6vectorIN5zelno8OverrideESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
@@ -2850,14 +2525,10 @@ SECTIONS
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ERKS4_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0
-      .text._ZNSt7variantIJSt9monostateN5zelno18SubscriptionStatusENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS2_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S2_S4_EE4typeEDpT0_EERSA_E4typeEDpOSB_.isra.0
-      .text._ZNSt7variantIJSt9monostateSt8expectedIN5zelno12HttpResponseENS2_19HttpExchangeFailureEENSt15__exception_ptr13exception_ptrEEEaSISt10unexpectedIS4_EEENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S5_S7_EE4typeEE18is_constructible_vISH_SE_E15is_assignable_vIRSH_SE_EERS8_E4typeESF_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8expectedIv7QStringENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS3_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S3_S5_EE4typeEDpT0_EERSB_E4typeEDpOSC_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS4_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S4_S6_EE4typeEDpT0_EERSC_E4typeEDpOSD_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEEaSIKS4_EENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S4_S6_EE4typeEE18is_constructible_vISF_SC_E15is_assignable_vIRSF_SC_EERS7_E4typeESD_.part.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEEaSIRKS4_EENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S4_S6_EE4typeEE18is_constructible_vISG_SD_E15is_assignable_vIRSG_SD_EERS7_E4typeESE_.part.0
-      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE24_M_get_insert_unique_posERS2_
-      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS2_
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_S0_ESt10_Select1stIS3_ESt4lessIS0_ESaIS3_EE24_M_get_insert_unique_posERS2_
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_S0_ESt10_Select1stIS3_ESt4lessIS0_ESaIS3_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS3_ERS2_
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_S0_ESt10_Select1stIS3_ESt4lessIS0_ESaIS3_EE8_M_eraseEPSt13_Rb_tree_nodeIS3_E.isra.0
@@ -2875,9 +2546,6 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE22_M_emplace_hint_uniqueIJRS1_SC_EEESt17_Rb_tree_iteratorISD_ESt23_Rb_tree_const_iteratorISD_EDpOT_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE24_M_get_insert_unique_posERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISD_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE22_M_emplace_hint_uniqueIJRS1_SC_EEESt17_Rb_tree_iteratorISD_ESt23_Rb_tree_const_iteratorISD_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISD_ERS1_
@@ -2886,9 +2554,6 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_13AppInfoEntityEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_13AppInfoEntityEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE5eraseERS1_.isra.0
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_13AppInfoEntityEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE8_M_eraseEPSt13_Rb_tree_nodeISC_E.isra.0
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_19ProfileUpdateResultEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_19ProfileUpdateResultEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_19ProfileUpdateResultEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
@@ -2943,11 +2608,6 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno12AppThemeModeERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE22_M_emplace_hint_uniqueIJRS1_S9_EEESt17_Rb_tree_iteratorISA_ESt23_Rb_tree_const_iteratorISA_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno12AppThemeModeERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno12AppThemeModeERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISA_ERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE22_M_emplace_hint_uniqueIJRS1_S9_EEESt17_Rb_tree_iteratorISA_ESt23_Rb_tree_const_iteratorISA_EDpOT_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE24_M_get_insert_unique_posERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISA_ERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE7_M_copyILb0ENSG_11_Alloc_nodeEEEPSt13_Rb_tree_nodeISA_ESL_PSt18_Rb_tree_node_baseRT0_.isra.0
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE8_M_eraseEPSt13_Rb_tree_nodeISA_E.isra.0
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno19SingboxConfigOptionERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE22_M_emplace_hint_uniqueIJRS1_S9_EEESt17_Rb_tree_iteratorISA_ESt23_Rb_tree_const_iteratorISA_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno19SingboxConfigOptionERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno19SingboxConfigOptionERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISA_ERS1_
@@ -2976,10 +2636,6 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPS1_RS1_EEESt10_Select1stIS7_ESt4lessIiESaIS7_EE8_M_eraseEPSt13_Rb_tree_nodeIS7_E.isra.0
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISK_ERS1_
-      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE22_M_emplace_hint_uniqueIJRS1_S4_EEESt17_Rb_tree_iteratorIS5_ESt23_Rb_tree_const_iteratorIS5_EDpOT_
-      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE24_M_get_insert_unique_posERS1_
-      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS1_
-      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE8_M_eraseEPSt13_Rb_tree_nodeIS5_E.isra.0
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE22_M_emplace_hint_uniqueIJRS1_S5_EEESt17_Rb_tree_iteratorIS6_ESt23_Rb_tree_const_iteratorIS6_EDpOT_
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS6_ERS1_
@@ -2992,9 +2648,6 @@ SECTIONS
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateSt10shared_ptrIKN5zelno12TranslationsEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateSt10shared_ptrIN5zelno13LogRepositoryEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostatebNSt15__exception_ptr13exception_ptrEEE8_M_resetEv
-      .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED1Ev
-      .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED2Ev
-      .text._ZNSt8optionalIN5zelno19HttpExchangeFailureEEaSIS1_EENSt9enable_ifIX7__and_vISt6__not_ISt7is_sameIS2_NSt9remove_cvINSt16remove_referenceIT_E4typeEE4typeEEES5_ISt6__and_IJSt9is_scalarIS1_ES6_IS1_NSt5decayIS9_E4typeEEEEESt16is_constructibleIS1_JS9_EESt13is_assignableIRS1_S9_EEERS2_E4typeEOS9_.isra.0
       .text._ZNSt8optionalISt7variantIJN5zelno12TextTemplateENS1_11PluralEntryENS1_9RichEntryEEEEaSIS5_EENSt9enable_ifIX7__and_vISt6__not_ISt7is_sameIS6_NSt9remove_cvINSt16remove_referenceIT_E4typeEE4typeEEES9_ISt6__and_IJSt9is_scalarIS5_ESA_IS5_NSt5decayISD_E4typeEEEEESt16is_constructibleIS5_JSD_EESt13is_assignableIRS5_SD_EEERS6_E4typeEOSD_.isra.0
       .text._ZSt10_ConstructIN5zelno16PreferencesEntryINS0_11ServiceModeE7QStringEEJSt10shared_ptrINS0_17SharedPreferencesEERKS3_S2_RKSt8functionIFS2_S9_EERKSA_IFSt8optionalIS3_ERKS2_EERKSA_IFbSI_EERKbEEvPT_DpOT0_.isra.0
       .text._ZSt10_ConstructIN5zelno16PreferencesEntryINS0_13OptionalRangeE7QStringEEJSt10shared_ptrINS0_17SharedPreferencesEERKS3_S2_RKSt8functionIFS2_S9_EERKSA_IFSt8optionalIS3_ERKS2_EERKSA_IFbSI_EERKbEEvPT_DpOT0_.isra.0
@@ -3010,7 +2663,6 @@ SECTIONS
       .text._ZSt10_ConstructIN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES4_EEJRKSt10shared_ptrIvERKS6_RNS0_10StreamSinkIS4_EEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateI7QStringEEJSt8functionIFvRKS3_EES5_IFvNSt15__exception_ptr13exception_ptrEEES5_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore10LogMessageEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
-      .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore10SystemInfoEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore12OutboundInfoEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore16CoreInfoResponseEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateINS0_10CoreStatusEEEJSt8functionIFvRKS3_EES5_IFvNSt15__exception_ptr13exception_ptrEEES5_IFvvEEEEvPT_DpOT0_
@@ -3033,13 +2685,9 @@ SECTIONS
       .text._ZZN5zelno11withTimeoutISt8optionalINS_13ProfileEntityEEEEN5QCoro4TaskIT_EES7_S1_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENUlNS5_IS3_EESt10shared_ptrINS_10CompletionIS3_EEEE_clEPZZNS0_IS3_EES7_S7_SD_ENKSJ_clESE_SI_E196_ZZN5zelno11withTimeoutISt8optionalINS_13ProfileEntityEEEEN5QCoro4TaskIT_EES7_S1_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlNS5_IS3_EESt10shared_ptrINS_10CompletionIS3_EEEE_clESE_SI_.Frame.destroy
       .text._ZZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENUlNS2_IbEESt10shared_ptrINS_10CompletionIbEEEE_clEPZZNS0_IbEES4_S4_SB_ENKSH_clESC_SG_E169_ZZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlNS2_IbEESt10shared_ptrINS_10CompletionIbEEEE_clESC_SG_.Frame.actor
       .text._ZZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENUlNS2_IbEESt10shared_ptrINS_10CompletionIbEEEE_clEPZZNS0_IbEES4_S4_SB_ENKSH_clESC_SG_E169_ZZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlNS2_IbEESt10shared_ptrINS_10CompletionIbEEEE_clESC_SG_.Frame.destroy
-      .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlNS_10AsyncValueIS2_EEE_clESA_
-      .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlRKS2_E0_clESA_
       .text._ZZN5zelno12AsyncElementIN5qcore12OutboundInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlNS_10AsyncValueIS2_EEE_clESA_
       .text._ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE134_ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
       .text._ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE134_ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
-      .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
-      .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
       .text._ZZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE141_ZZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
       .text._ZZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE141_ZZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
       .text._ZZN5zelno12AsyncElementISt10shared_ptrIKNS_12TranslationsEEE7runTaskESt8functionIFN5QCoro4TaskIS4_EEvEEENUlSB_S1_IS5_EmE_clEPZZNS5_7runTaskESB_ENKSD_clESB_SC_mE139_ZZN5zelno12AsyncElementISt10shared_ptrIKNS_12TranslationsEEE7runTaskESt8functionIFN5QCoro4TaskIS4_EEvEEENKUlSB_S1_IS5_EmE_clESB_SC_m.Frame.actor
@@ -3141,6 +2789,361 @@ SECTIONS
       .text.unlikely._ZN5zelno18SystemTrayNotifier5buildEPZNS0_5buildERNS_3RefEE51_ZN5zelno18SystemTrayNotifier5buildERNS_3RefE.Frame.actor
       .text.unlikely._ZN5zelno20CoreInterfaceDesktop8runSetupEPZNS0_8runSetupENS_20AppDirectoriesRecordEbE74_ZN5zelno20CoreInterfaceDesktop8runSetupENS_20AppDirectoriesRecordEb.Frame.actor
       .text.unlikely._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE262_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
+    )
+    *(
+      .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED1Ev
+      .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED2Ev
+      .text._ZN5QCoro4TaskIN5zelno18SubscriptionStatusEED1Ev
+      .text._ZN5QCoro4TaskIN5zelno18SubscriptionStatusEED2Ev
+      .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseIN5zelno18SubscriptionStatusEEEEEvNSt7__n486116coroutine_handleIT_EE
+      .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED1Ev
+      .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED2Ev
+      .text._ZN5zelno10AsyncValueINS_18SubscriptionStatusEEaSEOS2_.isra.0
+      .text._ZN5zelno10maskedLinkERK7QString
+      .text._ZN5zelno11BranchStack11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno11BranchStack11qt_metacastEPKc
+      .text._ZN5zelno11BranchStack4showERKNS_10RouteMatchE
+      .text._ZN5zelno11BranchStackC1ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
+      .text._ZN5zelno11BranchStackC2ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
+      .text._ZN5zelno11CancelToken12Registration5resetEv
+      .text._ZN5zelno11CancelTokenC1Ev
+      .text._ZN5zelno11CancelTokenC2Ev
+      .text._ZN5zelno11ElementBase9keepAliveEv
+      .text._ZN5zelno11ProfileTile11changeEventEP6QEvent
+      .text._ZN5zelno11ProfileTile11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno11ProfileTile11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno11ProfileTile18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
+      .text._ZN5zelno11ProfileTile9showIconsEv
+      .text._ZN5zelno11ProfileTile9showTextsEv
+      .text._ZN5zelno11ProfileTileC1EbP7QWidget
+      .text._ZN5zelno11ProfileTileC2EbP7QWidget
+      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE11stopSourcesEv
+      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE8setAsyncENS_10AsyncValueIS2_EE
+      .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEE
+      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE11stopSourcesEv
+      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEE
+      .text._ZN5zelno12AsyncElementINS_18SubscriptionStatusEE8setAsyncENS_10AsyncValueIS1_EE
+      .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.actor
+      .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.destroy
+      .text._ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE
+      .text._ZN5zelno12SmallSpinner11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno12StateElementI4QUrlE8setStateES1_
+      .text._ZN5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE8setStateES4_
+      .text._ZN5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE8setStateES3_
+      .text._ZN5zelno12StateElementINS_18ConnectButtonStateEE8setStateES1_
+      .text._ZN5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE8setStateES4_
+      .text._ZN5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE8setStateES3_
+      .text._ZN5zelno12ValueElementI4QUrlE12performBuildEv
+      .text._ZN5zelno12ValueElementINS_18ConnectButtonStateEE12performBuildEv
+      .text._ZN5zelno12ValueElementINS_19SubscriptionServiceEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrIKNS_13UpdateServiceEEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrINS_11UrlLauncherEEE12performBuildEv
+      .text._ZN5zelno12_GLOBAL__N_110addNameRowEP11QVBoxLayoutNS_4IconERK7QString
+      .text._ZN5zelno12_GLOBAL__N_110arrowLabelERK7QStringRK6QColor.constprop.0
+      .text._ZN5zelno12_GLOBAL__N_110lookColourENS_8VpnStateE
+      .text._ZN5zelno12_GLOBAL__N_110whiteLabelERK7QStringibP7QWidget
+      .text._ZN5zelno12_GLOBAL__N_111twoDecimalsEd
+      .text._ZN5zelno12_GLOBAL__N_112ConnectLabel10paintEventEP11QPaintEvent
+      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle10paintEventEP11QPaintEvent
+      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle12paintPictureER8QPainterNS_8VpnStateEd.constprop.0
+      .text._ZN5zelno12_GLOBAL__N_113inLargestUnitEx
+      .text._ZN5zelno12_GLOBAL__N_115GlyphIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
+      .text._ZN5zelno12_GLOBAL__N_13HopD1Ev
+      .text._ZN5zelno12_GLOBAL__N_13HopD2Ev
+      .text._ZN5zelno12_GLOBAL__N_14flagEb
+      .text._ZN5zelno12_GLOBAL__N_15mixedERK6QColorS3_d
+      .text._ZN5zelno12_GLOBAL__N_17failureENS_19HttpClientErrorKindERK7QStringbSt8optionalIiE
+      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.actor
+      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.destroy
+      .text._ZN5zelno12_GLOBAL__N_19iconLabelENS_4IconERK6QColor
+      .text._ZN5zelno12_GLOBAL__N_19statusRowENS_4IconERK7QStringRK6QColor
+      .text._ZN5zelno12disposeDelayERNS_3RefENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
+      .text._ZN5zelno13ByteFormatter4sizeEx
+      .text._ZN5zelno13ByteFormatter5speedEx
+      .text._ZN5zelno13FutureElementINS_18SubscriptionStatusEE12performBuildEv
+      .text._ZN5zelno13StatsNotifier5buildERNS_3RefE
+      .text._ZN5zelno13UpdateService15checkForUpdatesEPZNKS0_15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEEE83_ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE.Frame.actor
+      .text._ZN5zelno13UpdateService15checkForUpdatesEPZNKS0_15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEEE83_ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE.Frame.destroy
+      .text._ZN5zelno13UpdateServiceC1E4QUrl7QString
+      .text._ZN5zelno13UpdateServiceC2E4QUrl7QString
+      .text._ZN5zelno14AdaptiveLayout10applyThemeERKNS_9ThemeSpecE
+      .text._ZN5zelno14AdaptiveLayout11qt_metacastEPKc
+      .text._ZN5zelno14AdaptiveLayout6followEv
+      .text._ZN5zelno14AdaptiveLayoutC1ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
+      .text._ZN5zelno14AdaptiveLayoutC2ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
+      .text._ZN5zelno14BusinessBanner10paintEventEP11QPaintEvent
+      .text._ZN5zelno14BusinessBanner11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno14BusinessBanner11resizeEventEP12QResizeEvent
+      .text._ZN5zelno14BusinessBannerC1EP7QWidget
+      .text._ZN5zelno14BusinessBannerC2EP7QWidget
+      .text._ZN5zelno14FocusHighlight4markEP7QWidget
+      .text._ZN5zelno14isExpiringSoonERKNS_18SubscriptionStatusE
+      .text._ZN5zelno15HttpClientErrorC1ENS_19HttpClientErrorKindESt8optionalI7QStringES2_IiE
+      .text._ZN5zelno15HttpClientErrorC1EOS0_
+      .text._ZN5zelno15HttpClientErrorC2ENS_19HttpClientErrorKindESt8optionalI7QStringES2_IiE
+      .text._ZN5zelno15HttpClientErrorC2EOS0_
+      .text._ZN5zelno15HttpClientErrorD1Ev
+      .text._ZN5zelno15HttpClientErrorD2Ev
+      .text._ZN5zelno15NotifierElementINS_14ShowIpNotifierEE12performBuildEv
+      .text._ZN5zelno15ShellNavigation10applyThemeERKNS_9ThemeSpecE
+      .text._ZN5zelno15ShellNavigation11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno15ShellNavigation11qt_metacastEPKc
+      .text._ZN5zelno15ShellNavigation11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno15ShellNavigation15setCurrentIndexEi
+      .text._ZN5zelno15ShellNavigation18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
+      .text._ZN5zelno15ShellNavigation9setFooterEP7QWidget
+      .text._ZN5zelno15ShellNavigationC1ENS0_4ModeEbP7QWidget
+      .text._ZN5zelno15ShellNavigationC2ENS0_4ModeEbP7QWidget
+      .text._ZN5zelno16ConnectionButton11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno16ConnectionButton11qt_metacastEPKc
+      .text._ZN5zelno16ConnectionButton11resizeEventEP12QResizeEvent
+      .text._ZN5zelno16ConnectionButton18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
+      .text._ZN5zelno16ConnectionButton5placeEv
+      .text._ZN5zelno16ConnectionButton8setStateERKNS_18ConnectButtonStateE
+      .text._ZN5zelno16ConnectionButtonC1EP7QWidget
+      .text._ZN5zelno16ConnectionButtonC2EP7QWidget
+      .text._ZN5zelno16PageUpdatePrompt15checkForUpdatesERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno16PageUpdatePromptC1EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
+      .text._ZN5zelno16PageUpdatePromptC2EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
+      .text._ZN5zelno16PeriodicSchedule4loopEPZNS0_4loopEvE40_ZN5zelno16PeriodicSchedule4loopEv.Frame.actor
+      .text._ZN5zelno16PeriodicSchedule4loopEv
+      .text._ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
+      .text._ZN5zelno16PeriodicSchedule5sleepEPZNS0_5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE84_ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.actor
+      .text._ZN5zelno16PeriodicSchedule5startEv
+      .text._ZN5zelno17ActiveProxyFooter10setIpShownEb
+      .text._ZN5zelno17ActiveProxyFooter11changeEventEP6QEvent
+      .text._ZN5zelno17ActiveProxyFooter11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno17ActiveProxyFooter11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno17ActiveProxyFooter18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
+      .text._ZN5zelno17ActiveProxyFooter8setProxyERKSt8optionalIN5qcore12OutboundInfoEE
+      .text._ZN5zelno17ActiveProxyFooter9showIconsEv
+      .text._ZN5zelno17ActiveProxyFooter9showTextsEv
+      .text._ZN5zelno17ActiveProxyFooterC1EP7QWidget
+      .text._ZN5zelno17ActiveProxyFooterC2EP7QWidget
+      .text._ZN5zelno17ArrowKeyNavigator11eventFilterEP7QObjectP6QEvent
+      .text._ZN5zelno17ArrowKeyNavigatorC1EP7QWidgetSt8functionIFS2_vEEbP7QObject
+      .text._ZN5zelno17ArrowKeyNavigatorC2EP7QWidgetSt8functionIFS2_vEEbP7QObject
+      .text._ZN5zelno18SubscriptionStatusC1EOS0_
+      .text._ZN5zelno18SubscriptionStatusC2EOS0_
+      .text._ZN5zelno18SubscriptionStatusD1Ev
+      .text._ZN5zelno18SubscriptionStatusD2Ev
+      .text._ZN5zelno18activeProxyDelayOfERKNS_10AsyncValueIN5qcore12OutboundInfoEEE
+      .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.actor
+      .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.destroy
+      .text._ZN5zelno19subscriptionCardKeyERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEE5closeEv
+      .text._ZN5zelno20ProviderSubscriptionIbE5closeEv
+      .text._ZN5zelno20SideBarStatsOverview11changeEventEP6QEvent
+      .text._ZN5zelno20SideBarStatsOverview11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno20SideBarStatsOverview11qt_metacastEPKc
+      .text._ZN5zelno20SideBarStatsOverview11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno20SideBarStatsOverview11showFiguresERKN5qcore10SystemInfoE
+      .text._ZN5zelno20SideBarStatsOverview12paintChevronEd
+      .text._ZN5zelno20SideBarStatsOverview12showExpandedEbb
+      .text._ZN5zelno20SideBarStatsOverviewC1ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno20SideBarStatsOverviewC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno20connectButtonStateOfERKNS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEiRKNS_10TextLookupE
+      .text._ZN5zelno21StreamNotifierElementINS_13StatsNotifierEE12performBuildEv
+      .text._ZN5zelno21SubscriptionStatusRow10paintEventEP11QPaintEvent
+      .text._ZN5zelno21SubscriptionStatusRow11qt_metacastEPKc
+      .text._ZN5zelno21SubscriptionStatusRowC1ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
+      .text._ZN5zelno21SubscriptionStatusRowC2ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
+      .text._ZN5zelno21subscriptionCardFrameERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno23buildSubscriptionStatusEPZNS_23buildSubscriptionStatusERNS_3RefEE50_ZN5zelno23buildSubscriptionStatusERNS_3RefE.Frame.actor
+      .text._ZN5zelno23buildSubscriptionStatusEPZNS_23buildSubscriptionStatusERNS_3RefEE50_ZN5zelno23buildSubscriptionStatusERNS_3RefE.Frame.destroy
+      .text._ZN5zelno23buildSubscriptionStatusERNS_3RefE
+      .text._ZN5zelno23watchConnectButtonStateERNS_3RefE
+      .text._ZN5zelno25ActiveProxyDelayIndicator11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno25ActiveProxyDelayIndicator11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno25ActiveProxyDelayIndicator8announceEv
+      .text._ZN5zelno25ActiveProxyDelayIndicator8setDelayESt8optionalIiE
+      .text._ZN5zelno25ActiveProxyDelayIndicatorC1EP7QWidget
+      .text._ZN5zelno25ActiveProxyDelayIndicatorC2EP7QWidget
+      .text._ZN5zelno25SubscriptionManagerWidget10showStatusERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno25SubscriptionManagerWidget11qt_metacastEPKc
+      .text._ZN5zelno25SubscriptionManagerWidget13addBuyButtonsEP11QVBoxLayout
+      .text._ZN5zelno25SubscriptionManagerWidget6buttonERK7QStringS3_RKNS0_10ButtonLookERK4QUrl
+      .text._ZN5zelno25SubscriptionManagerWidget9buildCardERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno25SubscriptionManagerWidgetC1ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno25SubscriptionManagerWidgetC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno5Icons4iconENS_4IconERK6QColorS4_
+      .text._ZN5zelno6StreamIN5qcore10SystemInfoEE5valueES2_
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
+      .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE7booleanEb
+      .text._ZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEv
+      .text._ZN5zelno6textOfERKNS_18ConnectButtonStateE
+      .text._ZN5zelno6textOfIN5qcore10SystemInfoEEE7QStringRKNS_10AsyncValueIT_EE
+      .text._ZN5zelno6textOfINS_18SubscriptionStatusEEE7QStringRKNS_10AsyncValueIT_EE
+      .text._ZN5zelno7AppLogo6pixmapEid
+      .text._ZN5zelno7presentERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEERKNS_10TextLookupE
+      .text._ZN5zelno8HomePage11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno8HomePage11qt_metacastEPKc
+      .text._ZN5zelno8HomePage15showActiveProxyEv
+      .text._ZN5zelno8HomePage17showActiveProfileEv
+      .text._ZN5zelno8HomePage9showEventEP10QShowEvent
+      .text._ZN5zelno8HomePageC1ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno8HomePageC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno8HomeView10paintEventEP11QPaintEvent
+      .text._ZN5zelno8HomeView11qt_metacastEPKc
+      .text._ZN5zelno8HomeView11resizeEventEP12QResizeEvent
+      .text._ZN5zelno8HomeView11retranslateERKNS_12TranslationsE
+      .text._ZN5zelno8HomeView13placeOverlaysEv
+      .text._ZN5zelno8HomeView21setQuickSettingsShownEb
+      .text._ZN5zelno8HomeViewC1EP7QWidget
+      .text._ZN5zelno8HomeViewC2EP7QWidget
+      .text._ZN5zelno8describeIN5qcore10SystemInfoEEE7QStringRKT_.isra.0
+      .text._ZN5zelno8describeINS_18SubscriptionStatusEEE7QStringRKT_.isra.0
+      .text._ZN5zelno8describeINS_19SubscriptionServiceEEE7QStringRKT_.isra.0
+      .text._ZN5zelno8describeISt10shared_ptrIKNS_13UpdateServiceEEEE7QStringRKT_
+      .text._ZN5zelno8describeISt10shared_ptrINS_11UrlLauncherEEEE7QStringRKT_
+      .text._ZN5zelno9StatsCard11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno9StatsCard11qt_metacastEPKc
+      .text._ZN5zelno9StatsCard16setSemanticLabelEiRK7QString
+      .text._ZN5zelno9StatsCard8setTitleERK7QString
+      .text._ZN5zelno9StatsCard8setValueEiRK7QString
+      .text._ZN5zelno9StatsCardC1ERK7QStringSt6vectorINS0_3RowESaIS5_EEP7QWidget
+      .text._ZN5zelno9StatsCardC2ERK7QStringSt6vectorINS0_3RowESaIS5_EEP7QWidget
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_113ConnectCircleC4EP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_116ColourTransitionC4E6QColoriP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE2_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE3_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE4_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePage9showEventEP10QShowEventEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlvE17_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZNK5zelno11BranchStack10metaObjectEv
+      .text._ZNK5zelno11BranchStack7pageForERK7QString
+      .text._ZNK5zelno11CancelToken11isCancelledEv
+      .text._ZNK5zelno11CancelToken8onCancelESt8functionIFvvEE
+      .text._ZNK5zelno11ProfileTile10metaObjectEv
+      .text._ZNK5zelno12StateElementI4QUrlE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE5stateEv
+      .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_18ConnectButtonStateEE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_19SubscriptionServiceEE9stateTextEv
+      .text._ZNK5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE9stateTextEv
+      .text._ZNK5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE9stateTextEv
+      .text._ZNK5zelno12_GLOBAL__N_112ConnectLabel8sizeHintEv
+      .text._ZNK5zelno12_GLOBAL__N_113ConnectCircle8sizeHintEv
+      .text._ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE
+      .text._ZNK5zelno14AdaptiveLayout10metaObjectEv
+      .text._ZNK5zelno14AdaptiveLayout6branchEi
+      .text._ZNK5zelno14BusinessBanner10metaObjectEv
+      .text._ZNK5zelno14BusinessBanner8sizeHintEv
+      .text._ZNK5zelno15ShellNavigation10metaObjectEv
+      .text._ZNK5zelno15ShellNavigation11destinationEi
+      .text._ZNK5zelno16ConnectionButton10metaObjectEv
+      .text._ZNK5zelno16ConnectionButton8sizeHintEv
+      .text._ZNK5zelno16PeriodicSchedule7nextDueEv
+      .text._ZNK5zelno17ActiveProxyFooter10metaObjectEv
+      .text._ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE
+      .text._ZNK5zelno20SideBarStatsOverview10metaObjectEv
+      .text._ZNK5zelno21SubscriptionStatusRow10metaObjectEv
+      .text._ZNK5zelno21SubscriptionStatusRow15minimumSizeHintEv
+      .text._ZNK5zelno21SubscriptionStatusRow8sizeHintEv
+      .text._ZNK5zelno25ActiveProxyDelayIndicator10metaObjectEv
+      .text._ZNK5zelno25SubscriptionManagerWidget10metaObjectEv
+      .text._ZNK5zelno6StreamIN5qcore10SystemInfoEE6listenESt8functionIFvRKS2_EES4_IFvNSt15__exception_ptr13exception_ptrEEES4_IFvvEE
+      .text._ZNK5zelno6detail18FunctionalProviderI4QUrlNS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskINS_18SubscriptionStatusEEENS_13FutureElementIS4_EENS_14FutureProviderIS4_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderINS_18ConnectButtonStateENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderINS_19SubscriptionServiceENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrIKNS_13UpdateServiceEENS_12ValueElementIS5_EENS_8ProviderIS5_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail20NotifierProviderBaseINS_14ShowIpNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno8HomePage10metaObjectEv
+      .text._ZNK5zelno8HomeView10metaObjectEv
+      .text._ZNK5zelno9StatsCard10metaObjectEv
+      .text._ZNR5QCoro6detail11TaskPromiseIN5zelno18SubscriptionStatusEE6resultEv
+      .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEERNS2_3RefEEPS7_E9_M_invokeERKSt9_Any_dataS6_
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFN5zelno18ConnectButtonStateERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_8HomePage13registerRouteEvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E0_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE9_M_invokeERKSt9_Any_dataS6_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11UrlLauncherEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E0_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13StatsNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14ShowIpNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E5emptyEvEUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E9_M_invokeERKSt9_Any_dataOS6_S7_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E9_M_invokeERKSt9_Any_dataOS6_S7_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E9_M_invokeERKSt9_Any_dataOS5_S6_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E9_M_invokeERKSt9_Any_dataOS8_S9_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E9_M_invokeERKSt9_Any_dataOS8_S9_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E9_M_invokeERKSt9_Any_dataOS8_S9_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E9_M_invokeERKSt9_Any_dataOSA_SB_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E14_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E14_E9_M_invokeERKSt9_Any_dataOS7_S8_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S5_E15_E10_M_managerERSt9_Any_dataRKSH_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S5_E15_E9_M_invokeERKSt9_Any_dataOS4_S5_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno18ConnectButtonStateERS2_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S4_E11_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno18ConnectButtonStateERS2_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S4_E11_E9_M_invokeERKSt9_Any_dataOS3_S4_
+      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno20SideBarStatsOverviewC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E2_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno20SideBarStatsOverviewC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E2_E9_M_invokeERKSt9_Any_dataOS1_S2_
+      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E9_M_invokeERKSt9_Any_dataOS1_S2_
+      .text._ZNSt17_Function_handlerIFvRKN5qcore10SystemInfoEEZN5zelno12AsyncElementIS1_E9runStreamESt8functionIFNS5_6StreamIS1_EEvEEEUlS3_E0_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE1_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE5_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno14AdaptiveLayoutC4ERNS1_17ProviderContainerERNS1_6RouterENS1_11BreakpointsEP7QWidgetEUlvE_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt6vectorI7QStringSaIS0_EE17_M_realloc_insertIJRKS0_EEEvN9__gnu_cxx17__normal_iteratorIPS0_S2_EEDpOT_
+      .text._ZNSt6vectorIN5zelno15ShellNavigation11DestinationESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_
+      .text._ZNSt7variantIJSt9monostateN5zelno18SubscriptionStatusENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS2_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S2_S4_EE4typeEDpT0_EERSA_E4typeEDpOSB_.isra.0
+      .text._ZNSt7variantIJSt9monostateSt8expectedIN5zelno12HttpResponseENS2_19HttpExchangeFailureEENSt15__exception_ptr13exception_ptrEEEaSISt10unexpectedIS4_EEENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S5_S7_EE4typeEE18is_constructible_vISH_SE_E15is_assignable_vIRSH_SE_EERS8_E4typeESF_.isra.0
+      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE24_M_get_insert_unique_posERS2_
+      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS2_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE22_M_emplace_hint_uniqueIJRS1_SC_EEESt17_Rb_tree_iteratorISD_ESt23_Rb_tree_const_iteratorISD_EDpOT_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISD_ERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_18SubscriptionStatusEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE22_M_emplace_hint_uniqueIJRS1_S9_EEESt17_Rb_tree_iteratorISA_ESt23_Rb_tree_const_iteratorISA_EDpOT_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISA_ERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE7_M_copyILb0ENSG_11_Alloc_nodeEEEPSt13_Rb_tree_nodeISA_ESL_PSt18_Rb_tree_node_baseRT0_.isra.0
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno18ConnectButtonStateERS5_EEESt10_Select1stISA_ESt4lessIiESaISA_EE8_M_eraseEPSt13_Rb_tree_nodeISA_E.isra.0
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE22_M_emplace_hint_uniqueIJRS1_S4_EEESt17_Rb_tree_iteratorIS5_ESt23_Rb_tree_const_iteratorIS5_EDpOT_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS1_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE8_M_eraseEPSt13_Rb_tree_nodeIS5_E.isra.0
+      .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED1Ev
+      .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED2Ev
+      .text._ZNSt8optionalIN5zelno19HttpExchangeFailureEEaSIS1_EENSt9enable_ifIX7__and_vISt6__not_ISt7is_sameIS2_NSt9remove_cvINSt16remove_referenceIT_E4typeEE4typeEEES5_ISt6__and_IJSt9is_scalarIS1_ES6_IS1_NSt5decayIS9_E4typeEEEEESt16is_constructibleIS1_JS9_EESt13is_assignableIRS1_S9_EEERS2_E4typeEOS9_.isra.0
+      .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore10SystemInfoEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
+      .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlNS_10AsyncValueIS2_EEE_clESA_
+      .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlRKS2_E0_clESA_
+      .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
+      .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
     )
   }
 }
