@@ -8,6 +8,10 @@
 
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace zelno;
 using namespace std::chrono_literals;
@@ -24,6 +28,10 @@ QCoro::Task<> start(Bootstrap& bootstrap) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Two allocator arenas for the process instead of one for each of gRPC's two dozen mostly idle threads.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     ZelnoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZelnoVPN"));
     // The window's close button and the tray decide when the app ends, not the last window.
