@@ -7,3 +7,6 @@ QString textOf(const SecretStoreError& error) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::SecretStore>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::SecretStore>)

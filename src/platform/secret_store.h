@@ -34,6 +34,9 @@ public:
 };
 
 // The app's secret storage; the app root overrides it with the platform's, tests with a fake.
+ZELNO_STATE_INSTANCES(extern, std::shared_ptr<SecretStore>)
+ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<SecretStore>)
+
 inline const auto secretStoreProvider = requiredOverride<std::shared_ptr<SecretStore>>("secretStoreProvider");
 
 } // namespace zelno

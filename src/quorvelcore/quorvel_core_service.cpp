@@ -595,3 +595,6 @@ LoggerLevel QuorvelCoreService::getLogLevel(qcore::LogLevel level) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::QuorvelCoreService>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::QuorvelCoreService>)

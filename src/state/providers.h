@@ -60,6 +60,7 @@
 #include "state/async_value.h"
 #include "state/element.h"
 #include "state/provider_container.h"
+#include "state/provider_instances.h"
 #include "state/ref.h"
 #include "state/stream.h"
 #include "state/value_hash.h"
@@ -566,3 +567,14 @@ public:
 };
 
 } // namespace zelno
+
+// Plain state types and providers that many libraries share, generated in common_instances.cpp.
+ZELNO_STATE_INSTANCES(extern, bool)
+ZELNO_STATE_INSTANCES(extern, QString)
+ZELNO_STATE_INSTANCES(extern, qint64)
+ZELNO_STATE_INSTANCES(extern, double)
+ZELNO_STATE_INSTANCES(extern, std::optional<QString>)
+ZELNO_ASYNC_STATE_INSTANCES(extern, bool)
+ZELNO_ASYNC_STATE_INSTANCES(extern, QString)
+ZELNO_PROVIDER_INSTANCES(extern, bool)
+ZELNO_STREAM_PROVIDER_INSTANCES(extern, bool)

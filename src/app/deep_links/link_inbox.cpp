@@ -24,3 +24,6 @@ Stream<QString> LinkInbox::links() {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::LinkInbox>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::LinkInbox>)

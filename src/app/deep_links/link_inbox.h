@@ -23,6 +23,8 @@ private:
 };
 
 // The app root overrides it with the inbox the single-instance server fills; tests with their own.
+ZELNO_STATE_INSTANCES(extern, std::shared_ptr<LinkInbox>)
+ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<LinkInbox>)
 inline const auto linkInboxProvider =
     Provider<std::shared_ptr<LinkInbox>>("linkInboxProvider", [](Ref&) { return std::make_shared<LinkInbox>(); });
 

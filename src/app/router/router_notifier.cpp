@@ -94,3 +94,8 @@ QCoro::Task<bool> autoSaveRule(ProviderContainer* container, QString orderId) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, zelno::RouteTable)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::RoutingConfigNotifier)
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::Router>)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::RouterNotifier)

@@ -16,6 +16,8 @@ public:
     RouteTable build(Ref& ref) override;
 };
 
+ZELNO_STATE_INSTANCES(extern, RouteTable)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, RoutingConfigNotifier)
 inline const auto routingConfigNotifierProvider =
     NotifierProvider<RoutingConfigNotifier>("routingConfigNotifierProvider");
 
@@ -31,6 +33,8 @@ public:
 
 QString textOf(const std::shared_ptr<Router>& router);
 
+ZELNO_STATE_INSTANCES(extern, std::shared_ptr<Router>)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, RouterNotifier)
 inline const auto routerNotifierProvider = NotifierProvider<RouterNotifier>("routerNotifierProvider");
 
 // Leaving a rule's page saves the rule when it was edited and says so; leaving is always allowed.

@@ -28,3 +28,6 @@ QCoro::Task<AppInfoEntity> AppInfo::build(Ref& ref) {
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_STATE_INSTANCES(, zelno::AppInfoEntity)
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(, zelno::AppInfo)

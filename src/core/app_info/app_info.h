@@ -11,6 +11,8 @@ public:
     QCoro::Task<AppInfoEntity> build(Ref& ref) override;
 };
 
+ZELNO_ASYNC_STATE_INSTANCES(extern, AppInfoEntity)
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(extern, AppInfo)
 inline const auto appInfoProvider = AsyncNotifierProvider<AppInfo>("appInfoProvider");
 
 // "windows" or "linux".

@@ -17,3 +17,6 @@ QString textOf(Environment environment) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, zelno::Environment)
+ZELNO_PROVIDER_INSTANCES(, zelno::Environment)

@@ -14,6 +14,8 @@ QString environmentName(Environment environment);
 QString textOf(Environment environment);
 
 // Has no value of its own: the start-up sequence overrides it at the root.
+ZELNO_STATE_INSTANCES(extern, Environment)
+ZELNO_PROVIDER_INSTANCES(extern, Environment)
 inline const auto environmentProvider = requiredOverride<Environment>("environmentProvider");
 
 } // namespace zelno

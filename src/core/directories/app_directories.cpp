@@ -46,3 +46,6 @@ QCoro::Task<QString> AppDirectories::getDatabaseDirectory() {
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_STATE_INSTANCES(, zelno::AppDirectoriesRecord)
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(, zelno::AppDirectories)

@@ -18,6 +18,8 @@ public:
     static QString applicationSupportDirectory();
 };
 
+ZELNO_ASYNC_STATE_INSTANCES(extern, AppDirectoriesRecord)
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(extern, AppDirectories)
 inline const auto appDirectoriesProvider = AsyncNotifierProvider<AppDirectories>("appDirectoriesProvider");
 
 } // namespace zelno

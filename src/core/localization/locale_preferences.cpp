@@ -34,3 +34,8 @@ QString textOf(const std::shared_ptr<const Translations>& translations) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, zelno::AppLocale)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::LocalePreferences)
+ZELNO_ASYNC_STATE_INSTANCES(, std::shared_ptr<const zelno::Translations>)
+ZELNO_FUTURE_PROVIDER_INSTANCES(, std::shared_ptr<const zelno::Translations>)

@@ -18,9 +18,13 @@ public:
     QCoro::Task<> changeLocale(AppLocale locale);
 };
 
+ZELNO_STATE_INSTANCES(extern, AppLocale)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, LocalePreferences)
 inline const auto localePreferencesProvider = NotifierProvider<LocalePreferences>("localePreferencesProvider");
 
 // The catalogue root of the active language; follows every change of localePreferencesProvider.
+ZELNO_ASYNC_STATE_INSTANCES(extern, std::shared_ptr<const Translations>)
+ZELNO_FUTURE_PROVIDER_INSTANCES(extern, std::shared_ptr<const Translations>)
 inline const auto translationsProvider = FutureProvider<std::shared_ptr<const Translations>>(
     "translationsProvider", [](Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
         const AppLocale locale = ref.watch(localePreferencesProvider);

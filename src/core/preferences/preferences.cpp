@@ -117,3 +117,20 @@ const PreferencesNotifier<double>::ProviderType Preferences::autoAppsSelectionUp
         {.key = QStringLiteral("auto_apps_selection_update_interval"), .defaultValue = 1.0});
 
 } // namespace zelno
+
+ZELNO_PREFERENCE_INSTANCES(, bool, bool)
+ZELNO_PREFERENCE_INSTANCES(, QString, QString)
+ZELNO_PREFERENCE_INSTANCES(, qint64, qint64)
+ZELNO_PREFERENCE_INSTANCES(, double, double)
+ZELNO_PREFERENCE_INSTANCES(, QSizeF, QString)
+ZELNO_PREFERENCE_INSTANCES(, std::optional<QPointF>, QString)
+ZELNO_PREFERENCE_INSTANCES(, zelno::ActionsAtClosing, QString)
+ZELNO_PREFERENCE_INSTANCES(, zelno::PerAppProxyMode, QString)
+ZELNO_PREFERENCE_INSTANCES(, std::optional<zelno::Region>, QString)
+ZELNO_PREFERENCE_INSTANCES(, std::optional<QDateTime>, QString)
+ZELNO_STATE_INSTANCES(, QSizeF)
+ZELNO_STATE_INSTANCES(, std::optional<QPointF>)
+ZELNO_STATE_INSTANCES(, zelno::ActionsAtClosing)
+ZELNO_STATE_INSTANCES(, zelno::PerAppProxyMode)
+ZELNO_STATE_INSTANCES(, std::optional<zelno::Region>)
+ZELNO_STATE_INSTANCES(, std::optional<QDateTime>)

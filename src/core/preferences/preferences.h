@@ -49,3 +49,17 @@ public:
 };
 
 } // namespace zelno
+
+ZELNO_PREFERENCE_INSTANCES(extern, double, double)
+ZELNO_PREFERENCE_INSTANCES(extern, QSizeF, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, std::optional<QPointF>, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::ActionsAtClosing, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::PerAppProxyMode, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, std::optional<zelno::Region>, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, std::optional<QDateTime>, QString)
+ZELNO_STATE_INSTANCES(extern, QSizeF)
+ZELNO_STATE_INSTANCES(extern, std::optional<QPointF>)
+ZELNO_STATE_INSTANCES(extern, zelno::ActionsAtClosing)
+ZELNO_STATE_INSTANCES(extern, zelno::PerAppProxyMode)
+ZELNO_STATE_INSTANCES(extern, std::optional<zelno::Region>)
+ZELNO_STATE_INSTANCES(extern, std::optional<QDateTime>)

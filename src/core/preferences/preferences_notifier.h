@@ -104,3 +104,15 @@ private:
 };
 
 } // namespace zelno
+
+// The classes behind one kind of preference, generated once (see state/provider_instances.h); the state type is named
+// apart.
+#define ZELNO_PREFERENCE_INSTANCES(prefix, T, P)                                                                       \
+    prefix template class zelno::PreferencesEntry<T, P>;                                                               \
+    prefix template class zelno::PreferencesNotifier<T, P>;                                                            \
+    ZELNO_NOTIFIER_PROVIDER_INSTANCES(prefix, zelno::PreferencesNotifier<T, P>)
+
+// Kinds that the app's and the core's preferences share, generated in preferences.cpp.
+ZELNO_PREFERENCE_INSTANCES(extern, bool, bool)
+ZELNO_PREFERENCE_INSTANCES(extern, QString, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, qint64, qint64)

@@ -263,3 +263,6 @@ QCoro::Task<std::shared_ptr<SharedPreferences>> openSharedPreferences(Ref& ref) 
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_STATE_INSTANCES(, std::shared_ptr<zelno::SharedPreferences>)
+ZELNO_FUTURE_PROVIDER_INSTANCES(, std::shared_ptr<zelno::SharedPreferences>)

@@ -14,3 +14,6 @@ bool isScrollControlled(const SheetRequest& request) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::RootNavigator>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::RootNavigator>)

@@ -157,3 +157,5 @@ QCoro::Task<> DialogNotifier::showQrCode(QString data, QString message) {
 }
 
 } // namespace zelno
+
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::DialogNotifier)

@@ -91,6 +91,7 @@ private:
     ProviderContainer* container() const { return &ref().container(); }
 };
 
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, DialogNotifier)
 inline const auto dialogNotifierProvider = NotifierProvider<DialogNotifier>("dialogNotifierProvider");
 
 template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingInput(SettingInputOptions<T> options) {

@@ -217,3 +217,6 @@ bool isServiceRunning(Ref& ref) {
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_STATE_INSTANCES(, zelno::ConnectionStatus)
+ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(, zelno::ConnectionNotifier)

@@ -45,6 +45,8 @@ private:
     const Logger m_logger = Logger::forType<ConnectionNotifier>();
 };
 
+ZELNO_ASYNC_STATE_INSTANCES(extern, ConnectionStatus)
+ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(extern, ConnectionNotifier)
 inline const auto connectionNotifierProvider =
     StreamNotifierProvider<ConnectionNotifier>("connectionNotifierProvider").keepAlive();
 

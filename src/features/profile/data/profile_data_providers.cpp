@@ -45,3 +45,10 @@ QString textOf(const std::shared_ptr<ProfileRepository>& repository) {
 }
 
 } // namespace zelno
+
+ZELNO_STATE_INSTANCES(, zelno::ProfilePathResolver)
+ZELNO_PROVIDER_INSTANCES(, zelno::ProfilePathResolver)
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::ProfileParser>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::ProfileParser>)
+ZELNO_ASYNC_STATE_INSTANCES(, std::shared_ptr<zelno::ProfileRepository>)
+ZELNO_FUTURE_PROVIDER_INSTANCES(, std::shared_ptr<zelno::ProfileRepository>)

@@ -19,10 +19,16 @@ QCoro::Task<std::shared_ptr<ProfileRepository>> buildProfileRepository(Ref& ref)
 
 inline const auto profileDataSourceProvider =
     Provider<std::shared_ptr<ProfileDataSource>>("profileDataSourceProvider", makeProfileDataSource).keepAlive();
+ZELNO_STATE_INSTANCES(extern, ProfilePathResolver)
+ZELNO_PROVIDER_INSTANCES(extern, ProfilePathResolver)
 inline const auto profilePathResolverProvider =
     Provider<ProfilePathResolver>("profilePathResolverProvider", makeProfilePathResolver).keepAlive();
+ZELNO_STATE_INSTANCES(extern, std::shared_ptr<ProfileParser>)
+ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<ProfileParser>)
 inline const auto profileParserProvider =
     Provider<std::shared_ptr<ProfileParser>>("profileParserProvider", makeProfileParser).keepAlive();
+ZELNO_ASYNC_STATE_INSTANCES(extern, std::shared_ptr<ProfileRepository>)
+ZELNO_FUTURE_PROVIDER_INSTANCES(extern, std::shared_ptr<ProfileRepository>)
 inline const auto profileRepositoryProvider =
     FutureProvider<std::shared_ptr<ProfileRepository>>("profileRepositoryProvider", buildProfileRepository).keepAlive();
 

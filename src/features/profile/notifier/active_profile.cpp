@@ -14,3 +14,6 @@ Stream<bool> watchHasAnyProfile(Ref& ref) {
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_STATE_INSTANCES(, std::optional<zelno::ProfileEntity>)
+ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(, zelno::ActiveProfile)

@@ -18,6 +18,8 @@ private:
     const Logger m_logger = Logger::forType<ActiveProfile>();
 };
 
+ZELNO_ASYNC_STATE_INSTANCES(extern, std::optional<ProfileEntity>)
+ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(extern, ActiveProfile)
 inline const auto activeProfileProvider = StreamNotifierProvider<ActiveProfile>("activeProfileProvider").keepAlive();
 
 // Whether any profile is stored; a new value only when that changes.

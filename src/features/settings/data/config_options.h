@@ -17,6 +17,35 @@
 
 namespace zelno {
 
+// The catalogue's own kinds of preference, generated in config_options.cpp.
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::Region, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::BalancerStrategy, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::ServiceMode, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::LogLevel, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::IPv6Mode, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::DomainStrategy, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::TunImplementation, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::OptionalRange, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::ChainStatus, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::ChainMode, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, zelno::PsiphonRegion, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, std::optional<QString>, QString)
+ZELNO_PREFERENCE_INSTANCES(extern, std::chrono::microseconds, qint64)
+ZELNO_STATE_INSTANCES(extern, zelno::Region)
+ZELNO_STATE_INSTANCES(extern, zelno::BalancerStrategy)
+ZELNO_STATE_INSTANCES(extern, zelno::ServiceMode)
+ZELNO_STATE_INSTANCES(extern, zelno::LogLevel)
+ZELNO_STATE_INSTANCES(extern, zelno::IPv6Mode)
+ZELNO_STATE_INSTANCES(extern, zelno::DomainStrategy)
+ZELNO_STATE_INSTANCES(extern, zelno::TunImplementation)
+ZELNO_STATE_INSTANCES(extern, zelno::OptionalRange)
+ZELNO_STATE_INSTANCES(extern, zelno::ChainStatus)
+ZELNO_STATE_INSTANCES(extern, zelno::ChainMode)
+ZELNO_STATE_INSTANCES(extern, zelno::PsiphonRegion)
+ZELNO_STATE_INSTANCES(extern, std::chrono::microseconds)
+ZELNO_STATE_INSTANCES(extern, zelno::SingboxConfigOption)
+ZELNO_PROVIDER_INSTANCES(extern, zelno::SingboxConfigOption)
+
 // The option catalogue: every preference that feeds the core's options, each declared once with the path under which
 // the options file carries it (if it does), and the record assembled from them. A new option is one declaration here
 // (and, when the core's record carries it, its member in that record and its line in `assemble`).

@@ -162,3 +162,5 @@ QCoro::Task<> WindowNotifier::exit() {
 }
 
 } // namespace zelno
+
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(, zelno::WindowNotifier)

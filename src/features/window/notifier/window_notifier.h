@@ -42,6 +42,7 @@ private:
     const Logger m_logger = Logger::forType<WindowNotifier>();
 };
 
+ZELNO_ASYNC_NOTIFIER_PROVIDER_INSTANCES(extern, WindowNotifier)
 inline const auto windowNotifierProvider = AsyncNotifierProvider<WindowNotifier>("windowNotifierProvider");
 
 } // namespace zelno
