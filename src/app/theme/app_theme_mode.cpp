@@ -1,5 +1,7 @@
 #include "app/theme/app_theme_mode.h"
 
+#include "core/utils/enum_by_name.h"
+
 namespace zelno {
 
 QString nameOf(AppThemeMode mode) {
@@ -17,11 +19,7 @@ QString nameOf(AppThemeMode mode) {
 }
 
 std::optional<AppThemeMode> appThemeModeByName(QStringView name) {
-    for (AppThemeMode mode : allAppThemeModes) {
-        if (nameOf(mode) == name)
-            return mode;
-    }
-    return std::nullopt;
+    return enumByName(allAppThemeModes, name);
 }
 
 QString textOf(AppThemeMode mode) {

@@ -1,5 +1,9 @@
 #include "core/db/app_proxy_mode.h"
 
+#include "core/utils/enum_by_name.h"
+
+#include <array>
+
 namespace zelno {
 
 QString nameOf(AppProxyMode mode) {
@@ -13,11 +17,7 @@ QString nameOf(AppProxyMode mode) {
 }
 
 std::optional<AppProxyMode> appProxyModeByName(QStringView name) {
-    for (auto mode : {AppProxyMode::include, AppProxyMode::exclude}) {
-        if (nameOf(mode) == name)
-            return mode;
-    }
-    return std::nullopt;
+    return enumByName(std::array{AppProxyMode::include, AppProxyMode::exclude}, name);
 }
 
 QString textOf(AppProxyMode mode) {

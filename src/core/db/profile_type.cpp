@@ -1,5 +1,9 @@
 #include "core/db/profile_type.h"
 
+#include "core/utils/enum_by_name.h"
+
+#include <array>
+
 namespace zelno {
 
 QString nameOf(ProfileType type) {
@@ -13,11 +17,7 @@ QString nameOf(ProfileType type) {
 }
 
 std::optional<ProfileType> profileTypeByName(QStringView name) {
-    for (auto type : {ProfileType::remote, ProfileType::local}) {
-        if (nameOf(type) == name)
-            return type;
-    }
-    return std::nullopt;
+    return enumByName(std::array{ProfileType::remote, ProfileType::local}, name);
 }
 
 QString textOf(ProfileType type) {

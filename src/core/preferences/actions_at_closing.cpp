@@ -1,5 +1,9 @@
 #include "core/preferences/actions_at_closing.h"
 
+#include "core/utils/enum_by_name.h"
+
+#include <array>
+
 namespace zelno {
 
 QString nameOf(ActionsAtClosing action) {
@@ -15,10 +19,7 @@ QString nameOf(ActionsAtClosing action) {
 }
 
 std::optional<ActionsAtClosing> actionsAtClosingByName(QStringView name) {
-    for (const auto action : {ActionsAtClosing::ask, ActionsAtClosing::hide, ActionsAtClosing::exit})
-        if (nameOf(action) == name)
-            return action;
-    return std::nullopt;
+    return enumByName(std::array{ActionsAtClosing::ask, ActionsAtClosing::hide, ActionsAtClosing::exit}, name);
 }
 
 QString present(ActionsAtClosing action, const TextLookup& t) {

@@ -1,5 +1,9 @@
 #include "core/preferences/per_app_proxy_mode.h"
 
+#include "core/utils/enum_by_name.h"
+
+#include <array>
+
 namespace zelno {
 
 QString nameOf(PerAppProxyMode mode) {
@@ -15,10 +19,7 @@ QString nameOf(PerAppProxyMode mode) {
 }
 
 std::optional<PerAppProxyMode> perAppProxyModeByName(QStringView name) {
-    for (const auto mode : {PerAppProxyMode::off, PerAppProxyMode::include, PerAppProxyMode::exclude})
-        if (nameOf(mode) == name)
-            return mode;
-    return std::nullopt;
+    return enumByName(std::array{PerAppProxyMode::off, PerAppProxyMode::include, PerAppProxyMode::exclude}, name);
 }
 
 QString textOf(PerAppProxyMode mode) {

@@ -1,5 +1,7 @@
 #include "features/proxy/model/proxies_sort.h"
 
+#include "core/utils/enum_by_name.h"
+
 namespace zelno {
 
 QString nameOf(ProxiesSort sort) {
@@ -17,10 +19,7 @@ QString nameOf(ProxiesSort sort) {
 }
 
 std::optional<ProxiesSort> proxiesSortByName(QStringView name) {
-    for (const ProxiesSort sort : allProxiesSorts)
-        if (nameOf(sort) == name)
-            return sort;
-    return std::nullopt;
+    return enumByName(allProxiesSorts, name);
 }
 
 QString textOf(ProxiesSort sort) {
