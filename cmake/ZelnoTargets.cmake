@@ -15,6 +15,16 @@ function(zelno_widgets_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Optimised builds lay out the functions a start runs in `target` side by side, from the list in cmake/`order_file`
+# that scripts/startup-order writes.
+function(zelno_startup_order target order_file)
+  if(ZELNO_STARTUP_ORDER)
+    set(order ${PROJECT_SOURCE_DIR}/cmake/${order_file})
+    target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
+endfunction()
+
 # Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit.
 function(zelno_check_layering)
   get_property(targets GLOBAL PROPERTY ZELNO_HEADLESS_LIBRARIES)
