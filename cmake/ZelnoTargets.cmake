@@ -16,11 +16,13 @@ function(zelno_widgets_library name)
 endfunction()
 
 # Optimised builds lay out the functions a start runs in `target` side by side, from the list in cmake/`order_file`
-# that scripts/startup-order writes.
+# that scripts/startup-order writes. Its segments start on 64 KiB boundaries: the kernel caches files and maps them in
+# around a touched page in 64 KiB blocks, and a segment starting inside one maps in two blocks for each page touched
+# near a block's edge.
 function(zelno_startup_order target order_file)
   if(ZELNO_STARTUP_ORDER)
     set(order ${PROJECT_SOURCE_DIR}/cmake/${order_file})
-    target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+    target_link_options(${target} PRIVATE "LINKER:-T,${order}" "LINKER:-z,max-page-size=0x10000")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
   endif()
 endfunction()
