@@ -27,6 +27,13 @@ function(zelno_startup_order target order_file)
   endif()
 endfunction()
 
+# For the app's own shared libraries: their inline and template code stays private and their calls to their own
+# functions are bound when linked, so loading them resolves far fewer symbols and maps fewer of their pages.
+function(zelno_shared_library_binds_locally name)
+  set_target_properties(${name} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+endfunction()
+
 # Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit.
 function(zelno_check_layering)
   get_property(targets GLOBAL PROPERTY ZELNO_HEADLESS_LIBRARIES)

@@ -45,6 +45,8 @@ SECTIONS
       .text._ZN4QSetI7QStringEC1IPKS0_Lb1EEET_S5_
       .text._ZN4QSetI7QStringEC2IN5QListIS0_E14const_iteratorELb1EEET_S6_
       .text._ZN4QSetI7QStringEC2IPKS0_Lb1EEET_S5_
+      .text._ZN4grpc17ClientReadReactorIN5qcore10LogMessageEE25OnReadInitialMetadataDoneEb
+      .text._ZN4grpc17ClientReadReactorIN5qcore16CoreInfoResponseEE25OnReadInitialMetadataDoneEb
       .text._ZN4grpc6StatusC1ERKS0_
       .text._ZN4grpc6StatusC2ERKS0_
       .text._ZN5QCoro4TaskIN5hello13HelloResponseEED1Ev
@@ -2766,7 +2768,6 @@ SECTIONS
       .text._ZSt18make_exception_ptrIN5zelno9GrpcErrorEENSt15__exception_ptr13exception_ptrET_
       .text._ZSt4moveIN9__gnu_cxx17__normal_iteratorIPN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEES6_ISG_SaISG_EEEESt20back_insert_iteratorISJ_EET0_T_SO_SN_
       .text._ZSt5eraseIPKN5zelno12ProviderBaseESaIS3_ES3_ENSt6vectorIT_T0_E9size_typeERS8_RKT1_.isra.0
-      .text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_
       .text._ZZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEENKUlvE_clEv
       .text._ZZN5zelno10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS6_vEEENKUlvE_clEv
       .text._ZZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS3_vEEENKUlvE_clEv

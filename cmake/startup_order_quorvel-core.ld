@@ -4,6 +4,8 @@ SECTIONS
   .text.startup_order :
   {
     *(
+      .text._ZN4grpc6StatusC1ERKS0_
+      .text._ZN4grpc6StatusC2ERKS0_
       .text._ZN5zelno7standin10CallScript10openStreamEPN4grpc13ServerContextESt17basic_string_viewIcSt11char_traitsIcEE
       .text._ZN5zelno7standin10CallScript4nextESt17basic_string_viewIcSt11char_traitsIcEE
       .text._ZN5zelno7standin10LogEmitter4loopERKSt10stop_token
@@ -34,12 +36,17 @@ SECTIONS
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonISt3mapSt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC1ESt16initializer_listINS0_6detail8json_refISD_EEEbNSF_7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonISt3mapSt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC2ESt16initializer_listINS0_6detail8json_refISD_EEEbNSF_7value_tE
       .text._ZNKSt12__weak_countILN9__gnu_cxx12_Lock_policyE2EE16_M_get_use_countEv.isra.0
+      .text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_releaseEv
+      .text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE24_M_release_last_use_coldEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno7standin11StreamQueueIN5qcore10LogMessageEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno7standin11StreamQueueIN5qcore10LogMessageEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno7standin11StreamQueueIN5qcore16CoreInfoResponseEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno7standin11StreamQueueIN5qcore16CoreInfoResponseEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt5dequeIN5qcore16CoreInfoResponseESaIS1_EE12emplace_backIJS1_EEERS1_DpOT_.isra.0
       .text._ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN5zelno7standin10LogEmitterC4ESt8functionIFvN5qcore10LogMessageEEEEUlRKSt10stop_tokenE_SB_EEEEE6_M_runEv
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_
       .text._ZNSt7__cxx119to_stringEi
@@ -47,6 +54,7 @@ SECTIONS
       .text._ZNSt8expectedISt10unique_ptrIN5zelno7standin13StandinServerESt14default_deleteIS3_EENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEED2Ev
       .text._ZSt8erase_ifISt8weak_ptrIN5zelno7standin11StreamQueueIN5qcore10LogMessageEEEESaIS7_EZNS2_9BroadcastIS5_E5pruneEvEUlRKT_E_ENSt6vectorISB_T0_E9size_typeERSH_T1_.isra.0
       .text._ZSt8erase_ifISt8weak_ptrIN5zelno7standin11StreamQueueIN5qcore16CoreInfoResponseEEEESaIS7_EZNS2_9BroadcastIS5_E5pruneEvEUlRKT_E_ENSt6vectorISB_T0_E9size_typeERSH_T1_.isra.0
+      .text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_
       .text.setup
     )
   }

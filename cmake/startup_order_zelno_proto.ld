@@ -11,8 +11,6 @@ SECTIONS
       .text._ZN4grpc10ByteBufferD2Ev
       .text._ZN4grpc12ServerWriterIN5qcore16CoreInfoResponseEE5WriteERKS2_NS_12WriteOptionsE
       .text._ZN4grpc15CompletionQueue5PluckEPNS_8internal18CompletionQueueTagE
-      .text._ZN4grpc15CompletionQueueD1Ev
-      .text._ZN4grpc15CompletionQueueD2Ev
       .text._ZN4grpc16GenericSerializeINS_17ProtoBufferWriterEN5qcore10LogRequestEEENS_6StatusERKN6google8protobuf11MessageLiteEPNS_10ByteBufferEPb
       .text._ZN4grpc16GenericSerializeINS_17ProtoBufferWriterEN5qcore16CoreInfoResponseEEENS_6StatusERKN6google8protobuf11MessageLiteEPNS_10ByteBufferEPb
       .text._ZN4grpc16GenericSerializeINS_17ProtoBufferWriterEN6google8protobuf11MessageLiteEEENS_6StatusERKS4_PNS_10ByteBufferEPb
@@ -27,7 +25,9 @@ SECTIONS
       .text._ZN4grpc18GenericDeserializeINS_17ProtoBufferReaderEN6google8protobuf11MessageLiteEEENS_6StatusEPNS_10ByteBufferEPS4_
       .text._ZN4grpc18GenericDeserializeINS_17ProtoBufferReaderEN7qcommon5EmptyEEENS_6StatusEPNS_10ByteBufferEPN6google8protobuf11MessageLiteE
       .text._ZN4grpc6StatusC1EOS0_
+      .text._ZN4grpc6StatusC1ERKS0_
       .text._ZN4grpc6StatusC2EOS0_
+      .text._ZN4grpc6StatusC2ERKS0_
       .text._ZN4grpc6StatusaSEOS0_.isra.0
       .text._ZN4grpc8internal16CatchingCallbackISt8functionIFvNS_6StatusEEEJS3_EEEvOT_DpOT0_
       .text._ZN4grpc8internal16RpcMethodHandlerIN5hello5Hello7ServiceENS2_12HelloRequestENS2_13HelloResponseEN6google8protobuf11MessageLiteES9_E10RunHandlerERKNS0_13MethodHandler16HandlerParameterE
@@ -173,6 +173,8 @@ SECTIONS
       .text._ZNK5qcore6IpInfo13IsInitializedEv
       .text._ZNK6google8protobuf8internal14ZeroFieldsBase13GetCachedSizeEv
       .text._ZNK6google8protobuf8internal14ZeroFieldsBase13IsInitializedEv
+      .text._ZNSt14_Function_baseD1Ev
+      .text._ZNSt14_Function_baseD2Ev
       .text._ZNSt17_Function_handlerIFN4grpc6StatusEPKvEZNS0_8internal17CallOpSendMessage14SendMessagePtrIN5qcore10LogRequestEEES1_PKT_NS0_12WriteOptionsEEUlS3_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN4grpc6StatusEPKvEZNS0_8internal17CallOpSendMessage14SendMessagePtrIN5qcore10LogRequestEEES1_PKT_NS0_12WriteOptionsEEUlS3_E_E9_M_invokeERKSt9_Any_dataOS3_
       .text._ZNSt17_Function_handlerIFN4grpc6StatusEPKvEZNS0_8internal17CallOpSendMessage14SendMessagePtrIN5qcore16CoreInfoResponseEEES1_PKT_NS0_12WriteOptionsEEUlS3_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
@@ -211,6 +213,9 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvbEZN4grpc8internal24ClientCallbackReaderImplIN5qcore16CoreInfoResponseEE9StartCallEvEUlbE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvbEZN4grpc8internal24ClientCallbackReaderImplIN5qcore16CoreInfoResponseEE9StartCallEvEUlbE_E9_M_invokeERKSt9_Any_dataOb
       .text._ZNSt6vectorISt10unique_ptrIN4grpc8internal16RpcServiceMethodESt14default_deleteIS3_EESaIS6_EE12emplace_backIJRPS3_EEERS6_DpOT_.isra.0
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ERKS4_
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ERKS4_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEaSEOS4_.isra.0
       .text._ZThn8_N4grpc12ServerWriterIN5qcore16CoreInfoResponseEE5WriteERKS2_NS_12WriteOptionsE
