@@ -485,6 +485,7 @@ SECTIONS
       .text._ZN5zelno12XdgAutoStart9isEnabledEv
       .text._ZN5zelno12XdgAutoStartC1E7QString
       .text._ZN5zelno12XdgAutoStartC2E7QString
+      .text._ZN5zelno12_GLOBAL__N_110SingleLine11enumerationESt17basic_string_viewIcSt11char_traitsIcEEiPKc
       .text._ZN5zelno12_GLOBAL__N_110matchRouteERKNS_8RouteDefERK7QStringRK5QListIS4_ExRSt6vectorINS_12MatchedRouteESaISC_EERSt3mapIS4_S4_St4lessIS4_ESaISt4pairIS5_S4_EEE
       .text._ZN5zelno12_GLOBAL__N_111openChannelERK7QString
       .text._ZN5zelno12_GLOBAL__N_112helloRequestEv
@@ -1549,6 +1550,8 @@ SECTIONS
       .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE262_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_11HelloClient8sayHelloES3_EUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS5_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.destroy
       .text._ZN5zelno9localeTagENS_9AppLocaleE
       .text._ZN5zelno9pluralTagENS_9AppLocaleE
+      .text._ZN5zelno9shortTextB5cxx11ERKN5hello13HelloResponseE
+      .text._ZN5zelno9shortTextB5cxx11ERKN5qcore16CoreInfoResponseE
       .text._ZN7QStringC1EPKc
       .text._ZN7QStringC2EPKc
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_value7destroyENS0_6detail7value_tE
@@ -2615,6 +2618,7 @@ SECTIONS
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKcm
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6resizeEmc
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE7reserveEm
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_appendEPKcm
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1EOS4_

@@ -4,8 +4,6 @@ SECTIONS
   .text.startup_order :
   {
     *(
-      .text._Z37descriptor_table_hello_2eproto_getterv
-      .text._Z37descriptor_table_qcore_2eproto_getterv
       .text._ZN4grpc10ByteBuffer5ClearEv
       .text._ZN4grpc10ByteBufferD1Ev
       .text._ZN4grpc10ByteBufferD2Ev
@@ -159,14 +157,12 @@ SECTIONS
       .text._ZNK5hello12HelloRequest13GetCachedSizeEv
       .text._ZNK5hello12HelloRequest13IsInitializedEv
       .text._ZNK5hello12HelloRequest18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE
-      .text._ZNK5hello13HelloResponse11GetMetadataEv
       .text._ZNK5hello13HelloResponse12ByteSizeLongEv
       .text._ZNK5hello13HelloResponse13GetCachedSizeEv
       .text._ZNK5hello13HelloResponse18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE
       .text._ZNK5qcore10LogRequest12ByteSizeLongEv
       .text._ZNK5qcore10LogRequest13GetCachedSizeEv
       .text._ZNK5qcore10LogRequest18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE
-      .text._ZNK5qcore16CoreInfoResponse11GetMetadataEv
       .text._ZNK5qcore16CoreInfoResponse12ByteSizeLongEv
       .text._ZNK5qcore16CoreInfoResponse13GetCachedSizeEv
       .text._ZNK5qcore16CoreInfoResponse18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE

@@ -1,5 +1,6 @@
 #include "quorvelcore/core_interface_desktop.h"
 
+#include "quorvelcore/core_message_text.h"
 #include "quorvelcore/hello_client.h"
 #include "quorvelcore/quorvel_core_native_library.h"
 
@@ -92,7 +93,7 @@ QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directo
             co_return error;
         // A fresh channel: the probe's channel backs off after its refused connection and would fail at once.
         const auto answer = co_await HelloClient(openChannel(address)).sayHello(helloRequest());
-        m_logger.info(QString::fromStdString(answer.ShortDebugString()));
+        m_logger.info(QString::fromStdString(shortText(answer)));
     }
     // The core listens on the IPv4 loopback address only; the client goes there too, not to whatever
     // "localhost" may resolve to.

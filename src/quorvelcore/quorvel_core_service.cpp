@@ -6,6 +6,7 @@
 #include "core/preferences/debug_mode_notifier.h"
 #include "quorvelcore/core_error_toast.h"
 #include "quorvelcore/core_log_level_option.h"
+#include "quorvelcore/core_message_text.h"
 #include "quorvelcore/core_restart_signal.h"
 
 #include <algorithm>
@@ -489,7 +490,7 @@ void QuorvelCoreService::startListeningStatus(std::shared_ptr<CoreClient> client
                     stoppedWhileStarted();
                 })
                 .doOnData([logger](const qcore::CoreInfoResponse& response) {
-                    logger.debug(QStringLiteral("status"), QString::fromStdString(response.ShortDebugString()));
+                    logger.debug(QStringLiteral("status"), QString::fromStdString(shortText(response)));
                 })
                 .doOnDone([logger, stoppedWhileStarted] {
                     logger.error(QStringLiteral("status"), QStringLiteral("done"));
