@@ -28,6 +28,9 @@ std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
     arguments.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, kIdleTimeoutMs);
     // Each channel connects on its own, so a new one never inherits the back-off of an earlier refused connect.
     arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    // No retry policy is ever configured for the core, so gRPC's retry layer would only buffer every call's messages
+    // in case of a replay; a failed call is reported as it is, like any call a core refuses.
+    arguments.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
     arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
     arguments.SetMaxSendMessageSize(kMaxMessageBytes);
     return grpc::CreateCustomChannel(address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
