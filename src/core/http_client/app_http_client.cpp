@@ -71,14 +71,25 @@ QByteArray basicAuthorization(const QString& link) {
 AppHttpClient::AppHttpClient(Millis timeout, QString userAgent)
     : m_timeout(timeout)
     , m_userAgent(std::move(userAgent))
-    , m_direct(std::make_unique<QNetworkAccessManager>())
-    , m_throughProxy(std::make_unique<QNetworkAccessManager>())
-    , m_logger(Logger::forType<AppHttpClient>()) {
-    m_direct->setProxy(QNetworkProxy::NoProxy);
-    m_throughProxy->setProxyFactory(new LocalProxyFactory(m_port));
-}
+    , m_logger(Logger::forType<AppHttpClient>()) {}
 
 AppHttpClient::~AppHttpClient() = default;
+
+QNetworkAccessManager& AppHttpClient::direct() {
+    if (!m_direct) {
+        m_direct = std::make_unique<QNetworkAccessManager>();
+        m_direct->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *m_direct;
+}
+
+QNetworkAccessManager& AppHttpClient::throughProxy() {
+    if (!m_throughProxy) {
+        m_throughProxy = std::make_unique<QNetworkAccessManager>();
+        m_throughProxy->setProxyFactory(new LocalProxyFactory(m_port));
+    }
+    return *m_throughProxy;
+}
 
 void AppHttpClient::setProxyPort(int port) {
     m_logger.debug(QStringLiteral("setting proxy port: [") + QString::number(port) + u']');
@@ -122,14 +133,13 @@ QCoro::Task<HttpResult> AppHttpClient::send(QString url, QString path, CancelTok
     const HttpRequestSpec request{address, userAgent.value_or(m_userAgent).toUtf8(), basicAuthorization(link),
                                   std::move(path), maxBytes};
 
-    const bool throughProxy = co_await isPortOpen(port());
+    const bool viaProxy = co_await isPortOpen(port());
     for (int retries = 0;; ++retries) {
         if (cancelToken.isCancelled())
             co_return std::unexpected(HttpExchange::cancelled().error);
-        auto result =
-            co_await HttpExchange::run(throughProxy ? *m_throughProxy : *m_direct, request, m_timeout, cancelToken);
-        if (throughProxy && !result && result.error().noAnswer)
-            result = co_await HttpExchange::run(*m_direct, request, m_timeout, cancelToken);
+        auto result = co_await HttpExchange::run(viaProxy ? throughProxy() : direct(), request, m_timeout, cancelToken);
+        if (viaProxy && !result && result.error().noAnswer)
+            result = co_await HttpExchange::run(direct(), request, m_timeout, cancelToken);
         if (result)
             co_return std::move(*result);
         if (retries == kMaxRetries || !isRetryable(result.error()))

@@ -60,6 +60,9 @@ public:
 private:
     QCoro::Task<HttpResult> send(QString url, QString path, CancelToken cancelToken, std::optional<QString> userAgent,
                                  std::optional<qint64> maxBytes);
+    // Made on the first request: the client is built at start, its first request comes much later if ever.
+    QNetworkAccessManager& direct();
+    QNetworkAccessManager& throughProxy();
 
     Millis m_timeout;
     QString m_userAgent;
