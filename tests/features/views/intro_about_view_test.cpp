@@ -12,6 +12,7 @@
 #include "features/about/view/about_page.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/list_tile.h"
+#include "features/common/view/organisation_flag.h"
 #include "features/intro/data/region_signals.h"
 #include "features/intro/view/intro_page.h"
 #include "features/intro/view/start_button.h"
@@ -192,6 +193,11 @@ TEST(CountryFlagTest, RoundFlagsForTwoLetterCodesOnly) {
     const QImage image = flag.toImage();
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
     EXPECT_EQ(qAlpha(image.pixel(20, 20)), 255);
+    // The picture itself is drawn: green above, red below.
+    const QColor top = image.pixelColor(20, 6);
+    const QColor bottom = image.pixelColor(20, 34);
+    EXPECT_GT(top.green(), top.red()) << top.name().toStdString();
+    EXPECT_GT(bottom.red(), bottom.green()) << bottom.name().toStdString();
     for (const char* code : {"", "I", "IRN", "1r", "zz"})
         EXPECT_TRUE(CountryFlag::pixmap(QString::fromUtf8(code), 40).isNull()) << code;
     for (const char* title : {"China (cn)", "(ir)", "Iran (a) (ir)"})
@@ -199,6 +205,18 @@ TEST(CountryFlagTest, RoundFlagsForTwoLetterCodesOnly) {
     for (const char* title :
          {"Other", "China (cn) ", "China (cn", "China ()", "China (a)ir)", "China (a(cn)", "China (cnn)", ")"})
         EXPECT_TRUE(CountryFlag::byTitle(QString::fromUtf8(title)).isNull()) << title;
+}
+
+TEST(OrganisationFlagTest, ABrandsMarkIsDrawnInWhiteOnItsColour) {
+    const QImage badge = OrganisationFlag::pixmap(QStringLiteral("Cloudflare"), 16, 2.0).toImage();
+    ASSERT_EQ(badge.size(), QSize(32, 32));
+    EXPECT_EQ(badge.pixelColor(16, 2).name(), QStringLiteral("#f38020"));
+    int white = 0;
+    for (int y = 6; y < 26; ++y) {
+        for (int x = 6; x < 26; ++x)
+            white += badge.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    }
+    EXPECT_GT(white, 20);
 }
 
 class AboutPageTest : public IntroAboutViewTest {

@@ -1,8 +1,9 @@
 #include "features/common/view/country_flag.h"
 
+#include "features/common/view/svg_picture.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <algorithm>
 
 // Outside any namespace, as Qt's resource initialiser requires.
@@ -18,18 +19,20 @@ QPixmap CountryFlag::pixmap(const QString& countryCode, int size, qreal devicePi
     const auto isAsciiLetter = [](QChar c) { return c.isLetter() && c.unicode() < 0x80; };
     if (countryCode.size() != 2 || !std::all_of(countryCode.cbegin(), countryCode.cend(), isAsciiLetter))
         return {};
-    QSvgRenderer renderer(QStringLiteral(":/flags/") + countryCode.toLower() + QStringLiteral(".svg"));
-    if (!renderer.isValid())
+    const QSize side = QSize(size, size) * devicePixelRatio;
+    const QImage picture =
+        svgPicture(QStringLiteral(":/flags/") + countryCode.toLower() + QStringLiteral(".svg"), side);
+    if (picture.isNull())
         return {};
-    QPixmap flag(QSize(size, size) * devicePixelRatio);
+    QPixmap flag(side);
     flag.fill(Qt::transparent);
     QPainter painter(&flag);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The files make themselves round with an SVG mask, which Qt's SVG renderer ignores.
+    // The files make themselves round with an SVG mask, which Qt's SVG support ignores.
     QPainterPath circle;
     circle.addEllipse(QRectF(0, 0, flag.width(), flag.height()));
     painter.setClipPath(circle);
-    renderer.render(&painter);
+    painter.drawImage(flag.rect(), picture);
     painter.end();
     flag.setDevicePixelRatio(devicePixelRatio);
     return flag;

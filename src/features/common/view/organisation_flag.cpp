@@ -2,9 +2,9 @@
 
 #include "app/theme/icons.h"
 #include "features/common/model/organisation_badge.h"
+#include "features/common/view/svg_picture.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 // Outside any namespace, as Qt's resource initialiser requires.
 static void initBrandResources() {
@@ -21,14 +21,14 @@ constexpr int kMarkInset = 6;
 QImage whiteMark(const QString& key, int side) {
     static const bool initialised = (initBrandResources(), true);
     Q_UNUSED(initialised);
-    QImage mark(side, side, QImage::Format_ARGB32_Premultiplied);
-    mark.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/brands/%1.svg").arg(key));
-    if (!renderer.isValid())
+    QImage mark = svgPicture(QStringLiteral(":/brands/%1.svg").arg(key), QSize(side, side));
+    if (mark.isNull()) {
+        mark = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        mark.fill(Qt::transparent);
         return mark;
+    }
+    mark.convertTo(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(mark.rect(), Qt::white);
     return mark;
