@@ -57,10 +57,11 @@ QCoro::Task<typename P::Value::value_type> requiredProvider(QString name, Provid
 template <typename P>
 QCoro::Task<std::optional<typename P::Value::value_type>> toleratedProvider(QString name, ProviderContainer& container,
                                                                             const P& provider, Millis limit) {
-    StepRunner::Operation<typename P::Value::value_type> operation = [&container, &provider] {
-        return container.future(provider);
+    // Settled: a tolerated step fails on ordinary starts (no tray), and then nothing is thrown.
+    StepRunner::SettledOperation<typename P::Value::value_type> operation = [&container, &provider, limit] {
+        return container.settled(provider, limit);
     };
-    co_return co_await StepRunner::safeInit(std::move(name), std::move(operation), limit);
+    co_return co_await StepRunner::safeInitSettled(std::move(name), std::move(operation));
 }
 
 QString enabledText(bool enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger/logger.h"
+#include "state/async_value.h"
 #include "state/completion.h"
 #include "state/scheduler.h"
 #include "state/text_form.h"
@@ -22,6 +23,9 @@ public:
     // Called once. It is dropped when the step ends, while work it started may go on: a coroutine lambda must not
     // use its captures, so operations hand their values to a coroutine function instead.
     template <typename T> using Operation = std::function<QCoro::Task<T>()>;
+    // One that yields its failure as the value's error instead of throwing it (ProviderContainer::settled), for a
+    // step that fails on ordinary starts: nothing is thrown then. It applies its own time limit.
+    template <typename T> using SettledOperation = std::function<QCoro::Task<AsyncValue<T>>()>;
 
     StepRunner() = delete;
 
@@ -34,6 +38,9 @@ public:
     template <typename T>
     static auto safeInit(QString name, Operation<T> operation, std::optional<Millis> limit = std::nullopt)
         -> QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>;
+    // A tolerated step whose operation yields its failure: logged as init logs it, then none.
+    template <typename T>
+    static QCoro::Task<std::optional<T>> safeInitSettled(QString name, SettledOperation<T> operation);
 
 private:
     class NextTurn {
@@ -91,6 +98,27 @@ auto StepRunner::safeInit(QString name, Operation<T> operation, std::optional<Mi
         co_return false;
     else
         co_return std::nullopt;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> StepRunner::safeInitSettled(QString name, SettledOperation<T> operation) {
+    const SteadyTime started = Scheduler::current().steadyNow();
+    logStarting(name);
+    AsyncValue<T> outcome = AsyncValue<T>::loading();
+    try {
+        auto running = operation();
+        outcome = co_await std::move(running);
+    } catch (...) {
+        outcome = AsyncValue<T>::error(std::current_exception());
+    }
+    if (outcome.isError()) {
+        logFailed(name, outcome.error());
+        co_await NextTurn();
+        co_return std::nullopt;
+    }
+    logInitialized(name, started);
+    co_await NextTurn();
+    co_return std::move(outcome).requireValue();
 }
 
 } // namespace zelno

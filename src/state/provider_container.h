@@ -106,6 +106,10 @@ public:
     // the provider goes on loading.
     template <typename P>
     QCoro::Task<typename P::Value::value_type> future(const P& provider, std::optional<Millis> limit = std::nullopt);
+    // The same, settled: the data, or the error (a TimeoutError after the limit) in the error state, never thrown. For
+    // a caller to which failing is ordinary: an exception's unwinding reads tables spread over the whole program.
+    template <typename P>
+    QCoro::Task<typename P::Value> settled(const P& provider, std::optional<Millis> limit = std::nullopt);
 
     void invalidate(const ProviderBase& provider);
     bool exists(const ProviderBase& provider) const;
@@ -139,27 +143,33 @@ private:
 
 template <typename P>
 QCoro::Task<typename P::Value::value_type> ProviderContainer::future(const P& provider, std::optional<Millis> limit) {
-    using T = typename P::Value::value_type;
-    auto completion = std::make_shared<Completion<T>>();
-    auto settle = [completion](const typename P::Value& state) {
-        if (state.isData())
-            completion->complete(*state.valueOrNull());
-        else if (state.isError())
-            completion->fail(state.error());
-    };
+    auto settling = settled(provider, limit);
+    auto state = co_await std::move(settling);
+    co_return std::move(state).requireValue();
+}
+
+template <typename P>
+QCoro::Task<typename P::Value> ProviderContainer::settled(const P& provider, std::optional<Millis> limit) {
+    using State = typename P::Value;
+    auto completion = std::make_shared<Completion<State>>();
     // Kept until the value arrives, so the provider is not disposed under a caller that gave up waiting.
-    auto holder = std::make_shared<ProviderSubscription<typename P::Value>>();
-    *holder = listen(provider, [settle, holder](const typename P::Value*, const typename P::Value& next) {
-        settle(next);
-        if (!next.isLoading())
-            holder->close();
-    });
-    settle(holder->read());
-    if (completion->isDone())
+    auto holder = std::make_shared<ProviderSubscription<State>>();
+    *holder = listen(provider, [completion, holder](const State*, const State& next) {
+        if (next.isLoading())
+            return;
+        completion->complete(next);
         holder->close();
-    co_return co_await withTimeout(
-        [](std::shared_ptr<Completion<T>> done) -> QCoro::Task<T> { co_return co_await done->wait(); }(completion),
-        limit);
+    });
+    if (const State& current = holder->read(); !current.isLoading()) {
+        completion->complete(current);
+        holder->close();
+    }
+    Timer timer;
+    if (limit && !completion->isDone()) {
+        timer = Scheduler::current().schedule(
+            *limit, [completion, duration = *limit] { completion->complete(State::error(TimeoutError(duration))); });
+    }
+    co_return co_await completion->wait();
 }
 
 } // namespace zelno

@@ -25,7 +25,8 @@
 //   };
 //   inline const auto debugModeNotifierProvider = NotifierProvider<DebugModeNotifier>("debugModeNotifierProvider");
 //
-// Async notifier: state AsyncValue<T> from a task, plus operations.
+// Async notifier: state AsyncValue<T> from a task, plus operations. Where failing is ordinary, a SettledAsyncNotifier
+// builds the AsyncValue<T> itself and yields the failure as its error, unthrown.
 //   class AppDirectories : public AsyncNotifier<Directories> {
 //       QCoro::Task<Directories> build(Ref& ref) override;
 //   };
@@ -70,6 +71,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 namespace zelno {
@@ -125,6 +127,23 @@ protected:
                 outcome = AsyncValue<T>::error(std::current_exception());
             }
             // A rebuild or disposal since this build makes its result stale.
+            if (element->m_generation == expected && !element->isDisposed())
+                element->setAsync(std::move(outcome));
+        }(std::move(start), std::static_pointer_cast<AsyncElement>(this->shared_from_this()), m_generation);
+    }
+
+    // Like runTask, for a build that yields its failure as the value's error instead of throwing it (see
+    // SettledAsyncNotifier): an ordinary failure then unwinds nothing.
+    template <typename Start> void runSettledTask(Start start) {
+        startLoading();
+        [](Start begin, std::shared_ptr<AsyncElement> element, std::uint64_t expected) -> QCoro::Task<> {
+            AsyncValue<T> outcome = AsyncValue<T>::loading();
+            try {
+                auto building = begin();
+                outcome = co_await std::move(building);
+            } catch (...) {
+                outcome = AsyncValue<T>::error(std::current_exception());
+            }
             if (element->m_generation == expected && !element->isDisposed())
                 element->setAsync(std::move(outcome));
         }(std::move(start), std::static_pointer_cast<AsyncElement>(this->shared_from_this()), m_generation);
@@ -242,10 +261,12 @@ private:
     StateElement<T>& element() const { return static_cast<StateElement<T>&>(*this->m_element); }
 };
 
-template <typename T, typename Arg = void> class AsyncNotifier : public detail::NotifierArgument<Arg> {
+namespace detail {
+
+// The state of the notifiers whose state is an AsyncValue<T>.
+template <typename T, typename Arg> class AsyncNotifierState : public NotifierArgument<Arg> {
 public:
     using StateType = T;
-    virtual QCoro::Task<T> build(Ref& ref) = 0;
 
     const AsyncValue<T>& state() const { return element().state(); }
 
@@ -257,18 +278,29 @@ private:
     AsyncElement<T>& element() const { return static_cast<AsyncElement<T>&>(*this->m_element); }
 };
 
-template <typename T, typename Arg = void> class StreamNotifier : public detail::NotifierArgument<Arg> {
+} // namespace detail
+
+template <typename T, typename Arg = void> class AsyncNotifier : public detail::AsyncNotifierState<T, Arg> {
 public:
-    using StateType = T;
+    virtual QCoro::Task<T> build(Ref& ref) = 0;
+};
+
+// An async notifier whose build yields its failure as the value's error instead of throwing it, for a failure that an
+// ordinary run meets: an exception's unwinding reads tables spread over the whole program. What its build throws
+// still becomes the error.
+//   QCoro::Task<AsyncValue<bool>> build(Ref& ref) override {
+//       if (!available)
+//           co_return AsyncValue<bool>::error(std::runtime_error("..."));   // made without a throw
+//       co_return AsyncValue<bool>::data(true);
+//   }
+template <typename T, typename Arg = void> class SettledAsyncNotifier : public detail::AsyncNotifierState<T, Arg> {
+public:
+    virtual QCoro::Task<AsyncValue<T>> build(Ref& ref) = 0;
+};
+
+template <typename T, typename Arg = void> class StreamNotifier : public detail::AsyncNotifierState<T, Arg> {
+public:
     virtual Stream<T> build(Ref& ref) = 0;
-
-    const AsyncValue<T>& state() const { return element().state(); }
-
-protected:
-    void setState(AsyncValue<T> next) { element().setAsync(std::move(next)); }
-
-private:
-    AsyncElement<T>& element() const { return static_cast<AsyncElement<T>&>(*this->m_element); }
 };
 
 template <typename N>
@@ -303,7 +335,11 @@ public:
 
 protected:
     void performBuild() override {
-        this->runTask([this] { return this->m_notifier->build(this->ref()); });
+        auto start = [this] { return this->m_notifier->build(this->ref()); };
+        if constexpr (std::is_same_v<decltype(start()), QCoro::Task<AsyncValue<typename N::StateType>>>)
+            this->runSettledTask(std::move(start));
+        else
+            this->runTask(std::move(start));
     }
 };
 

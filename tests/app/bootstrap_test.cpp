@@ -176,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(Trays, SilentStartTest,
                                            SilentStartCase{"withoutTrayMinimises", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BootstrapTest, WithoutATrayTheStepIsLoggedAsFailedWithItsErrorAndTheStartGoesOn) {
+    binding.tray->available = false;
+    ASSERT_TRUE(start());
+
+    const std::vector<LogLine> lines = parseFileLog(appLog());
+    const auto failed = std::ranges::find(lines, QStringLiteral("[system tray] error initializing"), &LogLine::message);
+    ASSERT_NE(failed, lines.end());
+    EXPECT_EQ(failed->level, QStringLiteral("E"));
+    EXPECT_EQ(failed->logger, QStringLiteral("bootstrap"));
+    EXPECT_EQ(failed->continuation, QStringList{QStringLiteral("the desktop has no system tray")});
+    const QStringList bootstrap = bootstrapLines(lines);
+    EXPECT_EQ(bootstrap.mid(bootstrap.size() - 3), (QStringList{QStringLiteral("I initializing [system tray]"),
+                                                                QStringLiteral("E [system tray] error initializing"),
+                                                                QStringLiteral("I bootstrap took [Nms]")}));
+    EXPECT_FALSE(binding.frameHeld);
+    EXPECT_NE(binding.appScope, nullptr);
+}
+
 TEST_F(BootstrapTest, AFailingMigrationEndsStartUpBeforeTheWindow) {
     const QString folder = home.filePath(QStringLiteral("preferences"));
     binding.extraOverrides.push_back(

@@ -125,6 +125,71 @@ TEST_F(StepRunnerTest, AStepOverItsLimitFailsWithATimeOutWhileItsWorkGoesOn) {
     EXPECT_TRUE(*finished);
 }
 
+// A tolerated step failing in each way it can: thrown by its operation, yielded by a settled one, or thrown by a
+// settled one anyway.
+struct ToleratedFailureCase {
+    const char* name;
+    std::function<QCoro::Task<std::optional<bool>>()> run;
+};
+
+class ToleratedFailureTest : public StepRunnerTest, public ::testing::WithParamInterface<ToleratedFailureCase> {};
+
+TEST_P(ToleratedFailureTest, IsLoggedAlikeAndYieldsNothing) {
+    auto outcome = follow(GetParam().run());
+    time.runDue();
+
+    ASSERT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(outcome->value, std::optional<std::optional<bool>>(std::optional<bool>()));
+    EXPECT_EQ(printer->lines, (QStringList{QStringLiteral("I initializing [system tray]"),
+                                           QStringLiteral("E [system tray] error initializing"),
+                                           QStringLiteral("  error: the desktop has no system tray")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ToleratedFailureTest,
+    ::testing::Values(
+        ToleratedFailureCase{"thrown",
+                             [] {
+                                 StepRunner::Operation<bool> operation = []() -> QCoro::Task<bool> {
+                                     throw std::runtime_error("the desktop has no system tray");
+                                     co_return true;
+                                 };
+                                 return StepRunner::safeInit(QStringLiteral("system tray"), std::move(operation));
+                             }},
+        ToleratedFailureCase{
+            "yielded",
+            [] {
+                StepRunner::SettledOperation<bool> operation = []() -> QCoro::Task<AsyncValue<bool>> {
+                    co_return AsyncValue<bool>::error(std::runtime_error("the desktop has no system tray"));
+                };
+                return StepRunner::safeInitSettled(QStringLiteral("system tray"), std::move(operation));
+            }},
+        ToleratedFailureCase{"thrownBySettled",
+                             [] {
+                                 StepRunner::SettledOperation<bool> operation = []() -> QCoro::Task<AsyncValue<bool>> {
+                                     throw std::runtime_error("the desktop has no system tray");
+                                     co_return AsyncValue<bool>::data(true);
+                                 };
+                                 return StepRunner::safeInitSettled(QStringLiteral("system tray"),
+                                                                    std::move(operation));
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StepRunnerTest, ASettledStepLogsItsDurationAndGivesItsValue) {
+    StepRunner::SettledOperation<int> operation = []() -> QCoro::Task<AsyncValue<int>> {
+        co_await sleepFor(250ms);
+        co_return AsyncValue<int>::data(7);
+    };
+    auto outcome = follow(StepRunner::safeInitSettled(QStringLiteral("active profile"), std::move(operation)));
+    time.advance(250ms);
+
+    ASSERT_TRUE(outcome->done);
+    EXPECT_EQ(outcome->value, std::optional<std::optional<int>>(7));
+    EXPECT_EQ(printer->lines, (QStringList{QStringLiteral("I initializing [active profile]"),
+                                           QStringLiteral("D [active profile] initialized in 250ms")}));
+}
+
 TEST_F(StepRunnerTest, TheCallerGoesOnOnALaterTurnNotInsideTheStepsCompletion) {
     StepRunner::Operation<int> operation = []() -> QCoro::Task<int> { co_return 1; };
     auto outcome = follow(StepRunner::init(QStringLiteral("app info"), std::move(operation)));

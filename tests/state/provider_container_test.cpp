@@ -309,3 +309,141 @@ TEST(ProviderContainer, ListenerThatStartsWatchingDuringAChangeIsNotRebuiltByIt)
     EXPECT_EQ(late->read(), 1);
     late.reset();
 }
+
+namespace {
+
+// The same failure, thrown by one build and yielded as a value by the other, at once or after a wait.
+class ThrowingSetUp : public AsyncNotifier<int> {
+public:
+    QCoro::Task<int> build(Ref&) override {
+        if (s_wait)
+            co_await sleepFor(100ms);
+        throw std::runtime_error("the desktop has no system tray");
+    }
+    static inline bool s_wait = false;
+};
+
+class YieldingSetUp : public SettledAsyncNotifier<int> {
+public:
+    QCoro::Task<AsyncValue<int>> build(Ref&) override {
+        if (ThrowingSetUp::s_wait)
+            co_await sleepFor(100ms);
+        co_return AsyncValue<int>::error(std::runtime_error("the desktop has no system tray"));
+    }
+};
+
+inline const auto throwingSetUpProvider = AsyncNotifierProvider<ThrowingSetUp>("setUpProvider");
+inline const auto yieldingSetUpProvider = AsyncNotifierProvider<YieldingSetUp>("setUpProvider");
+
+struct FailedSetUpCase {
+    const char* name;
+    const AsyncNotifierProvider<ThrowingSetUp>* thrown;
+    const AsyncNotifierProvider<YieldingSetUp>* yielded;
+    bool wait;
+};
+
+class FailedSetUpTest : public ::testing::TestWithParam<FailedSetUpCase> {
+protected:
+    // What a watcher, an observer, a future() awaiter and a settled() awaiter see.
+    template <typename P> QStringList seenBy(const P& provider) {
+        VirtualScheduler time;
+        RecordingObserver observer;
+        ProviderContainer container({}, {&observer});
+        QStringList seen;
+        auto sub = container.listen(
+            provider, [&](const auto*, const auto& next) { seen << textOf(next); }, true);
+        QString awaited = QStringLiteral("pending");
+        [](ProviderContainer& c, const P& p, QString& out) -> QCoro::Task<> {
+            try {
+                co_await c.future(p);
+                out = QStringLiteral("value");
+            } catch (const std::runtime_error& error) {
+                out = QStringLiteral("runtime_error: ") + QString::fromUtf8(error.what());
+            }
+        }(container, provider, awaited);
+        QString settled = QStringLiteral("pending");
+        [](ProviderContainer& c, const P& p, QString& out) -> QCoro::Task<> {
+            const auto state = co_await c.settled(p);
+            out = textOf(state);
+        }(container, provider, settled);
+        time.advance(100ms);
+        seen << QStringLiteral("future: ") + awaited << QStringLiteral("settled: ") + settled;
+        return seen + observer.lines;
+    }
+};
+
+TEST_P(FailedSetUpTest, AYieldedErrorLooksToEveryoneLikeAThrownOne) {
+    ThrowingSetUp::s_wait = GetParam().wait;
+    const QStringList thrown = seenBy(*GetParam().thrown);
+    const QStringList yielded = seenBy(*GetParam().yielded);
+
+    EXPECT_EQ(yielded, thrown);
+    // A build that fails before its first wait has failed by the time the watcher starts.
+    QStringList expected = GetParam().wait ? QStringList{QStringLiteral("AsyncLoading()")} : QStringList();
+    expected << QStringLiteral("AsyncError(error: the desktop has no system tray)")
+             << QStringLiteral("future: runtime_error: the desktop has no system tray")
+             << QStringLiteral("settled: AsyncError(error: the desktop has no system tray)");
+    EXPECT_EQ(thrown.mid(0, expected.size()), expected) << thrown.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, FailedSetUpTest,
+    ::testing::Values(FailedSetUpCase{"atOnce", &throwingSetUpProvider, &yieldingSetUpProvider, false},
+                      FailedSetUpCase{"afterAWait", &throwingSetUpProvider, &yieldingSetUpProvider, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SettledCount : public SettledAsyncNotifier<int> {
+public:
+    QCoro::Task<AsyncValue<int>> build(Ref&) override {
+        co_await sleepFor(100ms);
+        if (s_throw)
+            throw std::runtime_error("thrown anyway");
+        co_return AsyncValue<int>::data(7);
+    }
+    static inline bool s_throw = false;
+};
+inline const auto settledCountProvider = AsyncNotifierProvider<SettledCount>("settledCountProvider");
+
+} // namespace
+
+TEST(ProviderContainer, ASettledBuildGivesItsDataAndStillCatchesWhatItThrows) {
+    VirtualScheduler time;
+    ProviderContainer container;
+    SettledCount::s_throw = false;
+    auto sub = container.listen(settledCountProvider, [](const auto*, const auto&) {});
+    int value = 0;
+    [](ProviderContainer& c, int& out) -> QCoro::Task<> { out = co_await c.future(settledCountProvider); }(container,
+                                                                                                           value);
+    time.advance(100ms);
+    EXPECT_EQ(value, 7);
+
+    SettledCount::s_throw = true;
+    container.invalidate(settledCountProvider);
+    time.advance(100ms);
+    EXPECT_EQ(textOf(sub.read()), QStringLiteral("AsyncError(error: thrown anyway)"));
+    EXPECT_EQ(*sub.read().valueOrNull(), 7);
+}
+
+TEST(ProviderContainer, SettledWithLimitYieldsTheTimeOutWithoutCancellingTheWork) {
+    VirtualScheduler time;
+    ProviderContainer container;
+    std::optional<AsyncValue<int>> first;
+    [](ProviderContainer& c, std::optional<AsyncValue<int>>& out) -> QCoro::Task<> {
+        out = co_await c.settled(slowProvider, 1000ms);
+    }(container, first);
+    time.advance(999ms);
+    EXPECT_FALSE(first);
+    time.advance(1ms);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(textOf(*first), QStringLiteral("AsyncError(error: TimeoutException after 1000ms: Future not completed)"));
+    EXPECT_TRUE(container.read(slowProvider).isLoading());
+    time.advance(1000ms);
+    EXPECT_EQ(container.read(slowProvider).requireValue(), 42);
+
+    std::optional<AsyncValue<int>> later;
+    [](ProviderContainer& c, std::optional<AsyncValue<int>>& out) -> QCoro::Task<> {
+        out = co_await c.settled(slowProvider, 1000ms);
+    }(container, later);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(textOf(*later), QStringLiteral("AsyncData(value: 42)"));
+}

@@ -127,5 +127,24 @@ TEST_F(SystemTrayNotifierTest, ADesktopWithoutATrayFailsTheSetUp) {
     EXPECT_TRUE(container->read(systemTrayNotifierProvider).isError());
 }
 
+TEST_F(SystemTrayNotifierTest, WithoutATrayEveryAwaiterGetsTheSameErrorAndNothingIsSetUp) {
+    tray->available = false;
+    openScripted();
+    start();
+
+    EXPECT_EQ(textOf(container->read(systemTrayNotifierProvider)),
+              QStringLiteral("AsyncError(error: the desktop has no system tray)"));
+    EXPECT_EQ(textOf(runTask(container->settled(systemTrayNotifierProvider, 1000ms))),
+              QStringLiteral("AsyncError(error: the desktop has no system tray)"));
+    try {
+        runTask(container->future(systemTrayNotifierProvider));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the desktop has no system tray");
+    }
+    EXPECT_EQ(tray->setUps, 0);
+    EXPECT_FALSE(tray->events.onPrimaryPress);
+}
+
 } // namespace
 } // namespace zelno

@@ -37,10 +37,10 @@ QCoro::Task<ConnectionStatus> connectionStatus(ProviderContainer* container, Log
 
 } // namespace
 
-QCoro::Task<bool> SystemTrayNotifier::build(Ref& ref) {
+QCoro::Task<AsyncValue<bool>> SystemTrayNotifier::build(Ref& ref) {
     const auto tray = ref.read(systemTrayPortProvider);
     if (!tray->isAvailable())
-        throw std::runtime_error("the desktop has no system tray");
+        co_return AsyncValue<bool>::error(std::runtime_error("the desktop has no system tray"));
     ProviderContainer* container = &ref.container();
     if (!m_registered) {
         m_registered = true;
@@ -69,14 +69,14 @@ QCoro::Task<bool> SystemTrayNotifier::build(Ref& ref) {
     const qint64 delay = co_await activeProxyDelay(container, logger);
     const ConnectionStatus status = co_await connectionStatus(container, logger);
     if (generation != m_generation)
-        co_return true;
+        co_return AsyncValue<bool>::data(true);
     const ServiceMode mode = container->read(ConfigOptions::serviceMode);
     const bool dark = container->read(systemAppearancePortProvider)->isDark();
     const TrayModel model = TrayModel::build(status, delay, mode, dark, *translations);
     tray->setIcon(model.icon);
     tray->setToolTip(model.toolTip);
     tray->setContextMenu(model.menu);
-    co_return true;
+    co_return AsyncValue<bool>::data(true);
 }
 
 QCoro::Task<> SystemTrayNotifier::onTrayMenuItemClick(QString key) {

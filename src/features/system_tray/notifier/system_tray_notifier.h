@@ -9,10 +9,11 @@ namespace zelno {
 
 // The tray icon: its icon, tooltip and context menu follow the connection state, the active proxy's delay, the
 // service mode and the language; the icon shows or hides the window, the menu connects, switches the service mode
-// and quits. Fails where the desktop has no tray; true once the tray is set up.
-class SystemTrayNotifier : public AsyncNotifier<bool> {
+// and quits. Fails where the desktop has no tray, an ordinary case, so the failure is yielded rather than thrown; true
+// once the tray is set up.
+class SystemTrayNotifier : public SettledAsyncNotifier<bool> {
 public:
-    QCoro::Task<bool> build(Ref& ref) override;
+    QCoro::Task<AsyncValue<bool>> build(Ref& ref) override;
 
     // Acts on the menu entry with `key`; completes when the action does.
     QCoro::Task<> onTrayMenuItemClick(QString key);
