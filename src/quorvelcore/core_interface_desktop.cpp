@@ -78,14 +78,9 @@ QCoro::Task<QString> CoreInterfaceDesktop::setup(AppDirectoriesRecord directorie
 QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directories, bool debug) {
     const QString address = QStringLiteral("127.0.0.1:") + QString::number(m_port);
     HelloClient probe(openChannel(address));
-    bool serving = false;
-    try {
-        co_await probe.sayHello(helloRequest());
-        serving = true;
-    } catch (...) {
-        // Whatever went wrong, no core answers: set one up.
-    }
-    if (serving) {
+    // Whatever went wrong, no core answers: set one up.
+    auto asking = probe.answers(helloRequest());
+    if (co_await std::move(asking)) {
         m_logger.info(QStringLiteral("core is already started!"));
     } else {
         const auto& library = nativeLibrary(libraryDirectory());

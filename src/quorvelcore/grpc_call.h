@@ -10,6 +10,7 @@
 #include "state/stream.h"
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <google/protobuf/arena.h>
 #include <grpcpp/client_context.h>
@@ -23,11 +24,13 @@ namespace zelno {
 
 GrpcError grpcErrorOf(const grpc::Status& status);
 
-// Runs one unary call. `begin(context, request, response, done)` starts it on a stub's async() interface;
-// `owner` (the stub) is kept alive until the call ends.
+// Runs one unary call and yields its answer, or its failure as a value, never thrown: for a call whose failure is
+// ordinary, such as asking whether a core runs yet. `begin(context, request, response, done)` starts it on a stub's
+// async() interface; `owner` (the stub) is kept alive until the call ends.
 template <typename Response, typename Request, typename Begin>
-QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Request request,
-                                std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
+QCoro::Task<std::expected<Response, GrpcError>>
+callUnarySettled(std::shared_ptr<void> owner, Begin begin, Request request,
+                 std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
     struct Call {
         std::shared_ptr<void> owner;
         grpc::ClientContext context;
@@ -39,16 +42,27 @@ QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Reques
     call->request = std::move(request);
     if (deadline)
         call->context.set_deadline(std::chrono::system_clock::now() + *deadline);
-    auto done = std::make_shared<Completion<Response>>();
+    auto done = std::make_shared<Completion<std::expected<Response, GrpcError>>>();
     begin(&call->context, &call->request, &call->response, [call, done](grpc::Status status) {
         postToUiThread([call, done, status = std::move(status)] {
             if (status.ok())
                 done->complete(std::move(call->response));
             else
-                done->fail(std::make_exception_ptr(grpcErrorOf(status)));
+                done->complete(std::unexpect, grpcErrorOf(status));
         });
     });
     co_return co_await done->wait();
+}
+
+// The same call, failing with the GrpcError.
+template <typename Response, typename Request, typename Begin>
+QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Request request,
+                                std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
+    auto calling = callUnarySettled<Response>(std::move(owner), std::move(begin), std::move(request), deadline);
+    auto answer = co_await std::move(calling);
+    if (!answer)
+        throw answer.error();
+    co_return std::move(*answer);
 }
 
 namespace detail {

@@ -15,6 +15,8 @@ public:
 
     // The answer, or a GrpcError when no core answers.
     QCoro::Task<hello::HelloResponse> sayHello(hello::HelloRequest request);
+    // Whether a core answers. None does on every start until one is set up, so that is an answer, not an error.
+    QCoro::Task<bool> answers(hello::HelloRequest request);
 
 private:
     std::shared_ptr<hello::Hello::Stub> m_stub;

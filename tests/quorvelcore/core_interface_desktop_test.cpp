@@ -1,11 +1,15 @@
 #include "core_service_fixture.h"
+#include "core/model/grpc_error.h"
 #include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/hello_client.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
 
 namespace zelno::test {
 namespace {
@@ -30,6 +34,26 @@ TEST(CoreInterfaceDesktopTest, LinkWithoutSetUpHasNoClients) {
 }
 
 using CoreSetUpTest = CoreServiceFixture;
+
+// A core that is not running is an answer of the probe, not its failure; the plain call still fails with the status.
+TEST_F(CoreSetUpTest, TheProbeAnswersWhetherACoreServesAndOnlyThePlainCallFails) {
+    startStandin();
+    const std::string serving = server->address();
+    hello::HelloRequest request;
+    request.set_name("test");
+    EXPECT_TRUE(
+        runTask(HelloClient(grpc::CreateChannel(serving, grpc::InsecureChannelCredentials())).answers(request)));
+
+    server.reset();
+    HelloClient gone(grpc::CreateChannel(serving, grpc::InsecureChannelCredentials()));
+    EXPECT_FALSE(runTask(gone.answers(request)));
+    try {
+        runTask(gone.sayHello(request));
+        ADD_FAILURE() << "no error";
+    } catch (const GrpcError& error) {
+        EXPECT_TRUE(error.isUnavailable());
+    }
+}
 
 TEST_F(CoreSetUpTest, StandaloneCoreAlreadyServingIsUsedWithoutCallingSetup) {
     QProcess standin;
