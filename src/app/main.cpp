@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdlib>
+#include <grpc/grpc.h>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -17,6 +19,23 @@ using namespace zelno;
 using namespace std::chrono_literals;
 
 namespace {
+
+// gRPC's one-time set-up takes several milliseconds: begun on a thread of its own as the process starts, it runs
+// beside the window system's set-up and the first start-up steps, and the core's step finds it done.
+class GrpcWarmUp final {
+public:
+    GrpcWarmUp()
+        : m_thread(grpc_init) {}
+    ~GrpcWarmUp() {
+        m_thread.join();
+        grpc_shutdown();
+    }
+    GrpcWarmUp(const GrpcWarmUp&) = delete;
+    GrpcWarmUp& operator=(const GrpcWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 QCoro::Task<> start(Bootstrap& bootstrap) {
     // Without a window or a tray nothing could reach or end the app: a failed start ends the process.
@@ -32,6 +51,7 @@ int main(int argc, char** argv) {
     // Two allocator arenas for the process instead of one for each of gRPC's two dozen mostly idle threads.
     mallopt(M_ARENA_MAX, 2);
 #endif
+    const GrpcWarmUp grpcWarmUp;
     ZelnoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZelnoVPN"));
     // The window's close button and the tray decide when the app ends, not the last window.
