@@ -104,13 +104,7 @@ template <typename T>
 QCoro::Task<std::optional<T>> StepRunner::safeInitSettled(QString name, SettledOperation<T> operation) {
     const SteadyTime started = Scheduler::current().steadyNow();
     logStarting(name);
-    AsyncValue<T> outcome = AsyncValue<T>::loading();
-    try {
-        auto running = operation();
-        outcome = co_await std::move(running);
-    } catch (...) {
-        outcome = AsyncValue<T>::error(std::current_exception());
-    }
+    AsyncValue<T> outcome = co_await settle<T>(std::move(operation));
     if (outcome.isError()) {
         logFailed(name, outcome.error());
         co_await NextTurn();

@@ -99,6 +99,16 @@ private:
     ErrorPtr m_error;
 };
 
+// Awaits a task that yields its failure as the value's error; a failure it throws anyway becomes the error too.
+template <typename T, typename Start> QCoro::Task<AsyncValue<T>> settle(Start start) {
+    try {
+        auto running = start();
+        co_return co_await std::move(running);
+    } catch (...) {
+        co_return AsyncValue<T>::error(std::current_exception());
+    }
+}
+
 template <typename T> QString textOf(const AsyncValue<T>& value) {
     switch (value.kind()) {
     case AsyncValue<T>::Kind::loading:

@@ -137,13 +137,7 @@ protected:
     template <typename Start> void runSettledTask(Start start) {
         startLoading();
         [](Start begin, std::shared_ptr<AsyncElement> element, std::uint64_t expected) -> QCoro::Task<> {
-            AsyncValue<T> outcome = AsyncValue<T>::loading();
-            try {
-                auto building = begin();
-                outcome = co_await std::move(building);
-            } catch (...) {
-                outcome = AsyncValue<T>::error(std::current_exception());
-            }
+            AsyncValue<T> outcome = co_await settle<T>(std::move(begin));
             if (element->m_generation == expected && !element->isDisposed())
                 element->setAsync(std::move(outcome));
         }(std::move(start), std::static_pointer_cast<AsyncElement>(this->shared_from_this()), m_generation);
