@@ -43,8 +43,11 @@ callUnarySettled(std::shared_ptr<void> owner, Begin begin, Request request,
     if (deadline)
         call->context.set_deadline(std::chrono::system_clock::now() + *deadline);
     auto done = std::make_shared<Completion<std::expected<Response, GrpcError>>>();
-    begin(&call->context, &call->request, &call->response, [call, done](grpc::Status status) {
-        postToUiThread([call, done, status = std::move(status)] {
+    // gRPC runs this on one of its threads and drops it only afterwards, so it hands the call over to the UI thread
+    // and keeps no share of it. Were the channel released there and the last one of the process, gRPC would shut its
+    // shared callback queue down from that queue's own thread, and the thread would free the queue a second time.
+    begin(&call->context, &call->request, &call->response, [call, done](grpc::Status status) mutable {
+        postToUiThread([call = std::move(call), done = std::move(done), status = std::move(status)] {
             if (status.ok())
                 done->complete(std::move(call->response));
             else
