@@ -37,7 +37,8 @@ def processor_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
 
 
-def one_run(app, home, settle, limit):
+def app_environment(home):
+    """The environment of an app run in `home`, off the user's session bus, reporting its first frame."""
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
     runtime = os.path.join(home, "runtime")
@@ -50,33 +51,43 @@ def one_run(app, home, settle, limit):
         "XDG_RUNTIME_DIR": runtime,
         "ZELNO_REPORT_FIRST_FRAME": "1",
     })
-    started = time.monotonic()
-    process = subprocess.Popen([app], env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return environment
+
+
+def wait_for_first_frame(process, started, limit):
+    selector = selectors.DefaultSelector()
+    selector.register(process.stdout, selectors.EVENT_READ)
+    pending = b""
+    while b"first frame\n" not in pending:
+        remaining = limit - (time.monotonic() - started)
+        if remaining <= 0 or not selector.select(remaining):
+            raise RuntimeError("no first frame within the time limit")
+        chunk = os.read(process.stdout.fileno(), 65536)
+        if not chunk:
+            raise RuntimeError(f"the app ended before its first frame (exit code {process.wait()})")
+        pending += chunk
+
+
+def end(process):
+    process.send_signal(signal.SIGTERM)
     try:
-        selector = selectors.DefaultSelector()
-        selector.register(process.stdout, selectors.EVENT_READ)
-        pending = b""
-        first_frame = None
-        while first_frame is None:
-            remaining = limit - (time.monotonic() - started)
-            if remaining <= 0 or not selector.select(remaining):
-                raise RuntimeError("no first frame within the time limit")
-            chunk = os.read(process.stdout.fileno(), 65536)
-            if not chunk:
-                raise RuntimeError(f"the app ended before its first frame (exit code {process.wait()})")
-            pending += chunk
-            if b"first frame\n" in pending:
-                first_frame = time.monotonic()
-                processor = processor_ms(process.pid)
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def one_run(app, home, settle, limit):
+    started = time.monotonic()
+    process = subprocess.Popen([app], env=app_environment(home), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_first_frame(process, started, limit)
+        first_frame = time.monotonic()
+        processor = processor_ms(process.pid)
         time.sleep(settle)
         return (first_frame - started) * 1000.0, resident_kib(process.pid), processor
     finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        end(process)
 
 
 LAUNCH_LIMIT = 2.0

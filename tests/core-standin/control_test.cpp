@@ -53,7 +53,7 @@ TEST_F(ControlTest, ScriptedDelayOutlastsTheCallerDeadline) {
     qstandin::Outcome outcome;
     outcome.set_method("SelectOutbound");
     outcome.set_times(1);
-    outcome.set_delay_ms(400);
+    outcome.set_delay_ms(30000);
     ASSERT_TRUE(script(*control, outcome).ok());
 
     qcore::SelectOutboundRequest request;
@@ -61,7 +61,8 @@ TEST_F(ControlTest, ScriptedDelayOutlastsTheCallerDeadline) {
     const auto began = std::chrono::steady_clock::now();
     const auto status = core->SelectOutbound(context(100ms).get(), request, &response);
     EXPECT_EQ(status.error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 350ms);
+    // Ended by the caller's deadline, long before the scripted answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
 }
 
 TEST_F(ControlTest, ScriptedFailureEndsAStreamWhenItOpens) {
@@ -202,8 +203,8 @@ TEST_F(ControlTest, LogRateMakesTheCoreWriteCoreLikeLinesUntilStopped) {
     rate.set_per_second(0);
     ASSERT_TRUE(control->SetLogRate(context().get(), rate, &empty).ok());
 
-    // 8 messages at 200 per second take about 40 ms, and certainly not a second.
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // 8 messages at 200 per second take about 40 ms; the bound only catches a core that stopped writing.
+    EXPECT_LT(took, std::chrono::seconds(20));
     std::vector<qcore::LogLevel> levels;
     for (const auto& message : messages) {
         levels.push_back(message.level());

@@ -112,12 +112,11 @@ TEST_F(StateTest, StopAskedWhileStartingWaitsForTheStartToFinish) {
 }
 
 TEST_F(StateTest, ResetRestoresTheUsualTiming) {
-    setTiming(*control, 2000, 2000);
+    // A start of a minute would outlast the call's deadline; the usual one ends well within it.
+    setTiming(*control, 60000, 60000);
     qcommon::Empty empty;
     ASSERT_TRUE(control->Reset(context().get(), qcommon::Empty(), &empty).ok());
-    const auto before = std::chrono::steady_clock::now();
-    start(write("config.json", kTwoProxies));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_EQ(start(write("config.json", kTwoProxies)).corestate(), qcore::STARTED);
 }
 
 struct StartFailure {

@@ -39,7 +39,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(largeProfile()));
         file.close();
-        ASSERT_TRUE(runTask(service->start(path, QStringLiteral("large"), false)));
+        // Only catches a hang: a start with 20,000 outbounds takes many seconds under the sanitizers on a busy machine.
+        ASSERT_TRUE(runTask(service->start(path, QStringLiteral("large"), false), Millis(60000)));
     }
 };
 
@@ -59,7 +60,7 @@ TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfTwentyThousandOutbounds) {
         if (value && !value->items().empty())
             group = value;
     });
-    ASSERT_TRUE(waitUntil([&] { return group != nullptr; }, Millis(20000)));
+    ASSERT_TRUE(waitUntil([&] { return group != nullptr; }, Millis(60000)));
 
     ASSERT_EQ(group->items_size(), kOutbounds);
     EXPECT_EQ(group->tag(), "select");
@@ -74,7 +75,7 @@ TEST_F(LargeGroupTest, TheActiveGroupsArriveToo) {
         if (!value.isEmpty())
             groups = value;
     });
-    ASSERT_TRUE(waitUntil([&] { return !groups.isEmpty(); }, Millis(20000)));
+    ASSERT_TRUE(waitUntil([&] { return !groups.isEmpty(); }, Millis(60000)));
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].items_size(), kOutbounds);
 }

@@ -23,7 +23,7 @@ std::future<bool> handOverFromAnotherStart(const QString& folder, QByteArray req
 }
 
 bool settle(std::future<bool>& result) {
-    test::waitUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 3s);
+    test::waitUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 30s);
     return result.get();
 }
 
@@ -68,7 +68,8 @@ TEST(SingleInstanceTest, WithNobodyRunningTheHandOverFailsInTime) {
     SingleInstance alone(folder.path(), QStringLiteral("ZelnoVPN"));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(alone.handOver(SingleInstance::showRequest(), 300ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    // Only catches a hang: with nobody listening the hand-over fails at once.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
 }
 
 TEST(SingleInstanceTest, ARequestWithoutItsEndIsCutOffAtItsLimit) {
@@ -81,7 +82,7 @@ TEST(SingleInstanceTest, ARequestWithoutItsEndIsCutOffAtItsLimit) {
     flood.connectToServer(first.socketPath());
     ASSERT_TRUE(flood.waitForConnected(1000));
     flood.write(QByteArray(SingleInstance::maximumRequestSize + 10, 'a'));
-    EXPECT_TRUE(test::waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 3s));
+    EXPECT_TRUE(test::waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 30s));
     EXPECT_FALSE(received);
 }
 

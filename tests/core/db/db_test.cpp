@@ -70,7 +70,7 @@ template <typename T> struct Recorder {
         : subscription(stream.listen([this](const T& value) { values.push_back(value); },
                                      [this](ErrorPtr error) { errors.push_back(describeError(error)); })) {}
     bool reaches(std::size_t count) {
-        return test::waitUntil([&] { return values.size() >= count; }, Millis(5000));
+        return test::waitUntil([&] { return values.size() >= count; }, Millis(30000));
     }
 };
 

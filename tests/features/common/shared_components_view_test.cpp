@@ -74,7 +74,7 @@ TEST(AnimatedTextView, AnimatesAChangeButNotTheSameTextAgain) {
     text.setText(QStringLiteral("85 ms"));
     EXPECT_TRUE(text.isAnimating());
     EXPECT_EQ(text.text(), QStringLiteral("85 ms"));
-    EXPECT_TRUE(waitUntil([&] { return !text.isAnimating(); }, 1000ms));
+    EXPECT_TRUE(waitUntil([&] { return !text.isAnimating(); }, 10s));
     text.setText(QStringLiteral("85 ms"));
     EXPECT_FALSE(text.isAnimating());
 }

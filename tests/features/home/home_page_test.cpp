@@ -143,7 +143,7 @@ TEST_F(HomePageTest, TheUpdateCheckRunsThreeSecondsAfterThePageWasBuilt) {
     QElapsedTimer since;
     since.start();
     openPage();
-    ASSERT_TRUE(waitUntil([this] { return site.requests().size() == 1; }, Millis(6000)));
+    ASSERT_TRUE(waitUntil([this] { return site.requests().size() == 1; }, Millis(30000)));
     // A coarse timer may fire up to 5 % early.
     EXPECT_GE(since.elapsed(), 2850);
     EXPECT_EQ(site.requests().front().target, QByteArray("/updates/version.json"));

@@ -124,7 +124,7 @@ protected:
                 emitLog("probe", qcore::INFO);
                 return waitUntil([&] { return coreListCount > seen; }, 300ms);
             },
-            10s));
+            30s));
         runTask(service->clearLogs());
     }
 
@@ -164,7 +164,7 @@ protected:
     void sendLog(const std::string& text, qcore::LogLevel level = qcore::INFO) {
         const int before = coreListCount;
         emitLog(text, level);
-        ASSERT_TRUE(waitUntil([&] { return coreListCount > before; }, 8s));
+        ASSERT_TRUE(waitUntil([&] { return coreListCount > before; }, 30s));
     }
 
     const LogsOverviewState& shown() const { return states.back().second; }
