@@ -58,6 +58,20 @@ TEST_F(ProfileDownloadTest, LinkLinesAreReplacedByWhatTheyServeAndEveryLineIsTri
         << "the downloads of the lines are removed";
 }
 
+// A subscription often carries access tokens: its expanded content is the user's alone, whatever the file was before.
+TEST_F(ProfileDownloadTest, TheExpandedContentIsReadableByTheUserAlone) {
+    server.answer({Answer{200, {}, "vless://a@h:1#A"}});
+    writeFile(link("/a") + "\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    runTask(parser.expandRemoteLinesInParallel(CancelToken(), path));
+    EXPECT_EQ(readFile(), "vless://a@h:1#A\n");
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(ProfileDownloadTest, AtMostFourLinesAreFetchedAtOnceAndCancellingKeepsTheRest) {
     server.answer({Answer{.kind = Answer::Kind::silent}});
     QByteArray content;

@@ -4,6 +4,7 @@
 #include "core/links/uri_reference.h"
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
+#include "core/utils/save_file_atomically.h"
 #include "core/utils/validators.h"
 #include "features/profile/data/profile_data_mapper.h"
 #include "features/profile/model/profile_json.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <limits>
 #include <stdexcept>
@@ -317,9 +317,10 @@ void rewriteLines(const QString& path, const std::vector<LinkLine>& links,
             throw std::runtime_error("the subscription is larger than " +
                                      std::to_string(ProfileParser::maxContentBytes) + " bytes");
     });
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit())
-        throw std::runtime_error("cannot write the profile content: " + file.errorString().toStdString());
+    // A subscription often carries access tokens.
+    const auto written = saveFileAtomically(path, output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written)
+        throw std::runtime_error("cannot write the profile content: " + written.error().toStdString());
 }
 
 struct Expansion {

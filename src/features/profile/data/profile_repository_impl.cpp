@@ -2,11 +2,11 @@
 
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
+#include "core/utils/save_file_atomically.h"
 #include "features/profile/data/profile_data_mapper.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUuid>
 #include <stdexcept>
 
@@ -37,18 +37,11 @@ QString newId() {
 }
 
 // Content the user gave is as private as a downloaded subscription.
-void writePrivateFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    file.setPermissions(kUserOnly);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-}
-
 QCoro::Task<> writeTempFile(QString path, QString content) {
     std::function<bool()> write = [path, content] {
-        writePrivateFile(path, content.toUtf8());
+        const auto written = saveFileAtomically(path, content.toUtf8(), kUserOnly);
+        if (!written)
+            throw std::runtime_error("cannot write " + path.toStdString() + ": " + written.error().toStdString());
         return true;
     };
     co_await onIoThread(std::move(write));
