@@ -40,11 +40,9 @@ std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_v
         if (line.empty() || line.starts_with('#')) {
             continue;
         }
-        if (const auto entry = parseShareLink(line)) {
-            outbounds.push_back({{"type", entry->type},
-                                 {"tag", uniqueTag(entry->tag, usedTags)},
-                                 {"server", entry->host},
-                                 {"server_port", entry->port}});
+        if (auto outbound = parseShareLink(line)) {
+            (*outbound)["tag"] = uniqueTag((*outbound)["tag"].get<std::string>(), usedTags);
+            outbounds.push_back(std::move(*outbound));
         }
     }
     if (outbounds.empty()) {

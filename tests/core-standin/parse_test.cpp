@@ -7,8 +7,6 @@
 namespace zelno::test {
 namespace {
 
-using standin::OutboundEntry;
-
 class ParseTest : public StandinFixture {
 protected:
     qcore::ParseResponse parseProfile(const std::string& profileFile, const std::string& configPath) {
@@ -40,12 +38,12 @@ TEST_F(ParseTest, ShareLinkLinesBecomeOneOutboundEach) {
                                               "vless://other@example.org:80#First%20one\n");
     ASSERT_EQ(parseProfile(profile, config).responsecode(), qcommon::OK);
     const auto expected = nlohmann::json::parse(R"({"outbounds":[
-        {"type":"vless","tag":"First one","server":"example.com","server_port":443},
-        {"type":"trojan","tag":"2001:db8::1:8443","server":"2001:db8::1","server_port":8443},
-        {"type":"vless","tag":"First one 2","server":"example.org","server_port":80}]})");
-    const auto written = read(config);
-    EXPECT_EQ(nlohmann::json::parse(written), expected);
-    EXPECT_EQ(written.find("secret"), std::string::npos);
+        {"type":"vless","tag":"First one","server":"example.com","server_port":443,"uuid":"id",
+         "tls":{"enabled":true}},
+        {"type":"trojan","tag":"2001:db8::1:8443","server":"2001:db8::1","server_port":8443,"password":"secret",
+         "tls":{"enabled":true}},
+        {"type":"vless","tag":"First one 2","server":"example.org","server_port":80,"uuid":"other"}]})");
+    EXPECT_EQ(nlohmann::json::parse(read(config)), expected);
 }
 
 TEST_F(ParseTest, Base64ListOfLinksIsReadLikeTheLinks) {
@@ -57,7 +55,7 @@ TEST_F(ParseTest, Base64ListOfLinksIsReadLikeTheLinks) {
     const auto config = path("out.json");
     ASSERT_EQ(parseProfile(write("profile.txt", encoded.toStdString()), config).responsecode(), qcommon::OK);
     const auto expected = nlohmann::json::parse(R"({"outbounds":[
-        {"type":"vless","tag":"One","server":"example.com","server_port":443},
+        {"type":"vless","tag":"One","server":"example.com","server_port":443,"uuid":"id"},
         {"type":"hysteria2","tag":"Two","server":"h2.example","server_port":4433}]})");
     EXPECT_EQ(nlohmann::json::parse(read(config)), expected);
 }
@@ -121,40 +119,119 @@ TEST_F(ParseTest, WithoutTempPathAnswersTheFullConfigurationWithTheLastOptions) 
 struct LinkCase {
     std::string name;
     std::string line;
-    std::optional<OutboundEntry> entry;
+    std::optional<std::string> outbound; // sing-box JSON
     friend void PrintTo(const LinkCase& value, std::ostream* out) { *out << value.name; }
 };
 
 class ShareLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(ShareLinkTest, ReadsHostPortTypeAndTag) {
-    EXPECT_EQ(standin::parseShareLink(GetParam().line), GetParam().entry);
+TEST_P(ShareLinkTest, ReadsTheOutboundWithItsCredentialsTransportAndTls) {
+    const auto outbound = standin::parseShareLink(GetParam().line);
+    ASSERT_EQ(outbound.has_value(), GetParam().outbound.has_value());
+    if (outbound) {
+        EXPECT_EQ(nlohmann::json(*outbound), nlohmann::json::parse(*GetParam().outbound));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ShareLinkTest,
     ::testing::Values(
         LinkCase{"Vless", "vless://uuid@host.example:443?type=ws#DE%20%231",
-                 OutboundEntry{"DE #1", "vless", "host.example", 443}},
+                 R"({"type": "vless", "tag": "DE #1", "server": "host.example", "server_port": 443, "uuid": "uuid",
+                     "transport": {"type": "ws"}})"},
+        LinkCase{"VlessEveryField",
+                 "vless://id@h.example:443?type=ws&security=tls&sni=s.example&alpn=h2,http%2F1.1&host=w.example"
+                 "&path=%2Fp%3Fed%3D2048&fp=chrome&flow=xtls-rprx-vision&encryption=none&allowInsecure=1#n",
+                 R"({"type": "vless", "tag": "n", "server": "h.example", "server_port": 443, "uuid": "id",
+                     "flow": "xtls-rprx-vision",
+                     "transport": {"type": "ws", "path": "/p?ed=2048", "headers": {"Host": "w.example"}},
+                     "tls": {"enabled": true, "server_name": "s.example", "insecure": true,
+                             "alpn": ["h2", "http/1.1"], "utls": {"enabled": true, "fingerprint": "chrome"}}})"},
+        LinkCase{"VlessReality",
+                 "vless://id@h.example:443?security=reality&sni=s.example&pbk=K%2Bk&sid=01&encryption=mlkem",
+                 R"({"type": "vless", "tag": "h.example:443", "server": "h.example", "server_port": 443, "uuid": "id",
+                     "encryption": "mlkem",
+                     "tls": {"enabled": true, "server_name": "s.example",
+                             "reality": {"enabled": true, "public_key": "K+k", "short_id": "01"}}})"},
+        // The engine would take an unknown security kind for none; it stays visible to be refused.
+        LinkCase{"VlessUnknownSecurity", "vless://id@h.example:443?security=xtls",
+                 R"({"type": "vless", "tag": "h.example:443", "server": "h.example", "server_port": 443, "uuid": "id",
+                     "tls": {"enabled": true, "xtls": {"enabled": true}}})"},
+        LinkCase{"VlessGrpc", "vless://id@h.example:443?type=grpc&serviceName=svc&security=none",
+                 R"({"type": "vless", "tag": "h.example:443", "server": "h.example", "server_port": 443, "uuid": "id",
+                     "transport": {"type": "grpc", "service_name": "svc"}})"},
+        LinkCase{"VlessTcpWithHttpHeader", "vless://id@h.example:80?type=tcp&headerType=http&host=a.example,b.example",
+                 R"({"type": "vless", "tag": "h.example:80", "server": "h.example", "server_port": 80, "uuid": "id",
+                     "transport": {"type": "http", "host": ["a.example", "b.example"]}})"},
         LinkCase{"VmessJson",
                  // {"v":"2","ps":"vm","add":"10.0.0.2","port":"8080","id":"x"}
                  "vmess://eyJ2IjoiMiIsInBzIjoidm0iLCJhZGQiOiIxMC4wLjAuMiIsInBvcnQiOiI4MDgwIiwiaWQiOiJ4In0",
-                 OutboundEntry{"vm", "vmess", "10.0.0.2", 8080}},
-        LinkCase{"TrojanIpv6WithoutName", "trojan://pw@[::1]:443", OutboundEntry{"::1:443", "trojan", "::1", 443}},
+                 R"({"type": "vmess", "tag": "vm", "server": "10.0.0.2", "server_port": 8080, "uuid": "x",
+                     "security": "auto", "alter_id": 0})"},
+        LinkCase{"VmessJsonH2Tls",
+                 // {"v":"2","ps":"h2","add":"h.example","port":443,"id":"u","aid":"0","scy":"chacha20-poly1305",
+                 //  "net":"h2","host":"a.example","path":"/h2","tls":"tls","sni":"s.example"}
+                 "vmess://eyJ2IjoiMiIsInBzIjoiaDIiLCJhZGQiOiJoLmV4YW1wbGUiLCJwb3J0Ijo0NDMsImlkIjoidSIsImFpZCI6IjAiLCJz"
+                 "Y3kiOiJjaGFjaGEyMC1wb2x5MTMwNSIsIm5ldCI6ImgyIiwiaG9zdCI6ImEuZXhhbXBsZSIsInBhdGgiOiIvaDIiLCJ0bHMiOiJ0"
+                 "bHMiLCJzbmkiOiJzLmV4YW1wbGUifQ==",
+                 R"({"type": "vmess", "tag": "h2", "server": "h.example", "server_port": 443, "uuid": "u",
+                     "security": "chacha20-poly1305", "alter_id": 0,
+                     "transport": {"type": "http", "host": ["a.example"], "path": "/h2"},
+                     "tls": {"enabled": true, "server_name": "s.example"}})"},
+        LinkCase{"VmessJsonKcp",
+                 // {"v":"2","ps":"kcp","add":"h.example","port":"8000","id":"u","net":"kcp","type":"wechat-video",
+                 //  "path":"seed1"}
+                 "vmess://eyJ2IjoiMiIsInBzIjoia2NwIiwiYWRkIjoiaC5leGFtcGxlIiwicG9ydCI6IjgwMDAiLCJpZCI6InUiLCJuZXQiOiJr"
+                 "Y3AiLCJ0eXBlIjoid2VjaGF0LXZpZGVvIiwicGF0aCI6InNlZWQxIn0=",
+                 R"({"type": "vmess", "tag": "kcp", "server": "h.example", "server_port": 8000, "uuid": "u",
+                     "security": "auto", "alter_id": 0,
+                     "transport": {"type": "kcp", "header_type": "wechat-video", "seed": "seed1"}})"},
+        LinkCase{"TrojanIpv6WithoutName", "trojan://pw@[::1]:443",
+                 R"({"type": "trojan", "tag": "::1:443", "server": "::1", "server_port": 443, "password": "pw",
+                     "tls": {"enabled": true}})"},
+        LinkCase{"TrojanWsWithoutTls", "trojan://p%40w@h.example:80?security=none&type=ws&path=%2Ft",
+                 R"({"type": "trojan", "tag": "h.example:80", "server": "h.example", "server_port": 80,
+                     "password": "p@w", "transport": {"type": "ws", "path": "/t"}})"},
         LinkCase{"ShadowsocksSip002", "ss://YWVzLTEyOC1nY206cGFzcw@ss.example:8388#ss",
-                 OutboundEntry{"ss", "shadowsocks", "ss.example", 8388}},
+                 R"({"type": "shadowsocks", "tag": "ss", "server": "ss.example", "server_port": 8388,
+                     "method": "aes-128-gcm", "password": "pass"})"},
+        LinkCase{"ShadowsocksPlainUserInfo", "ss://2022-blake3-aes-128-gcm:AAAA%2BBBB%3D%3D@h.example:8388",
+                 R"({"type": "shadowsocks", "tag": "h.example:8388", "server": "h.example", "server_port": 8388,
+                     "method": "2022-blake3-aes-128-gcm", "password": "AAAA+BBB=="})"},
+        LinkCase{"ShadowsocksPlugin", "ss://YWVzLTEyOC1nY206cGFzcw@h.example:8388/?plugin=obfs-local%3Bobfs%3Dhttp#p",
+                 R"({"type": "shadowsocks", "tag": "p", "server": "h.example", "server_port": 8388,
+                     "method": "aes-128-gcm", "password": "pass", "plugin": "obfs-local", "plugin_opts": "obfs=http"})"},
         // aes-128-gcm:p@ss@1.2.3.4:8388
         LinkCase{"ShadowsocksLegacy", "ss://YWVzLTEyOC1nY206cEBzc0AxLjIuMy40OjgzODg#old",
-                 OutboundEntry{"old", "shadowsocks", "1.2.3.4", 8388}},
+                 R"({"type": "shadowsocks", "tag": "old", "server": "1.2.3.4", "server_port": 8388,
+                     "method": "aes-128-gcm", "password": "p@ss"})"},
+        LinkCase{"SocksBase64Credentials", "socks://dXNlcjpwYXNz@h.example:1080#s",
+                 R"({"type": "socks", "tag": "s", "server": "h.example", "server_port": 1080, "version": "5",
+                     "username": "user", "password": "pass"})"},
+        LinkCase{"Socks5PlainCredentials", "socks5://user:p%40ss@h.example:1080",
+                 R"({"type": "socks", "tag": "h.example:1080", "server": "h.example", "server_port": 1080,
+                     "version": "5", "username": "user", "password": "p@ss"})"},
+        LinkCase{"Socks4", "socks4://h.example:1080",
+                 R"({"type": "socks", "tag": "h.example:1080", "server": "h.example", "server_port": 1080,
+                     "version": "4"})"},
+        LinkCase{"Http", "http://user:pass@h.example:8080#web",
+                 R"({"type": "http", "tag": "web", "server": "h.example", "server_port": 8080, "username": "user",
+                     "password": "pass"})"},
+        LinkCase{"Https", "https://h.example:8443?sni=s.example",
+                 R"({"type": "http", "tag": "h.example:8443", "server": "h.example", "server_port": 8443,
+                     "tls": {"enabled": true, "server_name": "s.example"}})"},
         LinkCase{"Hysteria2Short", "hy2://auth@h2.example:4433/?sni=x#h2",
-                 OutboundEntry{"h2", "hysteria2", "h2.example", 4433}},
-        LinkCase{"Tuic", "TUIC://u:p@t.example:10443#t", OutboundEntry{"t", "tuic", "t.example", 10443}},
+                 R"({"type": "hysteria2", "tag": "h2", "server": "h2.example", "server_port": 4433})"},
+        LinkCase{"Tuic", "TUIC://u:p@t.example:10443#t",
+                 R"({"type": "tuic", "tag": "t", "server": "t.example", "server_port": 10443})"},
         LinkCase{"WireGuardKeyWithSlash", "wireguard://abc/def+ghi=@203.0.113.5:51820?publickey=x#WG",
-                 OutboundEntry{"WG", "wireguard", "203.0.113.5", 51820}},
+                 R"({"type": "wireguard", "tag": "WG", "server": "203.0.113.5", "server_port": 51820})"},
         LinkCase{"WgShortIpv6", "wg://k@[2001:db8::5]:51820",
-                 OutboundEntry{"2001:db8::5:51820", "wireguard", "2001:db8::5", 51820}},
-        LinkCase{"UnknownScheme", "http://example.com:80", std::nullopt},
+                 R"({"type": "wireguard", "tag": "2001:db8::5:51820", "server": "2001:db8::5",
+                     "server_port": 51820})"},
+        LinkCase{"UnknownScheme", "ftp://example.com:21", std::nullopt},
         LinkCase{"MissingPort", "vless://uuid@host.example#x", std::nullopt},
+        LinkCase{"WebPageWithoutPort", "https://provider.example/help", std::nullopt},
         LinkCase{"PortTooLarge", "trojan://pw@host.example:70000", std::nullopt},
         LinkCase{"VmessGarbage", "vmess://!!!", std::nullopt}),
     [](const auto& info) { return info.param.name; });
