@@ -1,0 +1,219 @@
+#pragma once
+
+#include "state/scheduler.h"
+
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace zelno {
+
+// One step from a JSON value to a member (its key) or an item (its index).
+using JsonPathElement = std::variant<std::string, std::size_t>;
+// From the root, which is named "config", down to a node.
+using JsonPath = std::vector<JsonPathElement>;
+
+// "[config, outbounds, 0]": keys the unfolded nodes.
+QString jsonPathKey(const JsonPath& path);
+// "config.outbounds.type": the keys only, so every outbound's "type" shares one menu and one choice list.
+QString jsonDottedPath(const JsonPath& path);
+
+// The JSON editor without its widgets: the edited value, the rows of the tree (one per visible node, in display
+// order), the fold state, the row menus, the search and the text view. Every tree edit and every successful read of
+// the text view restarts one shared timer; when it fires, the owner receives a copy of the value. Runs on the UI
+// thread; time goes through the current Scheduler.
+class JsonEditorModel final {
+public:
+    enum class Editor { tree, text };
+    enum class RowKind { object, list, scalar };
+
+    struct Row {
+        RowKind kind;
+        JsonPath path;
+        // 0 for the root.
+        int depth;
+        // The member's key, the item's index in digits, or "config" for the root.
+        QString key;
+        // Items are named by their index, which is not editable.
+        bool inList;
+        bool expanded;
+        // The key is one the last search matched.
+        bool highlighted;
+        // A member just added through the menu: its key field opens for typing.
+        bool startsEditing;
+        // Objects: empty while unfolded, "{type [tag]}" when folded. Lists: "[<count>]".
+        QString summary;
+        // Scalars: the value as the field shows it ("null" for null, texts without quotation marks).
+        QString valueText;
+        std::optional<bool> truth;
+        bool number;
+        // Selects the menu and the choice list.
+        QString dottedPath;
+    };
+
+    struct MenuEntry {
+        enum class Kind { insertHeading, appendHeading, divider, newEntry, snippet, outboundTemplate, remove };
+        Kind kind;
+        // What select() takes: "string", "num", "bool", "map", "list", a snippet's "<group>___<name>", a template's
+        // name, or "delete"; empty for headings and dividers.
+        QString value;
+        // A snippet's or template's name.
+        QString name;
+        friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+    };
+
+    // Rows [first, first + removed) were replaced by rows [first, first + inserted); later rows moved with them.
+    struct RowsChange {
+        int first;
+        int removed;
+        int inserted;
+        friend bool operator==(const RowsChange&, const RowsChange&) = default;
+    };
+
+    struct Options {
+        Millis changeDelay = Millis(500);
+        Millis searchDelay = Millis(500);
+        // Paths below the root unfolded at start; each unfolds its ancestors too.
+        std::vector<std::vector<std::string>> expandedObjects = {};
+    };
+
+    JsonEditorModel(nlohmann::ordered_json data, std::function<void(nlohmann::ordered_json)> onChanged,
+                    Options options);
+    JsonEditorModel(const JsonEditorModel&) = delete;
+    JsonEditorModel& operator=(const JsonEditorModel&) = delete;
+
+    // For the view: the rows that changed, and anything else shown (parse error, result count, focused match).
+    void setRowsChangedHandler(std::function<void(RowsChange)> handler);
+    void setStateChangedHandler(std::function<void()> handler);
+
+    const nlohmann::ordered_json& data() const { return m_data; }
+
+    // Tree rows.
+    int rowCount() const;
+    Row row(int index) const;
+    // The row showing `path`, or none while an ancestor is folded.
+    std::optional<int> rowOf(const JsonPath& path) const;
+
+    // Folding.
+    bool isExpanded(const JsonPath& path) const;
+    void toggleExpanded(const JsonPath& path);
+    void expandAll();
+    void collapseAll();
+    // The path keys of the unfolded nodes, sorted.
+    std::vector<QString> expandedKeys() const;
+
+    // Edits; each ends with the change report.
+    // A value field left with `text`: a number when it reads as one, else text.
+    void commitValue(const JsonPath& path, const QString& text);
+    // A drop-down choice or a checkbox.
+    void setValue(const JsonPath& path, nlohmann::ordered_json value);
+    // Moves the member to the end of its object under the trimmed `text`, replacing a sibling of that name.
+    void commitKey(const JsonPath& path, const QString& text);
+
+    std::vector<MenuEntry> menu(const JsonPath& path) const;
+    void select(const JsonPath& path, const QString& value);
+
+    // Search over keys and texts, in lower case. setSearchText waits for the search delay; search runs at once.
+    void setSearchText(const QString& text);
+    void search(const QString& text);
+    void searchNext();
+    void searchPrevious();
+    // None while the search text is empty.
+    std::optional<int> resultCount() const { return m_resultCount; }
+    const std::vector<JsonPath>& matchPaths() const { return m_matchPaths; }
+    std::optional<int> focusedMatch() const { return m_focusedMatch; }
+    // The row the view scrolls to: the focused match's row, counted from 1 at the root.
+    std::optional<int> focusedRowNumber() const;
+    // The tree's scroll offset that shows the focused match as the third row.
+    std::optional<int> focusedScrollOffset() const;
+
+    // Views.
+    Editor editor() const { return m_editor; }
+    void setEditor(Editor editor);
+    // The text view's text: the value in the text format from the moment the text view is chosen.
+    const QString& text() const { return m_text; }
+    // The text view's text changed: read 500 ms after the last change.
+    void setText(const QString& text);
+    // Replaces the text view's text by the last value read.
+    void formatText();
+    bool hasParseError() const { return m_hasParseError; }
+    // The value as JSON indented by one blank per level, for the clipboard.
+    QString copyText() const;
+
+    // The editor's text format.
+    static QString format(const nlohmann::ordered_json& value);
+    // A folded object's summary: "{vless [vless-out]}", or "{warp [<first 20 characters>...]}" without a tag.
+    static QString objectSummary(const nlohmann::ordered_json& object);
+    // "{type: vless, port: 443, tags: [a, b]}": texts bare, null as "null".
+    static QString textForm(const nlohmann::ordered_json& value);
+    // What a value field reports for the text it was left with.
+    static nlohmann::ordered_json valueFromText(const QString& text);
+
+    static constexpr int kRowHeight = 30;
+
+private:
+    struct Node {
+        const nlohmann::ordered_json* value;
+        // Null for list items and the root.
+        const std::string* key;
+        std::size_t index;
+        int depth;
+        int parent;
+        // One past the last row of this node's subtree.
+        int end;
+        bool expanded;
+    };
+
+    void ensureRows() const;
+    // Appends the rows of `value` and its unfolded descendants; `pathKey` is the value's path key without its
+    // closing bracket, and indexes are relative to `rows`.
+    void appendRows(std::vector<Node>& rows, const nlohmann::ordered_json& value, const std::string* key,
+                    std::size_t index, int depth, int parent, std::string& pathKey) const;
+    void resetRows();
+    // The same rows show something else (the search's highlights).
+    void refreshRows();
+    // Rebuilds the rows under the visible node at `path`, which an edit changed.
+    void rebuildSubtree(const JsonPath& path);
+    std::string pathKeyOfRow(int row) const;
+    JsonPath pathOfRow(int row) const;
+    nlohmann::ordered_json* find(const JsonPath& path);
+    const nlohmann::ordered_json* find(const JsonPath& path) const;
+    void reportChange();
+    void removeEntry(const JsonPath& path);
+    void collectContainers(const nlohmann::ordered_json& value, std::string& pathKey);
+    // Unfolds every ancestor of `path`; true when one was folded.
+    bool unfoldAncestors(const JsonPath& path);
+    void focusMatch(int match);
+    void notifyRows(RowsChange change) const;
+    void notifyState() const;
+
+    nlohmann::ordered_json m_data;
+    std::function<void(nlohmann::ordered_json)> m_onChanged;
+    Options m_options;
+    std::function<void(RowsChange)> m_rowsChanged;
+    std::function<void()> m_stateChanged;
+
+    std::unordered_set<std::string> m_expanded;
+    mutable std::vector<Node> m_rows;
+    mutable bool m_rowsValid = false;
+
+    std::unordered_set<std::string> m_matchedKeys;
+    std::vector<JsonPath> m_matchPaths;
+    std::optional<int> m_focusedMatch;
+    std::optional<int> m_resultCount;
+
+    Editor m_editor = Editor::tree;
+    QString m_text;
+    bool m_hasParseError = false;
+
+    // One timer for the tree's change report and the text view's read: a new edit of either kind replaces it.
+    Timer m_changeTimer;
+    Timer m_searchTimer;
+};
+
+} // namespace zelno
