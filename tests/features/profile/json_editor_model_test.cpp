@@ -59,10 +59,26 @@ TEST_F(JsonEditorModelTest, PathKeysAndDottedPaths) {
 }
 
 TEST_F(JsonEditorModelTest, StartUnfoldsTheGivenPathsAndTheirAncestors) {
-    EXPECT_EQ(open(threeOutbounds())->expandedKeys(),
-              (std::vector<QString>{"[config, endpoints]", "[config, outbounds]", "[config]"}));
-    EXPECT_EQ(open(threeOutbounds(), {{"a", "b", "c"}, {"d"}})->expandedKeys(),
-              (std::vector<QString>{"[config, a, b, c]", "[config, a, b]", "[config, a]", "[config, d]", "[config]"}));
+    const auto unfolded = [](const JsonEditorModel& model) {
+        std::vector<QString> keys;
+        for (const JsonPath& path : std::vector<JsonPath>{{"config"},
+                                                          {"config", "outbounds"},
+                                                          {"config", "endpoints"},
+                                                          {"config", "outbounds", std::size_t(0)},
+                                                          {"config", "a"},
+                                                          {"config", "a", "b"},
+                                                          {"config", "a", "b", "c"},
+                                                          {"config", "b"},
+                                                          {"config", "d"}}) {
+            if (model.isExpanded(path))
+                keys.push_back(jsonPathKey(path));
+        }
+        return keys;
+    };
+    EXPECT_EQ(unfolded(*open(threeOutbounds())),
+              (std::vector<QString>{"[config]", "[config, outbounds]", "[config, endpoints]"}));
+    EXPECT_EQ(unfolded(*open(threeOutbounds(), {{"a", "b", "c"}, {"d"}})),
+              (std::vector<QString>{"[config]", "[config, a]", "[config, a, b]", "[config, a, b, c]", "[config, d]"}));
 }
 
 TEST_F(JsonEditorModelTest, RowsFollowTheFoldState) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace zelno {
@@ -124,6 +125,12 @@ std::optional<qint64> signedInteger(const QString& digits, int base, bool negati
     return negative ? -magnitude : magnitude;
 }
 
+// The unfolded set holds hashes of path keys: "Expand All" over 20,000 outbounds adds some 100,000 keys, and texts
+// would each cost an allocation there and at every lookup.
+std::size_t keyHash(std::string_view pathKey) {
+    return std::hash<std::string_view>{}(pathKey);
+}
+
 JsonPath parentOf(const JsonPath& path) {
     return JsonPath(path.begin(), path.end() - 1);
 }
@@ -157,12 +164,12 @@ JsonEditorModel::JsonEditorModel(Json data, std::function<void(Json)> onChanged,
     : m_data(std::move(data))
     , m_onChanged(std::move(onChanged))
     , m_options(std::move(options)) {
-    m_expanded.insert("[" + kRootKey + "]");
+    m_expanded.insert(keyHash("[" + kRootKey + "]"));
     for (const auto& keys : m_options.expandedObjects) {
         std::string key = "[" + kRootKey;
         for (const std::string& element : keys) {
             key += ", " + element;
-            m_expanded.insert(key + "]");
+            m_expanded.insert(keyHash(key + "]"));
         }
     }
 }
@@ -184,7 +191,7 @@ void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, con
     if (!value.is_structured())
         return;
     pathKey += ']';
-    const bool expanded = m_expanded.contains(pathKey);
+    const bool expanded = m_expanded.contains(keyHash(pathKey));
     pathKey.pop_back();
     rows[self].expanded = expanded;
     if (expanded) {
@@ -364,11 +371,11 @@ const Json* JsonEditorModel::find(const JsonPath& path) const {
 // ---------------------------------------------------------------- folding
 
 bool JsonEditorModel::isExpanded(const JsonPath& path) const {
-    return m_expanded.contains(jsonPathKey(path).toStdString());
+    return m_expanded.contains(keyHash(jsonPathKey(path).toStdString()));
 }
 
 void JsonEditorModel::toggleExpanded(const JsonPath& path) {
-    const std::string key = jsonPathKey(path).toStdString();
+    const std::size_t key = keyHash(jsonPathKey(path).toStdString());
     if (!m_expanded.erase(key))
         m_expanded.insert(key);
     rebuildSubtree(path);
@@ -377,7 +384,9 @@ void JsonEditorModel::toggleExpanded(const JsonPath& path) {
 void JsonEditorModel::collectContainers(const Json& value, std::string& pathKey) {
     if (!value.is_structured())
         return;
-    m_expanded.insert(pathKey + ']');
+    pathKey += ']';
+    m_expanded.insert(keyHash(pathKey));
+    pathKey.pop_back();
     const std::size_t length = pathKey.size();
     if (value.is_object()) {
         for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
@@ -397,7 +406,6 @@ void JsonEditorModel::collectContainers(const Json& value, std::string& pathKey)
 }
 
 void JsonEditorModel::expandAll() {
-    m_expanded.insert("[" + kRootKey + "]");
     std::string pathKey = "[" + kRootKey;
     collectContainers(m_data, pathKey);
     resetRows();
@@ -406,15 +414,6 @@ void JsonEditorModel::expandAll() {
 void JsonEditorModel::collapseAll() {
     m_expanded.clear();
     resetRows();
-}
-
-std::vector<QString> JsonEditorModel::expandedKeys() const {
-    std::vector<QString> keys;
-    keys.reserve(m_expanded.size());
-    for (const std::string& key : m_expanded)
-        keys.push_back(QString::fromStdString(key));
-    std::sort(keys.begin(), keys.end());
-    return keys;
 }
 
 // ---------------------------------------------------------------- edits
@@ -636,7 +635,8 @@ void JsonEditorModel::search(const QString& text) {
 bool JsonEditorModel::unfoldAncestors(const JsonPath& path) {
     bool unfolded = false;
     for (std::size_t length = path.size() - 1; length >= 1; --length)
-        unfolded |= m_expanded.insert(jsonPathKey(JsonPath(path.begin(), path.begin() + length)).toStdString()).second;
+        unfolded |=
+            m_expanded.insert(keyHash(jsonPathKey(JsonPath(path.begin(), path.begin() + length)).toStdString())).second;
     return unfolded;
 }
 

@@ -104,8 +104,6 @@ public:
     void toggleExpanded(const JsonPath& path);
     void expandAll();
     void collapseAll();
-    // The path keys of the unfolded nodes, sorted.
-    std::vector<QString> expandedKeys() const;
 
     // Edits; each ends with the change report.
     // A value field left with `text`: a number when it reads as one, else text.
@@ -198,7 +196,11 @@ private:
     std::function<void(RowsChange)> m_rowsChanged;
     std::function<void()> m_stateChanged;
 
-    std::unordered_set<std::string> m_expanded;
+    // Hashes of the unfolded nodes' path keys; already hashed, so the set uses them as they are.
+    struct Prehashed {
+        std::size_t operator()(std::size_t hash) const { return hash; }
+    };
+    std::unordered_set<std::size_t, Prehashed> m_expanded;
     mutable std::vector<Node> m_rows;
     mutable bool m_rowsValid = false;
 
