@@ -8,8 +8,8 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
-#include "features/profile/data/profile_data_providers.h"
 #include "fakes/fake_secret_store.h"
+#include "features/profile/data/profile_data_providers.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -64,7 +64,7 @@ public:
     App() {
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         LogRoot::install(nullptr, LoggerLevel::Off);
-        m_core = std::move(*standin::StandinServer::start("127.0.0.1:0"));
+        m_core = std::move(*standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated));
         const int port = QString::fromStdString(m_core->address()).section(u':', -1).toInt();
         m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
             environmentProvider.overrideWithValue(Environment::dev),

@@ -55,6 +55,9 @@ public:
     CoreProcess() {
         m_address = "127.0.0.1:" + std::to_string(standin::StandinServer::freeLoopbackPort());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QSTANDIN_ENGINE"), QStringLiteral("simulated"));
+        m_process.setProcessEnvironment(environment);
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
                         {QString::fromStdString(m_address)});
         m_process.waitForReadyRead(20000);

@@ -55,7 +55,8 @@ endfunction()
 
 # One GoogleTest executable per area; tests are listed at test time so the build does not run them. Headless tests
 # run on a QCoreApplication; VIEW marks a binary whose tests draw widgets and need a QApplication. RESOURCE_LOCK names
-# something only one test at a time may hold, such as a fixed port.
+# something only one test at a time may hold, such as a fixed port. A core these tests start through the library's
+# export or the stand-alone executable runs the simulated engine; a test of the real engine builds its core itself.
 function(zelno_test name)
   cmake_parse_arguments(ARG "VIEW" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -71,5 +72,5 @@ function(zelno_test name)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QSTANDIN_ENGINE=simulated" TIMEOUT 120 ${lock})
 endfunction()

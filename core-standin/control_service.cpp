@@ -4,7 +4,7 @@
 
 namespace zelno::standin {
 
-ControlService::ControlService(SimulatedCore& core, CallScript& script, ReceivedCalls& received)
+ControlService::ControlService(ProxyCore& core, CallScript& script, ReceivedCalls& received)
     : core_(core)
     , script_(script)
     , received_(received) {}
@@ -59,7 +59,7 @@ grpc::Status ControlService::EndStreams(grpc::ServerContext*, const qstandin::En
 }
 
 grpc::Status ControlService::SetTiming(grpc::ServerContext*, const qstandin::Timing* request, qcommon::Empty*) {
-    core_.setTiming(SimulatedCore::Timing{
+    core_.setTiming(ProxyCore::Timing{
         .start = std::chrono::milliseconds(request->start_ms()),
         .stop = std::chrono::milliseconds(request->stop_ms()),
         .restartPause = std::chrono::milliseconds(request->restart_pause_ms()),

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "call_script.h"
+#include "proxy_core.h"
 #include "qstandin.grpc.pb.h"
 #include "received_calls.h"
-#include "simulated_core.h"
 
 namespace zelno::standin {
 
 // Test-only control of the stand-in: scripts outcomes, reads what the core received, drives the streams.
 class ControlService final : public qstandin::Control::Service {
 public:
-    ControlService(SimulatedCore& core, CallScript& script, ReceivedCalls& received);
+    ControlService(ProxyCore& core, CallScript& script, ReceivedCalls& received);
 
     grpc::Status Script(grpc::ServerContext* context, const qstandin::Outcome* request,
                         qcommon::Empty* response) override;
@@ -31,7 +31,7 @@ public:
                             qcommon::Empty* response) override;
 
 private:
-    SimulatedCore& core_;
+    ProxyCore& core_;
     CallScript& script_;
     ReceivedCalls& received_;
 };

@@ -37,7 +37,7 @@ grpc::Status pumpAll(grpc::ServerContext* context, StreamQueue<T>& queue, grpc::
 
 } // namespace
 
-CoreService::CoreService(SimulatedCore& core, CallScript& script, ReceivedCalls& received)
+CoreService::CoreService(ProxyCore& core, CallScript& script, ReceivedCalls& received)
     : core_(core)
     , script_(script)
     , received_(received) {}

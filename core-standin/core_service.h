@@ -1,9 +1,9 @@
 #pragma once
 
 #include "call_script.h"
+#include "proxy_core.h"
 #include "qcore.grpc.pb.h"
 #include "received_calls.h"
-#include "simulated_core.h"
 
 namespace zelno::standin {
 
@@ -11,7 +11,7 @@ namespace zelno::standin {
 // listens, so a test that sees the call recorded may rely on the listener.
 class CoreService final : public qcore::Core::Service {
 public:
-    CoreService(SimulatedCore& core, CallScript& script, ReceivedCalls& received);
+    CoreService(ProxyCore& core, CallScript& script, ReceivedCalls& received);
 
     grpc::Status Start(grpc::ServerContext* context, const qcore::StartRequest* request,
                        qcore::CoreInfoResponse* response) override;
@@ -44,7 +44,7 @@ private:
     grpc::Status groups(grpc::ServerContext* context, const char* method, bool mainView,
                         grpc::ServerWriter<qcore::OutboundGroupList>* writer);
 
-    SimulatedCore& core_;
+    ProxyCore& core_;
     CallScript& script_;
     ReceivedCalls& received_;
 };

@@ -1,4 +1,4 @@
-// Serves the stand-in core on its own, for a client that must find a core already running.
+// Serves the core on its own, for a client that must find a core already running.
 #include "standin_server.h"
 
 #include <csignal>
@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    auto server = zelno::standin::StandinServer::start(address);
+    const auto engine = zelno::standin::StandinServer::engineFromEnvironment();
+    if (!engine) {
+        std::cerr << engine.error() << '\n';
+        return 2;
+    }
+    auto server = zelno::standin::StandinServer::start(address, *engine);
     if (!server) {
         std::cerr << server.error() << '\n';
         return 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulated_core.h"
+#include "proxy_core.h"
 
 #include <google/protobuf/descriptor.h>
 #include <optional>

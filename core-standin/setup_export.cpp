@@ -99,7 +99,11 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
         runningServer->recordSetup(record);
         return result({});
     }
-    auto started = StandinServer::start(listenAddress);
+    const auto engine = StandinServer::engineFromEnvironment();
+    if (!engine) {
+        return result("setup: " + engine.error());
+    }
+    auto started = StandinServer::start(listenAddress, *engine);
     if (!started) {
         return result("setup: " + started.error());
     }

@@ -1,7 +1,11 @@
 #include "standin_server.h"
 
+#include "simulated_engine.h"
+#include "v2ray_engine.h"
+
 #include <arpa/inet.h>
 #include <charconv>
+#include <cstdlib>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/security/server_credentials.h>
@@ -14,6 +18,13 @@ namespace zelno::standin {
 namespace {
 
 constexpr std::chrono::milliseconds kShutdownGrace{500};
+
+std::unique_ptr<Engine> makeEngine(EngineKind kind) {
+    if (kind == EngineKind::Simulated) {
+        return std::make_unique<SimulatedEngine>();
+    }
+    return std::make_unique<V2rayEngine>(translateEngineConfig);
+}
 
 std::optional<unsigned> decimal(std::string_view text, unsigned max) {
     unsigned value = 0;
@@ -52,16 +63,30 @@ std::optional<std::string> StandinServer::checkListenAddress(std::string_view ad
     return std::nullopt;
 }
 
-StandinServer::StandinServer()
-    : coreService_(core_, script_, received_)
+std::expected<EngineKind, std::string> StandinServer::engineFromEnvironment() {
+    const char* chosen = std::getenv("QSTANDIN_ENGINE");
+    const std::string_view name = chosen != nullptr ? chosen : "";
+    if (name.empty() || name == "v2ray") {
+        return EngineKind::V2ray;
+    }
+    if (name == "simulated") {
+        return EngineKind::Simulated;
+    }
+    return std::unexpected("unknown engine \"" + std::string(name) + "\"");
+}
+
+StandinServer::StandinServer(EngineKind engine)
+    : core_(makeEngine(engine), engine == EngineKind::Simulated ? ProxyCore::kSimulatedTiming : ProxyCore::Timing{})
+    , coreService_(core_, script_, received_)
     , helloService_(script_, received_)
     , controlService_(core_, script_, received_) {}
 
-std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(const std::string& address) {
+std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(const std::string& address,
+                                                                                EngineKind engine) {
     if (auto refusal = checkListenAddress(address, true)) {
         return std::unexpected(std::move(*refusal));
     }
-    std::unique_ptr<StandinServer> server(new StandinServer());
+    std::unique_ptr<StandinServer> server(new StandinServer(engine));
     grpc::ServerBuilder builder;
     // Without this a second server could share the port and the clash would go unnoticed.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);

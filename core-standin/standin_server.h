@@ -4,8 +4,8 @@
 #include "control_service.h"
 #include "core_service.h"
 #include "hello_service.h"
+#include "proxy_core.h"
 #include "received_calls.h"
-#include "simulated_core.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,17 +18,24 @@
 
 namespace zelno::standin {
 
-// The stand-in core serving qcore.Core, hello.Hello and the test-only qstandin.Control on one loopback address.
-// Tests start one in-process with start("127.0.0.1:0") and drive it through control().
+// What carries the traffic: v2ray for the app, the simulation for tests that need no real proxy.
+enum class EngineKind { V2ray, Simulated };
+
+// The core serving qcore.Core, hello.Hello and the test-only qstandin.Control on one loopback address. Tests start one
+// in-process with start("127.0.0.1:0", kind) and drive it through control().
 class StandinServer final {
 public:
+    // The engine a process's core runs: v2ray unless QSTANDIN_ENGINE says "simulated" (or "v2ray"); else why not.
+    static std::expected<EngineKind, std::string> engineFromEnvironment();
+
     // Largest message either way: the group listing of a profile with 100,000 outbounds of 100-character tags.
     static constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
 
     // Nothing when the address is an IPv4 loopback address with a port (0 only when allowed), else why not.
     static std::optional<std::string> checkListenAddress(std::string_view address, bool allowAnyPort);
     // Serves until destroyed; port 0 picks a free port, which address() then names.
-    static std::expected<std::unique_ptr<StandinServer>, std::string> start(const std::string& address);
+    static std::expected<std::unique_ptr<StandinServer>, std::string> start(const std::string& address,
+                                                                            EngineKind engine);
     static std::unique_ptr<qstandin::Control::Stub> controlAt(const std::string& address);
     // A loopback port that was free a moment ago, for code that needs the port before it listens.
     static std::uint16_t freeLoopbackPort();
@@ -42,15 +49,15 @@ public:
     void recordSetup(const qstandin::SetupRecord& setup) { received_.recordSetup(setup); }
     // How long a start takes from now on; the other timings keep their defaults.
     void setStartTime(std::chrono::milliseconds start) {
-        SimulatedCore::Timing timing;
+        auto timing = core_.usualTiming();
         timing.start = start;
         core_.setTiming(timing);
     }
 
 private:
-    StandinServer();
+    explicit StandinServer(EngineKind engine);
 
-    SimulatedCore core_;
+    ProxyCore core_;
     CallScript script_;
     ReceivedCalls received_;
     CoreService coreService_;

@@ -146,7 +146,7 @@ TEST_F(OutboundTest, UrlTestMeasuresRealConnectsAndMarksClosedPortsAsFailed) {
     EXPECT_EQ(urlTest("select").code(), qcommon::OK);
     const auto list = groups(false);
     const auto& items = list.items(0).items();
-    EXPECT_EQ(items[0].urltestdelay(), standin::SimulatedCore::kFailedDelay);
+    EXPECT_EQ(items[0].urltestdelay(), standin::ProxyCore::kFailedDelay);
     EXPECT_GE(items[1].urltestdelay(), 1);
     EXPECT_LT(items[1].urltestdelay(), 65000);
     EXPECT_GT(items[1].urltesttime().seconds(), 0);

@@ -27,7 +27,7 @@ inline std::unique_ptr<grpc::ClientContext> deadlineContext(std::chrono::millise
 class StandinFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = standin::StandinServer::start("127.0.0.1:0");
+        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
         const auto channel = grpc::CreateChannel(server->address(), grpc::InsecureChannelCredentials());

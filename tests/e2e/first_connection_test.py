@@ -154,7 +154,9 @@ def run(home, processes):
     os.makedirs(runtime, mode=0o700)
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
                 "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
-                "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1"})
+                "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1",
+                # Its one server is an HTTP server, no proxy: the simulated engine measures it.
+                "QSTANDIN_ENGINE": "simulated"})
     if SHOTS:
         env["QSTANDIN_START_MS"] = "1500"
 

@@ -100,7 +100,7 @@ protected:
 
     // Starts an in-process stand-in core on a free port.
     void startStandin() {
-        auto started = standin::StandinServer::start("127.0.0.1:0");
+        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
         port = portOf(server->address());

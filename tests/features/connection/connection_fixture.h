@@ -31,7 +31,7 @@ class ConnectionFixture : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto started = standin::StandinServer::start("127.0.0.1:0");
+        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();

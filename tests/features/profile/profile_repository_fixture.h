@@ -5,9 +5,9 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_secret_store.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "log_capture.h"
-#include "fakes/fake_secret_store.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         LogRoot::install(logs, LoggerLevel::All);
-        auto started = standin::StandinServer::start("127.0.0.1:0");
+        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();

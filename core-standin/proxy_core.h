@@ -2,6 +2,7 @@
 
 #include "broadcast.h"
 #include "delay_test.h"
+#include "engine.h"
 #include "log_emitter.h"
 #include "outbound_entry.h"
 #include "qcommon.pb.h"
@@ -20,9 +21,10 @@ namespace zelno::standin {
 
 enum class StreamKind { Status, Outbounds, MainOutbounds, SystemInfo, Logs };
 
-// The simulated core behind the gRPC services: its state machine, the outbound groups of the started configuration,
-// delay tests, traffic figures, log messages and options. Every member is safe to call from any thread.
-class SimulatedCore final {
+// The core behind the gRPC services: its state machine, the outbound groups of the started configuration, delay tests,
+// traffic figures, log messages and options, over an engine that carries the traffic. Every member is safe to call
+// from any thread.
+class ProxyCore final {
 public:
     // A delay test that fails reports this delay, which the client shows as a time-out.
     static constexpr std::int32_t kFailedDelay = 65535;
@@ -30,17 +32,23 @@ public:
     // While a delay test runs, the groups with the results so far go out at most this often.
     static constexpr std::chrono::milliseconds kDelayPublishPeriod{200};
 
-    // How long the core takes to start and to stop, and the pause of a restart asked to delay its start.
+    // Time the core takes beyond its engine's to start and to stop, and the pause of a restart asked to delay its
+    // start.
     struct Timing {
-        std::chrono::milliseconds start{200};
-        std::chrono::milliseconds stop{100};
+        std::chrono::milliseconds start{0};
+        std::chrono::milliseconds stop{0};
         std::chrono::milliseconds restartPause{100};
     };
+    // A simulated start and stop take a while, as a real engine's do.
+    static constexpr Timing kSimulatedTiming{.start = std::chrono::milliseconds(200),
+                                             .stop = std::chrono::milliseconds(100),
+                                             .restartPause = std::chrono::milliseconds(100)};
 
-    SimulatedCore() = default;
-    SimulatedCore(const SimulatedCore&) = delete;
-    SimulatedCore& operator=(const SimulatedCore&) = delete;
-    ~SimulatedCore();
+    // `usualTiming` is what a reset returns to.
+    ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming);
+    ProxyCore(const ProxyCore&) = delete;
+    ProxyCore& operator=(const ProxyCore&) = delete;
+    ~ProxyCore();
 
     qcore::CoreInfoResponse start(const qcore::StartRequest& request);
     qcore::CoreInfoResponse restart(const qcore::StartRequest& request);
@@ -72,6 +80,7 @@ public:
     void endStreams(StreamKind kind, const grpc::Status& status);
     void endAllStreams(const grpc::Status& status);
     void setTiming(const Timing& timing);
+    Timing usualTiming() const { return usualTiming_; }
     // Back to a stopped core with no configuration, options, traffic, delay plan or log rate, and the usual timing.
     void reset();
 
@@ -80,12 +89,15 @@ private:
         OutboundEntry entry;
         std::int32_t delay = 0;
         std::optional<std::chrono::system_clock::time_point> testedAt;
+        // Why the engine cannot carry it; nothing when it can.
+        std::optional<std::string> refusal;
     };
 
     // Each runs a whole transition and holds lifecycle_: a stop asked for while the core starts waits for the start.
     qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request);
     qcore::CoreInfoResponse stopCycle();
-    qcore::CoreInfoResponse finishStartLocked(const qcore::StartRequest& request);
+    // The engine ended by itself: the core stops and says why.
+    void engineEnded(const std::string& reason);
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
                         const std::string& message = {});
     qcore::CoreInfoResponse answerLocked(qcore::MessageType type = qcore::EMPTY, const std::string& message = {}) const;
@@ -94,22 +106,16 @@ private:
     std::string bestTagLocked() const;
     // The configuration the core would run: the profile's outbounds, the groups and what the options ask for.
     std::string fullConfig(const nlohmann::ordered_json& config, const std::vector<OutboundEntry>& proxies) const;
-    void advanceTrafficLocked();
 
     std::mutex lifecycle_;
     mutable std::mutex mutex_;
+    const Timing usualTiming_;
     Timing timing_;
     qcore::CoreStates state_ = qcore::STOPPED;
     std::vector<Item> items_;
     std::string selected_;
     std::string profileName_;
     nlohmann::json options_ = nlohmann::json::object();
-    std::chrono::steady_clock::time_point startedAt_;
-    std::int64_t trafficSeconds_ = 0;
-    std::int64_t uplink_ = 0;
-    std::int64_t downlink_ = 0;
-    std::int64_t uplinkTotal_ = 0;
-    std::int64_t downlinkTotal_ = 0;
 
     Broadcast<qcore::CoreInfoResponse> status_;
     Broadcast<qcore::OutboundGroupList> outbounds_;
@@ -117,6 +123,8 @@ private:
     Broadcast<qcore::LogMessage> logs_;
     Broadcast<qcore::SystemInfo> systemInfo_;
     DelayPlan delayPlan_;
+    // After the broadcasts: its threads report to them until it is gone.
+    std::unique_ptr<Engine> engine_;
     // Last: its thread writes to the log broadcast until it is gone.
     LogEmitter logEmitter_{[this](qcore::LogMessage message) { emitLog(std::move(message)); }};
 };

@@ -1,8 +1,7 @@
-#include "simulated_core.h"
+#include "proxy_core.h"
 
 #include "option_check.h"
 #include "profile_config.h"
-#include "tcp_probe.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -70,11 +69,11 @@ std::optional<std::string> writeFileAtomically(const std::string& path, const st
 
 std::int32_t delayOf(const std::optional<std::chrono::microseconds>& connect) {
     if (!connect) {
-        return SimulatedCore::kFailedDelay;
+        return ProxyCore::kFailedDelay;
     }
     // A loopback connect takes well under a millisecond, but 0 means "not tested" to the client.
     const auto millis = (connect->count() + 999) / 1000;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(millis, 1, SimulatedCore::kFailedDelay - 1));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(millis, 1, ProxyCore::kFailedDelay - 1));
 }
 
 bool isPrivate(in_addr_t hostOrder) {
@@ -82,26 +81,29 @@ bool isPrivate(in_addr_t hostOrder) {
            (hostOrder >> 16) == ((192u << 8) | 168u);
 }
 
-// Simulated traffic of one second of the connection: varies a little from second to second.
-std::int64_t uplinkOfSecond(std::int64_t second) {
-    return 2048 + (second * 7919) % 4096;
-}
-std::int64_t downlinkOfSecond(std::int64_t second) {
-    return 16384 + (second * 104729) % 65536;
-}
-
 } // namespace
 
-SimulatedCore::~SimulatedCore() {
+ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming)
+    : usualTiming_(usualTiming)
+    , timing_(usualTiming)
+    , engine_(std::move(engine)) {
+    engine_->setEvents(EngineEvents{
+        .log = [this](qcore::LogLevel level, const std::string& message) { log(level, qcore::CORE, message); },
+        .ended = [this](const std::string& reason) { engineEnded(reason); },
+    });
+}
+
+ProxyCore::~ProxyCore() {
+    engine_->stop();
     endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
 }
 
-qcore::CoreInfoResponse SimulatedCore::start(const qcore::StartRequest& request) {
+qcore::CoreInfoResponse ProxyCore::start(const qcore::StartRequest& request) {
     std::lock_guard cycle(lifecycle_);
     return startCycle(request);
 }
 
-qcore::CoreInfoResponse SimulatedCore::restart(const qcore::StartRequest& request) {
+qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
     std::lock_guard cycle(lifecycle_);
     std::chrono::milliseconds pause{0};
     bool started = false;
@@ -119,18 +121,19 @@ qcore::CoreInfoResponse SimulatedCore::restart(const qcore::StartRequest& reques
     return startCycle(request);
 }
 
-qcore::CoreInfoResponse SimulatedCore::stop() {
+qcore::CoreInfoResponse ProxyCore::stop() {
     std::lock_guard cycle(lifecycle_);
     return stopCycle();
 }
 
-void SimulatedCore::setTiming(const Timing& timing) {
+void ProxyCore::setTiming(const Timing& timing) {
     std::lock_guard lock(mutex_);
     timing_ = timing;
 }
 
-qcore::CoreInfoResponse SimulatedCore::startCycle(const qcore::StartRequest& request) {
+qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request) {
     std::chrono::milliseconds loading{0};
+    nlohmann::json options;
     {
         std::lock_guard lock(mutex_);
         if (state_ == qcore::STARTED) {
@@ -139,14 +142,11 @@ qcore::CoreInfoResponse SimulatedCore::startCycle(const qcore::StartRequest& req
         setStateLocked(qcore::STARTING);
         log(qcore::INFO, qcore::CORE, "starting core");
         loading = timing_.start;
+        options = options_;
     }
     std::this_thread::sleep_for(loading);
-    std::lock_guard lock(mutex_);
-    return finishStartLocked(request);
-}
-
-qcore::CoreInfoResponse SimulatedCore::finishStartLocked(const qcore::StartRequest& request) {
     const auto fail = [this](qcore::MessageType type, const std::string& message) {
+        std::lock_guard lock(mutex_);
         log(qcore::ERROR, qcore::CORE, "failed to start: " + message);
         setStateLocked(qcore::STOPPED, type, message);
         return answerLocked(type, message);
@@ -158,7 +158,7 @@ qcore::CoreInfoResponse SimulatedCore::finishStartLocked(const qcore::StartReque
     if (!text) {
         return fail(qcore::ERROR_READING_CONFIG, text.error());
     }
-    const auto config = parseConfigText(*text);
+    auto config = parseConfigText(*text);
     if (!config) {
         return fail(qcore::ERROR_PARSING_CONFIG, config.error());
     }
@@ -166,21 +166,40 @@ qcore::CoreInfoResponse SimulatedCore::finishStartLocked(const qcore::StartReque
     if (!proxies) {
         return fail(proxies.error().type, proxies.error().message);
     }
+    // The engine starts without the core's lock: what it says meanwhile reaches the log at once.
+    const auto run = engine_->start(
+        EngineRequest{.profile = std::move(*config), .options = std::move(options), .selected = proxies->front().tag});
+    if (!run) {
+        return fail(run.error().type, run.error().message);
+    }
+    std::lock_guard lock(mutex_);
     items_.clear();
     for (const auto& entry : *proxies) {
-        items_.push_back(Item{.entry = entry, .delay = 0, .testedAt = std::nullopt});
+        const auto refused = run->refused.find(entry.tag);
+        const bool served = refused == run->refused.end();
+        items_.push_back(Item{.entry = entry,
+                              .delay = served ? 0 : kFailedDelay,
+                              .testedAt = std::nullopt,
+                              .refusal = served ? std::nullopt : std::optional(refused->second)});
     }
-    selected_ = items_.front().entry.tag;
+    const auto firstServed = std::ranges::find_if(items_, [](const Item& item) { return !item.refusal; });
+    selected_ = firstServed != items_.end() ? firstServed->entry.tag : items_.front().entry.tag;
     profileName_ = request.configname();
-    startedAt_ = std::chrono::steady_clock::now();
-    trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
+    for (const auto& item : items_) {
+        if (item.refusal) {
+            log(qcore::WARNING, qcore::CONFIG, "outbound \"" + item.entry.tag + "\" is left out: " + *item.refusal);
+        }
+    }
+    for (const auto& unexpressed : run->unexpressed) {
+        log(qcore::WARNING, qcore::CONFIG, unexpressed);
+    }
     setStateLocked(qcore::STARTED);
     publishGroupsLocked();
     log(qcore::INFO, qcore::CORE, "core started with " + std::to_string(items_.size()) + " outbounds");
     return answerLocked();
 }
 
-qcore::CoreInfoResponse SimulatedCore::stopCycle() {
+qcore::CoreInfoResponse ProxyCore::stopCycle() {
     std::chrono::milliseconds closing{0};
     {
         std::lock_guard lock(mutex_);
@@ -192,6 +211,7 @@ qcore::CoreInfoResponse SimulatedCore::stopCycle() {
         closing = timing_.stop;
     }
     std::this_thread::sleep_for(closing);
+    engine_->stop();
     std::lock_guard lock(mutex_);
     items_.clear();
     selected_.clear();
@@ -201,7 +221,20 @@ qcore::CoreInfoResponse SimulatedCore::stopCycle() {
     return answerLocked();
 }
 
-void SimulatedCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {
+void ProxyCore::engineEnded(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    // A start or a stop under way hears of it from the engine itself.
+    if (state_ != qcore::STARTED) {
+        return;
+    }
+    items_.clear();
+    selected_.clear();
+    log(qcore::ERROR, qcore::CORE, reason);
+    setStateLocked(qcore::STOPPED, qcore::START_SERVICE, reason);
+    publishGroupsLocked();
+}
+
+void ProxyCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {
     state_ = state;
     qcore::CoreInfoResponse status;
     status.set_corestate(state);
@@ -210,7 +243,7 @@ void SimulatedCore::setStateLocked(qcore::CoreStates state, qcore::MessageType t
     status_.publish(status);
 }
 
-qcore::CoreInfoResponse SimulatedCore::answerLocked(qcore::MessageType type, const std::string& message) const {
+qcore::CoreInfoResponse ProxyCore::answerLocked(qcore::MessageType type, const std::string& message) const {
     qcore::CoreInfoResponse answer;
     answer.set_corestate(state_);
     answer.set_messagetype(type);
@@ -218,7 +251,7 @@ qcore::CoreInfoResponse SimulatedCore::answerLocked(qcore::MessageType type, con
     return answer;
 }
 
-qcore::ParseResponse SimulatedCore::parse(const qcore::ParseRequest& request) {
+qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request) {
     qcore::ParseResponse response;
     const auto fail = [&](const std::string& message) {
         log(qcore::WARNING, qcore::CONFIG, "parse failed: " + message);
@@ -262,8 +295,8 @@ qcore::ParseResponse SimulatedCore::parse(const qcore::ParseRequest& request) {
     return response;
 }
 
-std::string SimulatedCore::fullConfig(const nlohmann::ordered_json& config,
-                                      const std::vector<OutboundEntry>& proxies) const {
+std::string ProxyCore::fullConfig(const nlohmann::ordered_json& config,
+                                  const std::vector<OutboundEntry>& proxies) const {
     nlohmann::json options;
     {
         std::lock_guard lock(mutex_);
@@ -295,7 +328,7 @@ std::string SimulatedCore::fullConfig(const nlohmann::ordered_json& config,
     return full.dump(2);
 }
 
-qcore::CoreInfoResponse SimulatedCore::changeOptions(const std::string& optionsJson) {
+qcore::CoreInfoResponse ProxyCore::changeOptions(const std::string& optionsJson) {
     auto options = checkOptions(optionsJson);
     std::lock_guard lock(mutex_);
     if (!options) {
@@ -307,21 +340,38 @@ qcore::CoreInfoResponse SimulatedCore::changeOptions(const std::string& optionsJ
     return answerLocked();
 }
 
-qcommon::Response SimulatedCore::selectOutbound(const std::string& groupTag, const std::string& outboundTag) {
-    std::lock_guard lock(mutex_);
+qcommon::Response ProxyCore::selectOutbound(const std::string& groupTag, const std::string& outboundTag) {
     qcommon::Response response;
     response.set_code(qcommon::FAILED);
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            response.set_message("core is not started");
+            return response;
+        }
+        if (groupTag != kSelectGroup) {
+            response.set_message(groupTag == kAutoGroup ? "outbound group \"" + groupTag + "\" is not selectable"
+                                                        : "no outbound group \"" + groupTag + "\"");
+            return response;
+        }
+        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry.tag == outboundTag; });
+        if (item == items_.end()) {
+            response.set_message("no outbound \"" + outboundTag + "\" in group \"" + groupTag + "\"");
+            return response;
+        }
+        if (item->refusal) {
+            response.set_message(*item->refusal);
+            return response;
+        }
+    }
+    // Without the core's lock: an engine that fails to switch ends, and the core hears of that.
+    if (const auto refusal = engine_->select(outboundTag)) {
+        response.set_message(*refusal);
+        return response;
+    }
+    std::lock_guard lock(mutex_);
     if (state_ != qcore::STARTED) {
         response.set_message("core is not started");
-        return response;
-    }
-    if (groupTag != kSelectGroup) {
-        response.set_message(groupTag == kAutoGroup ? "outbound group \"" + groupTag + "\" is not selectable"
-                                                    : "no outbound group \"" + groupTag + "\"");
-        return response;
-    }
-    if (std::ranges::none_of(items_, [&](const Item& item) { return item.entry.tag == outboundTag; })) {
-        response.set_message("no outbound \"" + outboundTag + "\" in group \"" + groupTag + "\"");
         return response;
     }
     selected_ = outboundTag;
@@ -331,7 +381,7 @@ qcommon::Response SimulatedCore::selectOutbound(const std::string& groupTag, con
     return response;
 }
 
-qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
+qcommon::Response ProxyCore::urlTest(const std::string& tag) {
     qcommon::Response response;
     std::vector<OutboundEntry> targets;
     DelayPlan plan;
@@ -344,20 +394,28 @@ qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
         }
         const bool wholeGroup = tag.empty() || tag == kSelectGroup || tag == kAutoGroup;
         for (const auto& item : items_) {
-            if (wholeGroup || item.entry.tag == tag) {
+            if (!wholeGroup && item.entry.tag != tag) {
+                continue;
+            }
+            // An outbound the engine cannot carry keeps its failed delay.
+            if (item.refusal && !wholeGroup) {
+                response.set_code(qcommon::FAILED);
+                response.set_message(*item.refusal);
+                return response;
+            }
+            if (!item.refusal) {
                 targets.push_back(item.entry);
             }
         }
-        if (targets.empty()) {
+        if (targets.empty() && !wholeGroup) {
             response.set_code(qcommon::FAILED);
             response.set_message("no outbound group or outbound \"" + tag + "\"");
             return response;
         }
         plan = delayPlan_;
     }
-    DelayTest test(targets, std::move(plan), [](const OutboundEntry& target) {
-        return delayOf(measureTcpConnect(target.host, target.port, kProbeTimeout));
-    });
+    DelayTest test(targets, std::move(plan),
+                   [this](const OutboundEntry& target) { return delayOf(engine_->probe(target, kProbeTimeout)); });
     test.run(kDelayPublishPeriod, [&](const std::vector<DelayResult>& results) {
         const auto testedAt = std::chrono::system_clock::now();
         std::lock_guard lock(mutex_);
@@ -377,16 +435,16 @@ qcommon::Response SimulatedCore::urlTest(const std::string& tag) {
     return response;
 }
 
-void SimulatedCore::setDelayPlan(DelayPlan plan) {
+void ProxyCore::setDelayPlan(DelayPlan plan) {
     std::lock_guard lock(mutex_);
     delayPlan_ = std::move(plan);
 }
 
-void SimulatedCore::setLogRate(std::uint32_t perSecond, std::optional<qcore::LogLevel> level) {
+void ProxyCore::setLogRate(std::uint32_t perSecond, std::optional<qcore::LogLevel> level) {
     logEmitter_.setRate(perSecond, level);
 }
 
-std::string SimulatedCore::bestTagLocked() const {
+std::string ProxyCore::bestTagLocked() const {
     const Item* best = nullptr;
     for (const auto& item : items_) {
         const bool usable = item.delay > 0 && item.delay < kFailedDelay;
@@ -400,7 +458,7 @@ std::string SimulatedCore::bestTagLocked() const {
     return items_.empty() ? std::string() : items_.front().entry.tag;
 }
 
-qcore::OutboundGroupList SimulatedCore::groupsLocked(bool mainView) const {
+qcore::OutboundGroupList ProxyCore::groupsLocked(bool mainView) const {
     qcore::OutboundGroupList list;
     if (state_ != qcore::STARTED) {
         return list;
@@ -440,12 +498,12 @@ qcore::OutboundGroupList SimulatedCore::groupsLocked(bool mainView) const {
     return list;
 }
 
-void SimulatedCore::publishGroupsLocked() {
+void ProxyCore::publishGroupsLocked() {
     outbounds_.publish(groupsLocked(false));
     mainOutbounds_.publish(groupsLocked(true));
 }
 
-qcore::LANIPResponse SimulatedCore::lanIp() const {
+qcore::LANIPResponse ProxyCore::lanIp() const {
     qcore::LANIPResponse response;
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0) {
@@ -475,56 +533,51 @@ qcore::LANIPResponse SimulatedCore::lanIp() const {
     return response;
 }
 
-std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> SimulatedCore::watchStatus() {
+std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> ProxyCore::watchStatus() {
     std::lock_guard lock(mutex_);
     qcore::CoreInfoResponse current;
     current.set_corestate(state_);
     return status_.subscribe({current});
 }
 
-std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> SimulatedCore::watchGroups(bool mainView) {
+std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> ProxyCore::watchGroups(bool mainView) {
     std::lock_guard lock(mutex_);
     return (mainView ? mainOutbounds_ : outbounds_).subscribe({groupsLocked(mainView)});
 }
 
-std::shared_ptr<StreamQueue<qcore::LogMessage>> SimulatedCore::watchLogs() {
+std::shared_ptr<StreamQueue<qcore::LogMessage>> ProxyCore::watchLogs() {
     return logs_.subscribe();
 }
 
-std::shared_ptr<StreamQueue<qcore::SystemInfo>> SimulatedCore::watchSystemInfo() {
+std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
     return systemInfo_.subscribe();
 }
 
-void SimulatedCore::advanceTrafficLocked() {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - startedAt_).count();
-    while (trafficSeconds_ < seconds) {
-        ++trafficSeconds_;
-        uplink_ = uplinkOfSecond(trafficSeconds_);
-        downlink_ = downlinkOfSecond(trafficSeconds_);
-        uplinkTotal_ += uplink_;
-        downlinkTotal_ += downlink_;
+std::optional<qcore::SystemInfo> ProxyCore::systemInfo() {
+    std::string outbound;
+    std::string profile;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            return std::nullopt;
+        }
+        outbound = selected_;
+        profile = profileName_;
     }
-}
-
-std::optional<qcore::SystemInfo> SimulatedCore::systemInfo() {
-    std::lock_guard lock(mutex_);
-    if (state_ != qcore::STARTED) {
-        return std::nullopt;
-    }
-    advanceTrafficLocked();
     qcore::SystemInfo info;
-    info.set_trafficavailable(true);
-    info.set_uplink(uplink_);
-    info.set_downlink(downlink_);
-    info.set_uplinktotal(uplinkTotal_);
-    info.set_downlinktotal(downlinkTotal_);
-    info.set_currentoutbound(selected_);
-    info.set_currentprofile(profileName_);
+    if (const auto traffic = engine_->traffic()) {
+        info.set_trafficavailable(true);
+        info.set_uplink(traffic->uplink);
+        info.set_downlink(traffic->downlink);
+        info.set_uplinktotal(traffic->uplinkTotal);
+        info.set_downlinktotal(traffic->downlinkTotal);
+    }
+    info.set_currentoutbound(outbound);
+    info.set_currentprofile(profile);
     return info;
 }
 
-void SimulatedCore::log(qcore::LogLevel level, qcore::LogType type, const std::string& message) {
+void ProxyCore::log(qcore::LogLevel level, qcore::LogType type, const std::string& message) {
     qcore::LogMessage entry;
     entry.set_level(level);
     entry.set_type(type);
@@ -533,18 +586,18 @@ void SimulatedCore::log(qcore::LogLevel level, qcore::LogType type, const std::s
     logs_.publish(entry);
 }
 
-void SimulatedCore::emitLog(qcore::LogMessage message) {
+void ProxyCore::emitLog(qcore::LogMessage message) {
     if (!message.has_time()) {
         *message.mutable_time() = timestampOf(std::chrono::system_clock::now());
     }
     logs_.publish(message);
 }
 
-void SimulatedCore::pushStatus(const qcore::CoreInfoResponse& status) {
+void ProxyCore::pushStatus(const qcore::CoreInfoResponse& status) {
     status_.publish(status);
 }
 
-void SimulatedCore::endStreams(StreamKind kind, const grpc::Status& status) {
+void ProxyCore::endStreams(StreamKind kind, const grpc::Status& status) {
     switch (kind) {
     case StreamKind::Status:
         status_.closeAll(status);
@@ -564,24 +617,24 @@ void SimulatedCore::endStreams(StreamKind kind, const grpc::Status& status) {
     }
 }
 
-void SimulatedCore::endAllStreams(const grpc::Status& status) {
+void ProxyCore::endAllStreams(const grpc::Status& status) {
     for (auto kind : {StreamKind::Status, StreamKind::Outbounds, StreamKind::MainOutbounds, StreamKind::SystemInfo,
                       StreamKind::Logs}) {
         endStreams(kind, status);
     }
 }
 
-void SimulatedCore::reset() {
+void ProxyCore::reset() {
+    engine_->stop();
     std::lock_guard lock(mutex_);
     const bool wasStopped = state_ == qcore::STOPPED;
     items_.clear();
     selected_.clear();
     profileName_.clear();
     options_ = nlohmann::json::object();
-    timing_ = Timing{};
+    timing_ = usualTiming_;
     delayPlan_ = DelayPlan{};
     logEmitter_.setRate(0, std::nullopt);
-    trafficSeconds_ = uplink_ = downlink_ = uplinkTotal_ = downlinkTotal_ = 0;
     if (!wasStopped) {
         setStateLocked(qcore::STOPPED);
         publishGroupsLocked();

@@ -1,0 +1,135 @@
+#include "engine_fixture.h"
+#include "loopback.h"
+#include "proxy_core.h"
+#include "standin_server.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <gmock/gmock.h>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::ProxyCore;
+using standin::V2rayEngine;
+
+template <typename T>
+std::optional<T> next(standin::StreamQueue<T>& queue, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    auto item = queue.pop(wait);
+    if (auto* value = std::get_if<T>(&item)) {
+        return *value;
+    }
+    return std::nullopt;
+}
+
+// The core over the real engine, with the test translation: the outbound "grpc-beta" is refused.
+class CoreOverEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!engineInstalled()) {
+            GTEST_SKIP() << "v2ray is not installed";
+        }
+        ASSERT_TRUE(folder.isValid());
+        logs = core.watchLogs();
+        config = folder.filePath(QStringLiteral("config.json")).toStdString();
+        std::ofstream(config) << profileOf({"grpc-beta", "alpha", "dead-gamma"}).dump();
+        options(nlohmann::json::object());
+    }
+
+    // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
+    void options(nlohmann::json record) {
+        record["mixed-port"] = standin::StandinServer::freeLoopbackPort();
+        ASSERT_EQ(core.changeOptions(record.dump()).messagetype(), qcore::EMPTY);
+    }
+
+    qcore::CoreInfoResponse start() {
+        qcore::StartRequest request;
+        request.set_configpath(config);
+        request.set_configname("loopback");
+        return core.start(request);
+    }
+
+    std::map<std::string, std::int32_t> delays() {
+        std::map<std::string, std::int32_t> delays;
+        const auto groups = next(*core.watchGroups(false));
+        for (const auto& item : groups->items(0).items()) {
+            delays[item.tag()] = item.urltestdelay();
+        }
+        return delays;
+    }
+
+    std::vector<std::string> messages(qcore::LogLevel level) {
+        std::vector<std::string> found;
+        while (const auto message = next(*logs, std::chrono::milliseconds(0))) {
+            all.push_back(*message);
+        }
+        for (const auto& message : all) {
+            if (message.level() == level) {
+                found.push_back(message.message());
+            }
+        }
+        return found;
+    }
+
+    QTemporaryDir folder;
+    std::string config;
+    ProxyCore core{std::make_unique<V2rayEngine>(directTranslation), ProxyCore::Timing{}};
+    std::shared_ptr<standin::StreamQueue<qcore::LogMessage>> logs;
+    std::vector<qcore::LogMessage> all;
+};
+
+TEST_F(CoreOverEngineTest, AnOutboundTheEngineCannotCarryStaysListedWithAFailedDelayAndItsReason) {
+    ASSERT_EQ(start().messagetype(), qcore::EMPTY);
+    EXPECT_THAT(
+        messages(qcore::WARNING),
+        ::testing::Contains("outbound \"grpc-beta\" is left out: transport grpc is not supported by the engine"));
+    EXPECT_EQ(delays().at("grpc-beta"), ProxyCore::kFailedDelay);
+
+    const auto refused = core.selectOutbound("select", "grpc-beta");
+    EXPECT_EQ(refused.code(), qcommon::FAILED);
+    EXPECT_EQ(refused.message(), "transport grpc is not supported by the engine");
+    const auto tested = core.urlTest("grpc-beta");
+    EXPECT_EQ(tested.code(), qcommon::FAILED);
+    EXPECT_EQ(tested.message(), "transport grpc is not supported by the engine");
+    EXPECT_EQ(core.selectOutbound("select", "dead-gamma").code(), qcommon::OK);
+    EXPECT_EQ(core.systemInfo()->currentoutbound(), "dead-gamma");
+}
+
+TEST_F(CoreOverEngineTest, ADelayTestGoesThroughTheEngine) {
+    LoopbackHttpServer target("ok");
+    options({{"connection-test-url", target.url()}});
+    ASSERT_EQ(start().messagetype(), qcore::EMPTY);
+    ASSERT_EQ(core.urlTest("select").code(), qcommon::OK);
+    const auto measured = delays();
+    EXPECT_GT(measured.at("alpha"), 0);
+    EXPECT_LT(measured.at("alpha"), ProxyCore::kFailedDelay);
+    EXPECT_EQ(measured.at("dead-gamma"), ProxyCore::kFailedDelay);
+    EXPECT_EQ(measured.at("grpc-beta"), ProxyCore::kFailedDelay);
+    EXPECT_EQ(target.served(), 1);
+}
+
+TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreWithTheReasonAndAStartWorksAgain) {
+    ASSERT_EQ(start().messagetype(), qcore::EMPTY);
+    auto status = core.watchStatus();
+    ASSERT_EQ(next(*status)->corestate(), qcore::STARTED);
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    kill(children.front(), SIGKILL);
+
+    const auto stopped = next(*status);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->corestate(), qcore::STOPPED);
+    EXPECT_EQ(stopped->messagetype(), qcore::START_SERVICE);
+    EXPECT_EQ(stopped->message(), "engine was ended by signal 9");
+    EXPECT_THAT(messages(qcore::ERROR), ::testing::Contains("engine was ended by signal 9"));
+
+    EXPECT_EQ(start().messagetype(), qcore::EMPTY);
+    EXPECT_EQ(childrenOf(getpid()).size(), 1u);
+    EXPECT_EQ(core.stop().messagetype(), qcore::EMPTY);
+    EXPECT_TRUE(childrenOf(getpid()).empty());
+}
+
+} // namespace
+} // namespace zelno::test

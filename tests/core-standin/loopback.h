@@ -1,0 +1,196 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zelno::test {
+
+// A socket closed with its owner.
+class Socket {
+public:
+    explicit Socket(int fd = -1)
+        : fd_(fd) {}
+    Socket(Socket&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)) {}
+    Socket& operator=(Socket&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Socket() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+inline Socket connectLoopback(std::uint16_t port, int type = SOCK_STREAM) {
+    Socket socket(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return Socket();
+    }
+    timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    return socket;
+}
+
+inline bool sendAll(const Socket& socket, std::string_view bytes) {
+    return send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// Reads exactly `count` bytes; fewer when the peer closes or the read times out.
+inline std::string receive(const Socket& socket, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const auto n = recv(socket.fd(), bytes.data() + got, count - got, 0);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+inline std::string receiveAll(const Socket& socket) {
+    std::string bytes;
+    char chunk[4096];
+    while (true) {
+        const auto n = recv(socket.fd(), chunk, sizeof(chunk), 0);
+        if (n <= 0) {
+            return bytes;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// An HTTP server on 127.0.0.1 answering every request with one body; counts the requests it served.
+class LoopbackHttpServer {
+public:
+    explicit LoopbackHttpServer(std::string body)
+        : body_(std::move(body))
+        , listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(listener_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        listen(listener_.fd(), 64);
+        getsockname(listener_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+
+    std::uint16_t port() const { return port_; }
+    int served() const { return served_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    void serve(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            pollfd watched{listener_.fd(), POLLIN, 0};
+            if (poll(&watched, 1, 50) <= 0) {
+                continue;
+            }
+            Socket client(accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            std::string request;
+            char chunk[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const auto n = recv(client.fd(), chunk, sizeof(chunk), 0);
+                if (n <= 0) {
+                    break;
+                }
+                request.append(chunk, static_cast<std::size_t>(n));
+            }
+            const bool head = request.starts_with("HEAD ");
+            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                                       "\r\nConnection: close\r\n\r\n" + (head ? std::string() : body_);
+            // Counted before the answer goes out, so a client that has it sees the count.
+            ++served_;
+            sendAll(client, answer);
+        }
+    }
+
+    std::string body_;
+    Socket listener_;
+    std::uint16_t port_ = 0;
+    std::atomic<int> served_{0};
+    std::jthread thread_;
+};
+
+// The body of an HTTP answer "200 OK"; nothing for any other answer.
+inline std::optional<std::string> okBody(const std::string& answer) {
+    const auto bodyAt = answer.find("\r\n\r\n");
+    if (!answer.starts_with("HTTP/1.1 200") || bodyAt == std::string::npos) {
+        return std::nullopt;
+    }
+    return answer.substr(bodyAt + 4);
+}
+
+// A SOCKS address of 127.0.0.1 and a port, as requests and UDP headers carry it.
+inline std::string socksLoopbackAddress(std::uint16_t port) {
+    return {'\x01', '\x7f', '\x00', '\x00', '\x01', static_cast<char>(port >> 8), static_cast<char>(port & 0xff)};
+}
+
+// The body of a GET through an HTTP proxy; nothing when no whole answer came.
+inline std::optional<std::string> fetchThroughHttpProxy(std::uint16_t proxyPort, const std::string& url) {
+    const auto socket = connectLoopback(proxyPort);
+    const auto host = url.substr(7, url.find('/', 7) - 7);
+    if (!socket.valid() ||
+        !sendAll(socket, "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n")) {
+        return std::nullopt;
+    }
+    return okBody(receiveAll(socket));
+}
+
+// Opens a SOCKS5 session without authentication and asks for `command` to 127.0.0.1:port; the reply's bound address
+// lands in `bound`.
+inline Socket socks5Request(std::uint16_t proxyPort, std::uint8_t command, std::uint16_t port,
+                            sockaddr_in* bound = nullptr) {
+    auto socket = connectLoopback(proxyPort);
+    if (!socket.valid() || !sendAll(socket, std::string("\x05\x01\x00", 3)) ||
+        receive(socket, 2) != std::string("\x05\x00", 2)) {
+        return Socket();
+    }
+    const auto request = std::string{'\x05', static_cast<char>(command), '\x00'} + socksLoopbackAddress(port);
+    const auto reply = sendAll(socket, request) ? receive(socket, 10) : std::string();
+    if (reply.size() != 10 || reply[0] != '\x05' || reply[1] != '\x00' || reply[3] != '\x01') {
+        return Socket();
+    }
+    if (bound != nullptr) {
+        bound->sin_family = AF_INET;
+        std::memcpy(&bound->sin_addr, reply.data() + 4, 4);
+        std::memcpy(&bound->sin_port, reply.data() + 8, 2);
+    }
+    return socket;
+}
+
+// The body of a GET of 127.0.0.1:targetPort through a SOCKS5 proxy.
+inline std::optional<std::string> fetchThroughSocks5(std::uint16_t proxyPort, std::uint16_t targetPort) {
+    const auto socket = socks5Request(proxyPort, 0x01, targetPort);
+    if (!socket.valid() || !sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
+        return std::nullopt;
+    }
+    return okBody(receiveAll(socket));
+}
+
+} // namespace zelno::test
