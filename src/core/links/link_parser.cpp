@@ -109,7 +109,7 @@ std::optional<ParsedLink> LinkParser::deep(const QString& text) {
     QString url = uri->path().mid(1);
     if (uri->hasQuery())
         url += u'?' + uri->query();
-    return ParsedLink{uri->fragment(), url};
+    return ParsedLink{uri->decodedFragment(), url};
 }
 
 QString LinkParser::generateSubShareLink(const QString& url, const QString& name) {

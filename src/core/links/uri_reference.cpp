@@ -1,6 +1,7 @@
 #include "core/links/uri_reference.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace zelno {
 
@@ -21,7 +22,71 @@ bool isValidPort(const QString& authority) {
     return std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+int hexValue(QChar c) {
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// The byte of the escape at `at` ("%4A"), or -1 when there is none.
+int escapedByte(const QString& text, qsizetype at) {
+    if (at + 2 >= text.size() || text[at] != u'%')
+        return -1;
+    const int high = hexValue(text[at + 1]);
+    const int low = hexValue(text[at + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// How many bytes the UTF-8 sequence led by `lead` has; 0 when `lead` cannot start one.
+int sequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 0;
+}
+
 } // namespace
+
+QString UriReference::percentDecoded(const QString& text) {
+    QString decoded;
+    decoded.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const int lead = escapedByte(text, at);
+        if (lead < 0) {
+            decoded += text[at++];
+            continue;
+        }
+        // One character's escapes, decoded together or, when they are no UTF-8 character, kept as written.
+        const int length = sequenceLength(static_cast<unsigned char>(lead));
+        QByteArray bytes(1, static_cast<char>(lead));
+        for (int i = 1; i < length; ++i) {
+            const int next = escapedByte(text, at + 3 * i);
+            if (next < 0)
+                break;
+            bytes += static_cast<char>(next);
+        }
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString character = length > 0 && bytes.size() == length ? utf8(bytes) : QString();
+        if (character.isEmpty() || utf8.hasError()) {
+            decoded += text.mid(at, 3);
+            at += 3;
+            continue;
+        }
+        decoded += character;
+        at += 3 * length;
+    }
+    return decoded;
+}
 
 std::optional<UriReference> UriReference::parse(const QString& text) {
     // The splitting expression of RFC 3986, appendix B.

@@ -28,11 +28,17 @@ public:
     QString query() const { return m_query.value_or(QString()); }
     bool hasFragment() const { return m_fragment.has_value(); }
     QString fragment() const { return m_fragment.value_or(QString()); }
+    // The fragment as a person reads it, e.g. a name: see percentDecoded.
+    QString decodedFragment() const { return percentDecoded(fragment()); }
 
     // The query read as an HTML form: "&"-separated parts split at their first "=", percent-decoded as UTF-8 with
     // "+" read as a blank; a part without "=" has the empty value, a part starting with "=" is skipped, and the last
     // value of a repeated key wins.
     QHash<QString, QString> queryParameters() const;
+
+    // `text` with its percent-escapes decoded as UTF-8 ("Quartz%20Lane" -> "Quartz Lane"). An escape that is not one
+    // ("100%", "%zz") or whose bytes are no UTF-8 character ("%FF") stays as written; "+" stays a "+".
+    static QString percentDecoded(const QString& text);
 
 private:
     QString m_scheme;

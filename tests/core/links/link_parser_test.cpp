@@ -1,5 +1,6 @@
 #include "core/links/link_parser.h"
 #include "core/links/masked_link.h"
+#include "core/links/uri_reference.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SingleLabelHostIsNoLink", "https://localhost/sub", std::nullopt},
 
         // The app's own scheme
-        ParseCase{"OwnSchemePathAndRawFragment", "zelno://import/https://example.com/sub?token=1#My%20Sub+1",
-                  link("My%20Sub+1", "https://example.com/sub?token=1")},
+        ParseCase{"OwnSchemePathAndDecodedFragment", "zelno://import/https://example.com/sub?token=1#My%20Sub+1",
+                  link("My Sub+1", "https://example.com/sub?token=1")},
+        ParseCase{"OwnSchemeFragmentKeepsWhatIsNoEscape", "zelno://import/https://example.com/sub#Quartz%20Lane%FF%zz",
+                  link("Quartz Lane%FF%zz", "https://example.com/sub")},
         ParseCase{"OwnSchemePathWithoutQueryOrFragment", "zelno://import/https://example.com/sub",
                   link("", "https://example.com/sub")},
         ParseCase{"OwnSchemeEscapedParameters",
@@ -110,6 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
                               "https://example.com/sub?a=1#new"},
                     ShareCase{"Empty", "", "x", ""}, ShareCase{"Unparsable", "http://[::1", "x", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UriReferencePercentDecoded, DecodesEveryUtf8CharacterAndKeepsWhatIsNone) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Quartz%20Lane", "Quartz Lane"},
+        {"%D0%9C%D0%BE%D0%B9", u"\u041c\u043e\u0439"_qs},
+        {"%e2%82%ac%21", u"\u20ac!"_qs},
+        {u"\u041c%21"_qs, u"\u041c!"_qs},
+        {"a+b", "a+b"},
+        {"100%", "100%"},
+        {"%25zz", "%zz"},
+        {"%zz%2", "%zz%2"},
+        {"%FF%20x", "%FF x"},
+        {"%D0", "%D0"},
+        {"%D0%20", "%D0 "},
+        {"%D0%9", "%D0%9"},
+        // Overlong, a surrogate and beyond U+10FFFF: no UTF-8 characters.
+        {"%C0%AF", "%C0%AF"},
+        {"%ED%A0%80", "%ED%A0%80"},
+        {"%F4%90%80%80", "%F4%90%80%80"},
+        {"", ""},
+    };
+    for (const auto& [text, decoded] : cases)
+        EXPECT_EQ(UriReference::percentDecoded(text), decoded) << text.toStdString();
+}
 
 TEST(LinksMaskedLink, HidesUserInfoAndQuery) {
     const std::vector<std::pair<QString, QString>> cases{

@@ -138,8 +138,9 @@ QString nameFromLink(const QString& link) {
     const auto uri = UriReference::parse(link);
     if (!uri)
         throw std::invalid_argument("the profile link cannot be parsed");
+    // Shown as the profile's name, so "%20" reads as a blank.
     if (!uri->fragment().isEmpty())
-        return uri->fragment();
+        return uri->decodedFragment();
     QString last = link.split(u'/').constLast();
     if (const auto match = fileEnding.match(last); match.hasMatch())
         last.truncate(match.capturedStart());
