@@ -1,11 +1,19 @@
+#include "core/app_info/app_info.h"
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
+#include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/quorvel_core_service.h"
+#include "standin_server.h"
 #include "state/completion.h"
+#include "test_http_server.h"
 #include "test_support.h"
 
+#include <QMap>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -268,6 +276,96 @@ TEST_F(ForegroundProfilesUpdateTest, AnUnreadableListEndsThePassAndStillStampsIt
 
     EXPECT_TRUE(logs->lines().contains(QStringLiteral("E ForegroundProfilesUpdateNotifier: error getting profiles")));
     EXPECT_TRUE(lastPass().has_value());
+}
+
+// Virtual time that moves on a microsecond at each reading, as a real clock moves while code runs between two.
+class TickingClock final : public Scheduler {
+public:
+    explicit TickingClock(VirtualScheduler& time)
+        : m_time(time) {
+        Scheduler::setCurrent(this);
+    }
+    ~TickingClock() override { Scheduler::setCurrent(&m_time); }
+
+    SteadyTime steadyNow() const override { return m_time.steadyNow() + std::chrono::microseconds(++m_readings); }
+    QDateTime wallNow() const override { return m_time.wallNow(); }
+    Timer schedule(Millis delay, std::function<void()> action) override {
+        return m_time.schedule(delay, std::move(action));
+    }
+    void defer(std::function<void()> action) override { m_time.defer(std::move(action)); }
+
+private:
+    VirtualScheduler& m_time;
+    mutable qint64 m_readings = 0;
+};
+
+// The worker over the real store and a stand-in core, its subscriptions served from 127.0.0.1 by a server that counts
+// the requests for each path. The profiles age in virtual time that ticks; downloads and the store run for real.
+class ForegroundProfilesUpdateRealStoreTest : public ForegroundProfilesUpdateTest {
+protected:
+    void SetUp() override {
+        ForegroundProfilesUpdateTest::SetUp();
+        clock = std::make_unique<TickingClock>(*time);
+        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+        ASSERT_TRUE(started) << started.error();
+        core = std::move(*started);
+        // Updated every hour, by their headers.
+        server.answerWith([this](const TestHttpServer::Request& request) {
+            ++requests[request.target];
+            return TestHttpServer::Answer{200, {{"profile-update-interval", "1"}}, "vless://id@one.example:443#One\n"};
+        });
+    }
+
+    void TearDown() override {
+        store.reset();
+        worker.close();
+        ShellFixture::TearDown();
+        clock.reset();
+        time.reset();
+        core.reset();
+    }
+
+    void openStore() {
+        const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
+        open({quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
+            return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
+        })});
+        runTask(container->future(appDirectoriesProvider));
+        runTask(container->future(appInfoProvider));
+        runTask(container->future(translationsProvider));
+        runTask(container->read(quorvelCoreServiceProvider)->init());
+        store = runTask(container->future(profileRepositoryProvider));
+    }
+
+    int requestCount() const {
+        int count = 0;
+        for (const int perPath : requests)
+            count += perPath;
+        return count;
+    }
+
+    std::unique_ptr<TickingClock> clock;
+    std::unique_ptr<standin::StandinServer> core;
+    TestHttpServer server;
+    QMap<QByteArray, int> requests;
+    std::shared_ptr<ProfileRepository> store;
+};
+
+TEST_F(ForegroundProfilesUpdateRealStoreTest, TheFirstPassDownloadsEveryDueProfileAsTheAppStarts) {
+    openStore();
+    const QStringList paths{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
+    for (const QString& path : paths) {
+        const auto added = runTask(store->upsertRemote(server.url(path)), Millis(30000));
+        ASSERT_TRUE(added.has_value()) << textOf(added.error()).toStdString();
+    }
+    runTask(container->notifier(Preferences::introCompleted).update(true));
+    time->advance(2h);
+
+    worker = container->listen(foregroundProfilesUpdateNotifierProvider, [](const auto*, const auto&) {});
+
+    EXPECT_TRUE(waitUntil([this] { return requestCount() == 6; }, Millis(30000)))
+        << workerLines().join(u'\n').toStdString();
+    EXPECT_EQ(requests, (QMap<QByteArray, int>{{"/a", 2}, {"/b", 2}, {"/c", 2}}));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ QCoro::Task<> PeriodicSchedule::loop() {
             continue;
         }
         const SteadyTime now = Scheduler::current().steadyNow();
-        const SteadyTime due = nextDue();
+        const SteadyTime due = nextDue(now);
         if (now < due) {
             const Millis period = m_lastSucceeded ? m_settings.interval : m_settings.taskTimeout;
             const Millis remaining = std::chrono::ceil<Millis>(due - now);
@@ -56,9 +56,10 @@ QCoro::Task<> PeriodicSchedule::loop() {
     m_loopEnded->complete();
 }
 
-SteadyTime PeriodicSchedule::nextDue() const {
+SteadyTime PeriodicSchedule::nextDue(SteadyTime now) const {
+    // Read once: a clock read again would be later than `now`, and the first run would wait for the shortest sleep.
     if (!m_lastStart)
-        return Scheduler::current().steadyNow();
+        return now;
     return *m_lastStart + (m_lastSucceeded ? m_settings.interval : m_settings.taskTimeout);
 }
 

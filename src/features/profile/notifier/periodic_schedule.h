@@ -46,7 +46,8 @@ private:
     // True when the run ended normally within the time-out.
     QCoro::Task<bool> runOnce();
     QCoro::Task<> sleep(Millis duration);
-    SteadyTime nextDue() const;
+    // When the next run is due: `now` before the first one.
+    SteadyTime nextDue(SteadyTime now) const;
 
     Settings m_settings;
     Task m_task;
