@@ -7,6 +7,7 @@
 #include "test_http_server.h"
 
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace zelno::test {
@@ -178,6 +179,24 @@ TEST_F(ProfileActionsTest, APastedLinkWithANameGivesTheProfileThatName) {
     EXPECT_EQ(names, (QStringList{QStringLiteral("My Name"), QStringLiteral("Sub")}));
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Profile saved successfully")});
     EXPECT_FALSE(logs->everything().contains(QStringLiteral("secret"))) << "the link's credentials reach no log line";
+}
+
+TEST_F(ProfileActionsTest, AddingALinkThatAStoredLinkContainsDownloadsOnlyTheStoredLink) {
+    QMap<QByteArray, int> requests;
+    server.answerWith([&requests](const TestHttpServer::Request& request) {
+        ++requests[request.target];
+        return Answer{200, {{"profile-title", request.target}}, kLinks};
+    });
+    auto keep = container->listen(addProfileNotifierProvider, [](const auto*, const auto&) {});
+    auto& add = container->notifier(addProfileNotifierProvider);
+
+    runTask(add.addClipboard(server.url(QStringLiteral("/sub?token=abc"))), 30s);
+    runTask(add.addClipboard(server.url(QStringLiteral("/sub"))), 30s);
+
+    EXPECT_EQ(requests, (QMap<QByteArray, int>{{"/sub?token=abc", 2}}));
+    const std::vector<ProfileEntity> profiles = stored();
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles.front().name(), QStringLiteral("/sub?token=abc"));
 }
 
 TEST_F(ProfileActionsTest, AnAddWhileOneRunsIsDropped) {

@@ -6,6 +6,7 @@
 #include "profile_repository_fixture.h"
 
 #include <QFile>
+#include <QMap>
 #include <QUuid>
 
 namespace zelno::test {
@@ -107,6 +108,25 @@ TEST_F(ProfileRepositoryTest, ALinkThatAStoredLinkContainsUpdatesThatProfileFrom
     EXPECT_EQ(runTask(repository->getById(before.id())).value()->name(), QStringLiteral("Mine"))
         << "an update without an override keeps the stored one";
     EXPECT_EQ(configFiles().size(), 2);
+}
+
+TEST_F(ProfileRepositoryTest, ALinkThatAStoredLinkContainsDownloadsOnlyTheStoredLink) {
+    // Each path names the profile after itself, so the stored content tells which link it came from.
+    QMap<QByteArray, int> requests;
+    server.answerWith([&requests](const TestHttpServer::Request& request) {
+        ++requests[request.target];
+        return Answer{200, {{"profile-title", request.target}}, kTwoLinks};
+    });
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub?token=abc"))));
+    const QString id = only().id();
+
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+
+    EXPECT_EQ(requests, (QMap<QByteArray, int>{{"/sub?token=abc", 2}}));
+    const ProfileEntity updated = only();
+    EXPECT_EQ(updated.id(), id);
+    EXPECT_EQ(updated.remote()->url, server.url(QStringLiteral("/sub?token=abc")));
+    EXPECT_EQ(updated.name(), QStringLiteral("/sub?token=abc"));
 }
 
 TEST_F(ProfileRepositoryTest, ACancelledAddLeavesNoRowNoFileAndIsTheUsersCancel) {
