@@ -3,6 +3,8 @@
 #include "app/deep_links/link_inbox.h"
 #include "app/feature_pages.h"
 #include "app/first_frame_report.h"
+#include "app/route_report.h"
+#include "app/router/router_notifier.h"
 #include "app/shell/app.h"
 #include "app/zelno_application.h"
 #include "features/system_tray/view/desktop_system_appearance.h"
@@ -95,6 +97,7 @@ std::vector<Override> DesktopBinding::platformOverrides() {
 void DesktopBinding::runApp(ProviderContainer& scope) {
     registerFeaturePages();
     m_window->setContent(new App(scope));
+    RouteReport::watch(*scope.read(routerNotifierProvider));
 }
 
 void DesktopBinding::showWindow() {

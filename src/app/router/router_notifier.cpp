@@ -54,18 +54,22 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
         if (auto live = weak.lock())
             live->setTable(table);
     });
-    ref.listen(myAppLinksProvider, [weak](const AsyncValue<QString>* previous, const AsyncValue<QString>& next) {
-        auto live = weak.lock();
-        if (!live)
-            return;
-        if (next.isError() && !(previous && previous->hasValue())) {
-            // Not handled here: it surfaces through the event loop to the uncaught-error hook.
-            Scheduler::current().defer([error = next.error()] { std::rethrow_exception(error); });
-            return;
-        }
-        if (next.isData())
-            live->deliverDeepLink(next.requireValue());
-    });
+    // Fired at once: the link of a cold start is already the stream's value when listening begins.
+    ref.listen(
+        myAppLinksProvider,
+        [weak](const AsyncValue<QString>* previous, const AsyncValue<QString>& next) {
+            auto live = weak.lock();
+            if (!live)
+                return;
+            if (next.isError() && !(previous && previous->hasValue())) {
+                // Not handled here: it surfaces through the event loop to the uncaught-error hook.
+                Scheduler::current().defer([error = next.error()] { std::rethrow_exception(error); });
+                return;
+            }
+            if (next.isData())
+                live->deliverDeepLink(next.requireValue());
+        },
+        true);
     ref.listen(Preferences::introCompleted, [weak](const bool*, const bool&) {
         if (auto live = weak.lock())
             live->refresh();

@@ -89,4 +89,44 @@ TEST_F(SecondStartTest, AKilledFirstStartLeavesNothingThatStopsTheNext) {
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+struct ColdStartCase {
+    const char* name;
+    bool introCompleted;
+    const char* link;
+    // The line the app prints once it has acted on the link.
+    const char* shown;
+};
+
+// The app started by a link while no instance runs, as a browser starts it.
+class ColdStartLinkTest : public SecondStartTest, public ::testing::WithParamInterface<ColdStartCase> {};
+
+TEST_P(ColdStartLinkTest, TheLinkOfAColdStartIsActedOn) {
+    const ColdStartCase& c = GetParam();
+    QDir(home.path()).mkpath(QStringLiteral("data/ZelnoVPN"));
+    QFile store(home.filePath(QStringLiteral("data/ZelnoVPN/shared_preferences.json")));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QByteArrayLiteral(R"({"preferences_version":1,"intro_completed":)") +
+                (c.introCompleted ? "true}" : "false}"));
+    store.close();
+    home.environment.insert(QStringLiteral("ZELNO_REPORT_ROUTES"), QStringLiteral("1"));
+
+    start(first, {QString::fromUtf8(c.link)});
+
+    EXPECT_TRUE(waitForFirst(QString::fromUtf8(c.shown) + u'\n', 30s)) << console.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ColdStartLinkTest,
+    ::testing::Values(
+        ColdStartCase{"ImportAsksToAddTheProfile", true, "zelno://import/http://127.0.0.1:8000/sub",
+                      "dialog: Add profile? | An external link from \"127.0.0.1\" is requesting to add a new profile. "
+                      "Do you want to import it?"},
+        // The intro keeps the link for the question that follows it.
+        ColdStartCase{"ImportBeforeTheIntroGoesToTheIntroWithTheLink", false,
+                      "zelno://import/http://127.0.0.1:8000/sub",
+                      "route: /intro?url=zelno%3A%2F%2Fimport%2Fhttp%3A%2F%2F127.0.0.1%3A8000%2Fsub"},
+        ColdStartCase{"APageRouteOpensThePage", true, "zelno:///settings", "route: /settings"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

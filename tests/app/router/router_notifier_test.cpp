@@ -1,3 +1,4 @@
+#include "app/deep_links/my_app_links.h"
 #include "app/router/active_breakpoint_notifier.h"
 #include "app/router/router_notifier.h"
 #include "core/preferences/preferences.h"
@@ -35,6 +36,7 @@ protected:
             isRuleEditedProvider.overrideWith([](Ref&, const std::optional<int>& orderId) { return orderId == 3; }));
         overrides.push_back(
             ruleNotifierProvider.overrideWith([this] { return std::make_unique<RecordingRuleNotifier>(saves); }));
+        overrides.push_back(linkInboxProvider.overrideWithValue(inbox));
         auto& scope = open(std::move(overrides));
         routerSubscription = scope.listen(routerNotifierProvider, [](const auto*, const auto&) {});
         return scope;
@@ -47,6 +49,7 @@ protected:
 
     bool hasAny = false;
     QStringList saves;
+    std::shared_ptr<LinkInbox> inbox = std::make_shared<LinkInbox>();
     ProviderSubscription<std::shared_ptr<Router>> routerSubscription;
 };
 
@@ -78,6 +81,17 @@ TEST_F(RouterNotifierTest, AFirstRunLinkIsConfirmedNamingTheSubscriptionHostAfte
                              "new profile. Do you want to import it?"));
     EXPECT_EQ(test::describeSheet(dialogHost->sheets[0]),
               QStringLiteral("addProfile zelno://import/http://127.0.0.1:8080/sub?token=a&x=b#Mine"));
+}
+
+TEST_F(RouterNotifierTest, ALinkThatStartedTheAppIsActedOnOnceTheRealTableComes) {
+    inbox->deliver(QStringLiteral("zelno:///settings/dns-options"));
+    start();
+    setIntroCompleted(true);
+    EXPECT_EQ(location(), QStringLiteral("/home"));
+    EXPECT_EQ(router().pendingDeepLink(), QStringLiteral("zelno:///settings/dns-options"));
+    container->notifier(activeBreakpointNotifierProvider).update(Breakpoints::desktop);
+    EXPECT_EQ(location(), QStringLiteral("/settings/dns-options"));
+    EXPECT_TRUE(router().pendingDeepLink().isEmpty());
 }
 
 TEST_F(RouterNotifierTest, ACancelledConfirmationShowsNoSheet) {

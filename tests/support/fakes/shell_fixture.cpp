@@ -4,6 +4,8 @@
 #include "core/logger/log_root.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/shared_preferences.h"
+#include "fakes/fake_url_scheme_registrar.h"
+#include "platform/url_scheme_registrar.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,9 @@ ProviderContainer& ShellFixture::open(std::vector<Override> overrides) {
     container.reset();
     overrides.push_back(environmentProvider.overrideWithValue(Environment::dev));
     overrides.push_back(secretStoreProvider.overrideWithValue(std::shared_ptr<SecretStore>(secretStore)));
+    // The router listens to the app's links from its start, which registers the URL schemes.
+    overrides.push_back(urlSchemeRegistrarProvider.overrideWithValue(
+        std::shared_ptr<UrlSchemeRegistrar>(std::make_shared<FakeUrlSchemeRegistrar>())));
     container = std::make_unique<ProviderContainer>(std::move(overrides));
     runTask(container->future(sharedPreferencesProvider));
     container->read(rootNavKeyProvider)->attach(dialogHost);
