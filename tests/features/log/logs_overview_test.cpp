@@ -104,14 +104,22 @@ TEST_F(HeldLatestThrottleTest, AValueHeldWhenTheSourceEndsGoesOutThen) {
 class LogsOverviewTest : public CoreServiceFixture {
 protected:
     void SetUp() override {
+        makeStandinAndService();
+        setUpService();
+        runTask(container->future(logRepositoryProvider));
+        countCoreLists();
+        awaitListeners(0);
+    }
+
+    void makeStandinAndService() {
         CoreServiceFixture::SetUp();
         LogRoot::install(logs, LoggerLevel::All);
         startStandin();
         makeService({}, true, {coreLogLevelOptionProvider.overrideWithValue(LogLevel::trace)});
-        setUpService();
-        runTask(container->future(logRepositoryProvider));
+    }
+
+    void countCoreLists() {
         coreLists = service->watchLogs().listen([this](const QList<qcore::LogMessage>&) { ++coreListCount; });
-        awaitListeners(0);
     }
 
     // Waits until the core's log listener has opened since `before` and reads, then empties the buffer. The
@@ -150,14 +158,19 @@ protected:
     void watch() {
         const bool fresh = !container->exists(logsOverviewNotifierProvider);
         const int listenersBefore = callCount("LogListener");
+        follow();
+        if (fresh)
+            awaitListeners(listenersBefore);
+    }
+
+    // Opens the viewer and records its states.
+    void follow() {
         watching = container->listen(
             logsOverviewNotifierProvider,
             [this](const LogsOverviewState*, const LogsOverviewState& next) {
                 states.push_back({std::chrono::duration_cast<Millis>(time->steadyNow() - start), next});
             },
             true);
-        if (fresh)
-            awaitListeners(listenersBefore);
     }
 
     // Sends one message through the core and waits until the service has published it.
@@ -310,6 +323,38 @@ TEST_F(LogsOverviewTest, ACoreRestartStartsOverFromLoadingAndKeepsTheFiltersInFo
         return shown().logs.isData();
     }));
     EXPECT_EQ(shownMessages(), (QStringList{"a b one"}));
+}
+
+// The viewer over a core that has sent no message yet, so the service has no buffer to replay.
+class LogsOverviewSilentCoreTest : public LogsOverviewTest {
+protected:
+    void SetUp() override { makeStandinAndService(); }
+};
+
+TEST_F(LogsOverviewSilentCoreTest, ACoreThatHasSentNothingShowsAnEmptyListAndThenTheLinesItSends) {
+    setUpService();
+    follow();
+    EXPECT_TRUE(shown().logs.isLoading());
+    time->advance(250ms);
+    ASSERT_TRUE(shown().logs.isData());
+    EXPECT_TRUE(shownMessages().isEmpty());
+
+    countCoreLists();
+    awaitListeners(0);
+    sendLog("a b first");
+    time->advance(250ms);
+    EXPECT_EQ(shownMessages(), (QStringList{"a b first"}));
+}
+
+TEST_F(LogsOverviewSilentCoreTest, ACoreThatIsNotRunningShowsAnEmptyList) {
+    follow();
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            time->runDue();
+            return shown().logs.isData();
+        },
+        30s));
+    EXPECT_TRUE(shownMessages().isEmpty());
 }
 
 } // namespace

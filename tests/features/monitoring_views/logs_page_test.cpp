@@ -47,6 +47,7 @@ public:
     explicit ScriptedLogs(LogsOverviewState initial)
         : m_initial(std::move(initial)) {}
     LogsOverviewState build(Ref&) override { return m_initial; }
+    void show(LogsOverviewState next) { setState(std::move(next)); }
 
 private:
     LogsOverviewState m_initial;
@@ -99,6 +100,17 @@ TEST_F(LogsPageTest, AFailureShowsItsShortPresentation) {
                           .levelFilter = {}});
     EXPECT_TRUE(find<QLabel>("logsMessage")->isVisible());
     EXPECT_EQ(find<QLabel>("logsMessage")->text(), QStringLiteral("Unexpected error"));
+}
+
+TEST_F(LogsPageTest, AnEmptyListShowsTheEmptyStateTextAndLinesReplaceIt) {
+    openPage(showing({}));
+    EXPECT_TRUE(find<QLabel>("logsMessage")->isVisible());
+    EXPECT_EQ(find<QLabel>("logsMessage")->text(), QStringLiteral("Empty"));
+    EXPECT_FALSE(page->list()->isVisible());
+
+    static_cast<ScriptedLogs&>(container->notifier(logsOverviewNotifierProvider)).show(showing(sampleLogs()));
+    EXPECT_TRUE(page->list()->isVisible());
+    EXPECT_FALSE(find<QLabel>("logsMessage")->isVisible());
 }
 
 TEST_F(LogsPageTest, PauseTurnsIntoResumeAndTheFiltersReachTheNotifier) {
@@ -166,6 +178,10 @@ TEST_F(LogsPageTest, Screenshots) {
     openPage(showing(sampleLogs()));
     page->resize(1280, 900);
     shoot(*page, QStringLiteral("logs-dark-1280"));
+    page.reset();
+    openPage(showing({}));
+    page->resize(1280, 900);
+    shoot(*page, QStringLiteral("logs-empty-dark-1280"));
 }
 
 } // namespace

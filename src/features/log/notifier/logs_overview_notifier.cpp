@@ -51,8 +51,19 @@ QCoro::Task<> LogsOverviewNotifier::startListening(std::uint64_t generation) {
     // A rebuild or a disposal while waiting started listening anew or ended it.
     if (!owner.alive() || generation != m_generation)
         co_return;
-    m_subscription = repository->watchLogs().listen([this](const Update& update) { m_throttle.push(update); }, {},
-                                                    [this] { m_throttle.flush(); });
+    // The core's buffer is empty until its first message, and a core that is not running ends the stream without
+    // one: either way the viewer shows an empty list instead of waiting.
+    m_subscription = repository->watchLogs()
+                         .startWith(Update(QList<LogEntity>{}))
+                         .listen([this](const Update& update) { m_throttle.push(update); }, {},
+                                 [this, owner, generation] {
+                                     // A stream that ends at once ends inside the build, whose state would replace
+                                     // what the flush delivers.
+                                     Scheduler::current().defer([this, owner, generation] {
+                                         if (owner.alive() && generation == m_generation)
+                                             m_throttle.flush();
+                                     });
+                                 });
 }
 
 void LogsOverviewNotifier::handle(const Update& update) {

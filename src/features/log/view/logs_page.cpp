@@ -138,6 +138,8 @@ void LogsPage::retranslate(const Translations& t) {
     m_level->setItemText(0, t.common.all());
     m_level->setAccessibleName(t.common.all());
     m_list->setAccessibleName(t.pages.logs.title());
+    // The empty-state and error texts are in the language too.
+    showState(m_container.read(logsOverviewNotifierProvider));
 }
 
 // Icons are painted in the theme's colours.
@@ -170,8 +172,12 @@ void LogsPage::showState(const LogsOverviewState& state) {
         m_states->showMessage(t ? presentShortError(*t, state.logs.error()) : QString());
         return;
     }
-    m_model->setEntries(*state.logs.valueOrNull());
-    m_states->showContent();
+    const QList<LogEntity>& entries = *state.logs.valueOrNull();
+    m_model->setEntries(entries);
+    if (entries.isEmpty())
+        m_states->showMessage(t ? t->common.empty() : QString());
+    else
+        m_states->showContent();
 }
 
 // Both entries open the folder that holds the two log files.
