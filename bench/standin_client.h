@@ -2,7 +2,6 @@
 
 // A stand-in core in a process of its own and the app's providers connected to it, for benchmarks of whole pages.
 
-#include "app/theme/app_theme.h"
 #include "bench_support.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
@@ -14,6 +13,7 @@
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
 #include "standin_server.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,6 @@
 #include "app/shell/app.h"
 
 #include "app/shell/root_host.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/focus_highlight.h"
-#include "app/theme/theme_preferences.h"
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/locale_preferences.h"
 #include "features/connection/view/connection_wrapper.h"
@@ -12,6 +9,9 @@
 #include "features/shortcut/view/shortcut_wrapper.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_close_handler.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/focus_highlight.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

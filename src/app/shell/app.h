@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/theme/app_theme_mode.h"
-#include "app/theme/theme_spec.h"
 #include "core/localization/app_locale.h"
 #include "core/logger/logger.h"
 #include "quorvelcore/quorvel_core_service.h"
 #include "state/async_value.h"
 #include "state/providers.h"
+#include "ui/theme/app_theme_mode.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QTranslator>
 #include <QWidget>

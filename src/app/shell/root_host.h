@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/router/breakpoint.h"
-#include "app/theme/theme_spec.h"
 #include "state/providers.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QWidget>
 #include <memory>

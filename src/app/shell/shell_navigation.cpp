@@ -1,7 +1,7 @@
 #include "app/shell/shell_navigation.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
+#include "ui/theme/icons.h"
 
 #include <QBoxLayout>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme_spec.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QButtonGroup>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/shell/title_page.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
+#include "ui/theme/icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

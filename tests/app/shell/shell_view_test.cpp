@@ -4,13 +4,13 @@
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
 #include "app/shell/title_page.h"
-#include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
-#include "app/theme/theme_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/fake_app_exit.h"
 #include "fakes/fake_system_tray.h"
@@ -9,6 +8,7 @@
 #include "features/common/view/dialog_card.h"
 #include "features/window/notifier/window_notifier.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,3 @@
-#include "app/theme/theme_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
 #include "fakes/fake_system_tray.h"
@@ -9,6 +8,7 @@
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/window/notifier/window_notifier.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/translations.h"
 #include "features/common/model/outbound_info_rows.h"
 #include "features/common/model/setting_dialog_rules.h"
+#include "ui/theme/app_theme.h"
 
 #include <gtest/gtest.h>
 

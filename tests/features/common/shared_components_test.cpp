@@ -1,4 +1,3 @@
-#include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
@@ -6,6 +5,7 @@
 #include "features/common/model/text_transition.h"
 #include "features/common/notifier/preference_tile_actions.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,3 @@
-#include "app/theme/app_theme.h"
-#include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/analytics_controller.h"
 #include "core/preferences/preferences.h"
@@ -15,6 +13,8 @@
 #include "features/common/view/theme_mode_pref_tile.h"
 #include "features/common/view/toggle_switch.h"
 #include "test_support.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QApplication>
 #include <QDir>

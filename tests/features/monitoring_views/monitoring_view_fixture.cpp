@@ -1,8 +1,8 @@
 #include "monitoring_view_fixture.h"
 
-#include "app/theme/app_theme.h"
 #include "core/localization/locale_preferences.h"
 #include "test_support.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/app_theme_mode.h"
 #include "fakes/shell_fixture.h"
 #include "features/proxy/model/proxy_group.h"
+#include "ui/theme/app_theme_mode.h"
 
 #include <QWidget>
 

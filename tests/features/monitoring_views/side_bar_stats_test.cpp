@@ -1,7 +1,6 @@
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
-#include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "features/stats/notifier/show_all_sidebar_stats.h"
@@ -10,6 +9,7 @@
 #include "features/stats/view/stats_card.h"
 #include "monitoring_view_fixture.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QToolButton>
 

@@ -1,17 +1,17 @@
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
-#include "app/theme/theme_preferences.h"
 #include "core/preferences/preferences.h"
+#include "fakes/fake_url_launcher.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/stats/view/side_bar_stats_overview.h"
 #include "features/subscription/data/subscription_service.h"
 #include "features/subscription/view/subscription_manager_widget.h"
 #include "features/subscription/view/subscription_status_row.h"
 #include "monitoring_view_fixture.h"
-#include "fakes/fake_url_launcher.h"
 #include "state/behavior_subject.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/translations.h"
 #include "features/system_tray/model/tray_model.h"
 #include "features/system_tray/view/desktop_system_tray.h"
 #include "test_support.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

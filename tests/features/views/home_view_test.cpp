@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/translations.h"
 #include "features/home/model/connect_button_state.h"
 #include "features/home/view/business_banner.h"
@@ -8,6 +7,7 @@
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
 #include "state/scheduler.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

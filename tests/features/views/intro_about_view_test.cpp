@@ -1,7 +1,6 @@
 #include "app/router/router_notifier.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
-#include "app/theme/theme_preferences.h"
 #include "core/app_info/app_build_info.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/service_site.h"
@@ -22,6 +21,7 @@
 #include "features/updater/view/update_dialog.h"
 #include "test_http_server.h"
 #include "test_support.h"
+#include "ui/theme/theme_preferences.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,6 @@
 
 #include "app/shell/app.h"
 #include "app/shell/page_factory.h"
-#include "app/theme/icons.h"
 #include "core/app_info/app_info.h"
 #include "core/directories/app_directories.h"
 #include "core/links/uri_utils.h"
@@ -11,6 +10,7 @@
 #include "features/common/view/list_tile.h"
 #include "features/updater/notifier/app_update_notifier.h"
 #include "platform/url_launcher.h"
+#include "ui/theme/icons.h"
 
 #include <QClipboard>
 #include <QEvent>

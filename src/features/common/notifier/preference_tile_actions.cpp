@@ -1,10 +1,10 @@
 #include "features/common/notifier/preference_tile_actions.h"
 
-#include "app/theme/theme_preferences.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/analytics_controller.h"
 #include "core/preferences/preferences.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "ui/theme/theme_preferences.h"
 
 namespace zelno {
 

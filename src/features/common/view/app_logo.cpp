@@ -1,6 +1,6 @@
 #include "features/common/view/app_logo.h"
 
-#include "app/theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

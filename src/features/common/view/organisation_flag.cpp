@@ -1,8 +1,8 @@
 #include "features/common/view/organisation_flag.h"
 
-#include "app/theme/icons.h"
 #include "features/common/model/organisation_badge.h"
 #include "features/common/view/svg_picture.h"
+#include "ui/theme/icons.h"
 
 #include <QPainter>
 

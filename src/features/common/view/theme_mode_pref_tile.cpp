@@ -1,7 +1,7 @@
 #include "features/common/view/theme_mode_pref_tile.h"
 
-#include "app/theme/theme_preferences.h"
 #include "features/common/notifier/preference_tile_actions.h"
+#include "ui/theme/theme_preferences.h"
 
 namespace zelno {
 

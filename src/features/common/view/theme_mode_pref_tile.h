@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_theme_mode.h"
 #include "features/common/view/preference_tile.h"
+#include "ui/theme/app_theme_mode.h"
 
 namespace zelno {
 

@@ -1,7 +1,6 @@
 #include "features/common/view/widget_dialog_host.h"
 
 #include "app/router/router_notifier.h"
-#include "app/theme/icons.h"
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
 #include "features/common/model/chain_license_links.h"
@@ -16,6 +15,7 @@
 #include "features/profile/notifier/profiles_sort_notifier.h"
 #include "platform/url_launcher.h"
 #include "state/completion.h"
+#include "ui/theme/icons.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "features/home/view/business_banner.h"
 
-#include "app/theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/home/view/connection_button.h"
 
-#include "app/theme/icons.h"
 #include "features/common/view/modal_overlay.h"
+#include "ui/theme/icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>

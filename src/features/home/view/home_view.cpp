@@ -1,6 +1,5 @@
 #include "features/home/view/home_view.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "features/common/view/app_logo.h"
 #include "features/home/view/business_banner.h"
@@ -8,6 +7,7 @@
 #include "features/profile/view/profile_tile.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
+#include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/intro/view/start_button.h"
 
-#include "app/theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QEvent>
 #include <QPainter>

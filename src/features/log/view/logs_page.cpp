@@ -1,7 +1,6 @@
 #include "features/log/view/logs_page.h"
 
 #include "app/shell/page_factory.h"
-#include "app/theme/icons.h"
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
@@ -13,6 +12,7 @@
 #include "features/log/view/log_list_view.h"
 #include "features/log/view/log_row_delegate.h"
 #include "platform/url_launcher.h"
+#include "ui/theme/icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

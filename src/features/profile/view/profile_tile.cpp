@@ -1,8 +1,8 @@
 #include "features/profile/view/profile_tile.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "features/profile/model/subscription_line.h"
+#include "ui/theme/icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

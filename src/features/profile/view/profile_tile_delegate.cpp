@@ -1,9 +1,9 @@
 #include "features/profile/view/profile_tile_delegate.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "features/profile/model/subscription_line.h"
 #include "features/profile/view/profiles_list_model.h"
+#include "ui/theme/icons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "app/router/router_notifier.h"
 #include "app/shell/page_factory.h"
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
@@ -10,6 +9,7 @@
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list.h"
+#include "ui/theme/icons.h"
 
 #include <QEvent>
 #include <QPushButton>

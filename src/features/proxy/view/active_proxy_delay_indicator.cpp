@@ -1,7 +1,7 @@
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
+#include "ui/theme/icons.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "features/proxy/view/active_proxy_footer.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/translations.h"
 #include "core/utils/validators.h"
 #include "features/common/model/organisation_badge.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/organisation_flag.h"
+#include "ui/theme/icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

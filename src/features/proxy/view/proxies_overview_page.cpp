@@ -1,7 +1,6 @@
 #include "features/proxy/view/proxies_overview_page.h"
 
 #include "app/shell/page_factory.h"
-#include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
@@ -12,6 +11,7 @@
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "features/proxy/view/proxy_grid_view.h"
 #include "features/proxy/view/proxy_tile_delegate.h"
+#include "ui/theme/icons.h"
 
 #include <QActionGroup>
 #include <QMenu>

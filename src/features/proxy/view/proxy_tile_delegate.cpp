@@ -1,9 +1,9 @@
 #include "features/proxy/view/proxy_tile_delegate.h"
 
-#include "app/theme/icons.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/sized_font.h"
 #include "features/proxy/model/proxies_list_model.h"
+#include "ui/theme/icons.h"
 
 #include <QPainter>
 

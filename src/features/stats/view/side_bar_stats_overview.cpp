@@ -1,12 +1,12 @@
 #include "features/stats/view/side_bar_stats_overview.h"
 
-#include "app/theme/icons.h"
 #include "core/localization/locale_preferences.h"
 #include "core/utils/byte_formatter.h"
 #include "core/utils/detach.h"
 #include "features/stats/notifier/show_all_sidebar_stats.h"
 #include "features/stats/notifier/stats_notifier.h"
 #include "features/stats/view/stats_card.h"
+#include "ui/theme/icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

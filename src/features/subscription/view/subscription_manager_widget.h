@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/icons.h"
 #include "features/subscription/model/subscription_status.h"
 #include "state/providers.h"
+#include "ui/theme/icons.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "features/system_tray/view/desktop_system_tray.h"
 
-#include "app/theme/icons.h"
 #include "features/system_tray/model/tray_model.h"
+#include "ui/theme/icons.h"
 
 #include <QPainter>
 

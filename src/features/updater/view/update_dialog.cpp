@@ -1,7 +1,7 @@
 #include "features/updater/view/update_dialog.h"
 
-#include "app/theme/icons.h"
 #include "platform/url_launcher.h"
+#include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

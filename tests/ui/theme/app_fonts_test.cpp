@@ -1,4 +1,4 @@
-#include "app/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 #include <QFont>
 #include <QGlyphRun>

@@ -1,4 +1,4 @@
-#include "app/theme/theme_spec.h"
+#include "ui/theme/theme_spec.h"
 
 namespace zelno {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/app_theme_mode.h"
+#include "ui/theme/app_theme_mode.h"
 
 #include <QColor>
 #include <QString>

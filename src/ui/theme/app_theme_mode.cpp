@@ -1,4 +1,4 @@
-#include "app/theme/app_theme_mode.h"
+#include "ui/theme/app_theme_mode.h"
 
 #include "core/utils/enum_by_name.h"
 

@@ -1,4 +1,4 @@
-#include "app/theme/focus_highlight.h"
+#include "ui/theme/focus_highlight.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/theme/theme_preferences.h"
+#include "ui/theme/theme_preferences.h"
 
 #include "core/preferences/shared_preferences.h"
 

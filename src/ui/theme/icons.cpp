@@ -1,4 +1,4 @@
-#include "app/theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QFile>
 #include <QGlyphRun>

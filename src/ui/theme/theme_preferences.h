@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_theme_mode.h"
 #include "state/providers.h"
+#include "ui/theme/app_theme_mode.h"
 
 namespace zelno {
 

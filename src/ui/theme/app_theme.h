@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/theme_spec.h"
 #include "core/localization/app_locale.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QPalette>
 #include <QString>
