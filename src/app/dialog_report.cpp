@@ -1,6 +1,6 @@
 #include "app/dialog_report.h"
 
-#include "features/common/view/dialog_card.h"
+#include "ui/dialog_card.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/shell/page_factory.h"
 
-#include "app/shell/title_page.h"
+#include "ui/title_page.h"
 
 namespace zelno {
 

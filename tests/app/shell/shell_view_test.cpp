@@ -3,7 +3,6 @@
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
-#include "app/shell/title_page.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
@@ -354,29 +353,6 @@ TEST_F(ShellViewTest, TheFocusIsHighlightedOnlyWhileTheKeyboardIsInUse) {
     EXPECT_FALSE(next->property("focusVisible").toBool());
     QTest::keyClick(next, Qt::Key_Escape);
     runTask(std::move(confirmation));
-}
-
-class TranslatedPage final : public TitlePage {
-public:
-    using TitlePage::TitlePage;
-    QString shown;
-
-protected:
-    void retranslate(const Translations& t) override {
-        TitlePage::retranslate(t);
-        shown = t.pages.logs.title();
-    }
-};
-
-TEST_F(ShellViewTest, APageSubclassSetsItsTextsBeforeItShowsAndAfterALanguageChange) {
-    open();
-    runTask(container->future(translationsProvider));
-    TranslatedPage page(*container, QStringLiteral("pages.logs.title"), false);
-    page.ensurePolished();
-    EXPECT_EQ(page.shown, QStringLiteral("Logs"));
-    runTask(container->notifier(localePreferencesProvider).changeLocale(AppLocale::ru));
-    runTask(container->future(translationsProvider));
-    EXPECT_EQ(page.shown, QStringLiteral("Журналы"));
 }
 
 // Pictures of the shell for looking at, written only when ZELNO_SHOTS_DIR names a folder.

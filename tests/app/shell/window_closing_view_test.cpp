@@ -5,9 +5,9 @@
 #include "fakes/fake_system_tray.h"
 #include "fakes/fake_window.h"
 #include "fakes/shell_fixture.h"
-#include "features/common/view/dialog_card.h"
 #include "features/window/notifier/window_notifier.h"
 #include "test_support.h"
+#include "ui/dialog_card.h"
 #include "ui/theme/theme_preferences.h"
 
 #include <QApplication>

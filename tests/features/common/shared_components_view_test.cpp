@@ -11,10 +11,10 @@
 #include "features/common/view/shimmer_skeleton.h"
 #include "features/common/view/spaced_widgets.h"
 #include "features/common/view/theme_mode_pref_tile.h"
-#include "features/common/view/toggle_switch.h"
 #include "test_support.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_preferences.h"
+#include "ui/toggle_switch.h"
 
 #include <QApplication>
 #include <QDir>

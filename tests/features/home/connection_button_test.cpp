@@ -1,5 +1,5 @@
-#include "features/common/view/modal_overlay.h"
 #include "features/home/view/connection_button.h"
+#include "ui/modal_overlay.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,4 @@
 #include "connection_fixture.h"
-#include "features/common/view/modal_overlay.h"
-#include "features/common/view/toggle_switch.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/model/profile_file.h"
 #include "features/profile/notifier/add_profile_notifier.h"
@@ -9,6 +7,8 @@
 #include "features/profile/view/add_profile_options.h"
 #include "features/profile/view/profile_loading.h"
 #include "test_http_server.h"
+#include "ui/modal_overlay.h"
+#include "ui/toggle_switch.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,6 @@
 #include "connection_fixture.h"
 #include "core/preferences/preferences.h"
 #include "features/common/data/dialog_request.h"
-#include "features/common/view/modal_overlay.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
@@ -13,6 +12,7 @@
 #include "features/profile/view/profiles_modal.h"
 #include "features/profile/view/profiles_page.h"
 #include "platform/clipboard_port.h"
+#include "ui/modal_overlay.h"
 
 #include <QApplication>
 #include <QListView>

@@ -10,7 +10,6 @@
 #include "fakes/shell_fixture.h"
 #include "features/about/view/about_page.h"
 #include "features/common/view/country_flag.h"
-#include "features/common/view/list_tile.h"
 #include "features/common/view/organisation_flag.h"
 #include "features/intro/data/region_signals.h"
 #include "features/intro/view/intro_page.h"
@@ -21,6 +20,7 @@
 #include "features/updater/view/update_dialog.h"
 #include "test_http_server.h"
 #include "test_support.h"
+#include "ui/list_tile.h"
 #include "ui/theme/theme_preferences.h"
 
 #include <QApplication>

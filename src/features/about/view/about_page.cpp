@@ -7,9 +7,9 @@
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
 #include "features/common/view/app_logo.h"
-#include "features/common/view/list_tile.h"
 #include "features/updater/notifier/app_update_notifier.h"
 #include "platform/url_launcher.h"
+#include "ui/list_tile.h"
 #include "ui/theme/icons.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/title_page.h"
 #include "core/app_info/app_info_entity.h"
+#include "ui/title_page.h"
 
 class QLabel;
 class QToolButton;

@@ -2,7 +2,7 @@
 
 #include "core/preferences/analytics_controller.h"
 #include "features/common/notifier/preference_tile_actions.h"
-#include "features/common/view/toggle_switch.h"
+#include "ui/toggle_switch.h"
 
 namespace zelno {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/localization/locale_preferences.h"
-#include "features/common/view/list_tile.h"
 #include "state/providers.h"
+#include "ui/list_tile.h"
 
 #include <QString>
 #include <functional>

@@ -8,13 +8,13 @@
 #include "features/common/notifier/dialog_checkbox_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/country_flag.h"
-#include "features/common/view/dialog_card.h"
 #include "features/common/view/link_anchor.h"
-#include "features/common/view/modal_overlay.h"
 #include "features/common/view/qr_code_view.h"
 #include "features/profile/notifier/profiles_sort_notifier.h"
 #include "platform/url_launcher.h"
 #include "state/completion.h"
+#include "ui/dialog_card.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "features/home/view/connection_button.h"
 
-#include "features/common/view/modal_overlay.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
 
 #include <QAbstractButton>

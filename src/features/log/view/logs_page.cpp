@@ -5,13 +5,13 @@
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
-#include "features/common/view/page_body_states.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/model/log_list_model.h"
 #include "features/log/notifier/logs_overview_notifier.h"
 #include "features/log/view/log_list_view.h"
 #include "features/log/view/log_row_delegate.h"
 #include "platform/url_launcher.h"
+#include "ui/page_body_states.h"
 #include "ui/theme/icons.h"
 
 #include <QComboBox>

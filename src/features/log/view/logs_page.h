@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/title_page.h"
 #include "core/logger/logger.h"
 #include "features/log/model/logs_overview_state.h"
+#include "ui/title_page.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,10 +1,10 @@
 #include "features/profile/view/add_profile_manual.h"
 
 #include "core/localization/translations.h"
-#include "features/common/view/toggle_switch.h"
 #include "features/profile/model/manual_profile_form.h"
 #include "features/profile/model/update_interval_text.h"
 #include "ui/theme/icons.h"
+#include "ui/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

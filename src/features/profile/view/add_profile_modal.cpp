@@ -7,8 +7,6 @@
 #include "core/utils/detach.h"
 #include "features/common/data/dialog_request.h"
 #include "features/common/notifier/dialog_notifier.h"
-#include "features/common/view/modal_overlay.h"
-#include "features/common/view/toggle_switch.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/model/profile_file.h"
 #include "features/profile/notifier/add_profile_notifier.h"
@@ -17,6 +15,8 @@
 #include "features/profile/view/add_profile_options.h"
 #include "features/profile/view/profile_loading.h"
 #include "platform/clipboard_port.h"
+#include "ui/modal_overlay.h"
+#include "ui/toggle_switch.h"
 
 #include <QFileDialog>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "features/profile/view/add_profile_options.h"
 
 #include "core/localization/translations.h"
-#include "features/common/view/toggle_switch.h"
 #include "ui/theme/icons.h"
+#include "ui/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,12 +6,12 @@
 #include "core/logger/logger.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
-#include "features/common/view/modal_overlay.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list_model.h"
+#include "ui/modal_overlay.h"
 
 #include <QKeyEvent>
 #include <QLabel>

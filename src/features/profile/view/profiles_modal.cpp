@@ -4,10 +4,10 @@
 #include "core/localization/translations.h"
 #include "features/common/data/dialog_request.h"
 #include "features/common/notifier/dialog_notifier.h"
-#include "features/common/view/modal_overlay.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/profile/view/profiles_list.h"
+#include "ui/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QListView>

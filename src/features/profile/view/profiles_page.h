@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/title_page.h"
+#include "ui/title_page.h"
 
 class QPushButton;
 class QToolButton;

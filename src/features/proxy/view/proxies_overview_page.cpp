@@ -5,12 +5,12 @@
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
-#include "features/common/view/page_body_states.h"
 #include "features/proxy/model/proxies_list_model.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "features/proxy/view/proxy_grid_view.h"
 #include "features/proxy/view/proxy_tile_delegate.h"
+#include "ui/page_body_states.h"
 #include "ui/theme/icons.h"
 
 #include <QActionGroup>

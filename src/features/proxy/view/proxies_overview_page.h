@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/shell/title_page.h"
 #include "core/logger/logger.h"
 #include "features/proxy/model/proxies_sort.h"
 #include "features/proxy/model/proxy_group.h"
+#include "ui/title_page.h"
 
 class QActionGroup;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/country_flag.h"
-#include "features/common/view/list_tile.h"
+#include "ui/list_tile.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "features/updater/view/page_update_prompt.h"
 
-#include "features/common/view/modal_overlay.h"
 #include "features/updater/data/update_service.h"
 #include "features/updater/view/update_dialog.h"
 #include "platform/url_launcher.h"
 #include "state/completion.h"
+#include "ui/modal_overlay.h"
 
 namespace zelno {
 

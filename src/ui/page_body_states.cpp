@@ -1,4 +1,4 @@
-#include "features/common/view/page_body_states.h"
+#include "ui/page_body_states.h"
 
 #include <QLabel>
 #include <QProgressBar>

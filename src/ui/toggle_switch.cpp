@@ -1,4 +1,4 @@
-#include "features/common/view/toggle_switch.h"
+#include "ui/toggle_switch.h"
 
 #include <QPainter>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "app/shell/title_page.h"
+#include "ui/title_page.h"
 
 #include "core/localization/locale_preferences.h"
 #include "ui/theme/icons.h"

@@ -1,4 +1,4 @@
-#include "features/common/view/list_tile.h"
+#include "ui/list_tile.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "features/common/view/modal_overlay.h"
+#include "ui/modal_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

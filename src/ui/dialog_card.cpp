@@ -1,4 +1,4 @@
-#include "features/common/view/dialog_card.h"
+#include "ui/dialog_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
