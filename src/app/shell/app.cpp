@@ -1,6 +1,7 @@
 #include "app/shell/app.h"
 
 #include "app/shell/root_host.h"
+#include "core/app_info/app_title.h"
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/locale_preferences.h"
 #include "features/connection/view/connection_wrapper.h"
@@ -56,7 +57,7 @@ App::App(ProviderContainer& scope, QWidget* parent)
     : QWidget(parent)
     , m_scope(scope) {
     setObjectName(QStringLiteral("app"));
-    setWindowTitle(title);
+    setWindowTitle(appTitle);
     systemIsDark();
     AppTheme::registerFontFamilies();
     qApp->installEventFilter(new FocusHighlight(this));

@@ -32,8 +32,6 @@ class App final : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString title = QStringLiteral("Zel VPN");
-
     explicit App(ProviderContainer& scope, QWidget* parent = nullptr);
     ~App() override;
 

@@ -1,8 +1,8 @@
 #include "features/about/view/about_page.h"
 
-#include "app/shell/app.h"
 #include "app/shell/page_factory.h"
 #include "core/app_info/app_info.h"
+#include "core/app_info/app_title.h"
 #include "core/directories/app_directories.h"
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
@@ -61,7 +61,7 @@ AboutPage::AboutPage(ProviderContainer& container, bool canGoBack, QWidget* pare
     header->addWidget(m_logo);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
-    auto* name = new QLabel(App::title, list);
+    auto* name = new QLabel(appTitle, list);
     name->setObjectName(QStringLiteral("aboutAppName"));
     name->setProperty("role", QStringLiteral("title"));
     m_version = new QLabel(list);

@@ -1,7 +1,7 @@
 #include "features/intro/view/intro_page.h"
 
-#include "app/shell/app.h"
 #include "app/shell/page_factory.h"
+#include "core/app_info/app_title.h"
 #include "core/app_info/service_site.h"
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
@@ -132,7 +132,7 @@ void IntroPage::retranslate() {
     m_info->setText((*t)->intro.info());
     m_start->setText((*t)->common.start());
     m_start->setAccessibleName(m_start->text());
-    m_logo->setAccessibleName(App::title);
+    m_logo->setAccessibleName(appTitle);
     renderTerms();
     layoutToWidth();
 }
