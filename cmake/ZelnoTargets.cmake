@@ -1,6 +1,8 @@
 # Helpers that keep the layering rule in one place: headless libraries may link QtCore, QtNetwork and other
 # headless libraries, never QtWidgets or QtGui.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZelnoIncludeLayering.cmake)
+
 function(zelno_headless_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -34,8 +36,10 @@ function(zelno_shared_library_binds_locally name)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()
 
-# Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit.
+# Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit or a
+# file includes a floor above its own.
 function(zelno_check_layering)
+  zelno_check_include_layering(${PROJECT_SOURCE_DIR}/src)
   get_property(targets GLOBAL PROPERTY ZELNO_HEADLESS_LIBRARIES)
   foreach(target IN LISTS targets)
     get_target_property(links ${target} LINK_LIBRARIES)
