@@ -73,27 +73,41 @@ bool SingleInstance::handOver(const QByteArray& request, Millis limit) {
 
 void SingleInstance::accept() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->property("answered").toBool())
-                return;
-            const QByteArray received = socket->peek(maximumRequestSize + 1);
-            const qsizetype end = received.indexOf('\n');
-            if (end < 0) {
-                if (received.size() > maximumRequestSize)
-                    socket->abort();
-                return;
-            }
-            const QByteArray line = received.left(end);
-            socket->setProperty("answered", true);
-            socket->write(acknowledgement);
-            socket->disconnectFromServer();
-            if (line == showWord)
-                emit showRequested();
-            else if (line.startsWith(linkWord))
-                emit linkReceived(QString::fromUtf8(line.mid(linkWord.size())));
-        });
+        if (m_connections.size() >= maximumConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
     }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    m_connections.emplace(socket, Scheduler::current().schedule(requestTimeLimit, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    }));
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.erase(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->property("answered").toBool())
+            return;
+        const QByteArray received = socket->peek(maximumRequestSize + 1);
+        const qsizetype end = received.indexOf('\n');
+        if (end < 0) {
+            if (received.size() > maximumRequestSize)
+                socket->abort();
+            return;
+        }
+        const QByteArray line = received.left(end);
+        socket->setProperty("answered", true);
+        socket->write(acknowledgement);
+        socket->disconnectFromServer();
+        if (line == showWord)
+            emit showRequested();
+        else if (line.startsWith(linkWord))
+            emit linkReceived(QString::fromUtf8(line.mid(linkWord.size())));
+    });
 }
 
 } // namespace zelno

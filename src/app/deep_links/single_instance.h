@@ -5,6 +5,9 @@
 
 #include <QLocalServer>
 #include <QObject>
+#include <unordered_map>
+
+class QLocalSocket;
 
 namespace zelno {
 
@@ -22,6 +25,10 @@ class SingleInstance final : public QObject {
 public:
     // Longest request a later start may send.
     static constexpr qsizetype maximumRequestSize = 64 * 1024;
+    // Later starts served at once; a connection beyond them is closed unanswered.
+    static constexpr int maximumConnections = 8;
+    // Time a later start has to send its request before its connection is closed.
+    static constexpr Millis requestTimeLimit{3000};
 
     SingleInstance(const QString& folder, const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -42,9 +49,12 @@ signals:
 
 private:
     void accept();
+    void serve(QLocalSocket* socket);
 
     QString m_socketPath;
     InstanceLock m_lock;
+    // One time limit per open connection; outlives the server, whose connections leave it as they end.
+    std::unordered_map<QLocalSocket*, Timer> m_connections;
     QLocalServer m_server;
 };
 

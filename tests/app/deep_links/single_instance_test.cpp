@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -84,6 +85,33 @@ TEST(SingleInstanceTest, ARequestWithoutItsEndIsCutOffAtItsLimit) {
     flood.write(QByteArray(SingleInstance::maximumRequestSize + 10, 'a'));
     EXPECT_TRUE(test::waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 30s));
     EXPECT_FALSE(received);
+}
+
+TEST(SingleInstanceTest, SilentConnectionsAreCappedAndClosedAtTheirTimeLimit) {
+    VirtualScheduler time;
+    QTemporaryDir folder;
+    SingleInstance first(folder.path(), QStringLiteral("ZelnoVPN"));
+    ASSERT_TRUE(first.claim());
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i <= SingleInstance::maximumConnections; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(first.socketPath());
+        ASSERT_TRUE(silent.back()->waitForConnected(1000));
+    }
+    const auto closed = [&](const std::unique_ptr<QLocalSocket>& socket) {
+        return socket->state() == QLocalSocket::UnconnectedState;
+    };
+    // The one beyond the cap is closed at once, the others are served.
+    EXPECT_TRUE(test::waitUntil([&] { return closed(silent.back()); }, 3s));
+    EXPECT_TRUE(std::ranges::none_of(silent.begin(), silent.end() - 1, closed));
+
+    time.advance(SingleInstance::requestTimeLimit);
+    EXPECT_TRUE(test::waitUntil([&] { return std::ranges::all_of(silent, closed); }, 3s));
+    bool shown = false;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { shown = true; });
+    auto show = handOverFromAnotherStart(folder.path(), SingleInstance::showRequest());
+    EXPECT_TRUE(settle(show));
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
