@@ -7,18 +7,30 @@
 
 namespace zelno {
 
+// A link another program handed to the app. Such links carry access tokens and passwords, so its text form, which
+// the provider observer prints, masks them as the logs do.
+struct AppLink {
+    QString link;
+    bool operator==(const AppLink&) const = default;
+};
+
+QString textOf(const AppLink& link);
+
+ZELNO_ASYNC_STATE_INSTANCES(extern, AppLink)
+ZELNO_STREAM_PROVIDER_INSTANCES(extern, AppLink)
+
 // The links other programs hand to the app, one after another. Listening registers the app's URL schemes with the
 // desktop first (the router listens once per run), then forwards every link that arrives in the inbox: the one of
 // a cold start and those of later starts.
 inline const auto myAppLinksProvider =
-    StreamProvider<QString>("myAppLinksProvider", [](Ref& ref) {
+    StreamProvider<AppLink>("myAppLinksProvider", [](Ref& ref) {
         const auto registrar = ref.read(urlSchemeRegistrarProvider);
         const auto inbox = ref.read(linkInboxProvider);
-        return Stream<QString>::create([registrar, inbox](StreamSink<QString> sink) -> Cleanup {
+        return Stream<AppLink>::create([registrar, inbox](StreamSink<AppLink> sink) -> Cleanup {
             if (registrar)
                 registrar->registerSchemes(urlSchemes);
-            auto forwarding =
-                std::make_shared<Subscription>(inbox->links().listen([sink](const QString& link) { sink.add(link); }));
+            auto forwarding = std::make_shared<Subscription>(
+                inbox->links().listen([sink](const QString& link) { sink.add(AppLink{link}); }));
             return [forwarding] { forwarding->cancel(); };
         });
     }).autoDispose();

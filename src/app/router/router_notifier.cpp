@@ -1,6 +1,7 @@
 #include "app/router/router_notifier.h"
 
 #include "app/router/active_breakpoint_notifier.h"
+#include "core/links/masked_link.h"
 #include "core/localization/locale_preferences.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
@@ -57,7 +58,7 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
     // Fired at once: the link of a cold start is already the stream's value when listening begins.
     ref.listen(
         myAppLinksProvider,
-        [weak](const AsyncValue<QString>* previous, const AsyncValue<QString>& next) {
+        [weak](const AsyncValue<AppLink>* previous, const AsyncValue<AppLink>& next) {
             auto live = weak.lock();
             if (!live)
                 return;
@@ -67,7 +68,7 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
                 return;
             }
             if (next.isData())
-                live->deliverDeepLink(next.requireValue());
+                live->deliverDeepLink(next.requireValue().link);
         },
         true);
     ref.listen(Preferences::introCompleted, [weak](const bool*, const bool&) {
@@ -80,8 +81,9 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
 QString textOf(const std::shared_ptr<Router>& router) {
     if (!router)
         return QStringLiteral("null");
-    return QStringLiteral("Router(") + (router->current() ? router->current()->location : QStringLiteral("error")) +
-           u')';
+    // The location can carry a link handed over from outside, with its credentials.
+    return QStringLiteral("Router(") +
+           (router->current() ? maskedLink(router->current()->location) : QStringLiteral("error")) + u')';
 }
 
 QCoro::Task<bool> autoSaveRule(ProviderContainer* container, QString orderId) {

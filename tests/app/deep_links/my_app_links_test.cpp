@@ -17,9 +17,9 @@ TEST(MyAppLinksTest, ListeningRegistersTheSchemesOnceThenDeliversTheColdStartLin
     QStringList links;
     auto listening = container.listen(
         myAppLinksProvider,
-        [&](const auto*, const AsyncValue<QString>& next) {
+        [&](const auto*, const AsyncValue<AppLink>& next) {
             if (next.isData())
-                links << next.requireValue();
+                links << next.requireValue().link;
         },
         true);
     inbox->deliver(QStringLiteral("zelno://import/http://127.0.0.1/one"));
@@ -28,7 +28,8 @@ TEST(MyAppLinksTest, ListeningRegistersTheSchemesOnceThenDeliversTheColdStartLin
     EXPECT_EQ(registrar->registered, (QList<QStringList>{urlSchemes}));
     EXPECT_EQ(links, (QStringList{"zelno://import/http://127.0.0.1/cold", "zelno://import/http://127.0.0.1/one",
                                   "zelno://import/http://127.0.0.1/two"}));
-    EXPECT_EQ(container.read(myAppLinksProvider).requireValue(), QStringLiteral("zelno://import/http://127.0.0.1/two"));
+    EXPECT_EQ(container.read(myAppLinksProvider).requireValue().link,
+              QStringLiteral("zelno://import/http://127.0.0.1/two"));
 }
 
 } // namespace

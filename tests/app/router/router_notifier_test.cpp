@@ -94,6 +94,23 @@ TEST_F(RouterNotifierTest, ALinkThatStartedTheAppIsActedOnOnceTheRealTableComes)
     EXPECT_TRUE(router().pendingDeepLink().isEmpty());
 }
 
+TEST_F(RouterNotifierTest, ALinkFromOutsideIsPrintedWithItsCredentialsMasked) {
+    start();
+    container->notifier(activeBreakpointNotifierProvider).update(Breakpoints::desktop);
+    inbox->deliver(QStringLiteral("zelno://import/https://alice:hunter2@sub.example/s?token=t0ken#Mine"));
+    ASSERT_TRUE(location().startsWith(QStringLiteral("/intro?url=")));
+
+    // What the provider observer prints of each.
+    const QString link = describe(container->read(myAppLinksProvider));
+    const QString router = describe(container->read(routerNotifierProvider));
+    for (const auto* secret : {"alice", "hunter2", "t0ken"}) {
+        EXPECT_FALSE(link.contains(QLatin1String(secret))) << secret;
+        EXPECT_FALSE(router.contains(QLatin1String(secret))) << secret;
+    }
+    EXPECT_EQ(link, QStringLiteral("AsyncData(value: zelno://***@sub.example/s?***#Mine)"));
+    EXPECT_EQ(router, QStringLiteral("Router(/intro?***)"));
+}
+
 TEST_F(RouterNotifierTest, ACancelledConfirmationShowsNoSheet) {
     start();
     setIntroCompleted(true);
