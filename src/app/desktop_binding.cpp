@@ -7,13 +7,16 @@
 #include "app/router/router_notifier.h"
 #include "app/shell/app.h"
 #include "app/zelno_application.h"
+#include "core/utils/detach.h"
 #include "features/system_tray/view/desktop_system_appearance.h"
 #include "features/system_tray/view/desktop_system_tray.h"
+#include "features/window/notifier/window_notifier.h"
 #include "features/window/view/desktop_window.h"
 #include "platform/auto_start_port.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/linux/termination_signal.h"
 #include "platform/process_exit.h"
 
 #include <QProcess>
@@ -56,7 +59,11 @@ DesktopBinding::DesktopBinding(ZelnoApplication& application, std::shared_ptr<Li
     : m_application(application)
     , m_window(std::make_shared<DesktopWindow>())
     , m_tray(std::make_shared<DesktopSystemTray>())
-    , m_links(std::move(links)) {}
+    , m_links(std::move(links)) {
+#ifndef Q_OS_WIN
+    m_termination = std::make_unique<TerminationSignal>([this] { terminate(); });
+#endif
+}
 
 DesktopBinding::~DesktopBinding() = default;
 
@@ -98,6 +105,17 @@ void DesktopBinding::runApp(ProviderContainer& scope) {
     registerFeaturePages();
     m_window->setContent(new App(scope));
     RouteReport::watch(*scope.read(routerNotifierProvider));
+    m_scope = &scope;
+    if (m_terminationPending)
+        terminate();
+}
+
+void DesktopBinding::terminate() {
+    if (!m_scope) {
+        m_terminationPending = true;
+        return;
+    }
+    detach(m_scope->notifier(windowNotifierProvider).exit(), QStringLiteral("exiting on SIGTERM"));
 }
 
 void DesktopBinding::showWindow() {

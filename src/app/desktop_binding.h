@@ -9,11 +9,14 @@ namespace zelno {
 class DesktopSystemTray;
 class DesktopWindow;
 class LinkInbox;
+class ProviderContainer;
+class TerminationSignal;
 class ZelnoApplication;
 
 // The start-up's view of the desktop: the main window holds the first frame (it is not shown before the root
 // component is in it), the application object catches uncaught errors, and the desktop's window, tray, keychain and
-// link launcher serve the ports, as do launch at login and the URL-scheme registration of the platform.
+// link launcher serve the ports, as do launch at login and the URL-scheme registration of the platform. A SIGTERM
+// ends the app through its one exit path, like the tray's quit.
 class DesktopBinding final : public AppBinding {
 public:
     // Links from outside arrive in `links`.
@@ -30,10 +33,16 @@ public:
     void showWindow();
 
 private:
+    // Ends the app the way the tray's quit does; a request before the app runs waits for it.
+    void terminate();
+
     ZelnoApplication& m_application;
     std::shared_ptr<DesktopWindow> m_window;
     std::shared_ptr<DesktopSystemTray> m_tray;
     std::shared_ptr<LinkInbox> m_links;
+    ProviderContainer* m_scope = nullptr;
+    bool m_terminationPending = false;
+    std::unique_ptr<TerminationSignal> m_termination;
 };
 
 } // namespace zelno

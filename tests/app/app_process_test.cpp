@@ -72,6 +72,20 @@ TEST_F(AppProcessTest, StartsDrawsItsFirstFrameAfterTheLastStepAndLeavesItsFiles
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+TEST_F(AppProcessTest, ATerminationSignalEndsTheAppThroughItsExitPath) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, 30s))
+        << console.toStdString();
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    output();
+
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_FALSE(console.contains(QStringLiteral("error exiting")));
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("shared_preferences.json"))).isFile());
+}
+
 TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreachable) {
     // The data folder's parent is a file: the directories cannot be created.
     QFile blocker(home.filePath(QStringLiteral("data")));
