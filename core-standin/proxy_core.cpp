@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <expected>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <ifaddrs.h>
@@ -41,7 +42,8 @@ std::expected<std::string, std::string> readFile(const std::string& path) {
     return content.str();
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a configuration.
+// Written beside the target and renamed over it, so a reader never sees half a configuration. Configurations carry
+// credentials: the file is the user's alone from the moment it exists, whatever the umask.
 std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& content) {
     namespace fs = std::filesystem;
     const fs::path target(path);
@@ -50,14 +52,26 @@ std::optional<std::string> writeFileAtomically(const std::string& path, const st
         fs::create_directories(target.parent_path(), error);
     }
     const auto partial = target.string() + ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << content;
-        file.flush();
-        if (!file) {
-            fs::remove(partial, error);
-            return "cannot write \"" + path + "\"";
+    // A leftover of the same name would keep its own mode.
+    fs::remove(partial, error);
+    const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return "cannot write \"" + path + "\"";
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const auto step = ::write(descriptor, content.data() + written, content.size() - written);
+        if (step < 0 && errno == EINTR) {
+            continue;
         }
+        if (step <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (::close(descriptor) != 0 || written != content.size()) {
+        fs::remove(partial, error);
+        return "cannot write \"" + path + "\"";
     }
     fs::rename(partial, target, error);
     if (error) {

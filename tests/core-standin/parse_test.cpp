@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace zelno::test {
 namespace {
@@ -26,6 +27,19 @@ TEST_F(ParseTest, JsonProfileIsWrittenAsTheConfiguration) {
     EXPECT_EQ(response.responsecode(), qcommon::OK);
     EXPECT_EQ(nlohmann::json::parse(read(config)), nlohmann::json::parse(kTwoProxies));
     EXPECT_EQ(start(config).messagetype(), qcore::EMPTY);
+}
+
+TEST_F(ParseTest, TheConfigurationIsTheUsersAloneFromTheStartWhateverTheUmask) {
+    const auto profile = write("profile.json", kTwoProxies);
+    const auto config = path("configs/out.json");
+    const mode_t previous = ::umask(0);
+    const auto response = parseProfile(profile, config);
+    ::umask(previous);
+    ASSERT_EQ(response.responsecode(), qcommon::OK);
+    // The file is created and renamed into place, never changed after: its mode now is its mode when it appeared.
+    struct stat written {};
+    ASSERT_EQ(::stat(config.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u);
 }
 
 TEST_F(ParseTest, ShareLinkLinesBecomeOneOutboundEach) {
