@@ -1,6 +1,7 @@
 // Adding a subscription end to end: download from 127.0.0.1, line expansion, header parsing, the stand-in core's
 // check over gRPC and the database insert. Reports the wall time and the longest stall of the UI thread, seen by a
-// 5 ms watchdog timer; and the peak memory of the process for oversized subscriptions.
+// 5 ms watchdog timer; and the peak memory of the process and the longest stall for hostile input: oversized
+// subscriptions, lines that each link a 15 MB body, a body without end, and an oversized preference file.
 
 #include "bench_support.h"
 #include "core/app_info/app_info.h"
@@ -16,6 +17,7 @@
 #include "standin_server.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -124,21 +126,51 @@ BENCHMARK(BM_AddSubscriptionOf20000Links)->Unit(benchmark::kMillisecond)->UseRea
 // benchmarks left on the heap would count otherwise.
 constexpr char kPeakMemoryFlag[] = "--peak-memory-of";
 
-// In that process: one add, then "<peak MiB> <1 when stored, else 0>" on the standard output.
+QCoro::Task<bool> opensPreferences(QString path) {
+    try {
+        co_await SharedPreferences::open(std::move(path), nullptr);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+// In that process: opening a preference file of `count` bytes, then what measureOversizedAdd prints.
+int measurePreferenceFile(qint64 count) {
+    QTemporaryDir home;
+    const QString path = SharedPreferences::filePathIn(home.path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"locale":")" + QByteArray(qsizetype(count), 'a') + R"("})");
+    file.close();
+    resetPeakMemory();
+    StallWatchdog watchdog;
+    const bool opened = await(opensPreferences(path));
+    std::printf("%f %d %lld\n", peakMemoryMiB(), opened ? 1 : 0, static_cast<long long>(watchdog.longestMs()));
+    return 0;
+}
+
+// In that process: one add, then "<peak MiB> <1 when stored, else 0> <longest UI stall ms>" on the standard output.
 int measureOversizedAdd(const QString& kind, qint64 count) {
+    if (kind == u"preferences")
+        return measurePreferenceFile(count);
     App app;
     SubscriptionServer server(kind.toLatin1().constData(), count);
     if (!server.isReady())
         return 1;
     resetPeakMemory();
+    StallWatchdog watchdog;
     const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/big"))));
-    std::printf("%f %d\n", peakMemoryMiB(), added ? 1 : 0);
+    std::printf("%f %d %lld\n", peakMemoryMiB(), added ? 1 : 0, static_cast<long long>(watchdog.longestMs()));
     return 0;
 }
 
-// Oversized subscriptions are refused or handled within the memory budget; the counter is the process's peak.
+// Oversized subscriptions are refused or handled within the memory budget; the counters are the process's peak and
+// the UI thread's longest stall.
 void addOversized(benchmark::State& state, const char* kind, qint64 count) {
     double peak = 0;
+    double stall = 0;
     bool stored = false;
     for (auto _ : state) {
         QProcess child;
@@ -147,14 +179,16 @@ void addOversized(benchmark::State& state, const char* kind, qint64 count) {
                     {QString::fromLatin1(kPeakMemoryFlag), QString::fromLatin1(kind), QString::number(count)});
         child.waitForFinished(300000);
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        if (child.exitCode() != 0 || fields.size() != 3) {
             state.SkipWithError("the measuring process failed");
             return;
         }
         peak = std::max(peak, fields[0].toDouble());
         stored = fields[1] == "1";
+        stall = std::max(stall, fields[2].toDouble());
     }
     state.counters["peak_rss_mib"] = peak;
+    state.counters["longest_ui_stall_ms"] = stall;
     state.counters["stored"] = stored ? 1 : 0;
 }
 
@@ -167,6 +201,26 @@ void BM_Add100000LineBody(benchmark::State& state) {
     addOversized(state, "links", 100000);
 }
 BENCHMARK(BM_Add100000LineBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_Add20LinesLinking15MegabyteBodies(benchmark::State& state) {
+    addOversized(state, "fanout", 20);
+}
+BENCHMARK(BM_Add20LinesLinking15MegabyteBodies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_Add100LinesLinking15MegabyteBodies(benchmark::State& state) {
+    addOversized(state, "fanout", 100);
+}
+BENCHMARK(BM_Add100LinesLinking15MegabyteBodies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_AddEndlessChunkedBody(benchmark::State& state) {
+    addOversized(state, "endless", 0);
+}
+BENCHMARK(BM_AddEndlessChunkedBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_Open50MegabytePreferenceFile(benchmark::State& state) {
+    addOversized(state, "preferences", 50 * 1024 * 1024);
+}
+BENCHMARK(BM_Open50MegabytePreferenceFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -1,11 +1,15 @@
 // Serves one subscription on 127.0.0.1 for the benchmarks, from a process of its own so that neither its memory nor
 // its work counts against the app's: "subscription_server links <count>" serves that many share links, one per line;
-// "subscription_server bytes <count>" that many bytes of "a". Prints the port, then serves until its input closes.
+// "subscription_server bytes <count>" that many bytes of "a"; "subscription_server fanout <count>" that many lines
+// that each link a 15 MB body; "subscription_server endless 0" a chunked body without end. Prints the port, then
+// serves until its input closes.
 
 #include "test_http_server.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <cstdio>
 #include <unistd.h>
 
@@ -21,6 +25,42 @@ QByteArray shareLinks(qint64 count) {
     return body;
 }
 
+constexpr qsizetype kFanoutBodyBytes = 15 * 1000 * 1000;
+
+// Answers every request with a chunked body of "a" that never ends, written as fast as the reader takes it.
+class EndlessServer final {
+public:
+    EndlessServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                    writeChunk(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                    if (socket->bytesToWrite() < 1024 * 1024)
+                        writeChunk(socket);
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    static void writeChunk(QTcpSocket* socket) {
+        static const QByteArray chunk =
+            QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'a') + "\r\n";
+        socket->write(chunk);
+    }
+
+    QTcpServer m_server;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -31,10 +71,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qint64 count = args[2].toLongLong();
-    const QByteArray body = args[1] == u"links" ? shareLinks(count) : QByteArray(qsizetype(count), 'a');
+    using Answer = zelno::test::TestHttpServer::Answer;
     zelno::test::TestHttpServer server;
-    server.answer({zelno::test::TestHttpServer::Answer{200, {{"profile-title", "Bench"}}, body}});
-    std::printf("%d\n", int(server.port()));
+    EndlessServer endless;
+    if (args[1] == u"fanout") {
+        const QByteArray body(kFanoutBodyBytes, 'a');
+        QByteArray lines;
+        for (qint64 i = 0; i < count; ++i)
+            lines += server.url(QStringLiteral("/body/") + QString::number(i)).toUtf8() + '\n';
+        server.answerWith([body, lines](const zelno::test::TestHttpServer::Request& request) {
+            return Answer{200, {}, request.target.startsWith("/body/") ? body : lines};
+        });
+    } else {
+        const QByteArray body = args[1] == u"links" ? shareLinks(count) : QByteArray(qsizetype(count), 'a');
+        server.answer({Answer{200, {{"profile-title", "Bench"}}, body}});
+    }
+    std::printf("%d\n", int(args[1] == u"endless" ? endless.port() : server.port()));
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [] {

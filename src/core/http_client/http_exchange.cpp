@@ -1,6 +1,7 @@
 #include "core/http_client/http_exchange.h"
 
 #include "core/links/masked_link.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/bounded_json.h"
 #include "state/completion.h"
 
@@ -9,13 +10,14 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 namespace zelno {
 
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// What the network thread may hold for a reply before the UI thread reads it; beyond it the transfer waits.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -69,27 +71,21 @@ QString timeoutMessage(const char* phase, Millis timeout) {
            QStringLiteral(" ms");
 }
 
+HttpExchangeFailure tooLargeFailure(qint64 maxBytes) {
+    return HttpExchangeFailure{
+        HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("the answer is larger than ") +
+                                                          QString::number(maxBytes) + QStringLiteral(" bytes")),
+        true, false};
+}
+
 // The file a download goes to: written under a temporary name of its own and renamed over the target only when
 // complete, so a failed or cancelled download leaves an earlier file as it was.
 class DownloadFile final {
 public:
-    DownloadFile(QString path, std::optional<qint64> maxBytes)
-        : m_file(std::move(path))
-        , m_maxBytes(maxBytes) {}
+    explicit DownloadFile(QString path)
+        : m_file(std::move(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner) {}
 
-    bool write(const QByteArray& bytes) {
-        if (!open())
-            return false;
-        m_written += bytes.size();
-        return bytes.isEmpty() || m_file.write(bytes) == bytes.size();
-    }
-    bool tooLarge() const { return m_maxBytes && m_written > *m_maxBytes; }
-    HttpExchangeFailure tooLargeFailure() const {
-        return HttpExchangeFailure{
-            HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("the answer is larger than ") +
-                                                              QString::number(*m_maxBytes) + QStringLiteral(" bytes")),
-            true, false};
-    }
+    bool write(const QByteArray& bytes) { return open() && m_file.write(bytes); }
     bool commit() { return open() && m_file.commit(); }
     QString errorMessage() const {
         return QStringLiteral("cannot write the download to ") + m_file.fileName() + QStringLiteral(": ") +
@@ -101,12 +97,38 @@ private:
         if (m_file.isOpen())
             return true;
         QDir().mkpath(QFileInfo(m_file.fileName()).absolutePath());
-        return m_file.open(QIODevice::WriteOnly);
+        return m_file.open();
     }
 
-    QSaveFile m_file;
-    std::optional<qint64> m_maxBytes;
-    qint64 m_written = 0;
+    AtomicFile m_file;
+};
+
+// Where a 2xx body goes as it arrives: the download's file, or memory. Either stops at its cap.
+class BodySink final {
+public:
+    BodySink(DownloadFile* file, qint64 maxBytes)
+        : m_file(file)
+        , m_maxBytes(maxBytes) {}
+
+    std::optional<HttpExchangeFailure> take(const QByteArray& bytes) {
+        m_received += bytes.size();
+        if (m_received > m_maxBytes)
+            return tooLargeFailure(m_maxBytes);
+        if (!m_file) {
+            m_body += bytes;
+            return std::nullopt;
+        }
+        if (!m_file->write(bytes))
+            return failure(HttpClientErrorKind::unknown, m_file->errorMessage());
+        return std::nullopt;
+    }
+    QByteArray takeBody() { return std::exchange(m_body, {}); }
+
+private:
+    DownloadFile* m_file;
+    qint64 m_maxBytes;
+    qint64 m_received = 0;
+    QByteArray m_body;
 };
 
 struct Hop {
@@ -132,8 +154,10 @@ QNetworkRequest makeRequest(const QUrl& url, const HttpRequestSpec& spec, bool w
 }
 
 QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request, Millis timeout,
-                         const CancelToken& cancelToken, DownloadFile* file) {
+                         const CancelToken& cancelToken, DownloadFile* file, qint64 maxBytes) {
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager.get(request));
+    reply->setReadBufferSize(kReadBufferBytes);
+    BodySink sink(file, maxBytes);
     std::optional<HttpExchangeFailure> abortReason;
     const auto abortWith = [&](HttpExchangeFailure reason) {
         if (abortReason)
@@ -160,12 +184,12 @@ QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, answerMoved);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] {
         answerMoved();
-        if (!file || !isSuccess(status().toInt()))
+        // The body of a redirect or an error is never used.
+        const QByteArray bytes = reply->readAll();
+        if (!isSuccess(status().toInt()))
             return;
-        if (!file->write(reply->readAll()))
-            abortWith(failure(HttpClientErrorKind::unknown, file->errorMessage()));
-        else if (file->tooLarge())
-            abortWith(file->tooLargeFailure());
+        if (auto refused = sink.take(bytes))
+            abortWith(std::move(*refused));
     });
     auto finished = std::make_shared<Completion<void>>();
     // Queued to the application object, so neither the reply nor `context` is destroyed inside its own signal or
@@ -192,12 +216,8 @@ QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request
     } else if (!answered.isValid() || (isSuccess(hop.status) && reply->error() != QNetworkReply::NoError)) {
         hop.failure = networkFailure(*reply, answered.isValid());
     } else if (isSuccess(hop.status)) {
-        if (!file)
-            hop.body = reply->readAll();
-        else if (!file->write(reply->readAll()))
-            hop.failure = failure(HttpClientErrorKind::unknown, file->errorMessage());
-        else if (file->tooLarge())
-            hop.failure = file->tooLargeFailure();
+        hop.failure = sink.take(reply->readAll());
+        hop.body = sink.takeBody();
     }
     co_return hop;
 }
@@ -224,13 +244,14 @@ QCoro::Task<HttpExchangeResult> HttpExchange::run(QNetworkAccessManager& manager
                                                   Millis timeout, CancelToken cancelToken) {
     std::optional<DownloadFile> file;
     if (!request.downloadPath.isEmpty())
-        file.emplace(request.downloadPath, request.maxBytes);
+        file.emplace(request.downloadPath);
+    const qint64 maxBytes = request.maxBytes.value_or(HttpExchange::maxBodyBytes);
     QUrl url = request.url;
     for (int redirects = 0;; ++redirects) {
         if (cancelToken.isCancelled())
             co_return std::unexpected(cancelled());
         Hop hop = co_await sendHop(manager, makeRequest(url, request, isSameOrigin(url, request.url)), timeout,
-                                   cancelToken, file ? &*file : nullptr);
+                                   cancelToken, file ? &*file : nullptr, maxBytes);
         if (hop.failure)
             co_return std::unexpected(std::move(*hop.failure));
 

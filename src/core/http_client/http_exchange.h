@@ -24,7 +24,7 @@ struct HttpRequestSpec {
     QByteArray authorization;
     // Where a download goes; empty keeps the body in memory.
     QString downloadPath;
-    // A download whose body grows past this many bytes is abandoned.
+    // A body that grows past this many bytes is abandoned; none means HttpExchange::maxBodyBytes.
     std::optional<qint64> maxBytes = std::nullopt;
 };
 
@@ -42,10 +42,14 @@ using HttpExchangeResult = std::expected<HttpResponse, HttpExchangeFailure>;
 
 // Sends one GET through `manager` and follows up to five redirects, dropping the authorization on a redirect to
 // another origin. Each hop has `timeout` to connect and `timeout` for every wait on the answer. A download streams a
-// 2xx body into a temporary file of its own beside the target and puts it in place only when complete.
+// 2xx body into a temporary file of its own beside the target and puts it in place only when complete; no body grows
+// past its cap, and the bodies of redirects and errors are dropped as they arrive.
 class HttpExchange final {
 public:
     HttpExchange() = delete;
+
+    // The largest body kept, in memory or in a download, unless the request sets its own cap.
+    static constexpr qint64 maxBodyBytes = 16 * 1024 * 1024;
 
     static QCoro::Task<HttpExchangeResult> run(QNetworkAccessManager& manager, HttpRequestSpec request, Millis timeout,
                                                CancelToken cancelToken);

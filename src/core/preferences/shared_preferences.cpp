@@ -38,6 +38,9 @@ template <typename T> constexpr const char* kindNameOf() {
         return "String";
 }
 
+// A larger file is not read: it is set aside as unreadable. Preferences are a few kilobytes.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
 nlohmann::ordered_json readStoreFile(const QString& filePath) {
     if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
         throw std::runtime_error("cannot create the directory of " + filePath.toStdString());
@@ -46,7 +49,10 @@ nlohmann::ordered_json readStoreFile(const QString& filePath) {
         return nlohmann::ordered_json::object();
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        throw std::runtime_error("unreadable preference file: larger than " +
+                                 std::to_string(kMaxFileBytes) + " bytes");
     if (bytes.trimmed().isEmpty())
         return nlohmann::ordered_json::object();
     auto data = parseBoundedJson<nlohmann::ordered_json>(

@@ -1,5 +1,6 @@
 #include "core/http_client/app_http_client.h"
 #include "core/http_client/http_client_provider.h"
+#include "core/http_client/http_exchange.h"
 #include "core/logger/log_root.h"
 #include "core/logger/logger_controller.h"
 #include "qstring_printer.h"
@@ -176,6 +177,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"EmptyJson", "application/json", "", std::nullopt, false},
                     BodyCase{"InvalidJson", "application/json", "{not json", std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CapCase {
+    const char* name;
+    int status;
+    qint64 bodyBytes;
+    std::optional<QString> failure;
+};
+
+class HttpClientCaps : public HttpClientFixture, public testing::WithParamInterface<CapCase> {};
+
+TEST_P(HttpClientCaps, ABodyInMemoryStopsAtItsCapAndAnErrorsBodyIsDropped) {
+    server.answer({respond(GetParam().status, QByteArray(GetParam().bodyBytes, 'x'))});
+
+    const auto result = get(server.url("/big"));
+
+    if (!GetParam().failure) {
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->body.size(), GetParam().bodyBytes);
+        return;
+    }
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), GetParam().failure);
+    EXPECT_EQ(server.requests().size(), 1) << "a body over its cap is not fetched again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpClientCaps,
+                         testing::Values(CapCase{"AtTheCap", 200, HttpExchange::maxBodyBytes, std::nullopt},
+                                         CapCase{"OverTheCap", 200, HttpExchange::maxBodyBytes + 1,
+                                                 QStringLiteral("the answer is larger than 16777216 bytes")},
+                                         CapCase{"ErrorOverTheCap", 404, HttpExchange::maxBodyBytes + 1,
+                                                 QStringLiteral("HTTP 404 Not Found")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- retries
 

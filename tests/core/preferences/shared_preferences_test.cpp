@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 using namespace zelno;
@@ -64,6 +65,18 @@ TEST_F(SharedPreferencesTest, TheLogDoesNotQuoteAnUnreadableFile) {
 
     EXPECT_TRUE(logs->everything().contains(QStringLiteral("unreadable preference file: invalid JSON at byte")));
     EXPECT_FALSE(logs->everything().contains(QStringLiteral("hunter2")));
+}
+
+TEST_F(SharedPreferencesTest, AFileOverItsCapIsSetAsideUnread) {
+    // Valid JSON, only larger than 4 MiB.
+    const QByteArray bytes = R"({"locale":")" + QByteArray(4 * 1024 * 1024, 'a') + R"("})";
+    writeStoreFile(bytes);
+
+    open();
+
+    EXPECT_TRUE(logs->everything().contains(QStringLiteral("unreadable preference file: larger than 4194304 bytes")));
+    EXPECT_EQ(QFileInfo(storePath() + QStringLiteral(".bad")).size(), bytes.size());
+    EXPECT_EQ(container->read(Preferences::introCompleted), false);
 }
 
 TEST_F(SharedPreferencesTest, FlushWaitsForEveryEarlierWrite) {

@@ -125,6 +125,19 @@ TEST_F(ProfileDownloadTest, ExpandedContentLargerThanTheLimitIsRefused) {
     EXPECT_THROW(runTask(parser.expandRemoteLinesInParallel(CancelToken(), path), 30s), std::runtime_error);
 }
 
+TEST_F(ProfileDownloadTest, FetchingStopsOnceTheLinesTogetherPassTheLimitAndLeavesNoLineFile) {
+    const QByteArray half(ProfileParser::maxContentBytes / 2 + 1, 'c');
+    server.answer({Answer{200, {}, half}});
+    QByteArray content;
+    for (int i = 0; i < 20; ++i)
+        content += link("/line") + QByteArray::number(i) + "\n";
+    writeFile(content);
+    EXPECT_THROW(runTask(parser.expandRemoteLinesInParallel(CancelToken(), path), 60s), std::runtime_error);
+    // The lines under way when the second body arrived, and the one the first freed a worker for.
+    EXPECT_LE(server.requests().size(), ProfileParser::expansionWorkers + 1);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("id.op.tmp.json")});
+}
+
 TEST_F(ProfileDownloadTest, CancellingTheDownloadIsTheUsersCancel) {
     server.answer({Answer{.kind = Answer::Kind::silent}});
     CancelToken token;

@@ -4,13 +4,14 @@
 #include "core/links/uri_reference.h"
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
-#include "core/utils/save_file_atomically.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/validators.h"
 #include "features/profile/data/profile_data_mapper.h"
 #include "features/profile/model/profile_json.h"
 #include "features/profile/model/whole_number.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
@@ -300,28 +301,59 @@ LinkScan scanLinks(const QString& path) {
     return scan;
 }
 
-// Writes the lines trimmed, each followed link line replaced by its text, over the file.
-void rewriteLines(const QString& path, const std::vector<LinkLine>& links,
-                  const std::vector<std::optional<QString>>& texts) {
-    QByteArray output;
+// What became of a link line: left as it is (not reached before a cancel), failed (an empty line), or fetched into
+// the line's own file beside the content.
+enum class LineOutcome { kept, failed, fetched };
+
+QString lineFile(const QString& path, qsizetype index) {
+    return path + u'.' + QString::number(index);
+}
+
+QByteArray trimmedLine(const QByteArray& line) {
+    return QString::fromUtf8(line).trimmed().toUtf8();
+}
+
+// The trimmed text of a fetched line; the empty text when it cannot be read.
+QByteArray fetchedText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? trimmedLine(file.readAll()) : QByteArray();
+}
+
+std::runtime_error tooLargeError() {
+    return std::runtime_error("the subscription is larger than " + std::to_string(ProfileParser::maxContentBytes) +
+                              " bytes");
+}
+
+// Writes the lines trimmed, each fetched link line replaced by its text, over the file. Streamed, so only one line is
+// held at a time, and stopped at the content's cap.
+void rewriteLines(const QString& path, const std::vector<LinkLine>& links, const std::vector<LineOutcome>& outcomes) {
+    // A subscription often carries access tokens.
+    AtomicFile output(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qint64 written = 0;
+    const auto put = [&](const QByteArray& bytes) {
+        written += bytes.size();
+        if (written > ProfileParser::maxContentBytes)
+            throw tooLargeError();
+        if (!output.write(bytes))
+            throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
+    };
     std::size_t next = 0;
     forEachLine(path, [&](qsizetype index, const QByteArray& line) {
         if (index > 0)
-            output += '\n';
-        if (next < links.size() && links[next].index == index) {
-            const auto& text = texts[next++];
-            output += (text ? *text : QString::fromUtf8(line).trimmed()).toUtf8();
-        } else {
-            output += QString::fromUtf8(line).trimmed().toUtf8();
+            put(QByteArrayLiteral("\n"));
+        if (next >= links.size() || links[next].index != index)
+            return put(trimmedLine(line));
+        switch (outcomes[next++]) {
+        case LineOutcome::kept:
+            return put(trimmedLine(line));
+        case LineOutcome::failed:
+            return;
+        case LineOutcome::fetched:
+            return put(fetchedText(lineFile(path, index)));
         }
-        if (output.size() > ProfileParser::maxContentBytes)
-            throw std::runtime_error("the subscription is larger than " +
-                                     std::to_string(ProfileParser::maxContentBytes) + " bytes");
     });
-    // A subscription often carries access tokens.
-    const auto written = saveFileAtomically(path, output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!written)
-        throw std::runtime_error("cannot write the profile content: " + written.error().toStdString());
+    if (!output.commit())
+        throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
 }
 
 struct Expansion {
@@ -330,37 +362,34 @@ struct Expansion {
     std::optional<QString> userAgent;
     QString path;
     std::vector<LinkLine> links;
-    std::vector<std::optional<QString>> texts;
+    std::vector<LineOutcome> outcomes;
     std::size_t next = 0;
+    // Bytes of the lines fetched so far: past the content's cap, nothing more is fetched.
+    qint64 fetchedBytes = 0;
+
+    bool tooLarge() const { return fetchedBytes > ProfileParser::maxContentBytes; }
+    // The lines' files are removed however the expansion ends.
+    ~Expansion() {
+        for (const LinkLine& line : links)
+            QFile::remove(lineFile(path, line.index));
+    }
 };
 
-// The trimmed text of a downloaded line, the file removed; the empty text when it cannot be read.
-QString takeLineText(const QString& path) {
-    QFile file(path);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll()).trimmed();
-    file.close();
-    QFile::remove(path);
-    return text;
-}
-
 QCoro::Task<> expansionWorker(std::shared_ptr<Expansion> state) {
-    while (!state->token.isCancelled() && state->next < state->links.size()) {
+    while (!state->token.isCancelled() && !state->tooLarge() && state->next < state->links.size()) {
         const std::size_t slot = state->next++;
         const LinkLine& line = state->links[slot];
-        const QString linePath = state->path + u'.' + QString::number(line.index);
+        const QString linePath = lineFile(state->path, line.index);
         const auto result = co_await state->client->download(line.url, linePath, state->token, state->userAgent,
                                                              ProfileParser::maxContentBytes);
         if (!result) {
-            QFile::remove(linePath);
             if (result.error().kind() == HttpClientErrorKind::cancel)
                 co_return;
-            state->texts[slot] = QString();
+            state->outcomes[slot] = LineOutcome::failed;
             continue;
         }
-        std::function<QString()> take = [linePath] { return takeLineText(linePath); };
-        state->texts[slot] = co_await onIoThread(std::move(take));
+        state->outcomes[slot] = LineOutcome::fetched;
+        state->fetchedBytes += QFileInfo(linePath).size();
     }
 }
 
@@ -514,18 +543,21 @@ QCoro::Task<void> ProfileParser::expandRemoteLinesInParallel(CancelToken cancelT
     state->userAgent = downloadUserAgent();
     state->path = path;
     state->links = std::move(found.links);
-    state->texts.resize(state->links.size());
+    state->outcomes.resize(state->links.size(), LineOutcome::kept);
     std::vector<QCoro::Task<>> workers;
     for (int i = 0; i < expansionWorkers; ++i)
         workers.push_back(expansionWorker(state));
     for (auto& worker : workers)
         co_await std::move(worker);
-    const bool anyText =
-        found.otherLines > 0 || std::ranges::any_of(state->texts, [](const auto& text) { return text.has_value(); });
+    if (state->tooLarge())
+        throw tooLargeError();
+    const bool anyText = found.otherLines > 0 || std::ranges::any_of(state->outcomes, [](LineOutcome outcome) {
+                             return outcome != LineOutcome::kept;
+                         });
     if (!anyText)
         co_return;
     std::function<bool()> rewrite = [state] {
-        rewriteLines(state->path, state->links, state->texts);
+        rewriteLines(state->path, state->links, state->outcomes);
         return true;
     };
     co_await onIoThread(std::move(rewrite));
