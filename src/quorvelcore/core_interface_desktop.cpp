@@ -2,6 +2,7 @@
 
 #include "quorvelcore/core_message_text.h"
 #include "quorvelcore/hello_client.h"
+#include "quorvelcore/loopback_listener.h"
 #include "quorvelcore/quorvel_core_native_library.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <unistd.h>
 
 namespace zelno {
 
@@ -77,6 +79,13 @@ QCoro::Task<QString> CoreInterfaceDesktop::setup(AppDirectoriesRecord directorie
 
 QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directories, bool debug) {
     const QString address = QStringLiteral("127.0.0.1:") + QString::number(m_port);
+#ifdef Q_OS_LINUX
+    // A core served by another user would receive this user's configurations and carry their traffic: it is never
+    // talked to.
+    if (const auto owner = loopbackListenerOwner(quint16(m_port)); owner && *owner != ::geteuid())
+        co_return QStringLiteral("the core's port ") + QString::number(m_port) +
+            QStringLiteral(" is taken by a program of another user");
+#endif
     HelloClient probe(openChannel(address));
     // Whatever went wrong, no core answers: set one up.
     auto asking = probe.answers(helloRequest());

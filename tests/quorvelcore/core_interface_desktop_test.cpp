@@ -1,15 +1,18 @@
-#include "core_service_fixture.h"
 #include "core/model/grpc_error.h"
+#include "core_service_fixture.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/hello_client.h"
+#include "quorvelcore/loopback_listener.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
+#include <unistd.h>
 
 namespace zelno::test {
 namespace {
@@ -83,6 +86,81 @@ TEST_F(CoreSetUpTest, StandaloneCoreAlreadyServingIsUsedWithoutCallingSetup) {
     dropService();
     standin.terminate();
     EXPECT_TRUE(standin.waitForFinished(5000));
+}
+
+TEST(LoopbackListenerTest, FindsTheOwnerOfWhatListensForLoopbackConnectionsOnThePort) {
+    // Port 17078 is 42B6; 127.0.0.1 is 0100007F in a little-endian table.
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        GTEST_SKIP() << "the tables below are in little-endian order";
+    const QByteArray header =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+        "inode\n";
+    const auto row = [](const char* local, const char* state, const char* uid) {
+        return QByteArray("   0: ") + local + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " +
+               uid + "        0 5501 1 0000000000000000 100 0 0 10 0\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray table;
+        bool ipv6;
+        std::optional<uint> owner;
+    };
+    const std::vector<Case> cases{
+        {"Loopback", header + row("0100007F:42B6", "0A", "65534"), false, 65534},
+        {"AnyAddress", header + row("00000000:42B6", "0A", "1000"), false, 1000},
+        {"OtherPort", header + row("0100007F:42B7", "0A", "65534"), false, std::nullopt},
+        {"OtherAddress", header + row("0101A8C0:42B6", "0A", "65534"), false, std::nullopt},
+        {"ConnectedNotListening", header + row("0100007F:42B6", "01", "65534"), false, std::nullopt},
+        {"SecondRow", header + row("0100007F:0016", "0A", "0") + row("0100007F:42B6", "0A", "33"), false, 33},
+        {"Ipv6Any", header + row("00000000000000000000000000000000:42B6", "0A", "7"), true, 7},
+        {"Ipv6MappedLoopback", header + row("0000000000000000FFFF00000100007F:42B6", "0A", "8"), true, 8},
+        {"Ipv6Loopback", header + row("00000000000000000000000001000000:42B6", "0A", "9"), true, std::nullopt},
+        {"Empty", QByteArray(), false, std::nullopt},
+    };
+    for (const auto& [name, table, ipv6, owner] : cases)
+        EXPECT_EQ(loopbackListenerOwnerIn(table, 17078, ipv6), owner) << name;
+}
+
+TEST(LoopbackListenerTest, OurOwnListenerIsOurs) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    EXPECT_EQ(loopbackListenerOwner(listener.serverPort()), ::geteuid());
+}
+
+// A core another user serves on the port before the app starts is never talked to: nothing it could learn or do
+// reaches it, and the user is told why the core is missing.
+TEST_F(CoreSetUpTest, ACoreOfAnotherUserOnThePortIsRefusedWithTheReason) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user takes the superuser";
+    QProcess foreign;
+    foreign.setChildProcessModifier([] {
+        // nobody
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    });
+    foreign.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
+                  {QStringLiteral("127.0.0.1:0")});
+    ASSERT_TRUE(foreign.waitForStarted(5000));
+    ASSERT_TRUE(foreign.waitForReadyRead(5000)) << foreign.readAllStandardError().toStdString();
+    const auto line = QString::fromUtf8(foreign.readLine()).trimmed();
+    const auto address = QRegularExpression(QStringLiteral(R"((127\.0\.0\.1:\d+)$)")).match(line).captured(1);
+    ASSERT_FALSE(address.isEmpty()) << line.toStdString();
+    port = portOf(address.toStdString());
+    ASSERT_EQ(loopbackListenerOwner(quint16(port)), 65534u);
+    makeService();
+
+    runTask(service->init());
+
+    const QString reason = QStringLiteral("the core's port ") + QString::number(port) +
+                           QStringLiteral(" is taken by a program of another user");
+    EXPECT_FALSE(service->coreInterface().isInitialized());
+    EXPECT_EQ(printer->find(LoggerLevel::Error, reason).size(), 1u);
+    EXPECT_EQ(toast->shown, QStringList{reason});
+    EXPECT_TRUE(printer->find(LoggerLevel::Info, QStringLiteral("core is already started!")).empty());
+
+    dropService();
+    foreign.terminate();
+    EXPECT_TRUE(foreign.waitForFinished(5000));
 }
 
 // The library stays loaded and its core keeps serving for the rest of the process, so one test walks through the
