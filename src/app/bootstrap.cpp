@@ -4,14 +4,17 @@
 #include "app/step_runner.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
+#include "core/db/db_provider.h"
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger_controller.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
+#include "core/utils/detach.h"
 #include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/common/notifier/dialog_notifier.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/data/log_repository.h"
 #include "features/profile/data/profile_data_providers.h"
@@ -62,6 +65,21 @@ QCoro::Task<std::optional<typename P::Value::value_type>> toleratedProvider(QStr
         return container.settled(provider, limit);
     };
     co_return co_await StepRunner::safeInitSettled(std::move(name), std::move(operation));
+}
+
+// A damaged database was set aside when it opened: the user learns what happened and where the old file is.
+QCoro::Task<> tellOfASetAsideDatabase(ProviderContainer* scope) {
+    const auto db = scope->read(dbProvider);
+    auto asking = db->run([](DbSession& session) { return session.setAsideFile(); });
+    const QString aside = co_await std::move(asking);
+    if (aside.isEmpty())
+        co_return;
+    Logger::bootstrap().warning(QStringLiteral("the damaged database was moved to [") + aside + u']');
+    const auto translations = co_await scope->future(translationsProvider);
+    QString title = translations->text(QStringLiteral("errors.database.damaged.title"));
+    QString message =
+        translations->text(QStringLiteral("errors.database.damaged.message"), {{QStringLiteral("path"), aside}});
+    co_await scope->notifier(dialogNotifierProvider).showOk(std::move(title), std::move(message));
 }
 
 QString enabledText(bool enabled) {
@@ -147,6 +165,8 @@ QCoro::Task<> Bootstrap::lazyBootstrap() {
                                                   std::vector<ProviderObserver*>{&m_observer});
     m_binding.runApp(*m_scope);
     m_binding.releaseFirstFrame();
+    detach(tellOfASetAsideDatabase(m_scope.get()), QStringLiteral("telling of the damaged database"),
+           Logger::bootstrap());
 }
 
 QCoro::Task<> Bootstrap::applySilentStart() {

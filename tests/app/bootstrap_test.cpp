@@ -122,6 +122,28 @@ TEST_F(BootstrapTest, AFreshStartRunsEveryStepInOrderAndShowsTheApp) {
                     .contains(QStringLiteral("I Quorvel-core setup done")));
 }
 
+TEST_F(BootstrapTest, ADamagedDatabaseIsSetAsideAndTheUserIsToldWhereItIs) {
+    ASSERT_TRUE(QDir().mkpath(dataDir()));
+    QFile garbage(dataFile(QStringLiteral("db.sqlite")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'z'));
+    garbage.close();
+
+    ASSERT_TRUE(start());
+
+    ASSERT_TRUE(waitUntil([this] { return !binding.dialogHost->dialogs.empty(); }));
+    const QStringList aside = QDir(dataDir()).entryList({QStringLiteral("db.sqlite.bad-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(describeRequest(binding.dialogHost->dialogs[0]),
+              QStringLiteral("ok: Profiles could not be read | The profile database was damaged and could not be "
+                             "opened. It was moved to \"") +
+                  dataFile(aside.front()) + QStringLiteral("\", and the app started with an empty one."));
+    QFile kept(dataFile(aside.front()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(4096, 'z'));
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("db.sqlite"))).isFile());
+}
+
 TEST_F(BootstrapTest, TheLogFileStartsAtTheLogsRepositoryAndHoldsNoDebugLineAfterTheLoggerController) {
     QDir().mkpath(dataDir());
     QFile previous(dataFile(QStringLiteral("app.log")));

@@ -2,11 +2,17 @@
 
 #include "fakes/fake_secret_store.h"
 #include "fakes/fake_url_launcher.h"
+#include "features/common/data/dialog_host.h"
 #include "quorvelcore/quorvel_core_service.h"
 
 #include <QTcpServer>
 
 namespace zelno::test {
+
+void FakeBinding::runApp(ProviderContainer& scope) {
+    appScope = &scope;
+    scope.read(rootNavKeyProvider)->attach(dialogHost);
+}
 
 std::vector<Override> FakeBinding::platformOverrides() {
     std::vector<Override> overrides{

@@ -3,6 +3,7 @@
 #include "core/db/db_error.h"
 #include "core/db/db_migrator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <mutex>
@@ -84,14 +85,52 @@ void DbConnection::open() {
     static std::once_flag temporaryDirectorySet;
     std::call_once(temporaryDirectorySet,
                    [] { sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::tempPath().toUtf8().constData()); });
+    try {
+        openFile();
+    } catch (const DbError& error) {
+        if (!isDamage(error))
+            throw;
+        // A damaged file would stop every start: it is kept aside for the user, and the app starts with an empty one.
+        close();
+        m_setAsideFile = setAside();
+        openFile();
+    }
+    // Subscription links carry access tokens; SQLite gives its journal files the same mode.
+    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void DbConnection::openFile() {
     const int code = sqlite3_open_v2(m_filePath.toUtf8().constData(), &m_db,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK)
         throw sqliteError(m_db, code);
     sqlite3_extended_result_codes(m_db, 1);
+    // Reads every page once, so a cut-off or overwritten file shows here and not in the middle of the run.
+    const auto check = query(QStringLiteral("PRAGMA quick_check"));
+    if (check.size() != 1 || check.front().values().front() != SqlValue(QStringLiteral("ok")))
+        throw DbError(DbError::Kind::sqlite, QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT);
     DbMigrator(*this).migrate();
-    // Subscription links carry access tokens; SQLite gives its journal files the same mode.
-    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool DbConnection::isDamage(const DbError& error) {
+    const int primary = error.sqliteCode() & 0xff;
+    return (error.kind() == DbError::Kind::sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) ||
+           error.kind() == DbError::Kind::unknownVersion;
+}
+
+QString DbConnection::setAside() {
+    const QString suffix =
+        QStringLiteral(".bad-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = m_filePath + suffix;
+    if (!QFile::rename(m_filePath, aside))
+        throw DbError(DbError::Kind::badState, QStringLiteral("cannot move the damaged database aside"));
+    // Its journal belongs to it and must not be replayed into the new file.
+    for (const auto* journal : {"-journal", "-wal", "-shm"}) {
+        const QString path = m_filePath + QLatin1String(journal);
+        if (QFile::exists(path))
+            QFile::rename(path, aside + QLatin1String(journal));
+    }
+    return aside;
 }
 
 void DbConnection::close() noexcept {

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace zelno {
 
+class DbError;
+
 class DbConnection final {
 public:
     explicit DbConnection(QString filePath);
@@ -26,6 +28,8 @@ public:
     // Opens the file and brings its schema to the current version, once. A failure is kept: every later call
     // throws it again, for as long as the connection lives.
     void ensureOpen();
+    // Where a damaged file was moved when the connection opened, so the user can be told; empty when it was sound.
+    const QString& setAsideFile() const { return m_setAsideFile; }
 
     // One statement with its bound values; throws DbError.
     std::vector<SqlRow> query(const QString& sql, const std::vector<SqlValue>& args = {});
@@ -45,6 +49,11 @@ public:
 
 private:
     void open();
+    void openFile();
+    // A file SQLite cannot read as a database, or one with a version no app ever wrote.
+    static bool isDamage(const DbError& error);
+    // Moves the file and its journals to "<file>.bad-<local time>"; the new name.
+    QString setAside();
     void close() noexcept;
     sqlite3_stmt* prepared(const QString& sql);
     std::vector<SqlRow> run(const QString& sql, const std::vector<SqlValue>& args, bool collectRows);
@@ -53,6 +62,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_ready = false;
     std::exception_ptr m_openFailure;
+    QString m_setAsideFile;
     QHash<QString, sqlite3_stmt*> m_statements;
     QSet<QString> m_writtenTables;
 };

@@ -12,9 +12,11 @@ public:
     enum class Kind {
         sqlite,          // SQLite refused a statement; `sqliteCode` holds its extended result code
         invalidData,     // a companion failed validation before any SQL was written
-        invalidArgument, // a value that cannot be stored, or a stored version no migration starts from
+        invalidArgument, // a value that cannot be stored
+        unknownVersion,  // a stored version no migration starts from
         unreadableRow,   // a stored value that does not map to the row type
         badState,        // a single-row read met several rows, or the database is gone
+        newerSchema,     // the file was written by a newer version of the app; it is left as it is
     };
 
     DbError(Kind kind, const QString& message, int sqliteCode = 0);

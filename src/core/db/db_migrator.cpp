@@ -27,6 +27,11 @@ DbMigrator::DbMigrator(DbConnection& connection)
 
 void DbMigrator::migrate() {
     const int stored = userVersion();
+    if (stored > DbSchema::version)
+        throw DbError(DbError::Kind::newerSchema,
+                      QStringLiteral("the database has schema version %1, newer than the %2 this version knows")
+                          .arg(stored)
+                          .arg(DbSchema::version));
     if (stored == 0) {
         inTransaction([this] {
             m_connection.execute(DbSchema::profileEntries().createStatement());
@@ -37,7 +42,7 @@ void DbMigrator::migrate() {
     }
     for (int from = stored; from < DbSchema::version; ++from) {
         if (from < 1)
-            throw DbError(DbError::Kind::invalidArgument, QStringLiteral("Unknown migration from %1").arg(from));
+            throw DbError(DbError::Kind::unknownVersion, QStringLiteral("Unknown migration from %1").arg(from));
         if (from == 1) {
             addType();
             continue;

@@ -41,6 +41,8 @@ public:
     std::vector<SqlRow> customSelect(const SqlExpr& query);
     // Any statement of our own making; watchers of `writtenTables` re-run after it commits.
     void customStatement(const SqlExpr& statement, const QStringList& writtenTables = {});
+    // Where a damaged file was moved when the database opened; empty when it was sound.
+    QString setAsideFile() const { return m_connection.setAsideFile(); }
 
     // Runs `body` in a transaction: committed when it returns, rolled back when it throws (the error goes on to
     // the caller). Inside another transaction it simply joins it.

@@ -4,7 +4,10 @@
 #include "stored_profiles.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -161,7 +164,7 @@ TEST(DbMigration, FailedStepLeavesTheFileAtItsVersionAndTheNextOpenMigrates) {
     EXPECT_EQ(file.userVersion(), 6);
 }
 
-TEST(DbMigration, NewerFileIsUsedAsItIs) {
+TEST(DbMigration, NewerFileIsRefusedAndNeverWritten) {
     QTemporaryDir directory;
     const QString path = Db::filePathIn(directory.path());
     const test::SqliteFile file(path);
@@ -172,25 +175,79 @@ TEST(DbMigration, NewerFileIsUsedAsItIs) {
               version(7));
     const QStringList before = file.schema();
     Db db(path);
-    EXPECT_EQ(test::storedProfiles(db).size(), 2u);
-    EXPECT_EQ(file.userVersion(), 7);
-    EXPECT_EQ(file.schema(), before);
-}
-
-TEST(DbMigration, NegativeVersionFailsEveryStatement) {
-    QTemporaryDir directory;
-    const QString path = Db::filePathIn(directory.path());
-    test::SqliteFile(path).exec(profileV2 + version(-1));
-    Db db(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             test::storedProfiles(db);
             ADD_FAILURE() << "opened";
         } catch (const DbError& error) {
-            EXPECT_EQ(error.kind(), DbError::Kind::invalidArgument);
-            EXPECT_EQ(error.message(), QStringLiteral("Unknown migration from -1"));
+            EXPECT_EQ(error.kind(), DbError::Kind::newerSchema);
+            EXPECT_EQ(error.message(), QStringLiteral("the database has schema version 7, newer than the 6 this "
+                                                      "version knows"));
         }
     }
+    EXPECT_EQ(file.userVersion(), 7);
+    EXPECT_EQ(file.schema(), before);
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("db.sqlite")});
+}
+
+struct DamagedCase {
+    const char* name;
+    // Turns a sound file of two profiles into the damaged one.
+    std::function<void(const QString& path)> damage;
+};
+
+class DamagedDatabase : public testing::TestWithParam<DamagedCase> {};
+
+// A file no start could open would stop every start: it is moved aside whole and the app goes on with an empty one.
+TEST_P(DamagedDatabase, IsSetAsideAndAnEmptyOneIsStarted) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    test::SqliteFile(path).exec(profileV5 + version(5));
+    {
+        Db sound(path);
+        ASSERT_EQ(test::storedProfiles(sound).size(), 2u);
+    }
+    GetParam().damage(path);
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray bytes = damaged.readAll();
+    damaged.close();
+
+    Db db(path);
+    EXPECT_TRUE(test::storedProfiles(db).empty());
+    const QString aside = test::runTask(db.run([](DbSession& session) { return session.setAsideFile(); }));
+    EXPECT_TRUE(aside.startsWith(path + QStringLiteral(".bad-"))) << aside.toStdString();
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    EXPECT_EQ(test::SqliteFile(path).userVersion(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDatabase,
+                         testing::Values(DamagedCase{"Garbage",
+                                                     [](const QString& path) {
+                                                         QFile file(path);
+                                                         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                                         file.write(QByteArray(8192, '\x5a'));
+                                                     }},
+                                         DamagedCase{"Truncated",
+                                                     [](const QString& path) {
+                                                         QFile file(path);
+                                                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                                         ASSERT_TRUE(file.resize(file.size() / 2));
+                                                     }},
+                                         DamagedCase{
+                                             "NegativeVersion",
+                                             [](const QString& path) { test::SqliteFile(path).exec(version(-1)); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DbMigration, ASoundFileIsNotSetAside) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    Db db(path);
+    EXPECT_TRUE(test::storedProfiles(db).empty());
+    EXPECT_EQ(test::runTask(db.run([](DbSession& session) { return session.setAsideFile(); })), QString());
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("db.sqlite")});
 }
 
 } // namespace

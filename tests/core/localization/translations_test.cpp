@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 489u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 432},
-                                          {TextKind::parameterised, 13},
+    EXPECT_EQ(textKeyTable().size(), 491u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 433},
+                                          {TextKind::parameterised, 14},
                                           {TextKind::plural, 2},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
@@ -80,11 +80,11 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 24}}));
+                                            {u"errors"_s, 26}}));
     EXPECT_EQ(settings, 250);
     EXPECT_EQ(routing, 111);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 489);
+    EXPECT_EQ(catalogue->entryCount(), 491);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

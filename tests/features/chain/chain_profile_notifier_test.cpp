@@ -44,6 +44,7 @@ protected:
         runTask(container.future(appDirectoriesProvider));
         runTask(container.future(sharedPreferencesProvider));
         runTask(container.future(appInfoProvider));
+        runTask(container.future(profileRepositoryProvider));
     }
 
     void storeProfiles(const std::vector<StoredProfile>& profiles) {

@@ -1,3 +1,4 @@
+#include "core/db/db_provider.h"
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/translations.h"
 #include "core/model/error_presenter.h"
@@ -83,6 +84,55 @@ TEST_F(ProfileRepositoryTest, AnAddStoresTheActiveProfileAndTheCoresConfiguratio
     const auto full = runTask(repository->generateConfig(profile.id()));
     ASSERT_TRUE(full) << textOf(full.error()).toStdString();
     EXPECT_TRUE(full->contains(QStringLiteral("\"inbounds\"")));
+}
+
+TEST_F(ProfileRepositoryTest, AStartRemovesTheLeftoversOfOperationsCutOffAndNoOtherFile) {
+    serveSubscription();
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+    const QString id = only().id();
+    const QString orphan = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QStringList leftovers{
+        orphan + QStringLiteral(".json"),
+        orphan + QStringLiteral(".5f3a9c.tmp.json"),
+        orphan + QStringLiteral(".5f3a9c.tmp.json.2"),
+        id + QStringLiteral(".json.9e1d2f7a.part"),
+        id + QStringLiteral(".json.partial-4242"),
+    };
+    const QStringList others{QStringLiteral("mine.json"), QStringLiteral("notes.txt"),
+                             orphan.toUpper() + QStringLiteral(".json")};
+    for (const QString& name : leftovers + others) {
+        QFile file(QDir(configsDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+
+    ASSERT_TRUE(runTask(repository->init()));
+    QStringList kept = others;
+    kept << id + QStringLiteral(".json");
+    kept.sort();
+    EXPECT_EQ(configFiles(), kept);
+    EXPECT_TRUE(configText(id).contains(QStringLiteral("two.example")));
+}
+
+TEST_F(ProfileRepositoryTest, ARowThatCannotBeReadIsLeftOutWithALogLine) {
+    serveSubscription("Broken");
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/broken"))));
+    const QString broken = only().id();
+    serveSubscription("Fine");
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/fine"))));
+    const auto db = container->read(dbProvider);
+    // The broken row is made the active one, so both the list and the active profile meet it.
+    runTask(db->transaction([broken](DbSession& session) {
+        session.customStatement(
+            SqlExpr::raw(QStringLiteral("UPDATE profile_entries SET active = (id = ?), user_override = "
+                                        "CASE WHEN id = ? THEN '{not json' ELSE user_override END"),
+                         {broken, broken}),
+            {QStringLiteral("profile_entries")});
+    }));
+
+    EXPECT_EQ(only().name(), QStringLiteral("Fine"));
+    EXPECT_EQ(runTask(firstOf(repository->watchActive())), std::nullopt);
+    EXPECT_FALSE(logs->lines().filter(QStringLiteral("skipping the unreadable profile [") + broken + u']').isEmpty());
 }
 
 TEST_F(ProfileRepositoryTest, ALinkThatAStoredLinkContainsUpdatesThatProfileFromItsOwnLink) {

@@ -22,6 +22,7 @@ const QString kFirstRemaining = QStringLiteral("SELECT id FROM profile_entries W
 const QString kActivate = QStringLiteral("UPDATE profile_entries SET active = 1 WHERE id = ?");
 const QString kSelectActive = QStringLiteral("SELECT * FROM profile_entries WHERE active = 1 LIMIT 1");
 const QString kCount = QStringLiteral("SELECT COUNT(id) FROM profile_entries");
+const QString kSelectIds = QStringLiteral("SELECT id FROM profile_entries");
 // ?1 is "now". Date-times are stored as ISO-8601 text with their offset, so they are compared as Julian days.
 // Integer division: a zero total or a missing figure gives NULL, which counts as usable.
 const QString kSelectAllOrdered =
@@ -106,6 +107,18 @@ QCoro::Task<std::optional<ProfileEntry>> ProfileDao::getByName(QString name) {
 
 QCoro::Task<std::optional<ProfileEntry>> ProfileDao::getByUrl(QString url) {
     auto query = [url](DbSession& session) { return firstRow(session, kSelectByUrl, {url}); };
+    co_return co_await m_db->run(std::move(query));
+}
+
+QCoro::Task<QSet<QString>> ProfileDao::ids() {
+    auto query = [](DbSession& session) {
+        QSet<QString> ids;
+        for (const SqlRow& row : session.customSelect(SqlExpr::raw(kSelectIds))) {
+            if (const QString* id = row.values().front().text())
+                ids.insert(*id);
+        }
+        return ids;
+    };
     co_return co_await m_db->run(std::move(query));
 }
 

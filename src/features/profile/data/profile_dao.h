@@ -8,6 +8,7 @@
 #include "features/profile/model/sort_mode.h"
 #include "state/stream.h"
 
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -32,6 +33,8 @@ public:
     QCoro::Task<std::optional<ProfileEntry>> getByName(QString name);
     // The first row whose link contains `url` literally (the link is bound, never a pattern).
     QCoro::Task<std::optional<ProfileEntry>> getByUrl(QString url);
+    // The id of every row.
+    QCoro::Task<QSet<QString>> ids();
     // With `wasActive`, the first remaining row in table order becomes active.
     QCoro::Task<void> deleteById(QString id, bool wasActive);
 

@@ -1,5 +1,6 @@
 #include "features/profile/data/profile_repository_impl.h"
 
+#include "core/model/error_text.h"
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
 #include "core/utils/save_file_atomically.h"
@@ -71,6 +72,18 @@ std::optional<ProfileEntity> entityOf(const std::optional<ProfileEntry>& entry) 
     return ProfileDataMapper::toEntity(*entry);
 }
 
+// A row that cannot be read (a damaged user override, a remote row without its link) is left out of what is watched,
+// with a log line, instead of failing the list, the active profile and so every start.
+std::optional<ProfileEntity> readableEntity(const ProfileEntry& entry, const Logger& logger) {
+    try {
+        return ProfileDataMapper::toEntity(entry);
+    } catch (...) {
+        logger.warning(QStringLiteral("skipping the unreadable profile [") + entry.id + u']',
+                       errorText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDao> profileDataSource,
@@ -85,18 +98,28 @@ ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDao> profile
     , m_profileParser(std::move(profileParser)) {}
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::init() {
+    const auto self = shared_from_this();
     const QString directory = m_profilePathResolver.directory();
+    const auto dao = m_profileDataSource;
     try {
         if (!QDir().mkpath(directory))
             throw std::runtime_error("cannot create the directory " + directory.toStdString());
         // Configurations often carry access tokens: the folder and what it holds stay the user's alone, also when
         // an earlier version left them open.
         QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QSet<QString> ids = co_await dao->ids();
         const QDir configs(directory);
         // Matched by hand: a name filter compiles a regular expression, which costs every start half a MiB of code.
-        for (const QString& name : configs.entryList(QDir::Files)) {
-            if (name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        for (const QString& name : configs.entryList(QDir::Files | QDir::Hidden)) {
+            // An operation cut off by a kill leaves its temporary files, and a configuration whose row it never
+            // stored; nothing runs yet that could still need them.
+            const auto id = ProfilePathResolver::configurationId(name);
+            if (ProfilePathResolver::isLeftover(name) || (id && !ids.contains(*id))) {
+                m_logger.info(QStringLiteral("removing the leftover [") + name + u']');
+                QFile::remove(configs.filePath(name));
+            } else if (name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
                 QFile::setPermissions(configs.filePath(name), kUserOnly);
+            }
         }
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());
@@ -116,18 +139,25 @@ TaskEither<std::optional<ProfileEntity>, ProfileFailure> ProfileRepositoryImpl::
 
 Stream<std::expected<std::vector<ProfileEntity>, ProfileFailure>> ProfileRepositoryImpl::watchAll(ProfilesSort sort,
                                                                                                   SortMode sortMode) {
-    const auto entities = m_profileDataSource->watchAll(sort, sortMode).map([](const std::vector<ProfileEntry>& rows) {
-        std::vector<ProfileEntity> profiles;
-        profiles.reserve(rows.size());
-        for (const auto& row : rows)
-            profiles.push_back(ProfileDataMapper::toEntity(row));
-        return profiles;
-    });
+    const Logger logger = m_logger;
+    const auto entities =
+        m_profileDataSource->watchAll(sort, sortMode).map([logger](const std::vector<ProfileEntry>& rows) {
+            std::vector<ProfileEntity> profiles;
+            profiles.reserve(rows.size());
+            for (const auto& row : rows) {
+                if (auto profile = readableEntity(row, logger))
+                    profiles.push_back(std::move(*profile));
+            }
+            return profiles;
+        });
     return handleExceptions(entities, [](std::exception_ptr error) { return unexpectedProfileFailure(error); });
 }
 
 Stream<std::optional<ProfileEntity>> ProfileRepositoryImpl::watchActive() {
-    return m_profileDataSource->watchActiveProfile().map(entityOf);
+    const Logger logger = m_logger;
+    return m_profileDataSource->watchActiveProfile().map([logger](const std::optional<ProfileEntry>& entry) {
+        return entry ? readableEntity(*entry, logger) : std::nullopt;
+    });
 }
 
 Stream<bool> ProfileRepositoryImpl::watchHasAny() {
