@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kLinks = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two");
+const QString kDetailsLinks = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two");
 
 // The details state over the real store and the stand-in core, which generates the full configuration.
 class ProfileDetailsTest : public ConnectionFixture {
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ProfileDetailsTest, LoadsTheProxyOutboundsOfTheGeneratedConfiguration) {
-    const ProfileEntity profile = addProfile(kLinks);
+    const ProfileEntity profile = addProfile(kDetailsLinks);
 
     const ProfileDetailsState state = loaded(profile.id());
 
@@ -69,14 +69,14 @@ TEST_F(ProfileDetailsTest, LoadsTheProxyOutboundsOfTheGeneratedConfiguration) {
 }
 
 TEST_F(ProfileDetailsTest, FallsBackToTheStoredFileWhenTheCoreCannotGenerate) {
-    const ProfileEntity profile = addProfile(kLinks);
+    const ProfileEntity profile = addProfile(kDetailsLinks);
     QFile file(configPath(profile.id()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(kLinks.toUtf8());
+    file.write(kDetailsLinks.toUtf8());
     file.close();
     failNextParse();
 
-    EXPECT_EQ(loaded(profile.id()).configContent, kLinks);
+    EXPECT_EQ(loaded(profile.id()).configContent, kDetailsLinks);
 
     const QStringList lines = linesOf("ProfileDetailsNotifier");
     ASSERT_EQ(lines.size(), 2);
@@ -92,7 +92,7 @@ struct UnknownIdCase {
 class UnknownIdTest : public ProfileDetailsTest, public testing::WithParamInterface<UnknownIdCase> {};
 
 TEST_P(UnknownIdTest, IsNotFoundAndEditsDoNothing) {
-    addProfile(kLinks);
+    addProfile(kDetailsLinks);
 
     const auto value = load(GetParam().id);
 
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownIdTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileDetailsTest, SavesTheEditedContentAndOverride) {
-    const ProfileEntity profile = addProfile(kLinks);
+    const ProfileEntity profile = addProfile(kDetailsLinks);
     const ProfileDetailsState state = loaded(profile.id());
     QString edited = state.configContent;
     edited.replace("one.example", "three.example");
@@ -148,7 +148,7 @@ TEST_F(ProfileDetailsTest, SavesTheEditedContentAndOverride) {
 }
 
 TEST_F(ProfileDetailsTest, FailedSaveShowsTheAlertAndKeepsTheEdits) {
-    const ProfileEntity profile = addProfile(kLinks);
+    const ProfileEntity profile = addProfile(kDetailsLinks);
     loaded(profile.id());
     details(profile.id()).setContent(R"({"outbounds": [],"endpoints":[] })");
     failNextParse();
@@ -167,7 +167,7 @@ TEST_F(ProfileDetailsTest, FailedSaveShowsTheAlertAndKeepsTheEdits) {
 }
 
 TEST_F(ProfileDetailsTest, ASaveRunsAloneAndPutsBackTheRecordItStartedFrom) {
-    const ProfileEntity profile = addProfile(kLinks);
+    const ProfileEntity profile = addProfile(kDetailsLinks);
     loaded(profile.id());
     details(profile.id()).setUserOverride(UserOverride{.name = "Mine"});
     const ProfileDetailsState started = current(profile.id());
