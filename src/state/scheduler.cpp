@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace zelno {
 
@@ -107,9 +110,23 @@ std::size_t VirtualScheduler::pendingCount() const {
 }
 
 void postToUiThread(std::function<void()> action) {
-    // Late callbacks (a gRPC answer during shut-down) have nowhere to go once the application object is gone.
-    if (auto* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+    auto* application = QCoreApplication::instance();
+    if (!application) {
+        // A late callback (a gRPC answer during shut-down) has nowhere to run. What it holds is kept to the end of
+        // the process instead of being released on the caller's thread: there, releasing the last gRPC channel would
+        // free gRPC's shared callback queue from that queue's own thread.
+        static std::mutex keptMutex;
+        static auto* kept = new std::vector<std::function<void()>>();
+        const std::lock_guard lock(keptMutex);
+        kept->push_back(std::move(action));
+        return;
+    }
+    // Qt lets go of its reference to the functor only after posting it, so when the UI thread runs it first, the
+    // functor dies here, on the caller's thread. The action is therefore taken out of it and released where it runs:
+    // what it captured (a gRPC call and its channel) always ends on the UI thread.
+    QMetaObject::invokeMethod(
+        application, [action = std::move(action)]() mutable { std::exchange(action, nullptr)(); },
+        Qt::QueuedConnection);
 }
 
 } // namespace zelno

@@ -133,7 +133,7 @@ inline SleepAwaiter sleepFor(Millis delay) {
     return SleepAwaiter(delay);
 }
 
-// Runs `action` on the UI thread; safe to call from any thread (gRPC and database callbacks).
+// Runs `action` on the UI thread and releases it there; safe to call from any thread (gRPC and database callbacks).
 void postToUiThread(std::function<void()> action);
 
 } // namespace zelno

@@ -52,12 +52,7 @@ using GrpcCallLifetimeTest = CoreServiceFixture;
 
 // Each probe's channel is released with its call. No core, a core that answers late and a core that goes away
 // mid-call, in turn, many times: a call, its context or its channel released on gRPC's own thread would show here.
-// Runs only when ZELNO_GRPC_STRESS is set: a refcount fault left on this path still aborts it about one run in three,
-// and until that is found it would fail unrelated runs of the suite. Run it with the variable set after any change
-// here.
 TEST_F(GrpcCallLifetimeTest, ProbesAgainstMissingLateAndVanishingCoresEndCleanly) {
-    if (!qEnvironmentVariableIsSet("ZELNO_GRPC_STRESS"))
-        GTEST_SKIP() << "set ZELNO_GRPC_STRESS=1 to run the gRPC lifetime stress test";
     startStandin();
     script("SayHello", [](qstandin::Outcome& outcome) {
         outcome.set_times(0);
