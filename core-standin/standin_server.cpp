@@ -1,16 +1,22 @@
 #include "standin_server.h"
 
+#include "loopback_peer.h"
 #include "simulated_engine.h"
 #include "v2ray_engine.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
+#include <grpcpp/server_posix.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +24,8 @@ namespace zelno::standin {
 namespace {
 
 constexpr std::chrono::milliseconds kShutdownGrace{500};
+// How long accepting pauses when the process is out of descriptors, instead of spinning on the waiting connection.
+constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
 std::unique_ptr<Engine> makeEngine(EngineKind kind) {
     if (kind == EngineKind::Simulated) {
@@ -34,6 +42,46 @@ std::optional<unsigned> decimal(std::string_view text, unsigned max) {
         return std::nullopt;
     }
     return value;
+}
+
+// A non-blocking socket listening on a checked loopback address; port 0 picks a free port. No SO_REUSEPORT, so a
+// second server on a taken port fails instead of sharing it.
+int listenOn(const std::string& address) {
+    const auto colon = address.rfind(':');
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
+    if (inet_pton(AF_INET, address.substr(0, colon).c_str(), &socketAddress.sin_addr) != 1) {
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof(socketAddress)) != 0 ||
+        listen(fd, SOMAXCONN) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<sockaddr_in> addressOf(int fd, bool peer) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    const int got = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                         : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (got != 0 || address.sin_family != AF_INET) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+bool fromOwnUser(int connection) {
+    const auto peer = addressOf(connection, true);
+    const auto local = addressOf(connection, false);
+    return peer && local && loopbackPeerOwner(*peer, *local) == geteuid();
 }
 
 } // namespace
@@ -87,25 +135,65 @@ std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(
         return std::unexpected(std::move(*refusal));
     }
     std::unique_ptr<StandinServer> server(new StandinServer(engine));
+    // The server accepts its connections itself: gRPC's own listener would take any user's.
+    server->listener_ = listenOn(address);
+    const auto bound = server->listener_ >= 0 ? addressOf(server->listener_, false) : std::nullopt;
+    if (!bound) {
+        return std::unexpected("cannot listen on " + address);
+    }
     grpc::ServerBuilder builder;
-    // Without this a second server could share the port and the clash would go unnoticed.
-    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
     builder.SetMaxSendMessageSize(kMaxMessageBytes);
-    int port = 0;
-    builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &port);
     builder.RegisterService(&server->coreService_);
     builder.RegisterService(&server->helloService_);
     builder.RegisterService(&server->controlService_);
     server->server_ = builder.BuildAndStart();
-    if (!server->server_ || port == 0) {
-        return std::unexpected("cannot listen on " + address);
+    server->stop_ = eventfd(0, EFD_CLOEXEC);
+    if (!server->server_ || server->stop_ < 0) {
+        return std::unexpected("cannot serve on " + address);
     }
-    server->address_ = address.substr(0, address.rfind(':') + 1) + std::to_string(port);
+    server->address_ = address.substr(0, address.rfind(':') + 1) + std::to_string(ntohs(bound->sin_port));
+    server->acceptor_ = std::thread([raw = server.get()] { raw->acceptConnections(); });
     return server;
 }
 
+void StandinServer::acceptConnections() {
+    for (;;) {
+        pollfd waits[] = {{listener_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (waits[1].revents != 0) {
+            return;
+        }
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                std::this_thread::sleep_for(kAcceptBackoff);
+            }
+            continue;
+        }
+        if (!fromOwnUser(connection)) {
+            close(connection);
+            continue;
+        }
+        const int on = 1;
+        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        grpc::AddInsecureChannelFromFd(server_.get(), connection);
+    }
+}
+
 StandinServer::~StandinServer() {
+    if (acceptor_.joinable()) {
+        const std::uint64_t once = 1;
+        [[maybe_unused]] const auto written = write(stop_, &once, sizeof(once));
+        acceptor_.join();
+    }
+    for (const int fd : {listener_, stop_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
     core_.endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
     if (server_) {
         server_->Shutdown(std::chrono::system_clock::now() + kShutdownGrace);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zelno::standin {
 
@@ -57,6 +58,10 @@ public:
 private:
     explicit StandinServer(EngineKind engine);
 
+    // Hands each connection of this process's own user to gRPC and closes any other user's at once, so another
+    // user's client reaches no method: its calls fail with UNAVAILABLE.
+    void acceptConnections();
+
     ProxyCore core_;
     CallScript script_;
     ReceivedCalls received_;
@@ -65,6 +70,10 @@ private:
     ControlService controlService_;
     std::unique_ptr<grpc::Server> server_;
     std::string address_;
+    int listener_ = -1;
+    // Written once to end the accepting thread.
+    int stop_ = -1;
+    std::thread acceptor_;
 };
 
 } // namespace zelno::standin

@@ -1,5 +1,6 @@
 #include "core/model/grpc_error.h"
 #include "core_service_fixture.h"
+#include "foreign_core.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/hello_client.h"
 #include "quorvelcore/loopback_listener.h"
@@ -133,18 +134,8 @@ TEST_F(CoreSetUpTest, ACoreOfAnotherUserOnThePortIsRefusedWithTheReason) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process as another user takes the superuser";
     QProcess foreign;
-    foreign.setChildProcessModifier([] {
-        // nobody
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-    });
-    foreign.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
-                  {QStringLiteral("127.0.0.1:0")});
-    ASSERT_TRUE(foreign.waitForStarted(5000));
-    ASSERT_TRUE(foreign.waitForReadyRead(5000)) << foreign.readAllStandardError().toStdString();
-    const auto line = QString::fromUtf8(foreign.readLine()).trimmed();
-    const auto address = QRegularExpression(QStringLiteral(R"((127\.0\.0\.1:\d+)$)")).match(line).captured(1);
-    ASSERT_FALSE(address.isEmpty()) << line.toStdString();
+    const auto address = startCoreAsNobody(foreign);
+    ASSERT_FALSE(address.isEmpty()) << foreign.readAllStandardError().toStdString();
     port = portOf(address.toStdString());
     ASSERT_EQ(loopbackListenerOwner(quint16(port)), 65534u);
     makeService();
