@@ -7,7 +7,7 @@
 #include "core/preferences/preferences.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/profile/notifier/active_profile.h"
-#include "features/route_rules/notifier/rule_notifier_stand_in.h"
+#include "features/route_rules/notifier/rule_notifier.h"
 #include "state/scheduler.h"
 
 namespace zelno {
@@ -92,7 +92,7 @@ QCoro::Task<bool> autoSaveRule(ProviderContainer* container, QString orderId) {
     if (!order || !container->read(isRuleEditedProvider(order)))
         co_return true;
     // Listened to while it saves, so the auto-dispose rule notifier stays.
-    const auto keep = container->listen(ruleNotifierProvider(order), [](const bool*, const bool&) {});
+    const auto keep = container->listen(ruleNotifierProvider(order), [](const auto*, const auto&) {});
     auto& rule = container->notifier(ruleNotifierProvider(order));
     co_await rule.save();
     container->read(inAppNotificationControllerProvider)->showSuccessToast(translations->common.msg.autoSave.success());

@@ -4,7 +4,7 @@
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/profile/notifier/active_profile.h"
-#include "features/route_rules/notifier/rule_notifier_stand_in.h"
+#include "features/route_rules/notifier/rule_notifier.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ class RecordingRuleNotifier final : public RuleNotifier {
 public:
     explicit RecordingRuleNotifier(QStringList& saves)
         : m_saves(saves) {}
+    config::Rule build(Ref&) override { return {}; }
     QCoro::Task<> save() override {
         m_saves << QString::number(arg().value_or(-1));
         co_return;

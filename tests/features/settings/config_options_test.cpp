@@ -1,6 +1,6 @@
+#include "features/route_rules/notifier/rules_notifier.h"
 #include "features/settings/data/config_option_repository.h"
 #include "features/settings/data/config_options.h"
-#include "features/settings/data/route_rules_stand_in.h"
 #include "settings_test_support.h"
 #include "singbox/model/route_rule_codec.h"
 
@@ -136,12 +136,12 @@ TEST_F(ConfigOptionsTest, DefaultsAreAmongTheOfferedValuesAndPassTheirChecks) {
 }
 
 TEST_F(ConfigOptionsTest, RecordFollowsTheRoutingRules) {
-    class TwoRules : public standin::RulesNotifier {
+    class TwoRules : public RulesNotifier {
     public:
-        std::optional<config::RouteRule> build(Ref&) override { return std::nullopt; }
-        void set(config::RouteRule rules) { setState(std::move(rules)); }
+        std::vector<config::Rule> build(Ref&) override { return {}; }
+        void set(std::vector<config::Rule> rules) { setState(std::move(rules)); }
     };
-    open({}, {standin::rulesNotifierProvider.overrideWith([] { return std::make_unique<TwoRules>(); })});
+    open({}, {rulesNotifierProvider.overrideWith([] { return std::make_unique<TwoRules>(); })});
     EXPECT_EQ(record().routeRule.json(), Json::object());
     config::RouteRule rules;
     auto* first = rules.add_rules();
@@ -150,7 +150,8 @@ TEST_F(ConfigOptionsTest, RecordFollowsTheRoutingRules) {
     auto* second = rules.add_rules();
     second->set_list_order(1);
     second->set_name("Bypass LAN");
-    static_cast<TwoRules&>(container->notifier(standin::rulesNotifierProvider)).set(rules);
+    static_cast<TwoRules&>(container->notifier(rulesNotifierProvider))
+        .set({rules.rules().begin(), rules.rules().end()});
     EXPECT_EQ(record().routeRule.json(), RouteRuleCodec::toProto3Json(rules));
     EXPECT_EQ(record().routeRule.json()["rules"][1]["name"], "Bypass LAN");
 }

@@ -1,5 +1,9 @@
 #include "features/route_rules/model/rule_enum.h"
 
+#include "config.pb.h"
+#include "core/localization/translations.h"
+#include "core/utils/validators.h"
+
 namespace zelno {
 
 namespace {
@@ -45,6 +49,53 @@ std::optional<RuleEnum> ruleEnumByName(QStringView name) {
 
 QString textOf(RuleEnum field) {
     return QStringLiteral("RuleEnum.") + nameOf(field);
+}
+
+int tagOf(RuleEnum field) {
+    return static_cast<int>(field) + 1;
+}
+
+QString protoNameOf(RuleEnum field) {
+    return QString::fromStdString(config::Rule::descriptor()->FindFieldByNumber(tagOf(field))->name());
+}
+
+QString presentOf(RuleEnum field, const Translations& t) {
+    if (field == RuleEnum::listOrder || field == RuleEnum::enabled)
+        return nameOf(field);
+    // The catalogue keys the domain-suffix title with a trailing "e".
+    const QString key = field == RuleEnum::domainSuffix ? QStringLiteral("domain_suffixe") : protoNameOf(field);
+    return t.pages.settings.routing.routeRule.rule.tileTitle().value(key).value_or(nameOf(field));
+}
+
+RuleFieldCheck validatorOf(RuleEnum field, const Translations& t) {
+    const auto& texts = t.pages.settings.routing.routeRule.rule;
+    const auto check = [](bool (*passes)(const QString&), QString error) -> RuleFieldCheck {
+        return [passes, error](const QString& text) -> std::optional<QString> {
+            if (passes(text))
+                return std::nullopt;
+            return error;
+        };
+    };
+    switch (field) {
+    case RuleEnum::ruleSet:
+        return check(isUrl, texts.validUrl());
+    case RuleEnum::processName:
+        return check(isProcessName, texts.validProcessName());
+    case RuleEnum::processPath:
+        return check(isProcessPath, texts.validProcessPath());
+    case RuleEnum::portRange:
+    case RuleEnum::sourcePortRange:
+        return check(isPortOrPortRange, texts.validPortRange());
+    case RuleEnum::ipCidr:
+    case RuleEnum::sourceIpCidr:
+        return check(isIpCidr, texts.validIpCidr());
+    case RuleEnum::domain:
+        return check(isDomain, texts.validDomain());
+    case RuleEnum::domainSuffix:
+        return check(isDomainSuffix, texts.validDomainSuffix());
+    default:
+        return {};
+    }
 }
 
 } // namespace zelno

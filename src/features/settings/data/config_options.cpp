@@ -1,6 +1,6 @@
 #include "features/settings/data/config_options.h"
 
-#include "features/settings/data/route_rules_stand_in.h"
+#include "features/route_rules/notifier/rules_notifier.h"
 #include "singbox/model/route_rule_codec.h"
 
 namespace zelno {
@@ -55,7 +55,7 @@ QString ConfigOptions::directDnsAddressFor(Region region) {
 
 SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
     const ServiceMode mode = ref.watch(serviceMode);
-    const std::optional<config::RouteRule> rules = ref.watch(standin::rulesNotifierProvider);
+    const std::vector<config::Rule>& rules = ref.watch(rulesNotifierProvider);
     return SingboxConfigOption{
         .region = regionName(ref.watch(region)),
         .balancerStrategy = ref.watch(balancerStrategy),
@@ -89,7 +89,7 @@ SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
         .lanSharingPassword = ref.watch(lanSharingPassword),
         .enableFakeDns = ref.watch(enableFakeDns),
         .independentDnsCache = ref.watch(independentDnsCache),
-        .routeRule = rules ? JsonMap(RouteRuleCodec::toProto3Json(*rules)) : JsonMap(),
+        .routeRule = JsonMap(RouteRuleCodec::toProto3Json(routeRuleOf(rules))),
         .tlsTricks =
             SingboxTlsTricks{
                 .enableFragment = ref.watch(enableTlsFragment),

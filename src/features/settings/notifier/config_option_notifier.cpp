@@ -6,7 +6,7 @@
 #include "core/notification/in_app_notification_controller.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/detach.h"
-#include "core/utils/save_file_atomically.h"
+#include "features/common/notifier/json_export.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/notifier/active_profile.h"
@@ -53,18 +53,6 @@ void removeMember(nlohmann::ordered_json& root, const QString& path) {
     nlohmann::ordered_json* parent = lastDot < 0 ? &root : findMember(root, path.left(lastDot));
     if (parent && parent->is_object())
         parent->erase(path.mid(lastDot + 1).toStdString());
-}
-
-// Made outside the co_await expressions that use it: g++ 12 rejects a braced list there.
-QStringList jsonFiles() {
-    return {QStringLiteral("json")};
-}
-
-// The text from the file name's last "." on; none for a name without one or starting with its only one.
-QString extensionOf(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? QString() : name.mid(dot);
 }
 
 QString readUtf8File(const QString& path) {
@@ -140,68 +128,30 @@ std::optional<QString> ConfigOptionNotifier::exportText(bool excludePrivate) {
 }
 
 QCoro::Task<bool> ConfigOptionNotifier::exportJsonFile(bool excludePrivate) {
-    const auto t = ref().read(translationsProvider).requireValue();
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto dialogs = ref().read(fileDialogPortProvider);
     const std::optional<QString> text = exportText(excludePrivate);
     if (!text)
         co_return false;
-    std::optional<QString> error;
-    try {
-        const QByteArray bytes = text->toUtf8();
-        const std::optional<QString> path = co_await dialogs->saveFile(QStringLiteral("options.json"), jsonFiles());
-        if (!path || extensionOf(*path) != QStringLiteral(".json"))
-            co_return false;
-        // Readable by the user alone: a full export holds secrets.
-        const auto written = saveFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!written)
-            error = written.error();
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (error) {
-        logger().warning(QStringLiteral("error exporting config options to json file"), *error);
-        toasts->showErrorToast(t->common.msg.export_.file.failure());
-        co_return false;
-    }
-    toasts->showSuccessToast(t->common.msg.export_.file.success());
-    co_return true;
+    // Readable by the user alone: a full export holds secrets.
+    auto exporting = exportToJsonFile(ref(), text->toUtf8(), QStringLiteral("options.json"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner, logger(),
+                                      QStringLiteral("error exporting config options to json file"));
+    co_return co_await std::move(exporting);
 }
 
 QCoro::Task<bool> ConfigOptionNotifier::exportJsonClipboard(bool excludePrivate) {
-    const auto t = ref().read(translationsProvider).requireValue();
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto clipboard = ref().read(clipboardPortProvider);
     const std::optional<QString> text = exportText(excludePrivate);
     if (!text)
         co_return false;
-    bool refused = false;
-    std::optional<QString> error;
-    try {
-        co_await clipboard->setText(*text);
-    } catch (const ClipboardPlatformError&) {
-        refused = true;
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (refused) {
-        toasts->showInfoToast(t->common.msg.export_.clipboard.contentTooLarge(), 5s);
-        co_return false;
-    }
-    if (error) {
-        logger().warning(QStringLiteral("error exporting config options to clipboard"), *error);
-        toasts->showErrorToast(t->common.msg.export_.clipboard.failure());
-        co_return false;
-    }
-    toasts->showSuccessToast(t->common.msg.export_.clipboard.success());
-    co_return true;
+    auto exporting =
+        exportToClipboard(ref(), *text, logger(), QStringLiteral("error exporting config options to clipboard"));
+    co_return co_await std::move(exporting);
 }
 
 QCoro::Task<bool> ConfigOptionNotifier::importFromJsonFile() {
     const auto t = ref().read(translationsProvider).requireValue();
     const auto toasts = ref().read(inAppNotificationControllerProvider);
     const auto dialogs = ref().read(fileDialogPortProvider);
-    const std::optional<QString> path = co_await dialogs->openFile(jsonFiles());
+    const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
     if (!path)
         co_return false;
     std::optional<QString> error;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config.pb.h"
+
+#include <QString>
+#include <vector>
+
+namespace zelno {
+class Translations;
+}
+
+namespace config {
+
+// Field by field, presence included: a rule with `network` set to `all` differs from one without it.
+bool operator==(const Rule& left, const Rule& right);
+QString textOf(const Rule& rule);
+
+} // namespace config
+
+namespace zelno {
+
+// The rule set as one message, in list order.
+config::RouteRule routeRuleOf(const std::vector<config::Rule>& rules);
+// Ordered by `list_order` (stable, so equal numbers keep their order) and numbered by position from 0.
+std::vector<config::Rule> renumbered(std::vector<config::Rule> rules);
+
+inline constexpr auto routeRuleLinkPrefix = "zelno:///settings/routing-options?routeRule=";
+// The link that carries the rule set: the prefix and the payload, percent-encoded as a query component.
+QString routeRuleLinkOf(const std::vector<config::Rule>& rules);
+
+// The ready-made rules offered by the predefined-rules sheet, named in the current language.
+std::vector<config::Rule> predefinedRules(const Translations& t);
+
+} // namespace zelno

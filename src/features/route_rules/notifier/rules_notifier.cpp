@@ -1,0 +1,254 @@
+#include "features/route_rules/notifier/rules_notifier.h"
+
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
+#include "core/logger/logger.h"
+#include "core/model/error_text.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "core/utils/save_file_atomically.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/notifier/json_export.h"
+#include "platform/clipboard_port.h"
+#include "platform/file_dialog_port.h"
+#include "singbox/model/route_rule_codec.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+#include <stdexcept>
+
+namespace zelno {
+
+namespace {
+
+const Logger& logger() {
+    static const Logger instance = Logger::forType<RulesNotifier>();
+    return instance;
+}
+
+// The rule file holds only the user's own rules.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions exportMode = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+std::vector<config::Rule> rulesOf(const config::RouteRule& message) {
+    return {message.rules().begin(), message.rules().end()};
+}
+
+auto withOrder(quint32 listOrder) {
+    return [listOrder](const config::Rule& rule) { return rule.list_order() == listOrder; };
+}
+
+QByteArray exportBytes(const std::vector<config::Rule>& rules) {
+    return QByteArray::fromStdString(RouteRuleCodec::toTagJson(routeRuleOf(rules)).dump());
+}
+
+} // namespace
+
+std::vector<config::Rule> RulesNotifier::build(Ref& ref) {
+    // Present once start-up has found the directories; built again when they come.
+    const auto& directories = ref.watch(appDirectoriesProvider);
+    if (!directories.hasValue()) {
+        m_file.clear();
+        return {};
+    }
+    m_file = directories.requireValue().baseDir + QStringLiteral("/route_rule.proto");
+    QFile file(m_file);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        logger().warning(QStringLiteral("error reading route rules"), file.errorString());
+        return {};
+    }
+    const auto parsed = RouteRuleCodec::fromWire(file.readAll());
+    file.close();
+    if (parsed)
+        return rulesOf(*parsed);
+    // Kept for the user instead of being overwritten by the next change.
+    const QString aside = m_file + QStringLiteral(".bad-") + QString::number(QDateTime::currentSecsSinceEpoch());
+    logger().warning(QStringLiteral("unreadable route rule file moved to ") + aside, parsed.error());
+    QFile::rename(m_file, aside);
+    return {};
+}
+
+void RulesNotifier::writeFile(const std::vector<config::Rule>& rules) const {
+    if (m_file.isEmpty())
+        throw std::runtime_error("the app's directories are not known yet");
+    const auto written = saveFileAtomically(m_file, RouteRuleCodec::toWire(routeRuleOf(rules)), ownerOnly);
+    if (!written)
+        throw std::runtime_error(("cannot write the route rules: " + written.error()).toStdString());
+}
+
+void RulesNotifier::store(std::vector<config::Rule> rules) {
+    std::stable_sort(rules.begin(), rules.end(), [](const config::Rule& left, const config::Rule& right) {
+        return left.list_order() < right.list_order();
+    });
+    setState(rules);
+    writeFile(rules);
+}
+
+void RulesNotifier::replaceAll(std::vector<config::Rule> rules) {
+    rules = renumbered(std::move(rules));
+    writeFile(rules);
+    setState(std::move(rules));
+}
+
+QCoro::Task<> RulesNotifier::addRule(config::Rule rule) {
+    auto rules = state();
+    rule.set_list_order(static_cast<quint32>(rules.size()));
+    rule.set_enabled(true);
+    rules.push_back(std::move(rule));
+    store(std::move(rules));
+    co_return;
+}
+
+QCoro::Task<> RulesNotifier::updateRule(config::Rule rule) {
+    auto rules = state();
+    if (!rule.has_list_order())
+        co_return;
+    const auto found = std::find_if(rules.begin(), rules.end(), withOrder(rule.list_order()));
+    if (found == rules.end())
+        co_return;
+    *found = std::move(rule);
+    store(std::move(rules));
+}
+
+QCoro::Task<> RulesNotifier::deleteRule(quint32 listOrder) {
+    auto rules = state();
+    std::erase_if(rules, withOrder(listOrder));
+    for (std::size_t index = 0; index < rules.size(); ++index)
+        rules[index].set_list_order(static_cast<quint32>(index));
+    store(std::move(rules));
+    co_return;
+}
+
+QCoro::Task<> RulesNotifier::updateEnabled(bool enabled, quint32 listOrder) {
+    auto rules = state();
+    const auto found = std::find_if(rules.begin(), rules.end(), withOrder(listOrder));
+    if (found == rules.end())
+        co_return;
+    found->set_enabled(enabled);
+    store(std::move(rules));
+}
+
+QCoro::Task<> RulesNotifier::reorder(int oldIndex, int newIndex) {
+    auto rules = state();
+    const int count = static_cast<int>(rules.size());
+    if (oldIndex < 0 || oldIndex >= count || newIndex < 0 || newIndex > count)
+        co_return;
+    config::Rule moved = std::move(rules[oldIndex]);
+    rules.erase(rules.begin() + oldIndex);
+    const int target = oldIndex < newIndex ? newIndex - 1 : newIndex;
+    rules.insert(rules.begin() + target, std::move(moved));
+    for (std::size_t index = 0; index < rules.size(); ++index)
+        rules[index].set_list_order(static_cast<quint32>(index));
+    store(std::move(rules));
+}
+
+QCoro::Task<> RulesNotifier::resetRules() {
+    if (!QFileInfo::exists(m_file))
+        co_return;
+    QFile file(m_file);
+    if (!file.remove())
+        throw std::runtime_error(("cannot delete the route rules: " + file.errorString()).toStdString());
+    setState({});
+}
+
+QCoro::Task<bool> RulesNotifier::importRules(QString payload) {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto parsed = RouteRuleCodec::fromPayload(payload);
+    if (!parsed)
+        throw std::runtime_error(parsed.error().toStdString());
+    replaceAll(rulesOf(*parsed));
+    ref().read(inAppNotificationControllerProvider)->showSuccessToast(t->common.msg.import_.success());
+    co_return true;
+}
+
+QCoro::Task<bool> RulesNotifier::importRulesFromDeepLink(QString payload) {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const Lifetime owner = lifetime();
+    std::optional<QString> error;
+    try {
+        const auto& texts = t->dialogs.confirmation.importRouteRuleByDeepLinkWarning;
+        auto asking = ref().notifier(dialogNotifierProvider).showConfirmation(texts.title(), texts.message());
+        if (!co_await std::move(asking) || !owner.alive())
+            co_return false;
+        auto importing = importRules(payload);
+        co_return co_await std::move(importing);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    logger().warning(QStringLiteral("error importing route rules from deep link"), *error);
+    if (owner.alive())
+        ref().read(inAppNotificationControllerProvider)->showErrorToast(t->common.msg.import_.failure());
+    co_return false;
+}
+
+QCoro::Task<bool> RulesNotifier::importRulesFromClipboard() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto clipboard = ref().read(clipboardPortProvider);
+    const Lifetime owner = lifetime();
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> text = co_await clipboard->text();
+        if (!text || !owner.alive())
+            co_return false;
+        const QUrlQuery query(QUrl(*text).query(QUrl::FullyEncoded));
+        if (!query.hasQueryItem(QStringLiteral("routeRule")))
+            co_return false;
+        auto importing = importRules(query.queryItemValue(QStringLiteral("routeRule"), QUrl::FullyDecoded));
+        co_return co_await std::move(importing);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    logger().warning(QStringLiteral("error importing route rules from clipboard"), *error);
+    toasts->showErrorToast(t->common.msg.import_.failure());
+    co_return false;
+}
+
+QCoro::Task<bool> RulesNotifier::importRulesFromJsonFile() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dialogs = ref().read(fileDialogPortProvider);
+    const Lifetime owner = lifetime();
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
+        if (!path || !owner.alive() || !QFileInfo(*path).isFile())
+            co_return false;
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const auto parsed = RouteRuleCodec::routeRuleFromTagJsonText(file.readAll());
+        if (!parsed)
+            throw std::runtime_error(parsed.error().toStdString());
+        replaceAll(rulesOf(*parsed));
+        toasts->showSuccessToast(t->common.msg.import_.success());
+        co_return true;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    logger().warning(QStringLiteral("error importing route rules from json file"), *error);
+    toasts->showErrorToast(t->common.msg.import_.failure());
+    co_return false;
+}
+
+QCoro::Task<bool> RulesNotifier::exportJsonToClipboard() {
+    auto exporting = exportToClipboard(ref(), routeRuleLinkOf(state()), logger(),
+                                       QStringLiteral("error exporting route rules to clipboard"));
+    co_return co_await std::move(exporting);
+}
+
+QCoro::Task<bool> RulesNotifier::saveRulesAsJsonFile() {
+    auto exporting = exportToJsonFile(ref(), exportBytes(state()), QStringLiteral("route_rules.json"), exportMode,
+                                      logger(), QStringLiteral("error exporting route rules to json file"));
+    co_return co_await std::move(exporting);
+}
+
+} // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::vector<config::Rule>)
+ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::RulesNotifier)

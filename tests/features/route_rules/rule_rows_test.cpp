@@ -1,0 +1,80 @@
+#include "features/route_rules/model/rule_chips.h"
+#include "features/route_rules/model/rule_list_model.h"
+#include "features/route_rules/notifier/rule_notifier.h"
+#include "route_rules_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+using test::runTask;
+
+class RuleRowsTest : public test::RouteRulesFixture {
+protected:
+    QStringList chipsOf(const config::Rule& rule) {
+        const TextMap labels = mergeTranslation(*container->read(translationsProvider).requireValue());
+        QStringList shown;
+        for (const DetailChip& chip : detailChipsValue(rule))
+            shown << chipText(chip.key, &labels, false) + u' ' + chipText(chip.value, &labels, false);
+        return shown;
+    }
+};
+
+TEST_F(RuleRowsTest, ChipsNameTheFieldsARuleSets) {
+    start();
+    const auto& t = *container->read(translationsProvider).requireValue();
+    EXPECT_EQ(chipsOf(predefinedRules(t).front()), QStringList{QStringLiteral("Rule set URL 1")});
+    const auto held = container->listen(ruleNotifierProvider(std::nullopt), [](const auto*, const auto&) {});
+    EXPECT_EQ(chipsOf(container->read(ruleNotifierProvider(std::nullopt))),
+              QStringList{QStringLiteral("Networks All")});
+    config::Rule rule = named("x");
+    rule.set_outbound(config::block);
+    rule.set_network(config::udp);
+    for (const char* suffix : {".a", ".b", ".c"})
+        rule.add_domain_suffix(suffix);
+    rule.add_domain("a.b");
+    rule.add_domain("c.d");
+    EXPECT_EQ(chipsOf(rule), (QStringList{"Networks UDP", "Domain 2", "Domain suffix 3"}));
+}
+
+TEST_F(RuleRowsTest, LongChipTextsAreShortenedOnlyWhenAsked) {
+    const QString url = QStringLiteral("https://example.com/rules/very-long-lists.srs");
+    ASSERT_EQ(url.size(), 45);
+    EXPECT_EQ(chipText(url, nullptr, true), QStringLiteral("https://ex...-lists.srs"));
+    EXPECT_EQ(chipText(url, nullptr, false), url);
+    EXPECT_EQ(chipText(QStringLiteral("12345678901234567890"), nullptr, true), QStringLiteral("12345678901234567890"));
+}
+
+TEST_F(RuleRowsTest, TheListModelTakesChangesAsRowRanges) {
+    start();
+    add({"a", "b", "c"});
+    RuleListModel model;
+    model.setTranslations(container->read(translationsProvider).requireValue());
+    model.setRules(list());
+    QStringList events;
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                     [&](const QModelIndex&, int from, int, const QModelIndex&, int to) {
+                         events << QStringLiteral("move %1 %2").arg(from).arg(to);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int) { events << QStringLiteral("insert %1").arg(first); });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int) { events << QStringLiteral("remove %1").arg(first); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { events << QStringLiteral("reset"); });
+    runTask(rules().reorder(0, 3));
+    model.setRules(list());
+    runTask(rules().reorder(2, 0));
+    model.setRules(list());
+    add({"d"});
+    model.setRules(list());
+    runTask(rules().deleteRule(3));
+    model.setRules(list());
+    EXPECT_EQ(events, (QStringList{"move 0 3", "move 2 0", "insert 3", "remove 3"}));
+    EXPECT_EQ(model.data(model.index(0), RuleListModel::NameRole), QStringLiteral("a"));
+    EXPECT_EQ(model.data(model.index(0), RuleListModel::OutboundRole), QStringLiteral("Proxy"));
+    EXPECT_EQ(model.data(model.index(0), RuleListModel::ChipsRole), QStringList());
+}
+
+} // namespace
+} // namespace zelno
