@@ -12,4 +12,16 @@ QString textOf(ChainType type) {
     return {};
 }
 
+ChainStatus statusOf(ChainType type) {
+    return type == ChainType::extraSecurity ? ChainStatus::extraSecurity : ChainStatus::unblocker;
+}
+
+bool isEnable(ChainType type, ChainStatus status) {
+    return status == statusOf(type);
+}
+
+bool isDisable(ChainType type, ChainStatus status) {
+    return !isEnable(type, status);
+}
+
 } // namespace zelno

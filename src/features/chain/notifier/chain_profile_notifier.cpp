@@ -1,22 +1,14 @@
 #include "features/chain/notifier/chain_profile_notifier.h"
 
 #include "core/model/failure_error.h"
+#include "features/chain/model/chain_options.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
-#include "features/settings/data/config_options.h"
 
 namespace zelno {
 
-namespace {
-
-const auto& profileIdOption(ChainType type) {
-    return type == ChainType::extraSecurity ? ConfigOptions::extraSecurityProfileId : ConfigOptions::unblockerProfileId;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) {
-    const auto& option = profileIdOption(arg());
+    const auto& option = ChainOptions::profileId(arg());
     ref.watch(activeProfileProvider);
     const std::optional<QString> storedId = ref.watch(option);
     const Lifetime owner = ref.lifetime();

@@ -1,0 +1,61 @@
+#include "features/chain/notifier/chain_mode_actions.h"
+
+#include "core/localization/locale_preferences.h"
+#include "features/chain/model/chain_options.h"
+#include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/common/notifier/dialog_notifier.h"
+
+namespace zelno {
+
+std::vector<ChainModeMenuEntry> ChainModeActions::menuEntries(bool showConfiguration) {
+    using Kind = ChainModeMenuEntry::Kind;
+    std::vector<ChainModeMenuEntry> entries{{.kind = Kind::disable}};
+    for (const ChainMode mode : {ChainMode::psiphon, ChainMode::warp, ChainMode::profile})
+        entries.push_back({.kind = Kind::mode, .mode = mode});
+    if (showConfiguration) {
+        entries.back().dividerAfter = true;
+        entries.push_back({.kind = Kind::configuration});
+    }
+    return entries;
+}
+
+QString ChainModeActions::chipLabel(ChainType type, ChainStatus status, ChainMode mode, const TextLookup& t) {
+    return isDisable(type, status) ? t.text(QStringLiteral("common.disable")) : present(mode, t);
+}
+
+QCoro::Task<> ChainModeActions::disable(ProviderContainer& container, ChainType type) {
+    if (isEnable(type, container.read(ConfigOptions::chainStatus)))
+        co_await container.notifier(ConfigOptions::chainStatus).update(ChainStatus::off);
+}
+
+QCoro::Task<> ChainModeActions::choose(ProviderContainer& container, ChainType type, ChainMode mode) {
+    ProviderContainer* scope = &container;
+    co_await scope->notifier(ConfigOptions::chainStatus).update(statusOf(type));
+    co_await scope->notifier(ChainOptions::mode(type)).update(mode);
+}
+
+QCoro::Task<> ChainModeActions::chooseProfile(ProviderContainer& container, ChainType type,
+                                              std::vector<ProfileEntity> profiles) {
+    ProviderContainer* scope = &container;
+    const auto t = co_await scope->future(translationsProvider);
+    const auto chosen = scope->read(chainProfileNotifierProvider(type));
+    const auto* current = chosen.valueOrNull();
+    SettingPickerOptions<QString> picker{
+        .title = t->pages.settings.chain.profile.selectProfile(),
+        .selected = current && *current ? (*current)->id() : QString(),
+        .getTitle = {},
+        .onReset = [scope, type] { return scope->notifier(ChainOptions::profileId(type)).reset(); },
+    };
+    QHash<QString, QString> names;
+    for (const ProfileEntity& profile : profiles) {
+        picker.options << profile.id();
+        names.insert(profile.id(), profile.name());
+    }
+    picker.getTitle = [names](const QString& id) { return names.value(id); };
+    auto shown = scope->notifier(dialogNotifierProvider).showSettingPicker(std::move(picker));
+    const std::optional<QString> id = co_await std::move(shown);
+    if (id)
+        co_await scope->notifier(ChainOptions::profileId(type)).update(std::optional<QString>(*id));
+}
+
+} // namespace zelno
