@@ -1,0 +1,96 @@
+#include "features/settings/view/quick_settings_modal.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/logger/logger.h"
+#include "core/utils/detach.h"
+#include "features/chain/view/chain_quick_settings.h"
+#include "features/settings/data/config_options.h"
+#include "features/settings/view/lan_sharing_preference_widget.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+constexpr std::array<ServiceMode, 3> kModes{ServiceMode::proxy, ServiceMode::systemProxy, ServiceMode::tun};
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+QuickSettingsModal::QuickSettingsModal(ProviderContainer& container, std::function<void()> openChainOptions,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_modes(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("quickSettingsModal"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(8);
+
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    m_modes->setExclusive(true);
+    for (std::size_t i = 0; i < kModes.size(); ++i) {
+        auto* segment = new QPushButton;
+        segment->setCheckable(true);
+        segment->setProperty("role", QStringLiteral("segment"));
+        segment->setObjectName(QStringLiteral("serviceModeSegment") + QString::number(i));
+        segment->setCursor(Qt::PointingHandCursor);
+        m_modes->addButton(segment, int(i));
+        segments->addWidget(segment, 1);
+    }
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) {
+        const ServiceMode mode = kModes[static_cast<std::size_t>(id)];
+        if (mode == m_container.read(ConfigOptions::serviceMode))
+            return;
+        detach(m_container.notifier(ConfigOptions::serviceMode).update(mode),
+               QStringLiteral("choosing the service mode"), Logger::forType<QuickSettingsModal>());
+    });
+    column->addLayout(segments);
+    column->addWidget(divider());
+    column->addWidget(new LanSharingPreferenceWidget(container));
+    column->addWidget(divider());
+    column->addWidget(new ChainQuickSettings(container, std::move(openChainOptions)));
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
+    m_serviceMode = container.listen(ConfigOptions::serviceMode, [this](const auto*, const auto&) { refresh(); });
+    refresh();
+}
+
+void QuickSettingsModal::refresh() {
+    const ServiceMode current = m_container.read(ConfigOptions::serviceMode);
+    const auto translations = m_container.read(translationsProvider);
+    const auto* t = translations.valueOrNull();
+    for (std::size_t i = 0; i < kModes.size(); ++i) {
+        QAbstractButton* segment = m_modes->button(int(i));
+        segment->setChecked(kModes[i] == current);
+        if (t) {
+            segment->setText(presentShort(kModes[i], **t));
+            segment->setAccessibleName(segment->text());
+        }
+    }
+}
+
+} // namespace zelno

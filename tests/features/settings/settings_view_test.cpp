@@ -1,0 +1,146 @@
+#include "core/preferences/preferences.h"
+#include "fakes/shell_fixture.h"
+#include "features/chain/view/chain_options_page.h"
+#include "features/profile/notifier/active_profile.h"
+#include "features/settings/data/config_options.h"
+#include "features/settings/view/dns_options_page.h"
+#include "features/settings/view/general_page.h"
+#include "features/settings/view/inbound_options_page.h"
+#include "features/settings/view/quick_settings_modal.h"
+#include "features/settings/view/settings_page.h"
+#include "features/settings/view/tls_tricks_page.h"
+#include "test_support.h"
+#include "ui/list_tile.h"
+#include "ui/theme/app_theme.h"
+#include "ui/toggle_switch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zelno {
+namespace {
+
+using test::runTask;
+
+class SettingsViewTest : public test::ShellFixture {
+protected:
+    ProviderContainer& openWithProfiles(bool any) {
+        return open({hasAnyProfileProvider.overrideWith([any](Ref&) { return Stream<bool>::value(any); })});
+    }
+};
+
+TEST_F(SettingsViewTest, TlsTricksRowsAreInertWhileFragmentationIsOffAndStillShowTheirValues) {
+    open();
+    TlsTricksPage page(*container, true);
+    page.resize(600, 800);
+    page.show();
+    const QList<ListTile*> rows = page.findChildren<ListTile*>();
+    ASSERT_EQ(rows.size(), 7);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_FALSE(rows[i]->isEnabled()) << rows[i]->title().toStdString();
+        QTest::mouseClick(rows[i], Qt::LeftButton);
+    }
+    EXPECT_TRUE(dialogHost->dialogs.empty());
+    EXPECT_EQ(rows[2]->subtitle(), QStringLiteral("10-30"));
+    EXPECT_FALSE(container->read(ConfigOptions::enableTlsMixedSniCase));
+
+    runTask(container->notifier(ConfigOptions::enableTlsFragment).update(true));
+    EXPECT_TRUE(rows[2]->isEnabled());
+    QTest::mouseClick(rows[2], Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return dialogHost->dialogs.size() == 1; }));
+    EXPECT_EQ(test::describeRequest(dialogHost->dialogs[0]), QStringLiteral("input: Fragment size | 10-30"));
+}
+
+struct SectionRowsCase {
+    const char* name;
+    bool anyProfile;
+    bool chainShown;
+};
+
+class SettingsSectionRowsTest : public SettingsViewTest, public testing::WithParamInterface<SectionRowsCase> {};
+
+TEST_P(SettingsSectionRowsTest, ChainRowFollowsWhetherAProfileExistsAndARowGoesToItsRoute) {
+    openWithProfiles(GetParam().anyProfile);
+    QStringList visited;
+    SettingsPage page(*container, false, [&](const QString& route) { visited << route; });
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.findChild<ListTile*>(QStringLiteral("generalSection")); }));
+    EXPECT_EQ(page.findChild<ListTile*>(QStringLiteral("chainOptionsSection")) != nullptr, GetParam().chainShown);
+    EXPECT_EQ(page.findChild<ListTile*>(QStringLiteral("logsSection")), nullptr);
+    QTest::mouseClick(page.findChild<ListTile*>(QStringLiteral("dnsOptionsSection")), Qt::LeftButton);
+    EXPECT_EQ(visited, QStringList{QStringLiteral("dnsOptions")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SettingsSectionRowsTest,
+                         testing::Values(SectionRowsCase{"none", false, false}, SectionRowsCase{"some", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsViewTest, ChainPageShowsTheActiveLevelsRowsAndBothChipsReadDisableWhileOff) {
+    openWithProfiles(true);
+    ChainOptionsPage page(*container, true);
+    page.show();
+    const auto chipText = [&](const char* button) {
+        auto* chip = page.findChild<QWidget*>(QString::fromLatin1(button))->findChild<QAbstractButton*>();
+        return chip ? chip->text() : QString();
+    };
+    const auto rows = [&](const char* timeline) {
+        QStringList titles;
+        for (ListTile* tile : page.findChild<QWidget*>(QString::fromLatin1(timeline))->findChildren<ListTile*>())
+            titles << tile->title();
+        return titles;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return chipText("unblockerModeButton") == QStringLiteral("Disable"); }));
+    EXPECT_EQ(chipText("extraSecurityModeButton"), QStringLiteral("Disable"));
+    EXPECT_TRUE(rows("extraSecurityTimeline").isEmpty());
+    EXPECT_TRUE(rows("unblockerTimeline").isEmpty());
+
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::unblocker));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::warp));
+    EXPECT_EQ(chipText("unblockerModeButton"), QStringLiteral("WARP"));
+    EXPECT_EQ(chipText("extraSecurityModeButton"), QStringLiteral("Disable"));
+    EXPECT_EQ(rows("unblockerTimeline"), (QStringList{"License key", "Clean IP", "Port", "Noise count", "Noise mode",
+                                                      "Noise size", "Noise delay"}));
+    EXPECT_TRUE(rows("extraSecurityTimeline").isEmpty());
+}
+
+// Each page in both themes at the desktop and the mobile width, into ZELNO_SHOTS_DIR.
+TEST_F(SettingsViewTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    openWithProfiles(true);
+    AppTheme::registerFontFamilies();
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::unblocker));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::warp));
+    runTask(container->notifier(ConfigOptions::allowConnectionFromLan).update(true));
+    runTask(container->notifier(ConfigOptions::lanSharingPassword).update(QStringLiteral("secret")));
+    const std::vector<std::pair<QString, std::function<QWidget*()>>> pages{
+        {QStringLiteral("settings"), [&] { return new SettingsPage(*container, false, [](const QString&) {}); }},
+        {QStringLiteral("general"), [&] { return new GeneralPage(*container, true); }},
+        {QStringLiteral("inbound"), [&] { return new InboundOptionsPage(*container, true); }},
+        {QStringLiteral("dns"), [&] { return new DnsOptionsPage(*container, true); }},
+        {QStringLiteral("tls-tricks"), [&] { return new TlsTricksPage(*container, true); }},
+        {QStringLiteral("chain"), [&] { return new ChainOptionsPage(*container, true); }},
+        {QStringLiteral("quick-settings"), [&] { return new QuickSettingsModal(*container, [] {}); }},
+    };
+    for (const auto mode : {AppThemeMode::dark, AppThemeMode::light}) {
+        const AppTheme theme(mode, AppTheme::fontFamilyFor(AppLocale::en));
+        AppTheme::apply(*qApp, theme.active(false));
+        for (const auto& [name, make] : pages) {
+            for (const QSize size : {QSize(1280, 900), QSize(400, 800)}) {
+                std::unique_ptr<QWidget> page(make());
+                page->resize(size);
+                page->show();
+                test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+                page->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                                            .arg(name, mode == AppThemeMode::dark ? "dark" : "light")
+                                                            .arg(size.width())));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace zelno
