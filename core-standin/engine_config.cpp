@@ -805,6 +805,20 @@ std::string noServedOutbound(const std::vector<ProfileOutbound>& proxies) {
     return reason + ")";
 }
 
+// The outside tunnel that the active chain level goes through, when the engine cannot reach it. Connecting without
+// it would leave the user believing in a hop that is not there.
+std::optional<std::string> unservedChain(const nlohmann::json& options) {
+    const auto status = optionText(options, "chain-status");
+    if (status != "extra_security" && status != "unblocker") {
+        return std::nullopt;
+    }
+    const auto mode = optionText(member(options, status == "extra_security" ? "extra-security" : "unblocker"), "mode");
+    if (mode != "warp" && mode != "psiphon") {
+        return std::nullopt;
+    }
+    return "the " + status + " chain through " + (mode == "warp" ? "WARP" : "Psiphon") + kUnsupported;
+}
+
 } // namespace
 
 std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::ordered_json& profile,
@@ -813,6 +827,9 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
                                                                std::string_view selected) {
     if (!profile.is_object() || !profile.contains("outbounds") || !profile["outbounds"].is_array()) {
         return std::unexpected(std::string("configuration has no \"outbounds\" list"));
+    }
+    if (auto refused = unservedChain(options)) {
+        return std::unexpected(std::move(*refused));
     }
     EngineConfig result;
     for (const auto& [key, value] : profile.items()) {

@@ -446,6 +446,35 @@ TEST(EngineOptionsTest, TheDefaultRecordNamesWhatTheEngineCannotExpress) {
     EXPECT_FALSE(config["routing"].contains("domainStrategy"));
 }
 
+struct ChainCase {
+    const char* status;
+    const char* level;
+    const char* mode;
+    // The refusal, none when the engine starts (naming the chain it leaves out).
+    std::optional<std::string> refusal;
+};
+
+TEST(EngineOptionsTest, AChainThroughAnOutsideTunnelIsRefusedInsteadOfLeftOut) {
+    const std::vector<ChainCase> cases{
+        {"extra_security", "extra-security", "warp", unsupported("the extra_security chain through WARP")},
+        {"unblocker", "unblocker", "psiphon", unsupported("the unblocker chain through Psiphon")},
+        {"extra_security", "extra-security", "profile", std::nullopt},
+        {"off", "unblocker", "warp", std::nullopt},
+        // Only the active level's mode counts.
+        {"unblocker", "extra-security", "warp", std::nullopt},
+    };
+    for (const ChainCase& c : cases) {
+        auto options = defaultOptions();
+        options["chain-status"] = c.status;
+        options["extra-security"]["mode"] = "profile";
+        options["unblocker"]["mode"] = "profile";
+        options[c.level]["mode"] = c.mode;
+        const auto result = translateEngineConfig(oneSocksProfile(), options, EngineListeners{});
+        EXPECT_EQ(result ? std::nullopt : std::optional(result.error()), c.refusal)
+            << c.status << " " << c.level << " " << c.mode;
+    }
+}
+
 TEST(EngineOptionsTest, EachOptionTheEngineCannotExpressIsNamedOnce) {
     auto options = defaultOptions();
     options.update(nlohmann::json::parse(R"({
@@ -453,7 +482,8 @@ TEST(EngineOptionsTest, EachOptionTheEngineCannotExpressIsNamedOnce) {
         "enable-clash-api": false, "independent-dns-cache": false, "remote-dns-address": "local",
         "enable-tun": true, "enable-fake-dns": true, "execute-config-as-is": true,
         "tls-tricks": {"enable-fragment": true, "mixed-sni-case": true, "enable-padding": true},
-        "chain-status": "extra_security", "remote-dns-domain-strategy": "prefer_ipv4",
+        "chain-status": "extra_security", "extra-security": {"mode": "profile"},
+        "remote-dns-domain-strategy": "prefer_ipv4",
         "direct-dns-domain-strategy": "ipv6_only", "ipv6-mode": "prefer_ipv6", "region": "ir",
         "direct-dns-address": "quic://dns.example"})"));
     auto profile = oneSocksProfile();
