@@ -48,21 +48,24 @@ public:
         m_mode = mode;
         setText(label);
         setAccessibleName(label);
+        setMinimumWidth(sizeHint().width());
         updateGeometry();
         update();
     }
 
     QSize sizeHint() const override {
         const int icon = m_mode ? kIconSize + 6 : 0;
-        return {12 + icon + fontMetrics().horizontalAdvance(text()) + 4 + kIconSize + 8, kChipHeight};
+        return {12 + icon + fontMetrics().horizontalAdvance(text()) + 12 + kIconSize + 8, kChipHeight};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = m_on ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
-        const QColor ink = m_on ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText);
+        QColor fill = palette().color(QPalette::Highlight);
+        if (!m_on)
+            fill.setAlpha(48);
+        const QColor ink = m_on ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
         painter.fillPath(pill, fill);

@@ -4,8 +4,8 @@
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/settings/data/config_options.h"
 
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 
 namespace zelno {
 
@@ -27,23 +27,15 @@ FinalIpMarker::FinalIpMarker(ProviderContainer& container, ShownAt shownAt, QWid
         },
         true);
     m_status = container.listen(ConfigOptions::chainStatus, [this](const auto*, const auto&) { follow(true); });
-    paintColour();
     follow(false);
 }
 
-void FinalIpMarker::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintColour();
-}
-
-void FinalIpMarker::paintColour() {
+void FinalIpMarker::paintEvent(QPaintEvent*) {
+    // The marker's own colour, which no theme role carries.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, QColor::fromRgba(ChainConst::finalIpColor(dark)));
-    // Set on the label alone, so the change event it raises does not repaint again.
-    if (colours != palette())
-        setPalette(colours);
+    QPainter painter(this);
+    painter.setPen(QColor::fromRgba(ChainConst::finalIpColor(dark)));
+    painter.drawText(contentsRect(), int(alignment()), text());
 }
 
 void FinalIpMarker::follow(bool animate) {

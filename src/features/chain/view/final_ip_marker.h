@@ -24,11 +24,10 @@ public:
     FinalIpMarker(ProviderContainer& container, ShownAt shownAt, QWidget* parent = nullptr);
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow(bool animate);
-    void paintColour();
 
     ProviderContainer& m_container;
     ShownAt m_shownAt;

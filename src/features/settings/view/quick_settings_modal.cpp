@@ -7,10 +7,11 @@
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/lan_sharing_preference_widget.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,6 +20,33 @@ namespace zelno {
 namespace {
 
 constexpr std::array<ServiceMode, 3> kModes{ServiceMode::proxy, ServiceMode::systemProxy, ServiceMode::tun};
+
+// One segment of the service-mode choice: the chosen one filled with the accent, the others outlined.
+class Segment final : public QAbstractButton {
+public:
+    Segment() {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(40);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 24, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = palette().color(QPalette::Highlight);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QColor fill = accent;
+        fill.setAlpha(isChecked() ? 64 : 0);
+        painter.setBrush(fill);
+        painter.setPen(QPen(hasFocus() ? accent : palette().color(QPalette::Mid), 1));
+        painter.drawRoundedRect(box, 8, 8);
+        painter.setPen(isChecked() ? accent : palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 QFrame* divider() {
     auto* line = new QFrame;
@@ -48,14 +76,11 @@ QuickSettingsModal::QuickSettingsModal(ProviderContainer& container, std::functi
     column->setSpacing(8);
 
     auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
+    segments->setSpacing(4);
     m_modes->setExclusive(true);
     for (std::size_t i = 0; i < kModes.size(); ++i) {
-        auto* segment = new QPushButton;
-        segment->setCheckable(true);
-        segment->setProperty("role", QStringLiteral("segment"));
+        auto* segment = new Segment;
         segment->setObjectName(QStringLiteral("serviceModeSegment") + QString::number(i));
-        segment->setCursor(Qt::PointingHandCursor);
         m_modes->addButton(segment, int(i));
         segments->addWidget(segment, 1);
     }

@@ -6,6 +6,8 @@
 #include "features/settings/view/switch_tile.h"
 #include "features/settings/view/value_preference_widget.h"
 
+#include <QGraphicsOpacityEffect>
+
 namespace zelno {
 
 namespace {
@@ -59,8 +61,16 @@ TlsTricksPage::TlsTricksPage(ProviderContainer& container, bool canGoBack, QWidg
     m_fragment = container.listen(
         ConfigOptions::enableTlsFragment,
         [this](const bool*, const bool& on) {
-            for (QWidget* row : m_dependent)
+            for (QWidget* row : m_dependent) {
                 row->setEnabled(on);
+                // Dimmed as a whole, the switch with its row.
+                QGraphicsOpacityEffect* dim = nullptr;
+                if (!on) {
+                    dim = new QGraphicsOpacityEffect(row);
+                    dim->setOpacity(0.5);
+                }
+                row->setGraphicsEffect(dim);
+            }
         },
         true);
 }
