@@ -16,6 +16,13 @@ const google::protobuf::Message* answerOf(const qstandin::Outcome& outcome) {
     return field == nullptr ? nullptr : &outcome.GetReflection()->GetMessage(outcome, field);
 }
 
+std::optional<grpc::Status> failureOf(const qstandin::Outcome& outcome) {
+    if (outcome.status_code() == 0) {
+        return std::nullopt;
+    }
+    return grpc::Status(static_cast<grpc::StatusCode>(outcome.status_code()), outcome.status_message());
+}
+
 } // namespace
 
 std::optional<std::string> CallScript::add(const qstandin::Outcome& outcome) {
@@ -62,12 +69,12 @@ void CallScript::clear() {
     outcomes_.clear();
 }
 
-std::optional<grpc::Status> CallScript::openStream(grpc::ServerContext* context, std::string_view method) {
+StreamOpening CallScript::openStream(std::string_view method) {
     const auto outcome = next(method);
     if (!outcome) {
-        return std::nullopt;
+        return {};
     }
-    return delayOrFailure(context, *outcome);
+    return {.delay = std::chrono::milliseconds(outcome->delay_ms()), .failure = failureOf(*outcome)};
 }
 
 bool CallScript::waitUnlessCancelled(grpc::ServerContext* context, std::chrono::milliseconds delay) {
@@ -86,10 +93,7 @@ std::optional<grpc::Status> CallScript::delayOrFailure(grpc::ServerContext* cont
     if (!waitUnlessCancelled(context, std::chrono::milliseconds(outcome.delay_ms()))) {
         return grpc::Status(grpc::StatusCode::CANCELLED, "call cancelled");
     }
-    if (outcome.status_code() != 0) {
-        return grpc::Status(static_cast<grpc::StatusCode>(outcome.status_code()), outcome.status_message());
-    }
-    return std::nullopt;
+    return failureOf(outcome);
 }
 
 void CallScript::copyAnswer(const qstandin::Outcome& outcome, google::protobuf::Message& response) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qstandin.pb.h"
+#include "stream_writer.h"
 
 #include <chrono>
 #include <deque>
@@ -40,8 +41,8 @@ public:
         return grpc::Status::OK;
     }
 
-    // The scripted delay and failure of a stream that opens; nothing when the stream goes on.
-    std::optional<grpc::Status> openStream(grpc::ServerContext* context, std::string_view method);
+    // The scripted delay and failure of a stream that opens.
+    StreamOpening openStream(std::string_view method);
 
     // Waits, waking up early when the call is cancelled; false then.
     static bool waitUnlessCancelled(grpc::ServerContext* context, std::chrono::milliseconds delay);

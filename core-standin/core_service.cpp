@@ -5,34 +5,13 @@
 namespace zelno::standin {
 namespace {
 
-constexpr std::chrono::milliseconds kPoll{20};
-constexpr std::chrono::seconds kSystemInfoPeriod{1};
-
-// Writes the queue's values to the stream until the queue ends, the client leaves or the server stops.
-template <typename T, typename Keep, typename OnIdle>
-grpc::Status pump(grpc::ServerContext* context, StreamQueue<T>& queue, grpc::ServerWriter<T>* writer, Keep&& keep,
-                  OnIdle&& onIdle) {
-    for (;;) {
-        if (context->IsCancelled()) {
-            return grpc::Status::CANCELLED;
-        }
-        auto item = queue.pop(kPoll);
-        if (auto* value = std::get_if<T>(&item)) {
-            if (keep(*value) && !writer->Write(*value)) {
-                return grpc::Status::CANCELLED;
-            }
-        } else if (auto* end = std::get_if<grpc::Status>(&item)) {
-            return *end;
-        } else if (!onIdle()) {
-            return grpc::Status::CANCELLED;
-        }
-    }
-}
-
-template <typename T>
-grpc::Status pumpAll(grpc::ServerContext* context, StreamQueue<T>& queue, grpc::ServerWriter<T>* writer) {
-    return pump(
-        context, queue, writer, [](const T&) { return true; }, [] { return true; });
+// Nothing when the request reads as a Request, else the failure the blocking calls answer with.
+template <typename Request>
+std::optional<grpc::Status> unreadable(const grpc::ByteBuffer* raw, Request* request = nullptr) {
+    grpc::ByteBuffer copy(*raw);
+    Request read;
+    const auto status = grpc::SerializationTraits<Request>::Deserialize(&copy, request ? request : &read);
+    return status.ok() ? std::nullopt : std::optional(status);
 }
 
 } // namespace
@@ -48,55 +27,54 @@ grpc::Status CoreService::Start(grpc::ServerContext* context, const qcore::Start
     return script_.answer(context, "Start", response, [&] { return core_.start(*request); });
 }
 
-grpc::Status CoreService::CoreInfoListener(grpc::ServerContext* context, const qcommon::Empty*,
-                                           grpc::ServerWriter<qcore::CoreInfoResponse>* writer) {
-    const auto failure = script_.openStream(context, "CoreInfoListener");
-    const auto queue = failure ? nullptr : core_.watchStatus();
-    received_.record("CoreInfoListener");
-    return failure ? *failure : pumpAll(context, *queue, writer);
+template <typename T>
+grpc::ServerWriteReactor<grpc::ByteBuffer>*
+CoreService::serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
+                   std::function<void(qstandin::Received&)> record, typename StreamWriter<T>::Keep keep) {
+    return StreamWriter<T>::serve(
+        script_.openStream(method), std::move(subscribe),
+        [this, method, record = std::move(record)] {
+            if (record) {
+                received_.record(method, record);
+            } else {
+                received_.record(method);
+            }
+        },
+        std::move(keep));
 }
 
-grpc::Status CoreService::OutboundsInfo(grpc::ServerContext* context, const qcommon::Empty*,
-                                        grpc::ServerWriter<qcore::OutboundGroupList>* writer) {
-    return groups(context, "OutboundsInfo", false, writer);
-}
-
-grpc::Status CoreService::MainOutboundsInfo(grpc::ServerContext* context, const qcommon::Empty*,
-                                            grpc::ServerWriter<qcore::OutboundGroupList>* writer) {
-    return groups(context, "MainOutboundsInfo", true, writer);
-}
-
-grpc::Status CoreService::groups(grpc::ServerContext* context, const char* method, bool mainView,
-                                 grpc::ServerWriter<qcore::OutboundGroupList>* writer) {
-    const auto failure = script_.openStream(context, method);
-    const auto queue = failure ? nullptr : core_.watchGroups(mainView);
-    received_.record(method);
-    return failure ? *failure : pumpAll(context, *queue, writer);
-}
-
-grpc::Status CoreService::GetSystemInfoStream(grpc::ServerContext* context, const qcommon::Empty*,
-                                              grpc::ServerWriter<qcore::SystemInfo>* writer) {
-    const auto failure = script_.openStream(context, "GetSystemInfoStream");
-    const auto queue = failure ? nullptr : core_.watchSystemInfo();
-    received_.record("GetSystemInfoStream");
-    if (failure) {
-        return *failure;
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::CoreInfoListener(grpc::CallbackServerContext*,
+                                                                          const grpc::ByteBuffer* request) {
+    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
+        return StreamWriter<qcore::CoreInfoResponse>::refuse(*refusal);
     }
-    auto due = std::chrono::steady_clock::now();
-    const auto sendWhenDue = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (now < due) {
-            return true;
-        }
-        due = now + kSystemInfoPeriod;
-        const auto info = core_.systemInfo();
-        return !info || writer->Write(*info);
-    };
-    if (!sendWhenDue()) {
-        return grpc::Status::CANCELLED;
+    return serve<qcore::CoreInfoResponse>("CoreInfoListener", [this] { return core_.watchStatus(); });
+}
+
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::OutboundsInfo(grpc::CallbackServerContext*,
+                                                                       const grpc::ByteBuffer* request) {
+    return groups("OutboundsInfo", false, request);
+}
+
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::MainOutboundsInfo(grpc::CallbackServerContext*,
+                                                                           const grpc::ByteBuffer* request) {
+    return groups("MainOutboundsInfo", true, request);
+}
+
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::groups(const char* method, bool mainView,
+                                                                const grpc::ByteBuffer* request) {
+    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
+        return StreamWriter<qcore::OutboundGroupList>::refuse(*refusal);
     }
-    return pump(
-        context, *queue, writer, [](const qcore::SystemInfo&) { return true; }, sendWhenDue);
+    return serve<qcore::OutboundGroupList>(method, [this, mainView] { return core_.watchGroups(mainView); });
+}
+
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::GetSystemInfoStream(grpc::CallbackServerContext*,
+                                                                             const grpc::ByteBuffer* request) {
+    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
+        return StreamWriter<qcore::SystemInfo>::refuse(*refusal);
+    }
+    return serve<qcore::SystemInfo>("GetSystemInfoStream", [this] { return core_.watchSystemInfo(); });
 }
 
 grpc::Status CoreService::Parse(grpc::ServerContext* context, const qcore::ParseRequest* request,
@@ -139,18 +117,16 @@ grpc::Status CoreService::UrlTest(grpc::ServerContext* context, const qcore::Url
     return script_.answer(context, "UrlTest", response, [&] { return core_.urlTest(request->tag()); });
 }
 
-grpc::Status CoreService::LogListener(grpc::ServerContext* context, const qcore::LogRequest* request,
-                                      grpc::ServerWriter<qcore::LogMessage>* writer) {
-    const auto failure = script_.openStream(context, "LogListener");
-    const auto queue = failure ? nullptr : core_.watchLogs();
-    received_.record("LogListener", [&](qstandin::Received& r) { *r.mutable_last_log_request() = *request; });
-    if (failure) {
-        return *failure;
+grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::LogListener(grpc::CallbackServerContext*,
+                                                                     const grpc::ByteBuffer* raw) {
+    qcore::LogRequest request;
+    if (const auto refusal = unreadable(raw, &request)) {
+        return StreamWriter<qcore::LogMessage>::refuse(*refusal);
     }
-    const auto level = request->level();
-    return pump(
-        context, *queue, writer, [level](const qcore::LogMessage& message) { return message.level() >= level; },
-        [] { return true; });
+    return serve<qcore::LogMessage>(
+        "LogListener", [this] { return core_.watchLogs(); },
+        [request](qstandin::Received& r) { *r.mutable_last_log_request() = request; },
+        [level = request.level()](const qcore::LogMessage& message) { return message.level() >= level; });
 }
 
 grpc::Status CoreService::GetLANIP(grpc::ServerContext* context, const qcommon::Empty*,

@@ -108,6 +108,8 @@ ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming)
 }
 
 ProxyCore::~ProxyCore() {
+    systemInfoTicker_.request_stop();
+    systemInfoTicker_.join();
     engine_->stop();
     endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
 }
@@ -250,6 +252,7 @@ void ProxyCore::engineEnded(const std::string& reason) {
 
 void ProxyCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {
     state_ = state;
+    stateChanged_.notify_all();
     qcore::CoreInfoResponse status;
     status.set_corestate(state);
     status.set_messagetype(type);
@@ -564,7 +567,26 @@ std::shared_ptr<StreamQueue<qcore::LogMessage>> ProxyCore::watchLogs() {
 }
 
 std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
-    return systemInfo_.subscribe();
+    std::vector<qcore::SystemInfo> first;
+    if (auto info = systemInfo()) {
+        first.push_back(std::move(*info));
+    }
+    return systemInfo_.subscribe(std::move(first));
+}
+
+void ProxyCore::tickSystemInfo(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (stateChanged_.wait(lock, stop, [this] { return state_ == qcore::STARTED; })) {
+        // Wakes early only to end; a stop of the core shows in the state once the second is over.
+        if (stateChanged_.wait_for(lock, stop, kSystemInfoPeriod, [] { return false; }) || stop.stop_requested()) {
+            return;
+        }
+        lock.unlock();
+        if (const auto info = systemInfo()) {
+            systemInfo_.publish(*info);
+        }
+        lock.lock();
+    }
 }
 
 std::optional<qcore::SystemInfo> ProxyCore::systemInfo() {

@@ -9,12 +9,14 @@
 #include "qcore.pb.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelno::standin {
@@ -31,6 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kProbeTimeout{3000};
     // While a delay test runs, the groups with the results so far go out at most this often.
     static constexpr std::chrono::milliseconds kDelayPublishPeriod{200};
+    static constexpr std::chrono::seconds kSystemInfoPeriod{1};
 
     // Time the core takes beyond its engine's to start and to stop, and the pause of a restart asked to delay its
     // start.
@@ -69,7 +72,7 @@ public:
     // The current groups come first; the main view puts each group's selected outbound first.
     std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> watchGroups(bool mainView);
     std::shared_ptr<StreamQueue<qcore::LogMessage>> watchLogs();
-    // Carries no values, only the end of the stream.
+    // The traffic figures now and then each second while started.
     std::shared_ptr<StreamQueue<qcore::SystemInfo>> watchSystemInfo();
     // Traffic figures of the last whole second; nothing unless started.
     std::optional<qcore::SystemInfo> systemInfo();
@@ -96,6 +99,8 @@ private:
     // Each runs a whole transition and holds lifecycle_: a stop asked for while the core starts waits for the start.
     qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request);
     qcore::CoreInfoResponse stopCycle();
+    // Publishes the traffic figures each second while started, and sleeps while stopped.
+    void tickSystemInfo(const std::stop_token& stop);
     // The engine ended by itself: the core stops and says why.
     void engineEnded(const std::string& reason);
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
@@ -109,6 +114,7 @@ private:
 
     std::mutex lifecycle_;
     mutable std::mutex mutex_;
+    std::condition_variable_any stateChanged_;
     const Timing usualTiming_;
     Timing timing_;
     qcore::CoreStates state_ = qcore::STOPPED;
@@ -127,6 +133,7 @@ private:
     std::unique_ptr<Engine> engine_;
     // Last: its thread writes to the log broadcast until it is gone.
     LogEmitter logEmitter_{[this](qcore::LogMessage message) { emitLog(std::move(message)); }};
+    std::jthread systemInfoTicker_{[this](const std::stop_token& stop) { tickSystemInfo(stop); }};
 };
 
 } // namespace zelno::standin
