@@ -97,7 +97,7 @@ bool isPrivate(in_addr_t hostOrder) {
 
 } // namespace
 
-ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming)
+ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming, SelectedTest selectedTest)
     : usualTiming_(usualTiming)
     , timing_(usualTiming)
     , engine_(std::move(engine)) {
@@ -105,12 +105,21 @@ ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming)
         .log = [this](qcore::LogLevel level, const std::string& message) { log(level, qcore::CORE, message); },
         .ended = [this](const std::string& reason) { engineEnded(reason); },
     });
+    if (selectedTest == SelectedTest::AfterStart) {
+        selectedTester_ = std::jthread([this](const std::stop_token& stop) { testSelectedEach(stop); });
+    }
 }
 
 ProxyCore::~ProxyCore() {
     systemInfoTicker_.request_stop();
-    systemInfoTicker_.join();
+    selectedTester_.request_stop();
+    // A delay test under way ends with the engine.
     engine_->stop();
+    for (auto* worker : {&systemInfoTicker_, &selectedTester_}) {
+        if (worker->joinable()) {
+            worker->join();
+        }
+    }
     endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
 }
 
@@ -209,6 +218,7 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     for (const auto& unexpressed : run->unexpressed) {
         log(qcore::WARNING, qcore::CONFIG, unexpressed);
     }
+    ++starts_;
     setStateLocked(qcore::STARTED);
     publishGroupsLocked();
     log(qcore::INFO, qcore::CORE, "core started with " + std::to_string(items_.size()) + " outbounds");
@@ -572,6 +582,25 @@ std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
         first.push_back(std::move(*info));
     }
     return systemInfo_.subscribe(std::move(first));
+}
+
+void ProxyCore::testSelectedEach(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    std::uint64_t tested = 0;
+    while (stateChanged_.wait(lock, stop, [&] { return state_ == qcore::STARTED && starts_ != tested; })) {
+        tested = starts_;
+        const auto interval = options_.value("url-test-interval", std::int64_t{0});
+        const auto period = interval > 0 ? std::chrono::seconds(interval) : kUsualUrlTestInterval;
+        // Until the core stops or starts again; the test of the outbound selected at the time.
+        do {
+            const auto tag = selected_;
+            lock.unlock();
+            urlTest(tag);
+            lock.lock();
+        } while (!stateChanged_.wait_for(lock, stop, period, [&] {
+            return state_ != qcore::STARTED || starts_ != tested;
+        }) && !stop.stop_requested());
+    }
 }
 
 void ProxyCore::tickSystemInfo(const std::stop_token& stop) {

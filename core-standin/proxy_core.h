@@ -34,6 +34,12 @@ public:
     // While a delay test runs, the groups with the results so far go out at most this often.
     static constexpr std::chrono::milliseconds kDelayPublishPeriod{200};
     static constexpr std::chrono::seconds kSystemInfoPeriod{1};
+    // How often the selected outbound is tested when the options name no interval.
+    static constexpr std::chrono::seconds kUsualUrlTestInterval{600};
+
+    // Whether the core tests the selected outbound by itself: right after each start and then each
+    // "url-test-interval", so the user sees a working connection without asking.
+    enum class SelectedTest { OnRequest, AfterStart };
 
     // Time the core takes beyond its engine's to start and to stop, and the pause of a restart asked to delay its
     // start.
@@ -48,7 +54,7 @@ public:
                                              .restartPause = std::chrono::milliseconds(100)};
 
     // `usualTiming` is what a reset returns to.
-    ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming);
+    ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming, SelectedTest selectedTest = SelectedTest::OnRequest);
     ProxyCore(const ProxyCore&) = delete;
     ProxyCore& operator=(const ProxyCore&) = delete;
     ~ProxyCore();
@@ -101,6 +107,8 @@ private:
     qcore::CoreInfoResponse stopCycle();
     // Publishes the traffic figures each second while started, and sleeps while stopped.
     void tickSystemInfo(const std::stop_token& stop);
+    // Tests the selected outbound after each start and then each interval while started.
+    void testSelectedEach(const std::stop_token& stop);
     // The engine ended by itself: the core stops and says why.
     void engineEnded(const std::string& reason);
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
@@ -133,7 +141,10 @@ private:
     std::unique_ptr<Engine> engine_;
     // Last: its thread writes to the log broadcast until it is gone.
     LogEmitter logEmitter_{[this](qcore::LogMessage message) { emitLog(std::move(message)); }};
+    // Counts the starts, so the test loop sees a restart it slept through.
+    std::uint64_t starts_ = 0;
     std::jthread systemInfoTicker_{[this](const std::stop_token& stop) { tickSystemInfo(stop); }};
+    std::jthread selectedTester_;
 };
 
 } // namespace zelno::standin

@@ -124,7 +124,8 @@ std::expected<EngineKind, std::string> StandinServer::engineFromEnvironment() {
 }
 
 StandinServer::StandinServer(EngineKind engine)
-    : core_(makeEngine(engine), engine == EngineKind::Simulated ? ProxyCore::kSimulatedTiming : ProxyCore::Timing{})
+    : core_(makeEngine(engine), engine == EngineKind::Simulated ? ProxyCore::kSimulatedTiming : ProxyCore::Timing{},
+            engine == EngineKind::Simulated ? ProxyCore::SelectedTest::OnRequest : ProxyCore::SelectedTest::AfterStart)
     , coreService_(core_, script_, received_)
     , helloService_(script_, received_)
     , controlService_(core_, script_, received_) {}

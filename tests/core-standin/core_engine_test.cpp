@@ -39,16 +39,16 @@ protected:
     }
 
     // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
-    void options(nlohmann::json record) {
+    void options(nlohmann::json record, ProxyCore* to = nullptr) {
         record["mixed-port"] = standin::StandinServer::freeLoopbackPort();
-        ASSERT_EQ(core.changeOptions(record.dump()).messagetype(), qcore::EMPTY);
+        ASSERT_EQ((to != nullptr ? *to : core).changeOptions(record.dump()).messagetype(), qcore::EMPTY);
     }
 
-    qcore::CoreInfoResponse start() {
+    qcore::CoreInfoResponse start(ProxyCore* to = nullptr) {
         qcore::StartRequest request;
         request.set_configpath(config);
         request.set_configname("loopback");
-        return core.start(request);
+        return (to != nullptr ? *to : core).start(request);
     }
 
     std::map<std::string, std::int32_t> delays() {
@@ -108,6 +108,42 @@ TEST_F(CoreOverEngineTest, ADelayTestGoesThroughTheEngine) {
     EXPECT_EQ(measured.at("dead-gamma"), ProxyCore::kFailedDelay);
     EXPECT_EQ(measured.at("grpc-beta"), ProxyCore::kFailedDelay);
     EXPECT_EQ(target.served(), 1);
+}
+
+TEST_F(CoreOverEngineTest, ACoreThatTestsItsSelectionDoesSoRightAfterStartAndThenEachInterval) {
+    LoopbackHttpServer target("ok");
+    ProxyCore testing{std::make_unique<V2rayEngine>(directTranslation), ProxyCore::Timing{},
+                      ProxyCore::SelectedTest::AfterStart};
+    options({{"connection-test-url", target.url()}, {"url-test-interval", 1}}, &testing);
+    auto groups = testing.watchGroups(false);
+    ASSERT_EQ(start(&testing).messagetype(), qcore::EMPTY);
+
+    // The selected outbound's results as they come, each with its own test time.
+    std::vector<std::string> testTimes;
+    std::map<std::string, std::int32_t> last;
+    std::string selected;
+    while (testTimes.size() < 2) {
+        const auto list = next(*groups);
+        ASSERT_TRUE(list) << "no second test of the selected outbound";
+        if (list->items_size() == 0) {
+            continue;
+        }
+        selected = list->items(0).selected();
+        for (const auto& item : list->items(0).items()) {
+            last[item.tag()] = item.urltestdelay();
+            const auto time = item.urltesttime().SerializeAsString();
+            if (item.isselected() && item.urltestdelay() > 0 && !time.empty() &&
+                (testTimes.empty() || testTimes.back() != time)) {
+                testTimes.push_back(time);
+            }
+        }
+    }
+    EXPECT_EQ(selected, "alpha");
+    EXPECT_GT(last.at("alpha"), 0);
+    EXPECT_LT(last.at("alpha"), ProxyCore::kFailedDelay);
+    // Only the selected outbound is tested by the core itself.
+    EXPECT_EQ(last.at("dead-gamma"), 0);
+    EXPECT_GE(target.served(), 2);
 }
 
 TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreWithTheReasonAndAStartWorksAgain) {
