@@ -663,6 +663,9 @@ void nameUnexpressedOptions(const nlohmann::json& options, std::vector<std::stri
     if (const auto chain = optionText(options, "chain-status"); !chain.empty() && chain != "off") {
         unexpressed.push_back("the " + shown(chain) + " chain" + kUnsupported);
     }
+    if (const auto perApp = optionText(options, "per-app-proxy-mode"); !perApp.empty()) {
+        unexpressed.push_back("per-app proxy (" + shown(perApp) + " list): routing by application" + kUnsupported);
+    }
     for (const auto& [key, which] :
          {std::pair{"remote-dns-domain-strategy", "remote"}, std::pair{"direct-dns-domain-strategy", "direct"}}) {
         if (const auto strategy = optionText(options, key); !strategy.empty()) {

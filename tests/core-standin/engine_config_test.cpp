@@ -508,6 +508,18 @@ TEST(EngineOptionsTest, EachOptionTheEngineCannotExpressIsNamedOnce) {
               nlohmann::json::parse(R"({"type": "field", "domain": ["domain:ir"], "outboundTag": "direct"})"));
 }
 
+TEST(EngineOptionsTest, AStoredPerAppListIsNamedAsNotRoutedByApplication) {
+    const std::string line = unsupported("per-app proxy (exclude list): routing by application");
+    auto options = defaultOptions();
+    const auto without = translateEngineConfig(oneSocksProfile(), options, EngineListeners{});
+    ASSERT_TRUE(without) << without.error();
+    EXPECT_EQ(std::ranges::count(without->unexpressed, line), 0);
+    options["per-app-proxy-mode"] = "exclude";
+    const auto with = translateEngineConfig(oneSocksProfile(), options, EngineListeners{});
+    ASSERT_TRUE(with) << with.error();
+    EXPECT_EQ(std::ranges::count(with->unexpressed, line), 1);
+}
+
 TEST(EngineOptionsTest, LogLevelsMapToTheEngines) {
     for (const auto& [level, expected] : std::vector<std::pair<std::string, std::string>>{{"trace", "debug"},
                                                                                           {"debug", "debug"},

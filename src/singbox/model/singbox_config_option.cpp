@@ -9,7 +9,7 @@
 namespace zelno {
 
 nlohmann::ordered_json SingboxConfigOption::toJson() const {
-    return {
+    nlohmann::ordered_json json{
         {"region", region.toStdString()},
         {"balancer-strategy", wireWord(balancerStrategy)},
         {"use-xray-core-when-possible", useXrayCoreWhenPossible},
@@ -48,6 +48,9 @@ nlohmann::ordered_json SingboxConfigOption::toJson() const {
         {"extra-security", extraSecurity.toJson()},
         {"unblocker", unblocker.toJson()},
     };
+    if (!perAppProxyMode.isEmpty())
+        json["per-app-proxy-mode"] = perAppProxyMode.toStdString();
+    return json;
 }
 
 std::expected<SingboxConfigOption, QString> SingboxConfigOption::fromJson(const nlohmann::ordered_json& json) {
@@ -90,6 +93,7 @@ std::expected<SingboxConfigOption, QString> SingboxConfigOption::fromJson(const 
             .chainStatus = read.word<ChainStatus>("chain-status"),
             .extraSecurity = read.record<SingboxExtraSecurityOption>("extra-security"),
             .unblocker = read.record<SingboxUnblockerOption>("unblocker"),
+            .perAppProxyMode = read.nullableText("per-app-proxy-mode").value_or(QString()),
         };
     });
 }
@@ -148,7 +152,8 @@ std::size_t qHash(const SingboxConfigOption& option, std::size_t seed) {
                       option.enableClashApi, option.clashApiPort, option.enableTun, option.setSystemProxy,
                       option.allowConnectionFromLan, option.lanSharingPassword, option.enableFakeDns,
                       option.independentDnsCache, option.routeRule, option.tlsTricks,
-                      static_cast<int>(option.chainStatus), option.extraSecurity, option.unblocker);
+                      static_cast<int>(option.chainStatus), option.extraSecurity, option.unblocker,
+                      option.perAppProxyMode);
 }
 
 } // namespace zelno

@@ -60,6 +60,9 @@ struct SingboxConfigOption {
     ChainStatus chainStatus;
     SingboxExtraSecurityOption extraSecurity;
     SingboxUnblockerOption unblocker;
+    // The per-app mode ("include" or "exclude"), sent only so that the core can say it does not route by
+    // application; empty while the mode is off, and then absent from the JSON.
+    QString perAppProxyMode = {};
 
     nlohmann::ordered_json toJson() const;
     // Strict: every listed key with the right JSON type, or a failure naming the first offending key.

@@ -1,9 +1,19 @@
 #include "features/settings/data/config_options.h"
 
+#include "core/preferences/preferences.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "singbox/model/route_rule_codec.h"
 
 namespace zelno {
+
+namespace {
+
+// Off names nothing, so an option record without per-app lists stays as it was.
+QString perAppModeForCore(PerAppProxyMode mode) {
+    return mode == PerAppProxyMode::off ? QString() : nameOf(mode);
+}
+
+} // namespace
 
 const QList<QString>& ConfigOptions::remoteDnsAddresses() {
     static const QList<QString> addresses{
@@ -125,6 +135,7 @@ SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
                             .conduitPairingId = ref.watch(unblockerPsiphonConduitPairingId)},
                 .profile = {.id = ref.watch(unblockerProfileId)},
             },
+        .perAppProxyMode = perAppModeForCore(ref.watch(Preferences::perAppProxyMode)),
     };
 }
 

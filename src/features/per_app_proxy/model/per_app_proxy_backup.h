@@ -1,0 +1,44 @@
+#pragma once
+
+// The exchange form of the per-app lists: per list, the names the user chose and those they took out. Automatic
+// choices are not part of it.
+//
+//   clipboard: {"include": {"selected": [...], "deselected": [...]}, "exclude": {...}}, two-space indented
+//   file:      that text once more as one JSON string
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zelno {
+
+struct PerAppProxyBackupMode {
+    QStringList selected;
+    QStringList deselected;
+
+    bool operator==(const PerAppProxyBackupMode&) const = default;
+};
+
+struct PerAppProxyBackup {
+    PerAppProxyBackupMode include;
+    PerAppProxyBackupMode exclude;
+
+    bool operator==(const PerAppProxyBackup&) const = default;
+
+    QString toJsonText() const;
+    // Missing or null parts and lists read as empty; any other kind of value, or a name that is no string, throws
+    // std::runtime_error.
+    static PerAppProxyBackup fromJsonText(const QString& text);
+
+    // The bytes of the backup file.
+    QByteArray toFileBytes() const;
+    // Throws std::runtime_error for bytes that are no UTF-8, no JSON string or hold no backup.
+    static PerAppProxyBackup fromFileBytes(const QByteArray& bytes);
+};
+
+size_t qHash(const PerAppProxyBackupMode& mode, size_t seed = 0);
+size_t qHash(const PerAppProxyBackup& backup, size_t seed = 0);
+QString textOf(const PerAppProxyBackupMode& mode);
+QString textOf(const PerAppProxyBackup& backup);
+
+} // namespace zelno

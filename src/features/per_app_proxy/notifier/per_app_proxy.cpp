@@ -1,0 +1,286 @@
+#include "features/per_app_proxy/notifier/per_app_proxy.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/model/error_text.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "core/preferences/preferences.h"
+#include "core/utils/save_file_atomically.h"
+#include "features/per_app_proxy/data/app_proxy_data_providers.h"
+#include "features/per_app_proxy/data/auto_selection_repository.h"
+#include "features/per_app_proxy/data/installed_apps_source.h"
+#include "features/settings/data/config_options.h"
+#include "platform/clipboard_port.h"
+#include "platform/file_dialog_port.h"
+#include "state/scheduler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace zelno {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kBackupFileName = QStringLiteral("per-app proxy.json");
+
+// Made outside the co_await expressions that use it: g++ 12 rejects a braced list there.
+QStringList jsonFiles() {
+    return {QStringLiteral("json")};
+}
+
+// The text from the file name's last "." on; none for a name without one or starting with its only one.
+QString extensionOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? QString() : name.mid(dot);
+}
+
+PerAppSelection selectionOf(const std::vector<AppProxyEntry>& rows) {
+    PerAppSelection selection;
+    for (const AppProxyEntry& row : rows)
+        selection.emplace(row.pkgName, row.flags);
+    return selection;
+}
+
+// Asks for the installed packages once, then follows their rows in `mode`.
+QCoro::Task<> followInstalled(std::shared_ptr<InstalledAppsSource> source, std::shared_ptr<AppProxyDao> dao,
+                              AppProxyMode mode, StreamSink<PerAppSelection> sink, std::shared_ptr<Subscription> rows,
+                              std::shared_ptr<bool> cancelled) {
+    QSet<QString> names;
+    try {
+        const std::vector<AppPackageInfo> apps = co_await source->getApps(true);
+        for (const AppPackageInfo& app : apps)
+            names.insert(app.packageName);
+    } catch (...) {
+        if (!*cancelled)
+            sink.addError(std::current_exception());
+        co_return;
+    }
+    if (*cancelled)
+        co_return;
+    *rows = dao->watchFilterForDisplay(mode, std::move(names))
+                .listen([sink](const std::vector<AppProxyEntry>& entries) { sink.add(selectionOf(entries)); },
+                        [sink](ErrorPtr error) { sink.addError(error); }, [sink] { sink.close(); });
+}
+
+} // namespace
+
+Stream<PerAppSelection> PerAppProxy::build(Ref& ref) {
+    if (!arg())
+        return Stream<PerAppSelection>::value({});
+    const AppProxyMode mode = *arg();
+    const auto source = ref.watch(installedAppsSourceProvider);
+    const auto dao = ref.watch(appProxyDataSourceProvider);
+    return Stream<PerAppSelection>::create([source, dao, mode](StreamSink<PerAppSelection> sink) -> Cleanup {
+        auto rows = std::make_shared<Subscription>();
+        auto cancelled = std::make_shared<bool>(false);
+        followInstalled(source, dao, mode, sink, rows, cancelled);
+        return [rows, cancelled] {
+            *cancelled = true;
+            rows->cancel();
+        };
+    });
+}
+
+AppProxyMode PerAppProxy::requireMode() const {
+    if (!arg())
+        throw std::logic_error("per-app proxy is off: there is no list to change");
+    return *arg();
+}
+
+QCoro::Task<> PerAppProxy::updatePkg(QString pkgName) {
+    m_logger.info(QStringLiteral("Updationg ") + pkgName + QStringLiteral(" status"));
+    const AppProxyMode mode = requireMode();
+    auto updating = ref().read(appProxyDataSourceProvider)->updatePkg(mode, pkgName);
+    co_await std::move(updating);
+}
+
+QCoro::Task<> PerAppProxy::clearAutoSelected() {
+    m_logger.info(QStringLiteral("Clearing auto selected"));
+    const AppProxyMode mode = requireMode();
+    ProviderContainer& container = ref().container();
+    auto clearing = ref().read(appProxyDataSourceProvider)->clearAutoSelected(mode);
+    co_await std::move(clearing);
+    auto forgetRegion = container.notifier(Preferences::autoAppsSelectionRegion).update(std::nullopt);
+    co_await std::move(forgetRegion);
+    // The time's stored form has no "none": removing it leaves the default, none.
+    auto forgetTime = container.notifier(Preferences::autoAppsSelectionLastUpdate).reset();
+    co_await std::move(forgetTime);
+}
+
+QCoro::Task<> PerAppProxy::clearAll() {
+    m_logger.info(QStringLiteral("Clearing all items"));
+    const AppProxyMode mode = requireMode();
+    ProviderContainer& container = ref().container();
+    auto clearing = ref().read(appProxyDataSourceProvider)->clearAll(mode);
+    co_await std::move(clearing);
+    auto forgetRegion = container.notifier(Preferences::autoAppsSelectionRegion).update(std::nullopt);
+    co_await std::move(forgetRegion);
+}
+
+QCoro::Task<> PerAppProxy::revertForceDeselection() {
+    m_logger.info(QStringLiteral("Reverting force deselection"));
+    const AppProxyMode mode = requireMode();
+    auto reverting = ref().read(appProxyDataSourceProvider)->revertForceDeselection(mode);
+    co_await std::move(reverting);
+}
+
+QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
+    m_logger.info(QStringLiteral("Performming auto selection"));
+    const auto t = ref().read(translationsProvider).requireValue();
+    const Region region = ref().read(ConfigOptions::region);
+    const auto repository = ref().read(autoSelectionRepoProvider);
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dao = ref().read(appProxyDataSourceProvider);
+    ProviderContainer& container = ref().container();
+    auto asking = repository->getByAppProxyMode(arg());
+    const AutoSelection selection = co_await std::move(asking);
+    switch (selection.second) {
+    case AutoSelectionResult::success: {
+        const AppProxyMode mode = requireMode();
+        if (!selection.first)
+            throw std::logic_error("a successful automatic selection without packages");
+        auto applying = dao->applyAutoSelection(*selection.first, mode);
+        co_await std::move(applying);
+        auto storeRegion = container.notifier(Preferences::autoAppsSelectionRegion).update(region);
+        co_await std::move(storeRegion);
+        auto storeTime =
+            container.notifier(Preferences::autoAppsSelectionLastUpdate).update(Scheduler::current().wallNow());
+        co_await std::move(storeTime);
+        co_return true;
+    }
+    case AutoSelectionResult::failure:
+        toasts->showErrorToast(t->pages.settings.routing.generalOptions.perAppProxy.autoSelection.toast.failure());
+        co_return false;
+    case AutoSelectionResult::notFound:
+        toasts->showInfoToast(
+            t->pages.settings.routing.generalOptions.perAppProxy.autoSelection.toast.regionNotFound(regionName(region)),
+            5s);
+        co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> PerAppProxy::shareOnGithub() {
+    co_return false;
+}
+
+QCoro::Task<PerAppProxyBackup> PerAppProxy::exportBackup() {
+    const auto dao = ref().read(appProxyDataSourceProvider);
+    PerAppProxyBackup backup;
+    backup.include.selected = co_await dao->getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include);
+    backup.include.deselected = co_await dao->getPkgsByFlag(PkgFlag::forceDeselection, AppProxyMode::include);
+    backup.exclude.selected = co_await dao->getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::exclude);
+    backup.exclude.deselected = co_await dao->getPkgsByFlag(PkgFlag::forceDeselection, AppProxyMode::exclude);
+    co_return backup;
+}
+
+QCoro::Task<bool> PerAppProxy::exportClipboard() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto clipboard = ref().read(clipboardPortProvider);
+    bool refused = false;
+    std::optional<QString> error;
+    try {
+        const PerAppProxyBackup backup = co_await exportBackup();
+        co_await clipboard->setText(backup.toJsonText());
+    } catch (const ClipboardPlatformError&) {
+        refused = true;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (refused) {
+        toasts->showInfoToast(t->common.msg.export_.clipboard.contentTooLarge(), 5s);
+        co_return false;
+    }
+    if (error) {
+        m_logger.warning(QStringLiteral("error exporting to clipboard"), *error);
+        toasts->showErrorToast(t->common.msg.export_.clipboard.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.export_.clipboard.success());
+    co_return true;
+}
+
+QCoro::Task<bool> PerAppProxy::exportFile() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dialogs = ref().read(fileDialogPortProvider);
+    std::optional<QString> error;
+    try {
+        const PerAppProxyBackup backup = co_await exportBackup();
+        const QByteArray bytes = backup.toFileBytes();
+        const std::optional<QString> path = co_await dialogs->saveFile(kBackupFileName, jsonFiles());
+        if (!path || extensionOf(*path) != QStringLiteral(".json"))
+            co_return false;
+        const auto written = saveFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!written)
+            error = written.error();
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (error) {
+        m_logger.warning(QStringLiteral("error exporting config options to json file"), *error);
+        toasts->showErrorToast(t->common.msg.export_.file.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.export_.file.success());
+    co_return true;
+}
+
+QCoro::Task<bool> PerAppProxy::importClipboard() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto clipboard = ref().read(clipboardPortProvider);
+    const auto dao = ref().read(appProxyDataSourceProvider);
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> text = co_await clipboard->text();
+        if (!text)
+            throw std::runtime_error("the clipboard holds no text");
+        auto importing = dao->importPkgs(PerAppProxyBackup::fromJsonText(*text));
+        co_await std::move(importing);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (error) {
+        m_logger.warning(QStringLiteral("error importing from clipboard"), *error);
+        toasts->showErrorToast(t->common.msg.import_.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.import_.success());
+    co_return true;
+}
+
+QCoro::Task<bool> PerAppProxy::importFile() {
+    const auto t = ref().read(translationsProvider).requireValue();
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const auto dialogs = ref().read(fileDialogPortProvider);
+    const auto dao = ref().read(appProxyDataSourceProvider);
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> path = co_await dialogs->openFile(jsonFiles());
+        if (!path)
+            throw std::runtime_error("no file was chosen");
+        QFile file(*path);
+        if (!QFileInfo(*path).isFile())
+            throw std::runtime_error(("File does not exist: path = " + *path).toStdString());
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        auto importing = dao->importPkgs(PerAppProxyBackup::fromFileBytes(file.readAll()));
+        co_await std::move(importing);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (error) {
+        m_logger.warning(QStringLiteral("error importing config options from json file"), *error);
+        toasts->showErrorToast(t->common.msg.import_.failure());
+        co_return false;
+    }
+    toasts->showSuccessToast(t->common.msg.import_.success());
+    co_return true;
+}
+
+} // namespace zelno
