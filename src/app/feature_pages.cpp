@@ -9,6 +9,7 @@
 #include "features/home/view/home_page.h"
 #include "features/intro/view/intro_page.h"
 #include "features/log/view/logs_page.h"
+#include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "features/profile/view/add_profile_modal.h"
 #include "features/profile/view/profiles_modal.h"
 #include "features/profile/view/profiles_page.h"
@@ -86,6 +87,12 @@ void registerFeaturePages() {
     ProxiesOverviewPage::registerRoute();
     LogsPage::registerRoute();
     ProfilesPage::registerRoute();
+    PageFactory::set(QStringLiteral("perAppProxy"),
+                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+                         auto* page = new PerAppProxyPage(container, match.chain.size() > 1);
+                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
+                         return static_cast<QWidget*>(page);
+                     });
     ProfilesModal::registerSheet();
     AddProfileModal::registerSheet();
     AdaptiveLayout::setFooterContent(

@@ -80,6 +80,10 @@ ThemeSpec AppTheme::active(bool systemIsDark) const {
     return darkTheme();
 }
 
+QColor AppTheme::errorColour() {
+    return QColor(0xFF, 0x54, 0x49);
+}
+
 QPalette AppTheme::palette(const ThemeSpec& spec) {
     QPalette palette;
     palette.setColor(QPalette::Window, spec.pageBackground);

@@ -68,6 +68,10 @@ enum class Icon : char16_t {
     contentPaste = 0xe14f,
     insertDriveFile = 0xe24d,
     help = 0xe887,
+    search = 0xe8b6,
+    toggleOn = 0xe9f6,
+    toggleOff = 0xe9f5,
+    apps = 0xe5c3,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

@@ -67,8 +67,8 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 491u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 433},
+    EXPECT_EQ(textKeyTable().size(), 492u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 434},
                                           {TextKind::parameterised, 14},
                                           {TextKind::plural, 2},
                                           {TextKind::rich, 3},
@@ -76,15 +76,15 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                           {TextKind::mapEntry, 30}}));
     EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 67},
                                             {u"intro"_s, 3},
-                                            {u"pages"_s, 309},
+                                            {u"pages"_s, 310},
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
                                             {u"errors"_s, 26}}));
-    EXPECT_EQ(settings, 250);
-    EXPECT_EQ(routing, 111);
+    EXPECT_EQ(settings, 251);
+    EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 491);
+    EXPECT_EQ(catalogue->entryCount(), 492);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,484 @@
+#include "features/per_app_proxy/view/per_app_proxy_page.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations.h"
+#include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
+#include "features/common/notifier/bottom_sheets_notifier.h"
+#include "features/common/notifier/dialog_notifier.h"
+#include "features/per_app_proxy/data/installed_apps_source.h"
+#include "features/per_app_proxy/model/per_app_list_model.h"
+#include "features/per_app_proxy/model/per_app_proxy_mode_text.h"
+#include "features/per_app_proxy/notifier/app_proxy_loading.h"
+#include "features/per_app_proxy/notifier/per_app_proxy.h"
+#include "features/per_app_proxy/view/per_app_row_delegate.h"
+#include "features/settings/data/config_options.h"
+#include "ui/page_body_states.h"
+#include "ui/theme/icons.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelno {
+
+namespace {
+
+// Beyond this offset the floating button takes the list back to the top.
+constexpr int kScrolledDownOffset = 300;
+// Room below the last row, so the floating button does not cover it.
+constexpr int kRoomBelowList = 88;
+constexpr int kFloatingMargin = 16;
+
+constexpr std::array<PerAppProxyMode, 3> kModes{PerAppProxyMode::off, PerAppProxyMode::include,
+                                                PerAppProxyMode::exclude};
+
+QToolButton* appBarButton(const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The toolkit's own labels, in the language its translations were loaded for.
+QString toolkitSearchLabel() {
+    return QCoreApplication::translate("QShortcut", "Search");
+}
+
+QString toolkitCancelLabel() {
+    return QCoreApplication::translate("QPlatformTheme", "Cancel").remove(u'&');
+}
+
+// The list with room below its last row, so the floating button does not cover it.
+class AppListView final : public QListView {
+public:
+    AppListView() { setViewportMargins(0, 0, 0, kRoomBelowList); }
+};
+
+const Translations* translationsOf(ProviderContainer& container) {
+    const auto translations = container.read(translationsProvider);
+    const auto* loaded = translations.valueOrNull();
+    return loaded ? loaded->get() : nullptr;
+}
+
+} // namespace
+
+PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, QWidget* parent)
+    : TitlePage(container, QStringLiteral("pages.settings.routing.generalOptions.perAppProxy.title"), canGoBack, parent)
+    , m_container(container)
+    , m_model(new PerAppListModel(this)) {
+    setObjectName(QStringLiteral("perAppProxyPage"));
+
+    m_searchButton = appBarButton(QStringLiteral("perAppSearchButton"));
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { setSearchMode(true); });
+    addAppBarAction(m_searchButton);
+    m_menuButton = appBarButton(QStringLiteral("perAppMenuButton"));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menu = new QMenu(m_menuButton);
+    m_importMenu = m_menu->addMenu(QString());
+    m_importClipboard = m_importMenu->addAction(QString(), this, [this] { confirmImport(false); });
+    m_importFile = m_importMenu->addAction(QString(), this, [this] { confirmImport(true); });
+    m_exportMenu = m_menu->addMenu(QString());
+    m_exportClipboard = m_exportMenu->addAction(QString(), this, [this] {
+        detach(m_container.notifier(perAppProxyProvider(m_listKind)).exportClipboard(),
+               QStringLiteral("exporting the selection to the clipboard"), m_logger);
+    });
+    m_exportFile = m_exportMenu->addAction(QString(), this, [this] {
+        detach(m_container.notifier(perAppProxyProvider(m_listKind)).exportFile(),
+               QStringLiteral("exporting the selection to a file"), m_logger);
+    });
+    m_shareToAll = m_menu->addAction(QString(), this, [this] {
+        ProviderContainer* container = &m_container;
+        const std::optional<AppProxyMode> kind = m_listKind;
+        std::function<QCoro::Task<bool>()> share = [container, kind] {
+            return container->notifier(perAppProxyProvider(kind)).shareOnGithub();
+        };
+        detach(m_container.notifier(appProxyLoadingProvider).doAsync(share), QStringLiteral("sharing the selection"),
+               m_logger);
+    });
+    m_menu->addSeparator();
+    m_clearAll = m_menu->addAction(QString(), this, [this] {
+        detach(m_container.notifier(perAppProxyProvider(m_listKind)).clearAll(),
+               QStringLiteral("clearing the selection"), m_logger);
+    });
+    m_menuButton->setMenu(m_menu);
+    addAppBarAction(m_menuButton);
+    m_busy = new QProgressBar;
+    m_busy->setObjectName(QStringLiteral("perAppBusy"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedSize(32, 4);
+    m_busy->hide();
+    addAppBarAction(m_busy);
+
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_searchRow = new QWidget(body());
+    auto* searchLayout = new QHBoxLayout(m_searchRow);
+    searchLayout->setContentsMargins(8, 4, 16, 4);
+    m_closeSearch = appBarButton(QStringLiteral("perAppCloseSearch"));
+    connect(m_closeSearch, &QToolButton::clicked, this, [this] { setSearchMode(false); });
+    m_searchField = new QLineEdit(m_searchRow);
+    m_searchField->setObjectName(QStringLiteral("perAppSearchField"));
+    m_searchField->setFrame(false);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        deriveList();
+    });
+    searchLayout->addWidget(m_closeSearch);
+    searchLayout->addWidget(m_searchField, 1);
+    m_searchRow->hide();
+    layout->addWidget(m_searchRow);
+
+    m_controls = new QWidget(body());
+    auto* controlsLayout = new QVBoxLayout(m_controls);
+    controlsLayout->setContentsMargins(16, 4, 16, 8);
+    controlsLayout->setSpacing(4);
+    auto* chooserRow = new QHBoxLayout;
+    m_modeChooser = new QToolButton(m_controls);
+    m_modeChooser->setObjectName(QStringLiteral("perAppModeChooser"));
+    m_modeChooser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_modeChooser->setLayoutDirection(layoutDirection() == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+    m_modeChooser->setPopupMode(QToolButton::InstantPopup);
+    m_modeChooser->setCursor(Qt::PointingHandCursor);
+    m_modeChooser->setAutoRaise(true);
+    m_modeMenu = new QMenu(m_modeChooser);
+    auto* modeGroup = new QActionGroup(m_modeMenu);
+    for (const PerAppProxyMode mode : kModes) {
+        QAction* action = m_modeMenu->addAction(QString());
+        action->setCheckable(true);
+        action->setActionGroup(modeGroup);
+        connect(action, &QAction::triggered, this,
+                [this, mode] { detach(changeMode(mode), QStringLiteral("changing the per-app mode"), m_logger); });
+    }
+    m_modeChooser->setMenu(m_modeMenu);
+    m_hideSystem = new QToolButton(m_controls);
+    m_hideSystem->setObjectName(QStringLiteral("perAppHideSystemApps"));
+    m_hideSystem->setCheckable(true);
+    m_hideSystem->setProperty("variant", QStringLiteral("tonal"));
+    m_hideSystem->setCursor(Qt::PointingHandCursor);
+    connect(m_hideSystem, &QToolButton::toggled, this, [this](bool on) {
+        m_hideSystemApps = on;
+        deriveList();
+    });
+    chooserRow->addWidget(m_modeChooser);
+    chooserRow->addStretch(1);
+    chooserRow->addWidget(m_hideSystem);
+    controlsLayout->addLayout(chooserRow);
+    m_engineNote = new QLabel(m_controls);
+    m_engineNote->setObjectName(QStringLiteral("perAppEngineNote"));
+    m_engineNote->setProperty("role", QStringLiteral("secondary"));
+    m_engineNote->setWordWrap(true);
+    controlsLayout->addWidget(m_engineNote);
+    layout->addWidget(m_controls);
+
+    m_list = new AppListView;
+    m_list->setObjectName(QStringLiteral("perAppList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new PerAppRowDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_list->installEventFilter(this);
+    connect(m_list, &QListView::clicked, this, &PerAppProxyPage::toggleRow);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+        const bool scrolled = offset > kScrolledDownOffset;
+        if (scrolled == m_scrolledDown)
+            return;
+        m_scrolledDown = scrolled;
+        updateFloatingButton();
+    });
+    m_states = new PageBodyStates(QStringLiteral("perAppList"), m_list, body());
+    m_states->showLoading();
+    layout->addWidget(m_states, 1);
+
+    m_floating = new QPushButton(body());
+    m_floating->setObjectName(QStringLiteral("perAppFloatingButton"));
+    m_floating->setProperty("variant", QStringLiteral("filled"));
+    m_floating->setCursor(Qt::PointingHandCursor);
+    m_floating->setIconSize(QSize(22, 22));
+    m_floating->setMinimumHeight(56);
+    connect(m_floating, &QPushButton::clicked, this, &PerAppProxyPage::pressFloatingButton);
+    body()->installEventFilter(this);
+
+    m_loadingSubscription = container.listen(
+        appProxyLoadingProvider, [this](const bool*, const bool& busy) { showBusy(busy); }, true);
+    m_regionSubscription = container.listen(
+        ConfigOptions::region, [this](const Region*, const Region&) { updateModeControls(); }, true);
+    m_autoRegionSubscription = container.listen(
+        Preferences::autoAppsSelectionRegion,
+        [this](const std::optional<Region>*, const std::optional<Region>&) { updateFloatingButton(); });
+    m_modeSubscription = container.listen(
+        Preferences::perAppProxyMode, [this](const PerAppProxyMode*, const PerAppProxyMode& mode) { followMode(mode); },
+        true);
+    loadApps();
+    if (const Translations* t = translationsOf(container))
+        retranslate(*t);
+}
+
+void PerAppProxyPage::loadApps() {
+    const auto source = m_container.read(installedAppsSourceProvider);
+    const QPointer<PerAppProxyPage> self(this);
+    for (const bool withSystem : {true, false}) {
+        auto load = [](std::shared_ptr<InstalledAppsSource> apps, bool all,
+                       QPointer<PerAppProxyPage> page) -> QCoro::Task<> {
+            std::vector<AppPackageInfo> found = co_await apps->getApps(all);
+            if (!page)
+                co_return;
+            (all ? page->m_allApps : page->m_userApps) = std::move(found);
+            page->deriveList();
+        };
+        detach(load(source, withSystem, self), QStringLiteral("listing the installed applications"), m_logger);
+    }
+}
+
+void PerAppProxyPage::followMode(PerAppProxyMode mode) {
+    m_mode = mode;
+    const std::optional<AppProxyMode> kind = listKindOf(mode);
+    const bool kindChanged = kind != m_listKind || !m_followingList;
+    m_listKind = kind;
+    m_followingList = true;
+    if (kindChanged) {
+        m_selection.reset();
+        m_selectionSubscription = m_container.listen(
+            perAppProxyProvider(kind),
+            [this](const AsyncValue<PerAppSelection>* previous, const AsyncValue<PerAppSelection>& next) {
+                takeSelection(previous, next);
+            },
+            true);
+    }
+    updateModeControls();
+    if (const Translations* t = translationsOf(m_container))
+        retranslate(*t);
+}
+
+void PerAppProxyPage::takeSelection(const AsyncValue<PerAppSelection>* previous,
+                                    const AsyncValue<PerAppSelection>& next) {
+    const bool hadData = m_selection.has_value();
+    if (!next.isData()) {
+        if (hadData)
+            return;
+        m_states->showLoading();
+        return;
+    }
+    PerAppSelection selection = next.requireValue();
+    const bool bulk = previous && previous->isData() && isBulkChange(previous->requireValue(), selection);
+    m_selection = std::move(selection);
+    if (!hadData || bulk)
+        deriveList();
+    else
+        m_model->setSelection(*m_selection);
+}
+
+void PerAppProxyPage::deriveList() {
+    const auto& apps = m_hideSystemApps ? m_userApps : m_allApps;
+    if (!m_selection || !apps) {
+        m_states->showLoading();
+        return;
+    }
+    m_model->setApps(m_listKind ? deriveAppList(*apps, *m_selection, m_searchText) : std::vector<AppPackageInfo>(),
+                     *m_selection);
+    m_states->showContent();
+    m_list->scrollToTop();
+    if (m_scrolledDown) {
+        m_scrolledDown = false;
+        updateFloatingButton();
+    }
+}
+
+void PerAppProxyPage::setSearchMode(bool on) {
+    m_searchRow->setVisible(on);
+    m_controls->setVisible(!on);
+    m_searchButton->setVisible(!on);
+    m_menuButton->setVisible(!on && !m_busy->isVisible());
+    if (on) {
+        m_searchField->setFocus();
+        return;
+    }
+    m_searchField->clear();
+}
+
+void PerAppProxyPage::showBusy(bool busy) {
+    m_busy->setVisible(busy && !m_searchRow->isVisible());
+    m_menuButton->setVisible(!busy && !m_searchRow->isVisible());
+}
+
+void PerAppProxyPage::toggleRow(const QModelIndex& index) {
+    if (!index.isValid() || !m_listKind)
+        return;
+    detach(m_container.notifier(perAppProxyProvider(m_listKind))
+               .updatePkg(index.data(PerAppListModel::packageNameRole).toString()),
+           QStringLiteral("changing an application's selection"), m_logger);
+}
+
+void PerAppProxyPage::updateModeControls() {
+    const bool hasList = m_listKind.has_value();
+    m_shareToAll->setVisible(m_container.read(ConfigOptions::region) != Region::other);
+    m_clearAll->setEnabled(hasList);
+    m_hideSystem->setVisible(hasList);
+    m_engineNote->setVisible(hasList);
+    const auto actions = m_modeMenu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(kModes[i] == m_mode);
+    updateFloatingButton();
+}
+
+void PerAppProxyPage::updateFloatingButton() {
+    const Translations* t = translationsOf(m_container);
+    const QColor ink = palette().color(QPalette::HighlightedText);
+    if (m_scrolledDown) {
+        m_floating->setText(QString());
+        m_floating->setIcon(Icons::icon(Icon::arrowUpward, ink));
+        m_floating->setAccessibleName(QStringLiteral("top"));
+        m_floating->setVisible(true);
+    } else if (!m_listKind || m_container.read(ConfigOptions::region) == Region::other) {
+        m_floating->setVisible(false);
+    } else {
+        const bool on = m_container.read(Preferences::autoAppsSelectionRegion).has_value();
+        const QString label =
+            t ? t->pages.settings.routing.generalOptions.perAppProxy.autoSelection.title() : QString();
+        m_floating->setText(label);
+        m_floating->setAccessibleName(label);
+        m_floating->setIcon(Icons::icon(on ? Icon::toggleOn : Icon::toggleOff, ink));
+        m_floating->setVisible(true);
+    }
+    placeFloatingButton();
+}
+
+void PerAppProxyPage::placeFloatingButton() {
+    m_floating->adjustSize();
+    const QSize size(std::max(m_floating->sizeHint().width() + 16, 56), 56);
+    m_floating->resize(size);
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? kFloatingMargin : body()->width() - size.width() - kFloatingMargin;
+    m_floating->move(x, body()->height() - size.height() - kFloatingMargin);
+    m_floating->raise();
+}
+
+void PerAppProxyPage::scrollToTop() {
+    auto* animation = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);
+    animation->setDuration(500);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PerAppProxyPage::pressFloatingButton() {
+    if (m_scrolledDown) {
+        scrollToTop();
+        return;
+    }
+    if (m_listKind)
+        detach(m_container.notifier(bottomSheetsNotifierProvider).showAutoAppsSelection(*m_listKind),
+               QStringLiteral("opening the automatic selection"), m_logger);
+}
+
+void PerAppProxyPage::confirmImport(bool fromFile) {
+    const Translations* t = translationsOf(m_container);
+    if (!t)
+        return;
+    const auto& options = t->pages.settings.routing.generalOptions.perAppProxy.options;
+    const QString title = fromFile ? options.import_.file() : t->common.msg.import_.confirm();
+    const QString message = fromFile ? options.import_.msg() : t->dialogs.confirmation.perAppProxy.import_.msg();
+    auto run = [](ProviderContainer* container, std::optional<AppProxyMode> kind, QString title, QString message,
+                  bool fromFile) -> QCoro::Task<> {
+        const bool confirmed = co_await container->notifier(dialogNotifierProvider).showConfirmation(title, message);
+        if (!confirmed)
+            co_return;
+        auto& notifier = container->notifier(perAppProxyProvider(kind));
+        auto importing = fromFile ? notifier.importFile() : notifier.importClipboard();
+        co_await std::move(importing);
+    };
+    detach(run(&m_container, m_listKind, title, message, fromFile), QStringLiteral("importing a selection"), m_logger);
+}
+
+QCoro::Task<> PerAppProxyPage::changeMode(PerAppProxyMode chosen) {
+    const QPointer<PerAppProxyPage> self(this);
+    ProviderContainer* container = &m_container;
+    const std::optional<AppProxyMode> kind = m_listKind;
+    if (container->read(Preferences::autoAppsSelectionRegion)) {
+        auto clearing = container->notifier(perAppProxyProvider(kind)).clearAutoSelected();
+        co_await std::move(clearing);
+    }
+    if (chosen == PerAppProxyMode::off && self)
+        emit self->backRequested();
+    auto storing = container->notifier(Preferences::perAppProxyMode).update(chosen);
+    co_await std::move(storing);
+}
+
+bool PerAppProxyPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body() && event->type() == QEvent::Resize)
+        placeFloatingButton();
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            toggleRow(m_list->currentIndex());
+            return true;
+        }
+    }
+    return TitlePage::eventFilter(watched, event);
+}
+
+void PerAppProxyPage::changeEvent(QEvent* event) {
+    TitlePage::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    if (const Translations* t = translationsOf(m_container))
+        retranslate(*t);
+}
+
+void PerAppProxyPage::retranslate(const Translations& t) {
+    TitlePage::retranslate(t);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const auto& perApp = t.pages.settings.routing.generalOptions.perAppProxy;
+    m_searchButton->setIcon(Icons::icon(Icon::search, ink));
+    m_searchButton->setToolTip(toolkitSearchLabel());
+    m_searchButton->setAccessibleName(toolkitSearchLabel());
+    m_menuButton->setIcon(Icons::icon(Icon::moreVert, ink));
+    m_menuButton->setAccessibleName(perApp.title());
+    m_importMenu->setTitle(t.common.import_());
+    m_importClipboard->setText(perApp.options.import_.clipboard());
+    m_importFile->setText(perApp.options.import_.file());
+    m_exportMenu->setTitle(t.common.export_());
+    m_exportClipboard->setText(perApp.options.export_.clipboard());
+    m_exportFile->setText(perApp.options.export_.file());
+    m_shareToAll->setText(perApp.options.shareToAll());
+    m_clearAll->setText(perApp.options.clearAllSelections());
+    m_closeSearch->setIcon(Icons::icon(Icon::close, ink));
+    m_closeSearch->setToolTip(toolkitCancelLabel());
+    m_closeSearch->setAccessibleName(toolkitCancelLabel());
+    m_searchField->setPlaceholderText(toolkitSearchLabel() + QStringLiteral("..."));
+    m_searchField->setAccessibleName(toolkitSearchLabel());
+    m_modeChooser->setText(m_listKind ? present(*m_listKind, t).title : QString());
+    m_modeChooser->setIcon(Icons::icon(Icon::arrowDropDown, ink));
+    m_modeChooser->setToolTip(present(m_mode, t).message);
+    m_modeChooser->setAccessibleName(present(m_mode, t).message);
+    const auto actions = m_modeMenu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        actions[i]->setText(present(kModes[i], t).message);
+    m_hideSystem->setText(perApp.hideSysApps());
+    m_engineNote->setText(perApp.engineCannotRoute());
+    m_list->setAccessibleName(perApp.title());
+    updateFloatingButton();
+}
+
+} // namespace zelno

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/db/app_proxy_mode.h"
+#include "core/logger/logger.h"
+#include "core/preferences/per_app_proxy_mode.h"
+#include "core/utils/region.h"
+#include "features/per_app_proxy/model/per_app_list.h"
+#include "ui/title_page.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace zelno {
+
+class PageBodyStates;
+class PerAppListModel;
+
+// The per-app proxy page: the mode chooser, a note that the engine does not route by application, the installed
+// applications with a tri-state box each for the list in force, a search, a menu with import, export and clearing,
+// and a floating button for the automatic selection or back to the top. Choosing "all apps" stores the mode and
+// leaves the page (backRequested).
+class PerAppProxyPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    PerAppProxyPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
+
+    PerAppListModel* model() const { return m_model; }
+    QListView* list() const { return m_list; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The icons are painted in the palette's colours: a new theme paints them again.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void loadApps();
+    void followMode(PerAppProxyMode mode);
+    void takeSelection(const AsyncValue<PerAppSelection>* previous, const AsyncValue<PerAppSelection>& next);
+    void deriveList();
+    void setSearchMode(bool on);
+    void showBusy(bool busy);
+    void toggleRow(const QModelIndex& index);
+    void updateModeControls();
+    void updateFloatingButton();
+    void placeFloatingButton();
+    void scrollToTop();
+    void pressFloatingButton();
+    void confirmImport(bool fromFile);
+    QCoro::Task<> changeMode(PerAppProxyMode chosen);
+
+    ProviderContainer& m_container;
+    PerAppProxyMode m_mode = PerAppProxyMode::off;
+    std::optional<AppProxyMode> m_listKind;
+    std::optional<std::vector<AppPackageInfo>> m_allApps;
+    std::optional<std::vector<AppPackageInfo>> m_userApps;
+    std::optional<PerAppSelection> m_selection;
+    bool m_hideSystemApps = false;
+    bool m_scrolledDown = false;
+    bool m_followingList = false;
+    QString m_searchText;
+
+    PerAppListModel* m_model;
+    QToolButton* m_searchButton;
+    QToolButton* m_menuButton;
+    QProgressBar* m_busy;
+    QMenu* m_menu;
+    QMenu* m_importMenu;
+    QMenu* m_exportMenu;
+    QAction* m_importClipboard;
+    QAction* m_importFile;
+    QAction* m_exportClipboard;
+    QAction* m_exportFile;
+    QAction* m_shareToAll;
+    QAction* m_clearAll;
+    QWidget* m_searchRow;
+    QToolButton* m_closeSearch;
+    QLineEdit* m_searchField;
+    QWidget* m_controls;
+    QToolButton* m_modeChooser;
+    QMenu* m_modeMenu;
+    QToolButton* m_hideSystem;
+    QLabel* m_engineNote;
+    QListView* m_list;
+    PageBodyStates* m_states;
+    QPushButton* m_floating;
+
+    ProviderSubscription<PerAppProxyMode> m_modeSubscription;
+    ProviderSubscription<AsyncValue<PerAppSelection>> m_selectionSubscription;
+    ProviderSubscription<bool> m_loadingSubscription;
+    ProviderSubscription<Region> m_regionSubscription;
+    ProviderSubscription<std::optional<Region>> m_autoRegionSubscription;
+    const Logger m_logger = Logger::forType<PerAppProxyPage>();
+};
+
+} // namespace zelno
