@@ -1,5 +1,6 @@
 #include "features/profile/model/json_editor_model.h"
 #include "features/profile/model/profile_json.h"
+#include "json_editor_content.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -12,32 +13,8 @@ namespace {
 using nlohmann::ordered_json;
 using zelno::JsonEditorModel;
 
-constexpr int kOutbounds = 20000;
-
-const QString& content() {
-    static const QString text = [] {
-        ordered_json outbounds = ordered_json::array();
-        for (int i = 0; i < kOutbounds; ++i) {
-            const std::string n = std::to_string(i);
-            outbounds.push_back(ordered_json{
-                {"type", "vless"},
-                {"tag", "node-" + n},
-                {"server", "server-" + n + ".example.com"},
-                {"server_port", 443},
-                {"uuid", "3c9e5a71-d4b8-4e2f-9a6c-1b7d3e8f2a40"},
-                {"flow", "xtls-rprx-vision"},
-                {"tls",
-                 {{"enabled", true},
-                  {"server_name", "sni-" + n + ".example.com"},
-                  {"utls", {{"enabled", true}, {"fingerprint", "chrome"}}}}},
-                {"transport", {{"type", "ws"}, {"path", "/path"}, {"headers", {{"Host", "cdn.example.com"}}}}},
-            });
-        }
-        const ordered_json config = {{"outbounds", outbounds}, {"endpoints", ordered_json::array()}};
-        return QString::fromStdString(config.dump());
-    }();
-    return text;
-}
+using zelno::bench::content;
+using zelno::bench::kOutbounds;
 
 const ordered_json& decoded() {
     static const ordered_json value = zelno::parseProfileJson(content());

@@ -11,6 +11,7 @@
 #include "features/log/view/logs_page.h"
 #include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "features/profile/view/add_profile_modal.h"
+#include "features/profile/view/profile_details_page.h"
 #include "features/profile/view/profiles_modal.h"
 #include "features/profile/view/profiles_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
@@ -90,6 +91,12 @@ void registerFeaturePages() {
     PageFactory::set(QStringLiteral("perAppProxy"),
                      [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
                          auto* page = new PerAppProxyPage(container, match.chain.size() > 1);
+                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
+                         return static_cast<QWidget*>(page);
+                     });
+    PageFactory::set(QStringLiteral("profileDetails"),
+                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+                         auto* page = new ProfileDetailsPage(container, match.parameter(QStringLiteral("id")), goBack);
                          QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
                          return static_cast<QWidget*>(page);
                      });

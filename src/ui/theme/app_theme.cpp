@@ -154,6 +154,14 @@ QLineEdit {
 }
 QLineEdit:focus { border: 2px solid %PRIMARY%; padding: 9px 11px; }
 QLineEdit[invalid="true"] { border: 2px solid #FF5449; padding: 9px 11px; }
+QLineEdit[dense="true"] { padding: 2px 6px; font-size: 14px; border-radius: 4px; }
+QLineEdit[dense="true"]:focus { padding: 1px 5px; }
+QFrame[role="jsonEditor"] { border: 1px solid %PRIMARY%; border-radius: 4px; }
+QFrame[role="jsonEditor"][invalid="true"] { border: 2px solid #FF5449; }
+QWidget[role="jsonEditorHeader"] { background: %PRIMARY%; }
+QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid #FF5449; }
+QWidget[role="jsonEditorHeader"] QLabel, QWidget[role="jsonEditorHeader"] QToolButton { color: %ON_PRIMARY%; }
+QPlainTextEdit[role="contentField"] { border: none; background: transparent; color: %ON_SURFACE%; padding: 8px 0 8px 5px; }
 QAbstractItemView {
     background: %SURFACE%; color: %ON_SURFACE%; border: none; outline: none;
     selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;

@@ -34,6 +34,7 @@ enum class Icon : char16_t {
     systemUpdate = 0xe62a,
     download = 0xf090,
     moreVert = 0xe5d4,
+    moreHoriz = 0xe5d3,
     folderOpen = 0xe2c8,
     update = 0xe923,
     sort = 0xe164,
@@ -72,6 +73,13 @@ enum class Icon : char16_t {
     toggleOn = 0xe9f6,
     toggleOff = 0xe9f5,
     apps = 0xe5c3,
+    arrowDownward = 0xe5db,
+    contentCopy = 0xe14d,
+    unfoldMore = 0xe5d7,
+    unfoldLess = 0xe5d6,
+    schedule = 0xe8b5,
+    error = 0xe000,
+    formatAlign = 0xe236,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

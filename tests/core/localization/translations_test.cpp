@@ -67,16 +67,16 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 492u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 434},
-                                          {TextKind::parameterised, 14},
+    EXPECT_EQ(textKeyTable().size(), 511u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 452},
+                                          {TextKind::parameterised, 15},
                                           {TextKind::plural, 2},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
                                           {TextKind::mapEntry, 30}}));
     EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 67},
                                             {u"intro"_s, 3},
-                                            {u"pages"_s, 310},
+                                            {u"pages"_s, 329},
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
@@ -84,7 +84,7 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
     EXPECT_EQ(settings, 251);
     EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 492);
+    EXPECT_EQ(catalogue->entryCount(), 511);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

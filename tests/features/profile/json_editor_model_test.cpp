@@ -486,6 +486,25 @@ TEST_F(JsonEditorModelTest, TextViewReadsAfterThePauseAndSharesTheTimer) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(JsonEditorModelTest, AFlushReportsThePendingEditOnceAndAtOnce) {
+    auto model = open(threeOutbounds());
+    model->flushPendingChange();
+    EXPECT_TRUE(reports.empty()) << "nothing pending, nothing reported";
+
+    model->commitValue({"config", "outbounds", std::size_t(0), "port"}, "8443");
+    model->flushPendingChange();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["outbounds"][0]["port"], 8443);
+    time.advance(1000ms);
+    EXPECT_EQ(reports.size(), 1u);
+
+    model->setEditor(JsonEditorModel::Editor::text);
+    model->setText(R"({"a": 1})");
+    model->flushPendingChange();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].dump(), R"({"a":1})");
+}
+
 TEST_F(JsonEditorModelTest, DestroyedEditorDropsItsPendingReport) {
     auto model = open(threeOutbounds());
     model->commitValue({"config", "outbounds", std::size_t(0), "port"}, "1");

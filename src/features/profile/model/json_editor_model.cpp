@@ -498,7 +498,18 @@ void JsonEditorModel::removeEntry(const JsonPath& path) {
 }
 
 void JsonEditorModel::reportChange() {
-    m_changeTimer = Scheduler::current().schedule(m_options.changeDelay, [this] { m_onChanged(m_data); });
+    scheduleChange([this] { m_onChanged(m_data); });
+}
+
+void JsonEditorModel::scheduleChange(std::function<void()> change) {
+    m_pendingChange = std::move(change);
+    m_changeTimer = Scheduler::current().schedule(m_options.changeDelay, [this] { flushPendingChange(); });
+}
+
+void JsonEditorModel::flushPendingChange() {
+    m_changeTimer.cancel();
+    if (const auto change = std::exchange(m_pendingChange, {}))
+        change();
 }
 
 // ---------------------------------------------------------------- menus
@@ -684,7 +695,7 @@ void JsonEditorModel::setEditor(Editor editor) {
 
 void JsonEditorModel::setText(const QString& text) {
     m_text = text;
-    m_changeTimer = Scheduler::current().schedule(m_options.changeDelay, [this] {
+    scheduleChange([this] {
         try {
             m_data = parseProfileJson(m_text);
         } catch (const std::exception&) {

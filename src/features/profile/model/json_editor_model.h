@@ -137,6 +137,8 @@ public:
     const QString& text() const { return m_text; }
     // The text view's text changed: read 500 ms after the last change.
     void setText(const QString& text);
+    // Runs a pending change report or text read now, so the owner holds the last edit (before a save).
+    void flushPendingChange();
     // Replaces the text view's text by the last value read.
     void formatText();
     bool hasParseError() const { return m_hasParseError; }
@@ -182,6 +184,7 @@ private:
     nlohmann::ordered_json* find(const JsonPath& path);
     const nlohmann::ordered_json* find(const JsonPath& path) const;
     void reportChange();
+    void scheduleChange(std::function<void()> change);
     void removeEntry(const JsonPath& path);
     void collectContainers(const nlohmann::ordered_json& value, std::string& pathKey);
     // Unfolds every ancestor of `path`; true when one was folded.
@@ -215,6 +218,7 @@ private:
 
     // One timer for the tree's change report and the text view's read: a new edit of either kind replaces it.
     Timer m_changeTimer;
+    std::function<void()> m_pendingChange;
     Timer m_searchTimer;
 };
 

@@ -6,13 +6,13 @@
 
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
 class QPushButton;
 class QSlider;
 class QToolButton;
 
 namespace zelno {
 
+class AutoUpdateControls;
 class ToggleSwitch;
 class Translations;
 
@@ -28,10 +28,10 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* urlField() const { return m_url; }
-    ToggleSwitch* autoUpdateSwitch() const { return m_disableAutoUpdate; }
-    QSlider* intervalSlider() const { return m_interval; }
-    QLabel* intervalText() const { return m_intervalText; }
-    QWidget* intervalSection() const { return m_intervalSection; }
+    ToggleSwitch* autoUpdateSwitch() const;
+    QSlider* intervalSlider() const;
+    QLabel* intervalText() const;
+    QWidget* intervalSection() const;
     QPushButton* addButton() const { return m_add; }
     QToolButton* closeButton() const { return m_close; }
     // The error under each field after the last "Add"; empty when it passed.
@@ -42,13 +42,9 @@ signals:
     void closeRequested();
     void submitted(QString url, UserOverride userOverride);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void submit();
     void showInterval();
-    void showIntervalSection(bool shown);
 
     const Translations* m_translations = nullptr;
     QLabel* m_title;
@@ -59,13 +55,7 @@ private:
     QLabel* m_urlLabel;
     QLineEdit* m_url;
     QLabel* m_urlError;
-    QLabel* m_disableAutoUpdateLabel;
-    ToggleSwitch* m_disableAutoUpdate;
-    QWidget* m_intervalSection;
-    QLabel* m_intervalLabel;
-    QLabel* m_intervalText;
-    QSlider* m_interval;
-    QPropertyAnimation* m_intervalAnimation;
+    AutoUpdateControls* m_autoUpdate;
     QPushButton* m_add;
 };
 

@@ -1,0 +1,92 @@
+// The JSON editor's widgets over the details page's content of a 20,000-outbound profile, on a shown window: opening
+// it (the value already decoded off the UI thread), unfolding everything, searching a key that every outbound has
+// and jumping to the last match, and one edit with the change report the page turns into its content text. Reports
+// the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms.
+
+#include "bench_support.h"
+#include "core/localization/translations.h"
+#include "features/profile/model/profile_json.h"
+#include "features/profile/view/json_editor.h"
+#include "json_editor_content.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using namespace zelno;
+using nlohmann::ordered_json;
+
+// Long enough for the scroll to a match (150 ms, then 200 ms) and the frames after a step.
+constexpr int kSettleMs = 500;
+
+// Runs `step` on a later turn of the event loop and returns the longest stall until the loop settles after it.
+qint64 stallOf(const std::function<void()>& step) {
+    bench::StallWatchdog watchdog;
+    QTimer::singleShot(0, step);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return watchdog.longestMs();
+}
+
+void BM_JsonEditorStalls(benchmark::State& state) {
+    const auto translations = std::make_shared<const Translations>();
+    const ordered_json decoded = parseProfileJson(bench::content());
+    qint64 open = 0;
+    qint64 expand = 0;
+    qint64 search = 0;
+    qint64 edit = 0;
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1280, 900);
+        window.show();
+        QApplication::processEvents();
+        auto value = std::make_shared<ordered_json>(decoded);
+        QString reported;
+        std::unique_ptr<JsonEditor> editor;
+        open =
+            std::max(open, stallOf([&] {
+                         editor = std::make_unique<JsonEditor>(
+                             std::move(*value),
+                             [&reported](ordered_json changed) { reported = QString::fromStdString(changed.dump(2)); },
+                             JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
+                             [](QString) {}, &window);
+                         editor->setTranslations(translations);
+                         editor->setGeometry(window.rect());
+                         editor->show();
+                     }));
+        expand = std::max(expand, stallOf([&] { editor->model().expandAll(); }));
+        search = std::max(search, stallOf([&] {
+                              editor->model().search(QStringLiteral("server_name"));
+                              editor->model().searchPrevious();
+                          }));
+        edit = std::max(edit, stallOf([&] {
+                            editor->model().commitValue(
+                                {"config", "outbounds", std::size_t(bench::kOutbounds / 2), "server_port"},
+                                QStringLiteral("8443"));
+                            editor->model().flushPendingChange();
+                        }));
+        benchmark::DoNotOptimize(reported);
+    }
+    state.counters["open_stall_ms"] = double(open);
+    state.counters["expand_all_stall_ms"] = double(expand);
+    state.counters["search_stall_ms"] = double(search);
+    state.counters["edit_report_stall_ms"] = double(edit);
+}
+BENCHMARK(BM_JsonEditorStalls)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
+}

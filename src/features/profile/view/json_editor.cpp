@@ -1,0 +1,372 @@
+#include "features/profile/view/json_editor.h"
+
+#include "core/localization/translations.h"
+#include "features/profile/view/json_tree_delegate.h"
+#include "features/profile/view/json_tree_model.h"
+#include "ui/theme/icons.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace zelno {
+
+namespace {
+
+// The view scrolls this long after a match is focused, over this long.
+constexpr int kScrollDelayMs = 150;
+constexpr int kScrollDurationMs = 200;
+
+QToolButton* headerButton(const QString& name, Icon icon, const QColor& colour) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(18, 18));
+    button->setIcon(Icons::icon(icon, colour));
+    return button;
+}
+
+} // namespace
+
+JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann::ordered_json)> onChanged,
+                       JsonEditorModel::Options options, std::function<void(QString)> copy, QWidget* parent)
+    : QFrame(parent)
+    , m_model(std::make_unique<JsonEditorModel>(std::move(value), std::move(onChanged), std::move(options)))
+    , m_copy(std::move(copy))
+    , m_header(new QWidget(this))
+    , m_title(new QLabel(m_header))
+    , m_results(new QLabel(m_header))
+    , m_searchBox(new QWidget(m_header))
+    , m_search(new QLineEdit(m_searchBox))
+    , m_body(new QStackedWidget(this))
+    , m_tree(new QListView(m_body))
+    , m_text(new QPlainTextEdit(m_body))
+    , m_scroll(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("jsonEditor"));
+    setProperty("role", QStringLiteral("jsonEditor"));
+    setLayoutDirection(Qt::LeftToRight);
+    m_header->setObjectName(QStringLiteral("jsonEditorHeader"));
+    m_header->setProperty("role", QStringLiteral("jsonEditorHeader"));
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    const QColor onPrimary = palette().color(QPalette::HighlightedText);
+
+    m_viewButton = headerButton(QStringLiteral("jsonEditorViewButton"), Icon::arrowDropDown, onPrimary);
+    m_viewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_viewButton->setLayoutDirection(Qt::RightToLeft);
+    m_viewButton->setPopupMode(QToolButton::InstantPopup);
+    auto* views = new QMenu(m_viewButton);
+    m_viewButton->setMenu(views);
+    m_results->setObjectName(QStringLiteral("jsonSearchResults"));
+    m_search->setObjectName(QStringLiteral("jsonSearchField"));
+    m_search->setProperty("dense", true);
+    m_search->setMaximumWidth(100);
+    m_search->setClearButtonEnabled(false);
+    m_next = headerButton(QStringLiteral("jsonSearchNext"), Icon::arrowDownward, onPrimary);
+    m_previous = headerButton(QStringLiteral("jsonSearchPrevious"), Icon::arrowUpward, onPrimary);
+    m_expandAll = headerButton(QStringLiteral("jsonExpandAll"), Icon::unfoldMore, onPrimary);
+    m_collapseAll = headerButton(QStringLiteral("jsonCollapseAll"), Icon::unfoldLess, onPrimary);
+    m_format = headerButton(QStringLiteral("jsonFormat"), Icon::formatAlign, onPrimary);
+    m_copyButton = headerButton(QStringLiteral("jsonCopy"), Icon::contentCopy, onPrimary);
+
+    auto* searchIcon = new QLabel(m_searchBox);
+    searchIcon->setPixmap(Icons::pixmap(Icon::search, 18, onPrimary, devicePixelRatioF()));
+    auto* searchRow = new QHBoxLayout(m_searchBox);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(4);
+    searchRow->addWidget(searchIcon);
+    searchRow->addWidget(m_search);
+    searchRow->addWidget(m_next);
+    searchRow->addWidget(m_previous);
+
+    auto* bar = new QHBoxLayout(m_header);
+    bar->setContentsMargins(10, 2, 6, 2);
+    bar->setSpacing(6);
+    bar->addWidget(m_title);
+    bar->addWidget(m_viewButton);
+    bar->addStretch(1);
+    bar->addWidget(m_results);
+    bar->addWidget(m_searchBox);
+    bar->addWidget(m_expandAll);
+    bar->addWidget(m_collapseAll);
+    bar->addWidget(m_format);
+    bar->addWidget(m_copyButton);
+
+    m_treeModel = new JsonTreeModel(*m_model, this);
+    m_delegate = new JsonTreeDelegate(*m_treeModel, this);
+    m_tree->setObjectName(QStringLiteral("jsonTree"));
+    m_tree->setModel(m_treeModel);
+    m_tree->setItemDelegate(m_delegate);
+    m_tree->setUniformItemSizes(true);
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
+    m_text->setObjectName(QStringLiteral("jsonTextView"));
+    m_text->setProperty("role", QStringLiteral("contentField"));
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_body->addWidget(m_tree);
+    m_body->addWidget(m_text);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_body, 1);
+
+    m_scroll->setDuration(kScrollDurationMs);
+    m_scroll->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& offset) { m_tree->verticalScrollBar()->setValue(offset.toInt()); });
+
+    connect(views->addAction(QString()), &QAction::triggered, this,
+            [this] { showEditor(JsonEditorModel::Editor::tree); });
+    connect(views->addAction(QString()), &QAction::triggered, this,
+            [this] { showEditor(JsonEditorModel::Editor::text); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_model->searchNext(); });
+    connect(m_next, &QToolButton::clicked, this, [this] { m_model->searchNext(); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_model->searchPrevious(); });
+    connect(m_expandAll, &QToolButton::clicked, this, [this] { m_model->expandAll(); });
+    connect(m_collapseAll, &QToolButton::clicked, this, [this] { m_model->collapseAll(); });
+    connect(m_format, &QToolButton::clicked, this, [this] {
+        m_model->formatText();
+        onStateChanged();
+    });
+    connect(m_copyButton, &QToolButton::clicked, this, [this] { m_copy(m_model->copyText()); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            m_model->setText(m_text->toPlainText());
+    });
+    m_model->setStateChangedHandler([this] { onStateChanged(); });
+    showEditor(JsonEditorModel::Editor::tree);
+}
+
+JsonEditor::~JsonEditor() {
+    // The view goes before the model it reads.
+    m_tree->setModel(nullptr);
+    m_model->setRowsChangedHandler({});
+    m_model->setStateChangedHandler({});
+}
+
+void JsonEditor::setTranslations(std::shared_ptr<const Translations> translations) {
+    m_translations = std::move(translations);
+    const auto& t = m_translations->pages.profileDetails.editor;
+    m_title->setText(t.title() + QStringLiteral("  "));
+    m_viewButton->setToolTip(t.changeEditor());
+    m_viewButton->menu()->actions().at(0)->setText(t.tree());
+    m_viewButton->menu()->actions().at(1)->setText(t.text());
+    m_search->setPlaceholderText(t.search());
+    m_search->setAccessibleName(t.search());
+    const std::pair<QToolButton*, QString> buttons[] = {
+        {m_next, t.next()},           {m_previous, t.previous()},
+        {m_expandAll, t.expandAll()}, {m_collapseAll, t.collapseAll()},
+        {m_format, t.format()},       {m_copyButton, t.copy()},
+    };
+    for (const auto& [button, text] : buttons) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    }
+    m_tree->setAccessibleName(t.title());
+    m_text->setAccessibleName(t.title());
+    onStateChanged();
+}
+
+void JsonEditor::showEditor(JsonEditorModel::Editor editor) {
+    m_model->setEditor(editor);
+    const bool tree = editor == JsonEditorModel::Editor::tree;
+    m_body->setCurrentWidget(tree ? m_tree : static_cast<QWidget*>(m_text));
+    if (!tree) {
+        m_settingText = true;
+        m_text->setPlainText(m_model->text());
+        m_settingText = false;
+    }
+    m_searchBox->setVisible(tree);
+    m_expandAll->setVisible(tree);
+    m_collapseAll->setVisible(tree);
+    m_format->setVisible(!tree);
+    if (tree)
+        m_search->setFocus();
+    onStateChanged();
+}
+
+void JsonEditor::onStateChanged() {
+    const bool tree = m_model->editor() == JsonEditorModel::Editor::tree;
+    if (m_translations) {
+        const auto& t = m_translations->pages.profileDetails.editor;
+        m_viewButton->setText(tree ? t.tree() : t.text());
+        const std::optional<int> count = m_model->resultCount();
+        m_results->setText(count ? t.results(*count) : QString());
+    }
+    m_results->setVisible(tree && m_model->resultCount());
+    if (!tree && m_text->toPlainText() != m_model->text()) {
+        m_settingText = true;
+        m_text->setPlainText(m_model->text());
+        m_settingText = false;
+    }
+    const bool invalid = m_model->hasParseError();
+    if (property("invalid").toBool() != invalid) {
+        for (QWidget* widget : {static_cast<QWidget*>(this), m_header}) {
+            widget->setProperty("invalid", invalid);
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+        }
+    }
+    if (tree && (m_model->focusedMatch() != m_scrolledMatch || m_model->matchPaths().size() != m_scrolledMatchCount))
+        scrollToFocusedMatch();
+}
+
+void JsonEditor::scrollToFocusedMatch() {
+    m_scrolledMatch = m_model->focusedMatch();
+    m_scrolledMatchCount = m_model->matchPaths().size();
+    const std::optional<int> offset = m_model->focusedScrollOffset();
+    if (!offset)
+        return;
+    QTimer::singleShot(kScrollDelayMs, this, [this, target = *offset] {
+        m_scroll->stop();
+        QScrollBar* bar = m_tree->verticalScrollBar();
+        m_scroll->setStartValue(bar->value());
+        m_scroll->setEndValue(std::clamp(target, 0, bar->maximum()));
+        m_scroll->start();
+    });
+}
+
+bool JsonEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_tree->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            clicked(index, mouse->position().toPoint());
+            return true;
+        }
+    }
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex index = m_tree->currentIndex();
+        if (!index.isValid())
+            return false;
+        const JsonEditorModel::Row row = m_treeModel->rowAt(index);
+        const bool container = row.kind != JsonEditorModel::RowKind::scalar;
+        switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            if (container && row.expanded == (key->key() == Qt::Key_Left))
+                m_model->toggleExpanded(row.path);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            if (!container)
+                edit(index, static_cast<int>(JsonTreeDelegate::Part::value));
+            else if (!row.inList && row.depth > 0)
+                edit(index, static_cast<int>(JsonTreeDelegate::Part::key));
+            return true;
+        case Qt::Key_Menu:
+            openRowMenu(index.row(), m_tree->viewport()->mapToGlobal(m_tree->visualRect(index).bottomLeft()));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void JsonEditor::clicked(const QModelIndex& index, const QPoint& point) {
+    m_tree->setCurrentIndex(index);
+    const JsonEditorModel::Row row = m_treeModel->rowAt(index);
+    using Part = JsonTreeDelegate::Part;
+    switch (m_delegate->partAt(row, m_tree->visualRect(index), point, m_tree->fontMetrics())) {
+    case Part::menu:
+        openRowMenu(index.row(), m_tree->viewport()->mapToGlobal(point));
+        break;
+    case Part::fold:
+        m_model->toggleExpanded(row.path);
+        break;
+    case Part::key:
+        edit(index, static_cast<int>(Part::key));
+        break;
+    case Part::value:
+        if (row.truth)
+            m_model->setValue(row.path, !*row.truth);
+        else
+            edit(index, static_cast<int>(Part::value));
+        break;
+    case Part::none:
+        break;
+    }
+}
+
+void JsonEditor::edit(const QModelIndex& index, int part) {
+    m_delegate->setEditedPart(static_cast<JsonTreeDelegate::Part>(part));
+    m_tree->edit(index);
+}
+
+QString JsonEditor::menuText(const JsonEditorModel::MenuEntry& entry) const {
+    using Kind = JsonEditorModel::MenuEntry::Kind;
+    const auto& t = m_translations->pages.profileDetails.editor;
+    switch (entry.kind) {
+    case Kind::insertHeading:
+        return t.insert();
+    case Kind::appendHeading:
+        return t.append();
+    case Kind::remove:
+        return m_translations->common.delete_();
+    case Kind::snippet:
+    case Kind::outboundTemplate:
+        return entry.name;
+    case Kind::newEntry: {
+        static const QStringList values = {"string", "num", "bool", "map", "list"};
+        const QString texts[] = {t.string(), t.number(), t.boolean(), t.object(), t.list()};
+        const auto at = values.indexOf(entry.value);
+        return at < 0 ? entry.value : texts[at];
+    }
+    case Kind::divider:
+        break;
+    }
+    return {};
+}
+
+void JsonEditor::openRowMenu(int row, const QPoint& position) {
+    if (!m_translations || row < 0 || row >= m_model->rowCount())
+        return;
+    const JsonPath path = m_model->row(row).path;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("jsonRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const JsonEditorModel::MenuEntry& entry : m_model->menu(path)) {
+        using Kind = JsonEditorModel::MenuEntry::Kind;
+        if (entry.kind == Kind::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(menuText(entry));
+        if (entry.kind == Kind::insertHeading || entry.kind == Kind::appendHeading) {
+            action->setEnabled(false);
+            continue;
+        }
+        connect(action, &QAction::triggered, this, [this, path, value = entry.value] {
+            m_model->select(path, value);
+            // A member added through the menu opens its key for typing.
+            JsonPath added = path;
+            added.emplace_back(std::string("new_key_added"));
+            if (const std::optional<int> at = m_model->rowOf(added))
+                edit(m_treeModel->index(*at), static_cast<int>(JsonTreeDelegate::Part::key));
+        });
+    }
+    menu->popup(position);
+}
+
+} // namespace zelno

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/profile/model/json_editor_model.h"
+
+#include <QStyledItemDelegate>
+
+namespace zelno {
+
+class JsonTreeModel;
+
+// Paints one row of the JSON editor's tree (menu dots, indentation, fold caret, key, summary or value) and edits a
+// key or a value in place: a click on the caret folds, on a key or a value opens a field or a choice list, on a
+// truth value toggles it, on the dots asks for the row's menu.
+class JsonTreeDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    enum class Part { none, menu, fold, key, value };
+
+    explicit JsonTreeDelegate(JsonTreeModel& model, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // What a click at `point` inside the row's `rect` reaches.
+    Part partAt(const JsonEditorModel::Row& row, const QRect& rect, const QPoint& point,
+                const QFontMetrics& metrics) const;
+    // The field that the next edit opens.
+    void setEditedPart(Part part) { m_editedPart = part; }
+
+private:
+    struct Layout {
+        QRect menu;
+        QRect fold;
+        QRect key;
+        QRect summary;
+        QRect value;
+    };
+    Layout layoutOf(const JsonEditorModel::Row& row, const QRect& rect, const QFontMetrics& metrics) const;
+
+    JsonTreeModel& m_model;
+    Part m_editedPart = Part::none;
+};
+
+} // namespace zelno
