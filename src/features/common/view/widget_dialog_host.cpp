@@ -13,6 +13,7 @@
 #include "features/profile/notifier/profiles_sort_notifier.h"
 #include "platform/url_launcher.h"
 #include "state/completion.h"
+#include "ui/choice_keys.h"
 #include "ui/dialog_card.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
@@ -262,7 +263,8 @@ QWidget* settingInput(const dialog::SettingInput& request, const Translations& t
     return card;
 }
 
-// Rows of radio buttons; choosing one closes the dialog with its index.
+// Rows of radio buttons; choosing one (a click, or Return on the one the arrows moved to) closes the dialog with its
+// index.
 // With `showFlag`, a row whose label ends in a parenthesised country code shows that country's flag at its end.
 QWidget* radioRows(const QStringList& labels, int selected, const Close& close, bool showFlag = false) {
     auto* rows = column();
@@ -286,6 +288,7 @@ QWidget* radioRows(const QStringList& labels, int selected, const Close& close, 
         line->addWidget(flagLabel);
         static_cast<QVBoxLayout*>(rows->layout())->addLayout(line);
     }
+    ChoiceKeys::install(group);
     QObject::connect(group, &QButtonGroup::idClicked, [close](int index) { close(DialogAnswer::chosen(index)); });
     return rows;
 }
