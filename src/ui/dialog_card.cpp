@@ -1,6 +1,7 @@
 #include "ui/dialog_card.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,11 +49,28 @@ void DialogCard::setContent(QWidget* content, bool scrollable) {
 QPushButton* DialogCard::addButton(const QString& text, bool emphasised) {
     auto* button = new QPushButton(text, this);
     button->setAccessibleName(text);
+    // Outside a QDialog a button takes Return only when it is an auto-default one.
+    button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     if (emphasised)
         button->setProperty("variant", QStringLiteral("filled"));
     m_buttons->addWidget(button);
     return button;
+}
+
+void DialogCard::setDefaultButton(QPushButton* button) {
+    m_default = button;
+    // The overlay opens a dialog with its default button focused.
+    button->setDefault(true);
+}
+
+void DialogCard::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_default && m_default->isEnabled() && event->modifiers() == Qt::NoModifier) {
+        m_default->click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 int DialogCard::heightForWidth(int width) const {

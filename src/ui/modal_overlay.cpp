@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +42,13 @@ ModalOverlay::ModalOverlay(QWidget* host, QWidget* panel, Kind kind)
     QWidget* first = m_panel->nextInFocusChain();
     while (first && first != m_panel && !(first->focusPolicy() & Qt::TabFocus))
         first = first->nextInFocusChain();
+    // A question opens on its default answer, which Return presses.
+    for (QPushButton* button : m_panel->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled()) {
+            first = button;
+            break;
+        }
+    }
     if (first && m_panel->isAncestorOf(first))
         first->setFocus(Qt::PopupFocusReason);
     else

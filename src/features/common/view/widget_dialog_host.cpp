@@ -130,8 +130,9 @@ QWidget* confirmation(const dialog::Confirmation& request, const Translations& t
     card->setContent(messageLabel(request.message));
     QObject::connect(card->addButton(t.common.cancel()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
-    QObject::connect(card->addButton(request.positiveText.value_or(t.common.ok())), &QPushButton::clicked,
-                     [close] { close(DialogAnswer::accepted()); });
+    QPushButton* positive = card->addButton(request.positiveText.value_or(t.common.ok()));
+    card->setDefaultButton(positive);
+    QObject::connect(positive, &QPushButton::clicked, [close] { close(DialogAnswer::accepted()); });
     return card;
 }
 
