@@ -76,9 +76,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(isEnabled() ? blend(m_thumbOff, m_thumbOn, m_position) : palette().color(QPalette::Mid));
     painter.drawEllipse(QPointF(centreX, track.center().y()), diameter / 2, diameter / 2);
     if (hasFocus() && property("focusVisible").toBool()) {
-        QColor ring = m_thumbOn;
-        ring.setAlphaF(0.4);
-        painter.setPen(QPen(ring, 2));
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
     }

@@ -143,11 +143,16 @@ QPushButton {
     padding: 10px 14px; font-weight: 600; font-size: 14px;
 }
 QPushButton:hover { background: %PRIMARY_HOVER%; }
-QPushButton[focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
+QPushButton[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 8px 12px; }
 QPushButton:disabled { color: %DISABLED%; }
 QPushButton[variant="filled"] { background: %PRIMARY%; color: %ON_PRIMARY%; padding: 10px 24px; border-radius: 12px; }
 QPushButton[variant="filled"]:hover { background: %PRIMARY_STRONG%; }
 QPushButton[variant="tonal"] { background: %TONAL%; color: %ON_SURFACE%; padding: 10px 24px; border-radius: 12px; }
+QPushButton[variant="filled"][focusVisible="true"]:focus, QPushButton[variant="tonal"][focusVisible="true"]:focus {
+    border: 2px solid %FOCUS_RING%; padding: 8px 22px;
+}
+QPushButton[variant="filled"][focusVisible="true"]:focus { background: %PRIMARY%; }
+QToolButton[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
 QLineEdit {
     background: transparent; color: %ON_SURFACE%; border: 1px solid %OUTLINE_STRONG%; border-radius: 8px;
     padding: 10px 12px; font-size: 15px; selection-background-color: %PRIMARY%; selection-color: %ON_PRIMARY%;
@@ -178,7 +183,7 @@ QCheckBox::indicator:checked { border-color: %PRIMARY%; background: %PRIMARY%; i
 QCheckBox::indicator:disabled { border-color: %DISABLED%; }
 QCheckBox::indicator:checked:disabled { background: %DISABLED%; }
 QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
-    background: %PRIMARY_FOCUS%; border-radius: 8px;
+    border: 2px solid %FOCUS_RING%; border-radius: 8px; padding: 6px 2px;
 }
 QSlider::groove:horizontal { height: 4px; background: %TRACK%; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
@@ -199,20 +204,24 @@ QToolButton[role="destination"] {
     background: transparent; border: none; color: %NAV_OFF%; font-size: 12px; font-weight: 500;
 }
 QToolButton[role="destination"]:checked { color: %NAV_ON%; }
-QToolButton[role="destination"][focusVisible="true"]:focus { color: %NAV_ON%; background: %PRIMARY_HOVER%; }
+QToolButton[role="destination"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 12px; }
 QToolButton[role="addOption"] {
     background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; border-radius: 18px;
     font-size: 14px; font-weight: 600; padding: 8px;
 }
 QToolButton[role="addOption"]:hover { background: %PRIMARY_HOVER%; }
-QToolButton[role="addOption"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
+QToolButton[role="addOption"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 7px; }
 QListView#profileList { background: transparent; }
 zelno--ProfileTile QProgressBar { background: %TRACK%; border: none; border-radius: 3px; }
 zelno--ProfileTile QProgressBar::chunk { background: %PRIMARY%; border-radius: 3px; }
 QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
     background-color: rgba(28, 36, 49, 0.92); color: #F2F4F7;
 }
-QWidget#homePage QLabel, QWidget#homePage QToolButton { color: #F2F4F7; }
+QWidget#homePage QLabel, QWidget#homePage QToolButton, QAbstractButton#connectButton { color: #F2F4F7; }
+QWidget#homePage QToolButton[focusVisible="true"]:focus, QToolButton#profile_add_button[focusVisible="true"]:focus,
+QToolButton#activeProxyIp[focusVisible="true"]:focus {
+    border: 2px solid #F2F4F7;
+}
 QWidget#homePage QLabel[role="secondary"] { color: rgba(242, 244, 247, 0.7); }
 QWidget#homePage QLabel[role="error"] { color: #FF5449; }
 QWidget#homePage QProgressBar { background: rgba(255, 255, 255, 0.16); }
@@ -221,7 +230,7 @@ QToolButton#profile_add_button { background: transparent; border: none; border-r
 QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: rgba(0, 200, 83, 0.16); }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
-QWidget[role="tile"][focusVisible="true"]:focus { background: %PRIMARY_FOCUS%; }
+QWidget[role="tile"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; }
 zelno--ListTile { qproperty-iconColor: %ICON%; }
 zelno--ToggleSwitch {
     qproperty-thumbOn: %THUMB_ON%; qproperty-thumbOff: %THUMB_OFF%; qproperty-trackOn: %TRACK_ON%;
@@ -244,6 +253,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%HANDLE%"), css(handle))
         .replace(QStringLiteral("%PRIMARY_HOVER%"), css(faded(spec.primary, 0.08)))
         .replace(QStringLiteral("%PRIMARY_FOCUS%"), css(faded(spec.primary, 0.16)))
+        .replace(QStringLiteral("%FOCUS_RING%"), css(spec.onSurface))
         .replace(QStringLiteral("%PRIMARY_STRONG%"), css(spec.primary.darker(110)))
         .replace(QStringLiteral("%PRIMARY%"), css(spec.primary))
         .replace(QStringLiteral("%ON_PRIMARY%"), css(spec.onPrimary))

@@ -145,10 +145,11 @@ protected:
             paintPicture(painter, m_previousLook, 1.0 - fade);
         paintPicture(painter, m_look, fade);
 
-        if (hasFocus()) {
+        // The theme's one focus ring, in the text colour: a ring in a state colour would read as that state.
+        if (hasFocus() && property("focusVisible").toBool()) {
             painter.setOpacity(1.0);
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+            painter.setPen(QPen(palette().color(QPalette::ButtonText), 2));
             painter.drawEllipse(QPointF(0, 0), radius + 6, radius + 6);
         }
     }
