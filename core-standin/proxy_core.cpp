@@ -289,6 +289,12 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request) {
     if (request.configpath().empty()) {
         return fail("config path is empty");
     }
+    // The paths come from the client: only the directories given at set-up are read or written.
+    for (const auto* path : {&request.configpath(), &request.temppath()}) {
+        if (const auto refusal = path->empty() ? std::nullopt : parseDirectories_.refusal(*path)) {
+            return fail(*refusal);
+        }
+    }
     if (request.temppath().empty()) {
         const auto text = readFile(request.configpath());
         if (!text) {

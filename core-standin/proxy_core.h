@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "log_emitter.h"
 #include "outbound_entry.h"
+#include "path_confinement.h"
 #include "qcommon.pb.h"
 #include "qcore.pb.h"
 
@@ -63,6 +64,9 @@ public:
     qcore::CoreInfoResponse restart(const qcore::StartRequest& request);
     qcore::CoreInfoResponse stop();
     qcore::ParseResponse parse(const qcore::ParseRequest& request);
+    // The directories Parse may read and write in from now on: those given at set-up. A core never set up (in-process
+    // or stand-alone, serving its own user alone) takes any path.
+    void confineParse(const std::vector<std::string>& directories) { parseDirectories_.allow(directories); }
     qcore::CoreInfoResponse changeOptions(const std::string& optionsJson);
     qcommon::Response selectOutbound(const std::string& groupTag, const std::string& outboundTag);
     // Tests every outbound of the group (the empty tag: the selector group), or the one outbound, with that tag;
@@ -137,6 +141,7 @@ private:
     Broadcast<qcore::LogMessage> logs_;
     Broadcast<qcore::SystemInfo> systemInfo_;
     DelayPlan delayPlan_;
+    PathConfinement parseDirectories_;
     // After the broadcasts: its threads report to them until it is gone.
     std::unique_ptr<Engine> engine_;
     // Last: its thread writes to the log broadcast until it is gone.

@@ -97,6 +97,7 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
             return result("setup: core already serves on " + runningServer->address());
         }
         runningServer->recordSetup(record);
+        runningServer->confineParse({baseDir, workingDir, tempDir});
         return result({});
     }
     const auto engine = StandinServer::engineFromEnvironment();
@@ -113,5 +114,6 @@ extern "C" __attribute__((visibility("default"))) char* setup(char* baseDir, cha
         runningServer->setStartTime(std::chrono::milliseconds(std::atoi(startMs)));
     }
     runningServer->recordSetup(record);
+    runningServer->confineParse({baseDir, workingDir, tempDir});
     return result({});
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zelno::standin {
 
@@ -48,6 +49,8 @@ public:
     const std::string& address() const { return address_; }
     std::unique_ptr<qstandin::Control::Stub> control() const { return controlAt(address_); }
     void recordSetup(const qstandin::SetupRecord& setup) { received_.recordSetup(setup); }
+    // The directories Parse may read and write in.
+    void confineParse(const std::vector<std::string>& directories) { core_.confineParse(directories); }
     // How long a start takes from now on; the other timings keep their defaults.
     void setStartTime(std::chrono::milliseconds start) {
         auto timing = core_.usualTiming();

@@ -1,7 +1,10 @@
 #include "share_link.h"
 #include "standin_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -40,6 +43,48 @@ TEST_F(ParseTest, TheConfigurationIsTheUsersAloneFromTheStartWhateverTheUmask) {
     struct stat written {};
     ASSERT_EQ(::stat(config.c_str(), &written), 0);
     EXPECT_EQ(written.st_mode & 0777, 0600u);
+}
+
+// A core set up with its directories reads and writes only inside them, whatever the path spells: a path elsewhere, a
+// ".." or a link out of them, or a relative path is refused with the reason, and nothing outside is read or written.
+TEST_F(ParseTest, PathsOutsideTheDirectoriesGivenAtSetUpAreRefused) {
+    QTemporaryDir outsideFolder;
+    ASSERT_TRUE(outsideFolder.isValid());
+    const auto outside = outsideFolder.path().toStdString();
+    std::ofstream(outside + "/secret.json") << kTwoProxies;
+    std::filesystem::create_directory_symlink(outside, path("away"));
+    server->confineParse({path("inside")});
+    std::filesystem::create_directories(path("inside/configs"));
+    const auto profile = path("inside/profile.json");
+    std::ofstream(profile) << kTwoProxies;
+    const auto written = outside + "/written.json";
+    const auto dotDot =
+        path("inside/configs/../../" + QDir(outsideFolder.path()).dirName().toStdString() + "/written.json");
+    struct Case {
+        const char* name;
+        std::string profile;
+        std::string config;
+        std::string refused;
+    };
+    const std::vector<Case> cases{
+        {"ReadsOutside", outside + "/secret.json", path("inside/configs/a.json"), outside + "/secret.json"},
+        {"WritesOutside", profile, written, written},
+        {"DotDotOut", profile, dotDot, dotDot},
+        {"ThroughALink", profile, path("away/written.json"), path("away/written.json")},
+        {"BesideTheDirectory", profile, path("inside-not/a.json"), path("inside-not/a.json")},
+        {"Relative", profile, "configs/a.json", "configs/a.json"},
+    };
+    for (const auto& [name, from, to, refused] : cases) {
+        const auto response = parseProfile(from, to);
+        EXPECT_EQ(response.responsecode(), qcommon::FAILED) << name;
+        EXPECT_EQ(response.message(), "path \"" + refused + "\" is outside the core's directories") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(written));
+    EXPECT_FALSE(std::filesystem::exists(path("inside-not")));
+
+    const auto inside = path("inside/configs/../configs/b.json");
+    EXPECT_EQ(parseProfile(profile, inside).responsecode(), qcommon::OK);
+    EXPECT_EQ(nlohmann::json::parse(read(path("inside/configs/b.json"))), nlohmann::json::parse(kTwoProxies));
 }
 
 TEST_F(ParseTest, ShareLinkLinesBecomeOneOutboundEach) {
