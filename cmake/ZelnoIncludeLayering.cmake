@@ -6,20 +6,6 @@ endif()
 # it; the interface kit (ui/) sits below the features and includes neither. Each rule is "folder:forbidden,forbidden".
 set(ZELNO_INCLUDE_RULES "features:app" "ui:features,app")
 
-# Feature files that still reach the router and the page factory in app/; a file leaves this list once its pages
-# and dialogs are composed in app/, and no file joins it.
-set(ZELNO_INCLUDE_LAYERING_PENDING
-  features/common/view/widget_dialog_host.cpp
-  features/home/view/home_page.cpp
-  features/intro/view/intro_page.cpp
-  features/about/view/about_page.cpp
-  features/log/view/logs_page.cpp
-  features/profile/view/add_profile_modal.cpp
-  features/profile/view/profiles_list.cpp
-  features/profile/view/profiles_page.cpp
-  features/proxy/view/proxies_overview_page.cpp
-)
-
 # Fails with every offending include listed when a file under `source_dir` includes a floor above its own.
 function(zelno_check_include_layering source_dir)
   set(offences "")
@@ -31,12 +17,6 @@ function(zelno_check_include_layering source_dir)
     file(GLOB_RECURSE files RELATIVE ${source_dir} ${source_dir}/${folder}/*.h ${source_dir}/${folder}/*.cpp)
     foreach(file IN LISTS files)
       file(STRINGS ${source_dir}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${forbidden})/")
-      if(file IN_LIST ZELNO_INCLUDE_LAYERING_PENDING)
-        if(NOT includes)
-          string(APPEND offences "\n  ${file}: includes no floor above, so it leaves the pending list")
-        endif()
-        continue()
-      endif()
       foreach(include IN LISTS includes)
         string(STRIP "${include}" include)
         string(APPEND offences "\n  ${file}: ${include}")

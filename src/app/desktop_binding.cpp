@@ -1,7 +1,7 @@
 #include "app/desktop_binding.h"
 
 #include "app/deep_links/link_inbox.h"
-#include "app/feature_pages.h"
+#include "app/feature_composition.h"
 #include "app/first_frame_report.h"
 #include "app/route_report.h"
 #include "app/router/router_notifier.h"
@@ -102,8 +102,7 @@ std::vector<Override> DesktopBinding::platformOverrides() {
 }
 
 void DesktopBinding::runApp(ProviderContainer& scope) {
-    registerFeaturePages();
-    m_window->setContent(new App(scope));
+    m_window->setContent(new App(scope, featureComposition()));
     RouteReport::watch(*scope.read(routerNotifierProvider));
     m_scope = &scope;
     if (m_terminationPending)

@@ -1,19 +1,16 @@
 # Runs the include layering check over small trees of one file each and expects it to fail exactly where a file
 # reaches a floor above its own, naming the file. Called with ZELNO_LAYERING_MODULE and WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
-set(stale "includes no floor above, so it leaves the pending list")
 # file | its one line | the offence reported, or nothing when the check passes
 set(cases
   "features/log/view/page.cpp|#include \"app/shell/page_factory.h\"|#include \"app/shell/page_factory.h\""
   "features/log/view/page.h|  #  include <app/router/router.h>|#  include <app/router/router.h>"
   "ui/list_tile.h|#include \"features/common/view/x.h\"|#include \"features/common/view/x.h\""
   "ui/theme/icons.cpp|#include \"app/shell/app.h\"|#include \"app/shell/app.h\""
-  "features/about/view/about_page.cpp|#include \"ui/title_page.h\"|${stale}"
-  "features/about/view/about_page.cpp|#include \"app/shell/page_factory.h\"|"
   "features/log/view/page.cpp|#include \"ui/theme/icons.h\"|"
   "features/log/view/page.cpp|// drawn like \"app/shell/app.h\" draws it|"
   "ui/title_page.cpp|#include \"core/localization/locale_preferences.h\"|"
-  "app/feature_pages.cpp|#include \"features/log/view/page.h\"|"
+  "app/feature_composition.cpp|#include \"features/log/view/page.h\"|"
 )
 set(failures "")
 set(index 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/model/route_id.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
@@ -14,8 +16,6 @@ enum class TransitionType { slide, fade };
 
 // "TransitionType.fade"
 QString textOf(TransitionType type);
-
-using RouteParameters = std::map<QString, QString>;
 
 // One route of a table: a name, its path as declared (absolute for top-level routes, relative for children).
 struct RouteDef {

@@ -65,6 +65,10 @@ void Router::goNamed(const QString& name, const RouteParameters& parameters, con
     go(*location);
 }
 
+void Router::goRoute(RouteId route, const RouteParameters& parameters) {
+    goNamed(nameOf(route), parameters);
+}
+
 void Router::pop() {
     if (!m_current || m_leaving)
         return;

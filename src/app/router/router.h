@@ -3,6 +3,7 @@
 #include "app/router/redirect.h"
 #include "app/router/route_table.h"
 #include "core/logger/logger.h"
+#include "features/common/notifier/navigation.h"
 
 #include <QObject>
 #include <functional>
@@ -19,7 +20,7 @@ namespace zelno {
 //   router.goNamed(QStringLiteral("general"));          // -> /settings/general
 //   router.goBranch(0, /*initialLocation=*/true);        // back to /home
 //   connect(&router, &Router::changed, view, [&] { show(router.current()); });
-class Router final : public QObject {
+class Router final : public QObject, public RouteNavigator {
     Q_OBJECT
 
 public:
@@ -54,6 +55,7 @@ public:
 
     void go(const QString& location);
     void goNamed(const QString& name, const RouteParameters& parameters = {}, const QUrlQuery& query = {});
+    void goRoute(RouteId route, const RouteParameters& parameters) override;
     // Back one level in the current page chain; the settings root goes home instead.
     void pop();
     // Switches to branch `index`, at its root when `initialLocation`, else where the branch was last.

@@ -1,10 +1,10 @@
 #include "app/router/router_notifier.h"
 
-#include "app/router/active_breakpoint_notifier.h"
 #include "core/links/masked_link.h"
 #include "core/localization/locale_preferences.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier.h"
@@ -49,6 +49,7 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
         return autoSaveRule(container, route.location.section(u'/', -1));
     });
     router->go(Router::initialLocation(defaultRoute));
+    ref.read(navigationProvider)->attach(router);
 
     std::weak_ptr<Router> weak = router;
     ref.listen(routingConfigNotifierProvider, [weak](const RouteTable*, const RouteTable& table) {

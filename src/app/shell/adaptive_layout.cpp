@@ -44,7 +44,8 @@ QWidget* titledCard(const QString& name, const QString& text) {
 
 } // namespace
 
-AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Breakpoints layoutClass, QWidget* parent)
+AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, const Composition& composition, Router& router,
+                               Breakpoints layoutClass, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
     , m_router(router) {
@@ -56,7 +57,7 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Bre
     m_branches->setObjectName(QStringLiteral("branches"));
     for (const QString& name : table.branches()) {
         auto* stack = new BranchStack(
-            container, [&router] { router.pop(); }, m_branches);
+            container, composition, [&router] { router.pop(); }, m_branches);
         stack->setObjectName(name);
         m_branches->addWidget(stack);
         m_stacks.push_back(stack);
@@ -77,9 +78,10 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Bre
         auto* column = new QVBoxLayout(footer);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(s_subscription ? s_subscription(container)
-                                         : titledCard(QStringLiteral("subscriptionCard"), {}));
-        column->addWidget(s_statistics ? s_statistics(container) : titledCard(QStringLiteral("statsCard"), {}));
+        column->addWidget(composition.subscription ? composition.subscription(container)
+                                                   : titledCard(QStringLiteral("subscriptionCard"), {}));
+        column->addWidget(composition.statistics ? composition.statistics(container)
+                                                 : titledCard(QStringLiteral("statsCard"), {}));
         m_navigation->setFooter(footer);
     }
     connect(m_navigation, &ShellNavigation::tapped, this,
@@ -106,11 +108,6 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, Router& router, Bre
 AdaptiveLayout::~AdaptiveLayout() {
     qApp->removeEventFilter(m_arrows);
     disconnect(m_routerConnection);
-}
-
-void AdaptiveLayout::setFooterContent(Footer subscription, Footer statistics) {
-    s_subscription = std::move(subscription);
-    s_statistics = std::move(statistics);
 }
 
 BranchStack* AdaptiveLayout::branch(int index) const {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/router/breakpoint.h"
 #include "app/router/router.h"
+#include "app/shell/composition.h"
 #include "app/shell/shell_navigation.h"
+#include "features/common/model/breakpoint.h"
 #include "state/providers.h"
 
 #include <QWidget>
@@ -21,16 +22,13 @@ class AdaptiveLayout final : public QWidget {
     Q_OBJECT
 
 public:
-    using Footer = std::function<QWidget*(ProviderContainer& container)>;
-
-    AdaptiveLayout(ProviderContainer& container, Router& router, Breakpoints layoutClass, QWidget* parent = nullptr);
+    AdaptiveLayout(ProviderContainer& container, const Composition& composition, Router& router,
+                   Breakpoints layoutClass, QWidget* parent = nullptr);
     ~AdaptiveLayout() override;
 
     ShellNavigation* navigation() const { return m_navigation; }
     BranchStack* branch(int index) const;
     QWidget* currentPage() const;
-    // The subscription card and the statistics at the foot of the desktop rail.
-    static void setFooterContent(Footer subscription, Footer statistics);
 
     void applyTheme(const ThemeSpec& spec);
 
@@ -45,8 +43,6 @@ private:
     ArrowKeyNavigator* m_arrows;
     QMetaObject::Connection m_routerConnection;
     ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
-    static inline Footer s_subscription;
-    static inline Footer s_statistics;
 };
 
 } // namespace zelno

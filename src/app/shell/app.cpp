@@ -53,9 +53,10 @@ bool App::systemIsDark() {
     return dark;
 }
 
-App::App(ProviderContainer& scope, QWidget* parent)
+App::App(ProviderContainer& scope, Composition composition, QWidget* parent)
     : QWidget(parent)
-    , m_scope(scope) {
+    , m_scope(scope)
+    , m_composition(std::move(composition)) {
     setObjectName(QStringLiteral("app"));
     setWindowTitle(appTitle);
     systemIsDark();
@@ -63,7 +64,7 @@ App::App(ProviderContainer& scope, QWidget* parent)
     qApp->installEventFilter(new FocusHighlight(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_root = new RootHost(scope);
+    m_root = new RootHost(scope, m_composition);
     layout->addWidget(new ConnectionWrapper(scope, m_root, this));
     m_windowClosing = std::make_unique<WindowCloseHandler>(scope);
     new ShortcutWrapper(this, scope);

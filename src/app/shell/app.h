@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/composition.h"
 #include "core/localization/app_locale.h"
 #include "core/logger/logger.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -32,7 +33,8 @@ class App final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit App(ProviderContainer& scope, QWidget* parent = nullptr);
+    // `composition` gives the shell the features' pages, sheets and rail footer; without it each page shows its title.
+    explicit App(ProviderContainer& scope, Composition composition = {}, QWidget* parent = nullptr);
     ~App() override;
 
     RootHost* root() const { return m_root; }
@@ -46,6 +48,7 @@ private:
     void onApplicationState(Qt::ApplicationState state);
 
     ProviderContainer& m_scope;
+    const Composition m_composition;
     RootHost* m_root;
     std::unique_ptr<WindowCloseHandler> m_windowClosing;
     QTranslator m_toolkitTexts;

@@ -14,9 +14,10 @@ constexpr int reverseMs = 100;
 
 } // namespace
 
-BranchStack::BranchStack(ProviderContainer& container, GoBack goBack, QWidget* parent)
+BranchStack::BranchStack(ProviderContainer& container, const Composition& composition, GoBack goBack, QWidget* parent)
     : QStackedWidget(parent)
     , m_container(container)
+    , m_composition(composition)
     , m_goBack(std::move(goBack)) {}
 
 QWidget* BranchStack::pageFor(const QString& location) const {
@@ -31,7 +32,7 @@ void BranchStack::show(const RouteMatch& match) {
     const QString& leaf = chain.back();
     QWidget* page = pageFor(leaf);
     if (!page) {
-        page = PageFactory::create(match, m_container, m_goBack);
+        page = PageFactory::create(m_composition, match, m_container, m_goBack);
         m_pages[leaf] = page;
         addWidget(page);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/route_table.h"
+#include "app/shell/composition.h"
 
 #include <QStackedWidget>
 #include <functional>
@@ -19,7 +19,7 @@ class BranchStack final : public QStackedWidget {
 public:
     using GoBack = std::function<void()>;
 
-    BranchStack(ProviderContainer& container, GoBack goBack, QWidget* parent = nullptr);
+    BranchStack(ProviderContainer& container, const Composition& composition, GoBack goBack, QWidget* parent = nullptr);
 
     void show(const RouteMatch& match);
     // The page shown for `location`, if it is kept.
@@ -29,6 +29,7 @@ private:
     void animate(QWidget* page, TransitionType type, bool forward);
 
     ProviderContainer& m_container;
+    const Composition& m_composition;
     GoBack m_goBack;
     std::map<QString, QWidget*> m_pages;
     std::vector<QString> m_chain;

@@ -4,15 +4,6 @@
 
 namespace zelno {
 
-std::map<QString, PageFactory::Make>& PageFactory::makers() {
-    static std::map<QString, Make> registered;
-    return registered;
-}
-
-void PageFactory::set(const QString& routeName, Make make) {
-    makers()[routeName] = std::move(make);
-}
-
 QString PageFactory::titleKey(const QString& routeName) {
     static const std::map<QString, QString> keys{
         {QStringLiteral("home"), QStringLiteral("pages.home.title")},
@@ -37,9 +28,11 @@ QString PageFactory::titleKey(const QString& routeName) {
     return found == keys.end() ? QStringLiteral("common.appTitle") : found->second;
 }
 
-QWidget* PageFactory::create(const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
-    const auto found = makers().find(match.name());
-    if (found != makers().end())
+QWidget* PageFactory::create(const Composition& composition, const RouteMatch& match, ProviderContainer& container,
+                             std::function<void()> goBack) {
+    const auto id = routeIdNamed(match.name());
+    const auto found = id ? composition.pages.find(*id) : composition.pages.end();
+    if (found != composition.pages.end())
         return found->second(match, container, std::move(goBack));
     auto* page = new TitlePage(container, titleKey(match.name()), match.chain.size() > 1);
     QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });

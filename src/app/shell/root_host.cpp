@@ -1,11 +1,11 @@
 #include "app/shell/root_host.h"
 
-#include "app/router/active_breakpoint_notifier.h"
 #include "app/router/router_notifier.h"
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/page_factory.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/notification/toast_overlay.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/view/widget_dialog_host.h"
 
 #include <QPointer>
@@ -15,14 +15,15 @@
 
 namespace zelno {
 
-RootHost::RootHost(ProviderContainer& container, QWidget* parent)
+RootHost::RootHost(ProviderContainer& container, const Composition& composition, QWidget* parent)
     : QWidget(parent)
-    , m_container(container) {
+    , m_container(container)
+    , m_composition(composition) {
     setObjectName(QStringLiteral("rootHost"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_dialogHost = std::make_shared<WidgetDialogHost>(this, container);
+    m_dialogHost = std::make_shared<WidgetDialogHost>(this, container, composition.dialogs, composition.sheets);
     container.read(rootNavKeyProvider)->attach(m_dialogHost);
     m_toasts = new ToastOverlay(this);
     container.read(inAppNotificationControllerProvider)->attachLayer(m_toasts->layer());
@@ -101,9 +102,9 @@ void RootHost::follow() {
         blank->setAttribute(Qt::WA_StyledBackground);
         setContent(blank);
     } else if (!match->branch) {
-        setContent(PageFactory::create(*match, m_container, [router = m_router] { router->pop(); }));
+        setContent(PageFactory::create(m_composition, *match, m_container, [router = m_router] { router->pop(); }));
     } else {
-        m_shell = new AdaptiveLayout(m_container, *m_router, layoutClass.value_or(Breakpoints::desktop));
+        m_shell = new AdaptiveLayout(m_container, m_composition, *m_router, layoutClass.value_or(Breakpoints::desktop));
         if (m_theme)
             m_shell->applyTheme(*m_theme);
         setContent(m_shell);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/breakpoint.h"
+#include "features/common/model/breakpoint.h"
 #include "state/providers.h"
 #include "ui/theme/theme_spec.h"
 
@@ -11,6 +11,7 @@
 namespace zelno {
 
 class AdaptiveLayout;
+struct Composition;
 class Router;
 class ToastOverlay;
 class WidgetDialogHost;
@@ -23,7 +24,7 @@ class RootHost final : public QWidget {
     Q_OBJECT
 
 public:
-    RootHost(ProviderContainer& container, QWidget* parent = nullptr);
+    RootHost(ProviderContainer& container, const Composition& composition, QWidget* parent = nullptr);
     ~RootHost() override;
 
     AdaptiveLayout* shell() const { return m_shell; }
@@ -41,6 +42,7 @@ private:
     void setContent(QWidget* content);
 
     ProviderContainer& m_container;
+    const Composition& m_composition;
     std::shared_ptr<Router> m_router;
     std::shared_ptr<WidgetDialogHost> m_dialogHost;
     ToastOverlay* m_toasts;

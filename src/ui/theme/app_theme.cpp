@@ -225,6 +225,22 @@ QToolButton#activeProxyIp[focusVisible="true"]:focus {
 QWidget#homePage QLabel[role="secondary"] { color: rgba(242, 244, 247, 0.7); }
 QWidget#homePage QLabel[role="error"] { color: #FF5449; }
 QWidget#homePage QProgressBar { background: rgba(255, 255, 255, 0.16); }
+QFrame[variant="update"] { background: #2C2C2C; border: 1px solid #00C853; border-radius: 28px; }
+QFrame[variant="update"] QLabel { color: white; background: transparent; }
+QFrame[variant="update"] QLabel#updateTitle { font-weight: bold; font-size: 18px; }
+QFrame[variant="update"] QLabel#updateVersion { color: #00C853; }
+QFrame[variant="update"] QPushButton#laterButton {
+    background: transparent; color: #00C853; border: none; padding: 10px 14px; font-weight: 600;
+}
+QFrame[variant="update"] QPushButton#laterButton:hover, QFrame[variant="update"] QPushButton#laterButton:focus {
+    background: rgba(0, 200, 83, 0.12); border-radius: 20px;
+}
+QFrame[variant="update"] QPushButton#downloadButton {
+    background: #00C853; color: white; border: none; border-radius: 20px; padding: 10px 20px; font-weight: 600;
+}
+QFrame[variant="update"] QPushButton#downloadButton:hover, QFrame[variant="update"] QPushButton#downloadButton:focus {
+    background: #00A844;
+}
 QToolButton#activeProxyIp { background: transparent; border: none; border-radius: 12px; padding: 2px 0; }
 QToolButton#profile_add_button { background: transparent; border: none; border-radius: 20px; padding: 7px; }
 QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: rgba(0, 200, 83, 0.16); }

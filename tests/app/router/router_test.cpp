@@ -1,9 +1,10 @@
-#include "app/router/active_breakpoint_notifier.h"
 #include "app/router/router.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "test_support.h"
 
 #include <QUrl>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -245,6 +246,23 @@ TEST(RouteTableTest, BranchesOfEachLayout) {
     EXPECT_EQ(nameOfBranch(false, true, 2), QStringLiteral("settings"));
     EXPECT_EQ(nameOfBranch(false, false, 2), QStringLiteral("logs"));
     EXPECT_EQ(nameOfBranch(true, true, 1), QStringLiteral("settings"));
+}
+
+// Pages are found by route id, so every route of every table has one, under its own name.
+TEST(RouteTableTest, EveryRouteHasARouteIdOfItsName) {
+    std::function<void(const std::vector<RouteDef>&)> check = [&](const std::vector<RouteDef>& routes) {
+        for (const RouteDef& route : routes) {
+            const auto id = routeIdNamed(route.name);
+            ASSERT_TRUE(id) << route.name.toStdString();
+            EXPECT_EQ(nameOf(*id), route.name);
+            check(route.children);
+        }
+    };
+    for (const bool isMobile : {true, false})
+        for (const bool showProfiles : {true, false})
+            check(RouteTable::build(isMobile, showProfiles).routes());
+    EXPECT_EQ(routeIdNamed(QStringLiteral("Home")), std::nullopt);
+    EXPECT_EQ(routeIdNamed(QString()), std::nullopt);
 }
 
 TEST(RouteTableTest, TransitionsAndParameters) {

@@ -1,4 +1,4 @@
-#include "app/router/active_breakpoint_notifier.h"
+#include "app/feature_composition.h"
 #include "app/router/router_notifier.h"
 #include "app/shell/adaptive_layout.h"
 #include "app/shell/app.h"
@@ -6,6 +6,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "test_support.h"
@@ -35,7 +36,7 @@ protected:
     void start(bool introCompleted = true) {
         open({appResumeActionProvider.overrideWithValue([this] { ++resumes; })});
         runTask(container->notifier(Preferences::introCompleted).update(introCompleted));
-        app = std::make_unique<App>(*container);
+        app = std::make_unique<App>(*container, Composition{.dialogs = featureComposition().dialogs});
         // The view takes the place of the test's fake as the root navigator.
         app->resize(1000, 700);
         app->show();
@@ -106,7 +107,7 @@ protected:
 TEST_F(ShellViewTest, TheFirstFrameShowsABlankPageAndTheLayoutClassFollowsIt) {
     open({appResumeActionProvider.overrideWithValue([] {})});
     runTask(container->notifier(Preferences::introCompleted).update(true));
-    app = std::make_unique<App>(*container);
+    app = std::make_unique<App>(*container, Composition{.dialogs = featureComposition().dialogs});
     QString firstContent;
     std::optional<Breakpoints> firstLayoutClass = Breakpoints::mobile;
     FirstPaint firstPaint;

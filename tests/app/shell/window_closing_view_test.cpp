@@ -1,3 +1,4 @@
+#include "app/feature_composition.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
 #include "core/preferences/preferences.h"
@@ -34,7 +35,7 @@ protected:
               appExitPortProvider.overrideWithValue(std::shared_ptr<AppExitPort>(exit))});
         runTask(container->future(windowNotifierProvider));
         runTask(container->notifier(Preferences::introCompleted).update(true));
-        app = std::make_unique<App>(*container);
+        app = std::make_unique<App>(*container, Composition{.dialogs = featureComposition().dialogs});
         app->resize(1280, 900);
         app->show();
         ASSERT_TRUE(waitUntil([&] { return app->root()->shell() != nullptr; }));

@@ -90,9 +90,9 @@ TEST_F(SideBarStatsTest, Screenshots) {
         GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
     open({statsNotifierProvider.overrideWith([] { return std::make_unique<ScriptedStats>(figures()); })});
     runTask(container->notifier(Preferences::introCompleted).update(true));
-    AdaptiveLayout::setFooterContent(
-        {}, [](ProviderContainer& scope) -> QWidget* { return new SideBarStatsOverview(scope); });
-    App app(*container);
+    App app(*container, Composition{.statistics = [](ProviderContainer& scope) -> QWidget* {
+        return new SideBarStatsOverview(scope);
+    }});
     app.resize(1280, 900);
     app.show();
     ASSERT_TRUE(waitUntil([&] { return app.root()->shell() != nullptr; }));
@@ -103,7 +103,6 @@ TEST_F(SideBarStatsTest, Screenshots) {
             shoot(app, QStringLiteral("home-stats-%1-%2").arg(expanded ? "expanded" : "collapsed").arg(nameOf(mode)));
         }
     }
-    AdaptiveLayout::setFooterContent({}, {});
 }
 
 } // namespace

@@ -224,10 +224,12 @@ TEST_F(SubscriptionCardTest, Screenshots) {
               [source = source] { return std::make_unique<ScriptedActiveProfile>(source); }),
           urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))});
     runTask(container->notifier(Preferences::introCompleted).update(true));
-    AdaptiveLayout::setFooterContent(
-        [](ProviderContainer& scope) -> QWidget* { return new SubscriptionManagerWidget(scope); },
-        [](ProviderContainer& scope) -> QWidget* { return new SideBarStatsOverview(scope); });
-    App app(*container);
+    App app(*container, Composition{.subscription = [](ProviderContainer& scope) -> QWidget* {
+                                        return new SubscriptionManagerWidget(scope);
+                                    },
+                                    .statistics = [](ProviderContainer& scope) -> QWidget* {
+                                        return new SideBarStatsOverview(scope);
+                                    }});
     app.resize(1280, 900);
     app.show();
     ASSERT_TRUE(waitUntil([&] { return app.root()->shell() != nullptr; }));
@@ -244,7 +246,6 @@ TEST_F(SubscriptionCardTest, Screenshots) {
             shoot(app, QStringLiteral("home-subscription-%1-%2").arg(QString::fromLatin1(name)).arg(nameOf(mode)));
         }
     }
-    AdaptiveLayout::setFooterContent({}, {});
 }
 
 } // namespace

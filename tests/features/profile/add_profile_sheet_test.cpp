@@ -1,3 +1,4 @@
+#include "app/feature_composition.h"
 #include "connection_fixture.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/model/profile_file.h"
@@ -193,8 +194,7 @@ TEST_F(AddProfileModalTest, TheOptionsPageTakesOnlyItsOwnHeight) {
 // Shown by the dialog host, under its handle, the sheet is no taller than the page at a narrow and a wide window:
 // no empty band between the buttons and the bar.
 TEST_F(AddProfileModalTest, TheSheetOfTheDialogHostTakesOnlyThePagesHeightAtEveryWidth) {
-    AddProfileModal::registerSheet();
-    WidgetDialogHost dialogs(&host, *container);
+    WidgetDialogHost dialogs(&host, *container, {}, featureComposition().sheets);
     host.show();
     for (const QSize size : {QSize(400, 800), QSize(1280, 900)}) {
         host.resize(size);
@@ -216,8 +216,7 @@ TEST_F(AddProfileModalTest, TheSheetOfTheDialogHostTakesOnlyThePagesHeightAtEver
 TEST_F(AddProfileModalTest, TheWaitingViewKeepsTheSheetsHeight) {
     TestHttpServer server;
     server.answer({{.body = "vless://a@slow.example:1#Slow\n", .delay = std::chrono::milliseconds(1500)}});
-    AddProfileModal::registerSheet();
-    WidgetDialogHost dialogs(&host, *container);
+    WidgetDialogHost dialogs(&host, *container, {}, featureComposition().sheets);
     host.resize(400, 800);
     host.show();
     auto shown = dialogs.showSheet(sheet::AddProfile{.url = server.url(QStringLiteral("/sub"))});

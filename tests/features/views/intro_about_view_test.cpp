@@ -1,3 +1,4 @@
+#include "app/feature_composition.h"
 #include "app/router/router_notifier.h"
 #include "app/shell/app.h"
 #include "app/shell/root_host.h"
@@ -47,16 +48,19 @@ public:
     }
 };
 
+// The app's intro and about pages and its dialogs; every other route shows its title.
+Composition introAndAbout() {
+    Composition all = featureComposition();
+    return Composition{.pages = {*all.pages.find(RouteId::intro), *all.pages.find(RouteId::about)},
+                       .dialogs = all.dialogs};
+}
+
 void settle(std::chrono::milliseconds time = 100ms) {
     waitUntil([] { return false; }, time);
 }
 
 class IntroAboutViewTest : public test::ShellFixture {
 protected:
-    static void SetUpTestSuite() {
-        IntroPage::registerRoute();
-        AboutPage::registerRoute();
-    }
     void TearDown() override {
         app.reset();
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -68,7 +72,7 @@ protected:
               regionSignalSourceProvider.overrideWithValue(std::shared_ptr<RegionSignalSource>(signals_)),
               urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)),
               serviceSiteProvider.overrideWithValue(site)});
-        app = std::make_unique<App>(*container);
+        app = std::make_unique<App>(*container, introAndAbout());
         app->resize(1000, 760);
         app->show();
         ASSERT_TRUE(waitUntil([&] { return router().current().has_value(); }));
@@ -281,7 +285,7 @@ class UpdateDialogTest : public IntroAboutViewTest, public testing::WithParamInt
 TEST_P(UpdateDialogTest, DownloadClosesTheDialogAndOpensOnlyAnHttpsLink) {
     start();
     const UpdateManifest update{QStringLiteral("1.3.0"), QString::fromUtf8(GetParam().link), QStringLiteral("Fixes")};
-    PageUpdatePrompt prompt(app.get(), launcher);
+    PageUpdatePrompt prompt(*container, app.get());
     ASSERT_TRUE(prompt.isShown());
     bool closed = false;
     [](PageUpdatePrompt& on, UpdateManifest offer, bool& done) -> QCoro::Task<> {
@@ -320,7 +324,7 @@ TEST_F(IntroAboutViewTest, ACheckFromAShownPageOffersTheNewerVersionOfTheSiteMan
 
 TEST_F(IntroAboutViewTest, LaterClosesTheUpdateDialogWithoutNotesWhenThereAreNone) {
     start();
-    PageUpdatePrompt prompt(app.get(), launcher);
+    PageUpdatePrompt prompt(*container, app.get());
     bool closed = false;
     [](PageUpdatePrompt& on, bool& done) -> QCoro::Task<> {
         auto shown = on.showUpdate({QStringLiteral("1.3.0"), QStringLiteral("https://h/d"), QString()});
@@ -373,7 +377,7 @@ TEST_F(IntroAboutViewTest, Screenshots) {
         waitUntil([&] { return app->findChild<AboutPage*>() && app->findChild<AboutPage*>()->isVisible(); });
     };
     shoot(QStringLiteral("about"), showAbout);
-    PageUpdatePrompt prompt(app.get(), launcher);
+    PageUpdatePrompt prompt(*container, app.get());
     prompt.showUpdate({QStringLiteral("2.6.0"), QStringLiteral("https://h/d"),
                        QStringLiteral("Faster start-up and a new region list.")});
     shoot(QStringLiteral("update"), stay);

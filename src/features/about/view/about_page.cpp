@@ -1,6 +1,5 @@
 #include "features/about/view/about_page.h"
 
-#include "app/shell/page_factory.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/app_title.h"
 #include "core/directories/app_directories.h"
@@ -97,15 +96,6 @@ AboutPage::AboutPage(ProviderContainer& container, bool canGoBack, QWidget* pare
     if (const auto* t = translations.valueOrNull())
         retranslate(**t);
     paintArtwork();
-}
-
-void AboutPage::registerRoute() {
-    PageFactory::set(QStringLiteral("about"),
-                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
-                         auto* page = new AboutPage(container, match.chain.size() > 1);
-                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
-                         return static_cast<QWidget*>(page);
-                     });
 }
 
 void AboutPage::retranslate(const Translations& t) {

@@ -18,8 +18,6 @@ class AboutPage final : public TitlePage {
 public:
     AboutPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
 
-    static void registerRoute();
-
 protected:
     void retranslate(const Translations& t) override;
     void changeEvent(QEvent* event) override;

@@ -87,6 +87,11 @@ struct QrCode {
     QString data{};
     QString message{};
 };
+// The offer of a newer version; accepted is the download.
+struct Update {
+    QString latestVersion{};
+    QString releaseNotes{};
+};
 
 } // namespace dialog
 
@@ -94,7 +99,7 @@ using DialogRequest =
     std::variant<dialog::Confirmation, dialog::Ok, dialog::CustomAlert, dialog::SettingText, dialog::SettingSlider,
                  dialog::SettingInput, dialog::SettingPicker, dialog::SettingRadio, dialog::SettingCheckbox,
                  dialog::ActionAtClosing, dialog::WindowClosing, dialog::NoActiveProfile, dialog::SortProfiles,
-                 dialog::ProxyInfo, dialog::ChainLicense, dialog::ExperimentalNotice, dialog::QrCode>;
+                 dialog::ProxyInfo, dialog::ChainLicense, dialog::ExperimentalNotice, dialog::QrCode, dialog::Update>;
 
 // How a dialog closed.
 struct DialogAnswer {
@@ -145,5 +150,10 @@ using SheetRequest = std::variant<sheet::AddProfile, sheet::QuickSettings, sheet
 
 // Whether a sheet takes the height it needs (up to the window's) instead of a part of it.
 bool isScrollControlled(const SheetRequest& request);
+
+// The kind of a sheet: its place among the alternatives of SheetRequest.
+template <typename Sheet> std::size_t sheetKind() {
+    return SheetRequest(std::in_place_type<Sheet>).index();
+}
 
 } // namespace zelno

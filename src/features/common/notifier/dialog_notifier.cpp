@@ -156,6 +156,11 @@ QCoro::Task<> DialogNotifier::showQrCode(QString data, QString message) {
     co_await show(container(), std::move(shown));
 }
 
+QCoro::Task<bool> DialogNotifier::showUpdate(QString latestVersion, QString releaseNotes) {
+    DialogRequest shown = dialog::Update{std::move(latestVersion), std::move(releaseNotes)};
+    co_return isAccepted(co_await show(container(), std::move(shown)));
+}
+
 } // namespace zelno
 
 ZELNO_NOTIFIER_PROVIDER_INSTANCES(, zelno::DialogNotifier)

@@ -84,6 +84,8 @@ public:
     QCoro::Task<bool> showWarpLicense();
     QCoro::Task<bool> showExperimentalFeatureNotice();
     QCoro::Task<> showQrCode(QString data, QString message);
+    // Whether the user chose to download the newer version.
+    QCoro::Task<bool> showUpdate(QString latestVersion, QString releaseNotes);
 
 private:
     // The answer of `request`; dismissed when no root is mounted.

@@ -1,14 +1,13 @@
 #include "features/home/view/home_page.h"
 
-#include "app/router/active_breakpoint_notifier.h"
-#include "app/router/router_notifier.h"
-#include "app/shell/page_factory.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
 #include "core/model/error_text.h"
 #include "core/utils/detach.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/common/notifier/navigation.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/home/notifier/connect_button_state_provider.h"
 #include "features/home/notifier/connect_tap.h"
@@ -72,7 +71,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
             m_container.notifier(dialogNotifierProvider).showProxyInfo(*proxy.valueOrNull());
     });
     connect(m_view->footer(), &ActiveProxyFooter::clicked, this,
-            [this] { m_container.read(routerNotifierProvider)->goNamed(QStringLiteral("proxies")); });
+            [this] { m_container.read(navigationProvider)->go(RouteId::proxies); });
     connect(m_view->footer(), &ActiveProxyFooter::ipShownChanged, this,
             [this](bool shown) { m_container.notifier(showIpProvider).set(shown); });
     connect(m_view->profileTile(), &ProfileTile::clicked, this, [this] { openProfiles(); });
@@ -118,13 +117,6 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     });
 }
 
-void HomePage::registerRoute() {
-    PageFactory::set(QStringLiteral("home"),
-                     [](const RouteMatch&, ProviderContainer& container, std::function<void()>) {
-                         return static_cast<QWidget*>(new HomePage(container));
-                     });
-}
-
 void HomePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The main action takes the keyboard first: Space connects.
@@ -155,7 +147,7 @@ void HomePage::openProfiles() {
     if (mobile.value_or(false))
         m_container.notifier(bottomSheetsNotifierProvider).showProfilesOverview();
     else
-        m_container.read(routerNotifierProvider)->goNamed(QStringLiteral("profiles"));
+        m_container.read(navigationProvider)->go(RouteId::profiles);
 }
 
 void HomePage::testDelay() {

@@ -23,8 +23,6 @@ class HomePage final : public QWidget {
 public:
     explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    static void registerRoute();
-
     HomeView* view() const { return m_view; }
 
 protected:

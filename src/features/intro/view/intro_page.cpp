@@ -1,6 +1,5 @@
 #include "features/intro/view/intro_page.h"
 
-#include "app/shell/page_factory.h"
 #include "core/app_info/app_title.h"
 #include "core/app_info/service_site.h"
 #include "core/links/uri_utils.h"
@@ -114,13 +113,6 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
 
     m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { retranslate(); });
     retranslate();
-}
-
-void IntroPage::registerRoute() {
-    PageFactory::set(QStringLiteral("intro"),
-                     [](const RouteMatch&, ProviderContainer& container, std::function<void()>) -> QWidget* {
-                         return new IntroPage(container);
-                     });
 }
 
 void IntroPage::retranslate() {

@@ -25,9 +25,6 @@ public:
 
     explicit IntroPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // Lets the router show this page for "/intro".
-    static void registerRoute();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,5 @@
 #include "features/log/view/logs_page.h"
 
-#include "app/shell/page_factory.h"
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
@@ -111,15 +110,6 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
     // The base class shows its texts before this class can.
     if (const Translations* t = translationsOf(container))
         retranslate(*t);
-}
-
-void LogsPage::registerRoute() {
-    PageFactory::set(QStringLiteral("logs"),
-                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
-                         auto* page = new LogsPage(container, match.chain.size() > 1);
-                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
-                         return static_cast<QWidget*>(page);
-                     });
 }
 
 void LogsPage::retranslate(const Translations& t) {

@@ -22,9 +22,6 @@ class LogsPage final : public TitlePage {
 public:
     LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
 
-    // Makes this page the one of the route "logs".
-    static void registerRoute();
-
     LogListModel* model() const { return m_model; }
     LogListView* list() const { return m_list; }
 

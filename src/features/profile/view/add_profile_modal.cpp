@@ -1,11 +1,11 @@
 #include "features/profile/view/add_profile_modal.h"
 
-#include "app/router/active_breakpoint_notifier.h"
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations.h"
 #include "core/logger/logger.h"
 #include "core/utils/detach.h"
 #include "features/common/data/dialog_request.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/model/profile_file.h"
@@ -118,13 +118,6 @@ AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QSt
                 startAdd(m_container.notifier(addProfileNotifierProvider).addClipboard(text));
         });
     }
-}
-
-void AddProfileModal::registerSheet() {
-    WidgetDialogHost::setSheetContent(
-        SheetRequest(sheet::AddProfile{}).index(), [](const SheetRequest& request, ProviderContainer& container) {
-            return static_cast<QWidget*>(new AddProfileModal(container, std::get<sheet::AddProfile>(request).url));
-        });
 }
 
 AddProfileManual* AddProfileModal::makeManual() {

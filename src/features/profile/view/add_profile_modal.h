@@ -28,8 +28,6 @@ public:
 
     AddProfileModal(ProviderContainer& container, std::optional<QString> link, QWidget* parent = nullptr);
 
-    static void registerSheet();
-
     AddProfileOptions* options() const { return m_options; }
     AddProfileManual* manual() const { return m_manual; }
     ProfileLoading* loading() const { return m_loading; }

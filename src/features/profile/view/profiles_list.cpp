@@ -1,11 +1,11 @@
 #include "features/profile/view/profiles_list.h"
 
-#include "app/router/active_breakpoint_notifier.h"
-#include "app/router/router_notifier.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
+#include "features/common/notifier/navigation.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
@@ -160,8 +160,7 @@ void ProfilesList::openMenu(int row, const QPoint& globalPosition) {
             [&container, profile, self] {
                 if (container.read(isMobileBreakpointProvider).value_or(false) && self)
                     closeEnclosingOverlay(self);
-                container.read(routerNotifierProvider)
-                    ->goNamed(QStringLiteral("profileDetails"), {{QStringLiteral("id"), profile.id()}});
+                container.read(navigationProvider)->go(RouteId::profileDetails, {{QStringLiteral("id"), profile.id()}});
             },
         .remove = [&container,
                    profile] { startProfileAction(profile_tile_actions::confirmDelete(container, profile)); },

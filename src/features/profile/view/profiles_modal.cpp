@@ -68,13 +68,6 @@ ProfilesModal::ProfilesModal(ProviderContainer& container, QWidget* parent)
         true);
 }
 
-void ProfilesModal::registerSheet() {
-    WidgetDialogHost::setSheetContent(SheetRequest(sheet::ProfilesOverview{}).index(),
-                                      [](const SheetRequest&, ProviderContainer& container) {
-                                          return static_cast<QWidget*>(new ProfilesModal(container));
-                                      });
-}
-
 void ProfilesModal::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_extentsSet)

@@ -20,9 +20,6 @@ class ProfilesModal final : public QWidget {
 public:
     explicit ProfilesModal(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // Makes the sheet's content for the profiles overview.
-    static void registerSheet();
-
     ProfilesList* list() const { return m_list; }
     QPushButton* sortButton() const { return m_sort; }
     QPushButton* updateButton() const { return m_update; }

@@ -1,10 +1,9 @@
 #include "features/profile/view/profiles_page.h"
 
-#include "app/router/router_notifier.h"
-#include "app/shell/page_factory.h"
 #include "core/localization/translations.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/common/notifier/navigation.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/profile/view/profile_tile_delegate.h"
@@ -56,7 +55,7 @@ ProfilesPage::ProfilesPage(ProviderContainer& container, QWidget* parent)
     layout->addWidget(m_list);
     m_list->delegate()->setTrailingRoom(kRoomBelowList);
     connect(m_list, &ProfilesList::selectionStarted, this,
-            [this] { m_container.read(routerNotifierProvider)->goNamed(QStringLiteral("home")); });
+            [this] { m_container.read(navigationProvider)->go(RouteId::home); });
 
     m_add = new QPushButton(body());
     m_add->setObjectName(QStringLiteral("addProfileButton"));
@@ -73,16 +72,9 @@ ProfilesPage::ProfilesPage(ProviderContainer& container, QWidget* parent)
         hasAnyProfileProvider,
         [this](const auto*, const AsyncValue<bool>& next) {
             if (next.isData() && !*next.valueOrNull())
-                m_container.read(routerNotifierProvider)->goNamed(QStringLiteral("home"));
+                m_container.read(navigationProvider)->go(RouteId::home);
         },
         true);
-}
-
-void ProfilesPage::registerRoute() {
-    PageFactory::set(QStringLiteral("profiles"),
-                     [](const RouteMatch&, ProviderContainer& container, std::function<void()>) {
-                         return static_cast<QWidget*>(new ProfilesPage(container));
-                     });
 }
 
 void ProfilesPage::retranslate(const Translations& t) {

@@ -17,8 +17,6 @@ class ProfilesPage final : public TitlePage {
 public:
     explicit ProfilesPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    static void registerRoute();
-
     ProfilesList* list() const { return m_list; }
     QPushButton* addButton() const { return m_add; }
 

@@ -1,6 +1,5 @@
 #include "features/proxy/view/proxies_overview_page.h"
 
-#include "app/shell/page_factory.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
@@ -94,15 +93,6 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
     const auto translations = container.read(translationsProvider);
     if (const auto* t = translations.valueOrNull())
         retranslate(**t);
-}
-
-void ProxiesOverviewPage::registerRoute() {
-    PageFactory::set(QStringLiteral("proxies"),
-                     [](const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
-                         auto* page = new ProxiesOverviewPage(container, match.chain.size() > 1);
-                         QObject::connect(page, &TitlePage::backRequested, page, [goBack] { goBack(); });
-                         return static_cast<QWidget*>(page);
-                     });
 }
 
 void ProxiesOverviewPage::retranslate(const Translations& t) {

@@ -23,9 +23,6 @@ class ProxiesOverviewPage final : public TitlePage {
 public:
     ProxiesOverviewPage(ProviderContainer& container, bool canGoBack, QWidget* parent = nullptr);
 
-    // Makes this page the one of the route "proxies".
-    static void registerRoute();
-
     ProxyGridView* grid() const { return m_grid; }
     ProxiesListModel* model() const { return m_model; }
 

@@ -1,20 +1,20 @@
 #include "features/updater/view/page_update_prompt.h"
 
+#include "features/common/notifier/dialog_notifier.h"
 #include "features/updater/data/update_service.h"
-#include "features/updater/view/update_dialog.h"
 #include "platform/url_launcher.h"
-#include "state/completion.h"
-#include "ui/modal_overlay.h"
+
+#include <QUrl>
 
 namespace zelno {
 
-PageUpdatePrompt::PageUpdatePrompt(QWidget* page, std::shared_ptr<UrlLauncher> launcher)
-    : m_page(page)
-    , m_launcher(std::move(launcher)) {}
+PageUpdatePrompt::PageUpdatePrompt(ProviderContainer& container, QWidget* page)
+    : m_container(&container)
+    , m_page(page) {}
 
 void PageUpdatePrompt::checkForUpdates(ProviderContainer& container, QWidget* page) {
     const auto service = container.read(updateServiceProvider);
-    service->checkForUpdates(std::make_shared<PageUpdatePrompt>(page, container.read(urlLauncherProvider)));
+    service->checkForUpdates(std::make_shared<PageUpdatePrompt>(container, page));
 }
 
 bool PageUpdatePrompt::isShown() const {
@@ -24,13 +24,14 @@ bool PageUpdatePrompt::isShown() const {
 QCoro::Task<> PageUpdatePrompt::showUpdate(UpdateManifest update) {
     if (!isShown())
         co_return;
-    auto closed = std::make_shared<Completion<void>>();
-    auto* dialog = new UpdateDialog(update, m_launcher);
-    auto* overlay = new ModalOverlay(m_page->window(), dialog, ModalOverlay::Kind::dialog);
-    QObject::connect(dialog, &UpdateDialog::closeRequested, overlay, &ModalOverlay::finish);
-    QObject::connect(overlay, &QObject::destroyed, [closed] { closed->complete(); });
-    overlay->show();
-    co_await closed->wait();
+    ProviderContainer* container = m_container;
+    const QUrl link(update.downloadUrl);
+    const bool download =
+        co_await container->notifier(dialogNotifierProvider).showUpdate(update.latestVersion, update.releaseNotes);
+    const auto launcher = container->read(urlLauncherProvider);
+    // The check offers https links only; the scheme is checked again here, right where the link leaves the app.
+    if (download && launcher && link.scheme() == u"https" && launcher->canLaunch(link))
+        launcher->launch(link);
 }
 
 } // namespace zelno

@@ -9,12 +9,11 @@
 namespace zelno {
 
 class ProviderContainer;
-class UrlLauncher;
 
 // Offers an update on a page: only while the page is shown, as a modal dialog over its window.
 class PageUpdatePrompt final : public UpdatePrompt {
 public:
-    PageUpdatePrompt(QWidget* page, std::shared_ptr<UrlLauncher> launcher);
+    PageUpdatePrompt(ProviderContainer& container, QWidget* page);
 
     // Starts an update check that offers its result on `page`; not awaited, it ends on its own.
     static void checkForUpdates(ProviderContainer& container, QWidget* page);
@@ -23,8 +22,8 @@ public:
     QCoro::Task<> showUpdate(UpdateManifest update) override;
 
 private:
+    ProviderContainer* m_container;
     QPointer<QWidget> m_page;
-    std::shared_ptr<UrlLauncher> m_launcher;
 };
 
 } // namespace zelno

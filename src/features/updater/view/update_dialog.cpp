@@ -1,12 +1,11 @@
 #include "features/updater/view/update_dialog.h"
 
-#include "platform/url_launcher.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zelno {
@@ -17,23 +16,11 @@ const QColor kAccent(0x00, 0xC8, 0x53);
 
 } // namespace
 
-UpdateDialog::UpdateDialog(const UpdateManifest& update, std::shared_ptr<UrlLauncher> launcher, QWidget* parent)
-    : QFrame(parent)
-    , m_downloadUrl(update.downloadUrl)
-    , m_launcher(std::move(launcher)) {
+UpdateDialog::UpdateDialog(const dialog::Update& update, QWidget* parent)
+    : QFrame(parent) {
     setObjectName(QStringLiteral("updateDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QFrame#updateDialog { background: #2C2C2C; border: 1px solid #00C853; border-radius: 28px; }"
-        "QLabel { color: white; background: transparent; }"
-        "QLabel#updateVersion { color: #00C853; }"
-        "QPushButton#laterButton { background: transparent; color: #00C853; border: none; padding: 10px 14px;"
-        " font-weight: 600; }"
-        "QPushButton#laterButton:hover, QPushButton#laterButton:focus { background: rgba(0, 200, 83, 0.12);"
-        " border-radius: 20px; }"
-        "QPushButton#downloadButton { background: #00C853; color: white; border: none; border-radius: 20px;"
-        " padding: 10px 20px; font-weight: 600; }"
-        "QPushButton#downloadButton:hover, QPushButton#downloadButton:focus { background: #00A844; }"));
+    setProperty("variant", QStringLiteral("update"));
     setMinimumWidth(300);
     setMaximumWidth(460);
     setAccessibleName(QStringLiteral("Доступно обновление"));
@@ -49,7 +36,7 @@ UpdateDialog::UpdateDialog(const UpdateManifest& update, std::shared_ptr<UrlLaun
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Доступно обновление"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    title->setObjectName(QStringLiteral("updateTitle"));
     auto* version = new QLabel(QStringLiteral("v ") + update.latestVersion, this);
     version->setObjectName(QStringLiteral("updateVersion"));
     version->setTextFormat(Qt::PlainText);
@@ -80,17 +67,25 @@ UpdateDialog::UpdateDialog(const UpdateManifest& update, std::shared_ptr<UrlLaun
     actions->addWidget(later);
     actions->addWidget(download);
     layout->addLayout(actions);
-    connect(later, &QPushButton::clicked, this, &UpdateDialog::closeRequested);
-    connect(download, &QPushButton::clicked, this, &UpdateDialog::download);
+    connect(later, &QPushButton::clicked, this, [this] { emit answered(false); });
+    connect(download, &QPushButton::clicked, this, [this] { emit answered(true); });
 }
 
-void UpdateDialog::download() {
-    const QUrl link(m_downloadUrl);
-    const auto launcher = m_launcher;
-    emit closeRequested();
-    // The check offers https links only; the scheme is checked again here, right where the link leaves the app.
-    if (launcher && link.scheme() == u"https" && launcher->canLaunch(link))
-        launcher->launch(link);
+QWidget* updateDialog(const dialog::Update& request, const Translations&, const DialogClose& close,
+                      ProviderContainer&) {
+    auto* dialog = new UpdateDialog(request);
+    // The offer is answered once the dialog is gone, so the download opens over the page, not under the dialog.
+    QObject::connect(dialog, &UpdateDialog::answered, dialog, [dialog, close](bool download) {
+        const DialogAnswer answer = download ? DialogAnswer::accepted() : DialogAnswer::cancelled();
+        ModalOverlay* overlay = enclosingOverlay(dialog);
+        if (!overlay) {
+            close(answer);
+            return;
+        }
+        QObject::connect(overlay, &QObject::destroyed, [close, answer] { close(answer); });
+        overlay->finish();
+    });
+    return dialog;
 }
 
 } // namespace zelno

@@ -1,29 +1,24 @@
 #pragma once
 
-#include "features/updater/model/update_manifest.h"
+#include "features/common/view/dialog_content.h"
 
 #include <QFrame>
 
 namespace zelno {
 
-class UrlLauncher;
-
-// The offer of a newer version: fixed texts and a dark look of its own, whatever the theme and the language.
-// "Later" closes it; the download button closes it and then opens the download link.
+// The offer of a newer version: fixed texts and the theme's fixed "update" look, whatever the theme and the language.
+// "Later" answers no, the download button yes.
 class UpdateDialog final : public QFrame {
     Q_OBJECT
 
 public:
-    UpdateDialog(const UpdateManifest& update, std::shared_ptr<UrlLauncher> launcher, QWidget* parent = nullptr);
+    explicit UpdateDialog(const dialog::Update& update, QWidget* parent = nullptr);
 
 signals:
-    void closeRequested();
-
-private:
-    void download();
-
-    QString m_downloadUrl;
-    std::shared_ptr<UrlLauncher> m_launcher;
+    void answered(bool download);
 };
+
+QWidget* updateDialog(const dialog::Update& request, const Translations& t, const DialogClose& close,
+                      ProviderContainer& container);
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/breakpoint.h"
+#include "features/common/model/breakpoint.h"
 #include "state/providers.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/router/breakpoint.h"
+#include "features/common/model/breakpoint.h"
 
 namespace zelno {
 

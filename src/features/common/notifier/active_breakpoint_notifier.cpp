@@ -1,4 +1,4 @@
-#include "app/router/active_breakpoint_notifier.h"
+#include "features/common/notifier/active_breakpoint_notifier.h"
 
 namespace zelno {
 

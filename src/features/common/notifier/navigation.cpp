@@ -1,0 +1,12 @@
+#include "features/common/notifier/navigation.h"
+
+namespace zelno {
+
+QString textOf(const std::shared_ptr<Navigation>&) {
+    return QStringLiteral("Navigation");
+}
+
+} // namespace zelno
+
+ZELNO_STATE_INSTANCES(, std::shared_ptr<zelno::Navigation>)
+ZELNO_PROVIDER_INSTANCES(, std::shared_ptr<zelno::Navigation>)
