@@ -35,72 +35,90 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const {
     }
     case EnabledRole:
         return rule.enabled();
-    case ChipsRole: {
-        QStringList chips;
-        for (const DetailChip& chip : detailChipsValue(rule))
-            chips << chipText(chip.key, &m_labels, false) << chipText(chip.value, &m_labels, false);
-        return chips;
-    }
+    case ChipsRole:
+        return m_chips.at(static_cast<std::size_t>(index.row()));
     default:
         return {};
     }
 }
 
+QStringList RuleListModel::chipsOf(const config::Rule& rule) const {
+    QStringList chips;
+    for (const DetailChip& chip : detailChipsValue(rule))
+        chips << chipText(chip.key, &m_labels, false) << chipText(chip.value, &m_labels, false);
+    return chips;
+}
+
 void RuleListModel::setRules(std::vector<config::Rule> rules) {
-    const int oldCount = static_cast<int>(m_rules.size());
-    const int newCount = static_cast<int>(rules.size());
+    // What a row shows: everything but its number, which changes for every rule a drag passes.
+    const auto shown = [](const std::vector<config::Rule>& list) {
+        std::vector<std::string> forms;
+        forms.reserve(list.size());
+        for (config::Rule rule : list) {
+            rule.clear_list_order();
+            forms.push_back(rule.SerializeAsString());
+        }
+        return forms;
+    };
+    const std::vector<std::string> before = shown(m_rules);
+    const std::vector<std::string> after = shown(rules);
+    const int oldCount = static_cast<int>(before.size());
+    const int newCount = static_cast<int>(after.size());
     int prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_rules[prefix] == rules[prefix])
+    while (prefix < oldCount && prefix < newCount && before[prefix] == after[prefix])
         ++prefix;
     int suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix &&
-           m_rules[oldCount - 1 - suffix] == rules[newCount - 1 - suffix])
+           before[oldCount - 1 - suffix] == after[newCount - 1 - suffix])
         ++suffix;
     const int oldEnd = oldCount - suffix;
     const int newEnd = newCount - suffix;
-    if (oldEnd - prefix == newEnd - prefix && oldEnd - prefix >= 2) {
-        // A drag renumbers the rules between its ends; equal apart from `list_order` counts as the same rule.
-        const auto sameRule = [](config::Rule left, config::Rule right) {
-            left.clear_list_order();
-            right.clear_list_order();
-            return left == right;
-        };
-        if (sameRule(m_rules[prefix], rules[newEnd - 1]) &&
-            std::equal(m_rules.begin() + prefix + 1, m_rules.begin() + oldEnd, rules.begin() + prefix, sameRule)) {
-            beginMoveRows({}, prefix, prefix, {}, oldEnd);
-            m_rules = std::move(rules);
-            endMoveRows();
-            emit dataChanged(index(prefix), index(oldEnd - 1));
+    const auto rotated = [&](int from, int to) {
+        beginMoveRows({}, from, from, {}, to);
+        const QStringList chips = m_chips[from];
+        m_chips.erase(m_chips.begin() + from);
+        m_chips.insert(m_chips.begin() + (from < to ? to - 1 : to), chips);
+        m_rules = std::move(rules);
+        endMoveRows();
+    };
+    if (oldEnd == newEnd && oldEnd - prefix >= 2) {
+        if (before[prefix] == after[newEnd - 1] &&
+            std::equal(before.begin() + prefix + 1, before.begin() + oldEnd, after.begin() + prefix)) {
+            rotated(prefix, oldEnd);
             return;
         }
-        if (sameRule(m_rules[oldEnd - 1], rules[prefix]) &&
-            std::equal(m_rules.begin() + prefix, m_rules.begin() + oldEnd - 1, rules.begin() + prefix + 1, sameRule)) {
-            beginMoveRows({}, oldEnd - 1, oldEnd - 1, {}, prefix);
-            m_rules = std::move(rules);
-            endMoveRows();
-            emit dataChanged(index(prefix), index(oldEnd - 1));
+        if (before[oldEnd - 1] == after[prefix] &&
+            std::equal(before.begin() + prefix, before.begin() + oldEnd - 1, after.begin() + prefix + 1)) {
+            rotated(oldEnd - 1, prefix);
             return;
         }
     }
     const int common = std::min(oldEnd, newEnd) - prefix;
     for (int row = prefix; row < prefix + common; ++row)
-        m_rules[row] = rules[row];
-    if (common > 0)
-        emit dataChanged(index(prefix), index(prefix + common - 1));
+        m_chips[row] = chipsOf(rules[row]);
     if (oldEnd > newEnd) {
         beginRemoveRows({}, newEnd, oldEnd - 1);
-        m_rules.erase(m_rules.begin() + newEnd, m_rules.begin() + oldEnd);
+        m_chips.erase(m_chips.begin() + newEnd, m_chips.begin() + oldEnd);
+        m_rules = std::move(rules);
         endRemoveRows();
     } else if (newEnd > oldEnd) {
         beginInsertRows({}, oldEnd, newEnd - 1);
-        m_rules.insert(m_rules.begin() + oldEnd, rules.begin() + oldEnd, rules.begin() + newEnd);
+        for (int row = oldEnd; row < newEnd; ++row)
+            m_chips.insert(m_chips.begin() + row, chipsOf(rules[row]));
+        m_rules = std::move(rules);
         endInsertRows();
+    } else {
+        m_rules = std::move(rules);
     }
+    if (common > 0)
+        emit dataChanged(index(prefix), index(prefix + common - 1));
 }
 
 void RuleListModel::setTranslations(std::shared_ptr<const Translations> translations) {
     m_translations = std::move(translations);
     m_labels = m_translations ? mergeTranslation(*m_translations) : TextMap();
+    for (std::size_t row = 0; row < m_rules.size(); ++row)
+        m_chips[row] = chipsOf(m_rules[row]);
     if (!m_rules.empty())
         emit dataChanged(index(0), index(rowCount() - 1));
 }

@@ -38,7 +38,11 @@ public:
     const config::Rule& ruleAt(int row) const { return m_rules.at(static_cast<std::size_t>(row)); }
 
 private:
+    // The chips of each row, made once per rule rather than at every paint and size query.
+    QStringList chipsOf(const config::Rule& rule) const;
+
     std::vector<config::Rule> m_rules;
+    std::vector<QStringList> m_chips;
     std::shared_ptr<const Translations> m_translations;
     TextMap m_labels;
 };

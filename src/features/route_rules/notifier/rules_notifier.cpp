@@ -11,10 +11,13 @@
 #include "platform/clipboard_port.h"
 #include "platform/file_dialog_port.h"
 #include "singbox/model/route_rule_codec.h"
+#include "state/completion.h"
+#include "state/scheduler.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -39,6 +42,36 @@ std::vector<config::Rule> rulesOf(const config::RouteRule& message) {
 
 auto withOrder(quint32 listOrder) {
     return [listOrder](const config::Rule& rule) { return rule.list_order() == listOrder; };
+}
+
+// One thread writes the rule file, taking the writes in the order they were asked for, so a later list always lands
+// last and the UI thread never waits for the disk.
+QThreadPool& fileWriter() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+// Writes `bytes` over `file` in one step, or removes the file when there are none.
+QCoro::Task<> changeFile(QString file, std::optional<QByteArray> bytes) {
+    auto done = std::make_shared<Completion<QString>>();
+    fileWriter().start([file, bytes, done] {
+        QString error;
+        if (bytes) {
+            const auto written = saveFileAtomically(file, *bytes, ownerOnly);
+            if (!written)
+                error = QStringLiteral("cannot write the route rules: ") + written.error();
+        } else if (QFile removed(file); removed.exists() && !removed.remove()) {
+            error = QStringLiteral("cannot delete the route rules: ") + removed.errorString();
+        }
+        postToUiThread([done, error] { done->complete(error); });
+    });
+    const QString error = co_await done->wait();
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
 }
 
 QByteArray exportBytes(const std::vector<config::Rule>& rules) {
@@ -73,26 +106,26 @@ std::vector<config::Rule> RulesNotifier::build(Ref& ref) {
     return {};
 }
 
-void RulesNotifier::writeFile(const std::vector<config::Rule>& rules) const {
+QCoro::Task<> RulesNotifier::writeFile(const std::vector<config::Rule>& rules) const {
     if (m_file.isEmpty())
         throw std::runtime_error("the app's directories are not known yet");
-    const auto written = saveFileAtomically(m_file, RouteRuleCodec::toWire(routeRuleOf(rules)), ownerOnly);
-    if (!written)
-        throw std::runtime_error(("cannot write the route rules: " + written.error()).toStdString());
+    return changeFile(m_file, RouteRuleCodec::toWire(routeRuleOf(rules)));
 }
 
-void RulesNotifier::store(std::vector<config::Rule> rules) {
+QCoro::Task<> RulesNotifier::store(std::vector<config::Rule> rules) {
     std::stable_sort(rules.begin(), rules.end(), [](const config::Rule& left, const config::Rule& right) {
         return left.list_order() < right.list_order();
     });
     setState(rules);
-    writeFile(rules);
+    co_await writeFile(rules);
 }
 
-void RulesNotifier::replaceAll(std::vector<config::Rule> rules) {
+QCoro::Task<> RulesNotifier::replaceAll(std::vector<config::Rule> rules) {
     rules = renumbered(std::move(rules));
-    writeFile(rules);
-    setState(std::move(rules));
+    const Lifetime owner = lifetime();
+    co_await writeFile(rules);
+    if (owner.alive())
+        setState(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::addRule(config::Rule rule) {
@@ -100,8 +133,7 @@ QCoro::Task<> RulesNotifier::addRule(config::Rule rule) {
     rule.set_list_order(static_cast<quint32>(rules.size()));
     rule.set_enabled(true);
     rules.push_back(std::move(rule));
-    store(std::move(rules));
-    co_return;
+    co_await store(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::updateRule(config::Rule rule) {
@@ -112,7 +144,7 @@ QCoro::Task<> RulesNotifier::updateRule(config::Rule rule) {
     if (found == rules.end())
         co_return;
     *found = std::move(rule);
-    store(std::move(rules));
+    co_await store(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::deleteRule(quint32 listOrder) {
@@ -120,8 +152,7 @@ QCoro::Task<> RulesNotifier::deleteRule(quint32 listOrder) {
     std::erase_if(rules, withOrder(listOrder));
     for (std::size_t index = 0; index < rules.size(); ++index)
         rules[index].set_list_order(static_cast<quint32>(index));
-    store(std::move(rules));
-    co_return;
+    co_await store(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::updateEnabled(bool enabled, quint32 listOrder) {
@@ -130,7 +161,7 @@ QCoro::Task<> RulesNotifier::updateEnabled(bool enabled, quint32 listOrder) {
     if (found == rules.end())
         co_return;
     found->set_enabled(enabled);
-    store(std::move(rules));
+    co_await store(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::reorder(int oldIndex, int newIndex) {
@@ -144,16 +175,16 @@ QCoro::Task<> RulesNotifier::reorder(int oldIndex, int newIndex) {
     rules.insert(rules.begin() + target, std::move(moved));
     for (std::size_t index = 0; index < rules.size(); ++index)
         rules[index].set_list_order(static_cast<quint32>(index));
-    store(std::move(rules));
+    co_await store(std::move(rules));
 }
 
 QCoro::Task<> RulesNotifier::resetRules() {
-    if (!QFileInfo::exists(m_file))
+    if (m_file.isEmpty() || !QFileInfo::exists(m_file))
         co_return;
-    QFile file(m_file);
-    if (!file.remove())
-        throw std::runtime_error(("cannot delete the route rules: " + file.errorString()).toStdString());
-    setState({});
+    const Lifetime owner = lifetime();
+    co_await changeFile(m_file, std::nullopt);
+    if (owner.alive())
+        setState({});
 }
 
 QCoro::Task<bool> RulesNotifier::importRules(QString payload) {
@@ -161,8 +192,9 @@ QCoro::Task<bool> RulesNotifier::importRules(QString payload) {
     const auto parsed = RouteRuleCodec::fromPayload(payload);
     if (!parsed)
         throw std::runtime_error(parsed.error().toStdString());
-    replaceAll(rulesOf(*parsed));
-    ref().read(inAppNotificationControllerProvider)->showSuccessToast(t->common.msg.import_.success());
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    co_await replaceAll(rulesOf(*parsed));
+    toasts->showSuccessToast(t->common.msg.import_.success());
     co_return true;
 }
 
@@ -225,7 +257,7 @@ QCoro::Task<bool> RulesNotifier::importRulesFromJsonFile() {
         const auto parsed = RouteRuleCodec::routeRuleFromTagJsonText(file.readAll());
         if (!parsed)
             throw std::runtime_error(parsed.error().toStdString());
-        replaceAll(rulesOf(*parsed));
+        co_await replaceAll(rulesOf(*parsed));
         toasts->showSuccessToast(t->common.msg.import_.success());
         co_return true;
     } catch (...) {

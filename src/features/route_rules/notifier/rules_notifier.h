@@ -14,8 +14,9 @@ namespace zelno {
 // exchange as a JSON file, a clipboard link and a deep link. `list_order` is a rule's identity: changes renumber by
 // position, imports are renumbered in the order of the numbers they bring.
 //
-// Every change sets the new state before it writes, and writes the whole file atomically and at once, so two
-// changes never write at the same time and the file always holds a whole list. A failed write of a change reaches
+// Every change sets the new state before it writes; one thread writes the whole file atomically, taking the writes
+// in order, so two changes never write at the same time, the last list lands last and the file always holds a
+// whole list. A failed write of a change reaches
 // the caller. Imports and exports never throw: they answer false and say why in a toast; a failed import changes
 // neither the list nor the file.
 class RulesNotifier : public Notifier<std::vector<config::Rule>> {
@@ -46,10 +47,10 @@ public:
 
 private:
     // Sets the state and writes it.
-    void store(std::vector<config::Rule> rules);
-    void writeFile(const std::vector<config::Rule>& rules) const;
+    QCoro::Task<> store(std::vector<config::Rule> rules);
+    QCoro::Task<> writeFile(const std::vector<config::Rule>& rules) const;
     // Writes first: the state changes only when the file did.
-    void replaceAll(std::vector<config::Rule> rules);
+    QCoro::Task<> replaceAll(std::vector<config::Rule> rules);
 
     QString m_file;
 };
