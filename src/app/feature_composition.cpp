@@ -1,5 +1,6 @@
 #include "app/feature_composition.h"
 
+#include "app/router/route_table.h"
 #include "app/router/router_notifier.h"
 #include "features/about/view/about_page.h"
 #include "features/chain/view/chain_dialogs.h"
@@ -16,6 +17,10 @@
 #include "features/profile/view/profiles_page.h"
 #include "features/proxy/view/proxies_overview_page.h"
 #include "features/proxy/view/proxy_info_dialog.h"
+#include "features/route_rules/view/generic_list_page.h"
+#include "features/route_rules/view/predefined_rules_modal.h"
+#include "features/route_rules/view/routing_options_page.h"
+#include "features/route_rules/view/rule_page.h"
 #include "features/settings/view/dns_options_page.h"
 #include "features/settings/view/general_page.h"
 #include "features/settings/view/inbound_options_page.h"
@@ -65,6 +70,43 @@ QWidget* profileDetailsPage(const RouteMatch& match, ProviderContainer& containe
     return made;
 }
 
+// The rule pages, whose order id "new" stands for a new rule.
+QWidget* routingOptionsPage(const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+    const QString routeRule = match.query.queryItemValue(QStringLiteral("routeRule"), QUrl::FullyDecoded);
+    const auto openRule = [&container](const QString& orderId) {
+        container.read(navigationProvider)->go(RouteId::rule, {{QStringLiteral("orderId"), orderId}});
+    };
+    auto* made = new RoutingOptionsPage(
+        container, match.query.hasQueryItem(QStringLiteral("routeRule")) ? std::optional(routeRule) : std::nullopt,
+        match.chain.size() > 1, openRule);
+    QObject::connect(made, &TitlePage::backRequested, made, [goBack] { goBack(); });
+    return made;
+}
+
+QWidget* rulePage(const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+    const QString orderId = match.parameter(QStringLiteral("orderId"));
+    const auto openList = [&container, orderId](RuleEnum field) {
+        container.read(navigationProvider)
+            ->go(RouteId::genericList,
+                 {{QStringLiteral("orderId"), orderId}, {QStringLiteral("ruleEnum"), nameOf(field)}});
+    };
+    auto* made = new RulePage(container, parseOrderId(orderId), true, openList, goBack);
+    QObject::connect(made, &TitlePage::backRequested, made, [goBack] { goBack(); });
+    return made;
+}
+
+QWidget* genericListPage(const RouteMatch& match, ProviderContainer& container, std::function<void()> goBack) {
+    const auto field = ruleEnumByName(match.parameter(QStringLiteral("ruleEnum")));
+    auto* made = new GenericListPage(container, parseOrderId(match.parameter(QStringLiteral("orderId"))),
+                                     field.value_or(RuleEnum::domain), true);
+    QObject::connect(made, &TitlePage::backRequested, made, [goBack] { goBack(); });
+    return made;
+}
+
+QWidget* predefinedRulesSheet(const SheetRequest&, ProviderContainer& container) {
+    return new PredefinedRulesModal(container);
+}
+
 QWidget* profilesSheet(const SheetRequest&, ProviderContainer& container) {
     return new ProfilesModal(container);
 }
@@ -108,6 +150,9 @@ Composition featureComposition() {
                 {RouteId::tlsTricks, pageWithBack<TlsTricksPage>()},
                 {RouteId::chainOptions, pageWithBack<ChainOptionsPage>()},
                 {RouteId::perAppProxy, pageWithBack<PerAppProxyPage>()},
+                {RouteId::routingOptions, routingOptionsPage},
+                {RouteId::rule, rulePage},
+                {RouteId::genericList, genericListPage},
             },
         .dialogs =
             {
@@ -135,6 +180,7 @@ Composition featureComposition() {
                 {sheetKind<sheet::ProfilesOverview>(), profilesSheet},
                 {sheetKind<sheet::AddProfile>(), addProfileSheet},
                 {sheetKind<sheet::QuickSettings>(), quickSettingsSheet},
+                {sheetKind<sheet::PredefinedRules>(), predefinedRulesSheet},
             },
         .subscription = [](ProviderContainer& container) -> QWidget* {
             return new SubscriptionManagerWidget(container);

@@ -87,6 +87,10 @@ QSize ListTile::sizeHint() const {
     return {hint.width(), std::max(hint.height(), m_subtitle->isVisibleTo(this) ? 72 : 56)};
 }
 
+void ListTile::hideLeading() {
+    m_leading->hide();
+}
+
 void ListTile::paintIcon() {
     const QColor colour = m_iconColor.isValid() ? m_iconColor : palette().color(QPalette::WindowText);
     m_leading->setPixmap(Icons::pixmap(m_icon, leadingSize, colour, devicePixelRatioF()));

@@ -20,6 +20,8 @@ public:
     explicit ListTile(Icon icon, QWidget* parent = nullptr);
 
     void setLeadingIcon(Icon icon);
+    // A row without an icon starts with its title.
+    void hideLeading();
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     // Takes `trailing` and puts it at the end of the row.

@@ -128,6 +128,7 @@ QLabel { color: %ON_SURFACE%; }
 *[role="error"] { color: #FF5449; font-size: 12px; }
 QFrame[role="card"] { background: %CARD%; border-radius: 16px; }
 QFrame[role="divider"] { background: %DIVIDER%; max-height: 1px; min-height: 1px; border: none; }
+QLabel[role="chip"] { background: %CARD%; border-radius: 8px; padding: 4px 8px; }
 QFrame#dialogCard {
     background: %SURFACE%;
     border-radius: 28px;

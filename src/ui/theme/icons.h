@@ -80,6 +80,12 @@ enum class Icon : char16_t {
     schedule = 0xe8b5,
     error = 0xe000,
     formatAlign = 0xe236,
+    dragHandle = 0xe25d,
+    rule = 0xf1c2,
+    balance = 0xeaf6,
+    findReplace = 0xe881,
+    looks6 = 0xe3fe,
+    chevronLeft = 0xe5cb,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon

@@ -17,6 +17,14 @@ QString textOf(const Rule& rule) {
     return QString::fromStdString(zelno::RouteRuleCodec::toProto3Json(rule).dump());
 }
 
+QString textOf(Outbound outbound) {
+    return QString::fromStdString(Outbound_Name(outbound));
+}
+
+QString textOf(Network network) {
+    return QString::fromStdString(Network_Name(network));
+}
+
 } // namespace config
 
 namespace zelno {

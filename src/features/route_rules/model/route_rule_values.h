@@ -14,6 +14,9 @@ namespace config {
 // Field by field, presence included: a rule with `network` set to `all` differs from one without it.
 bool operator==(const Rule& left, const Rule& right);
 QString textOf(const Rule& rule);
+// The value's name in the message ("direct"), as the label maps key it.
+QString textOf(Outbound outbound);
+QString textOf(Network network);
 
 } // namespace config
 

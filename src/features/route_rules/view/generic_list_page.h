@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "features/route_rules/model/rule_enum.h"
+#include "features/route_rules/notifier/generic_list_notifier.h"
+#include "ui/title_page.h"
+
+#include <QStringList>
+#include <optional>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace zelno {
+
+// The values of one list field of the rule being edited: add, change, remove one, or clear them all.
+class GenericListPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    GenericListPage(ProviderContainer& container, std::optional<int> orderId, RuleEnum field, bool canGoBack,
+                    QWidget* parent = nullptr);
+
+    QToolButton* addButton() const { return m_add; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showValues(const QStringList& values);
+    void askForValue(std::optional<int> index);
+
+    ProviderContainer& m_container;
+    GenericListKey m_key;
+    QToolButton* m_clear;
+    QToolButton* m_add;
+    QWidget* m_column;
+    QVBoxLayout* m_rows;
+    ProviderSubscription<QStringList> m_values;
+    const Logger m_logger = Logger::forType<GenericListPage>();
+};
+
+} // namespace zelno

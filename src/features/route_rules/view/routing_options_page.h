@@ -1,0 +1,70 @@
+#pragma once
+
+#include "config.pb.h"
+#include "core/logger/logger.h"
+#include "ui/title_page.h"
+
+#include <QPropertyAnimation>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace zelno {
+
+class RuleListModel;
+class RuleListView;
+
+// The routing section: the user's rules in their order (drag, switch, open, delete), the import, export and reset
+// menu, the button that creates a rule or adds predefined ones, and the general routing options, folded or not as
+// the user left them. Opened by a rule-set link, it offers that link's rules once.
+class RoutingOptionsPage final : public TitlePage {
+    Q_OBJECT
+
+public:
+    // `openRule` goes to the rule page of an order id ("new" for a new rule).
+    RoutingOptionsPage(ProviderContainer& container, std::optional<QString> routeRule, bool canGoBack,
+                       std::function<void(const QString&)> openRule, QWidget* parent = nullptr);
+
+    RuleListModel* model() const { return m_model; }
+    RuleListView* list() const { return m_list; }
+    QMenu* menu() const { return m_menu; }
+
+protected:
+    void retranslate(const Translations& t) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRules(const std::vector<config::Rule>& rules);
+    void fillMenu();
+    void askToDelete(int row);
+    void showGeneralOptions(bool shown, bool animated);
+    void placeFloatingButton();
+
+    ProviderContainer& m_container;
+    std::function<void(const QString&)> m_openRule;
+    RuleListModel* m_model;
+    RuleListView* m_list;
+    QStackedWidget* m_area;
+    QLabel* m_empty;
+    QToolButton* m_menuButton;
+    QMenu* m_menu;
+    QPushButton* m_add;
+    QMenu* m_addMenu;
+    QAction* m_create;
+    QAction* m_predefined;
+    QPushButton* m_foldTab;
+    QWidget* m_panel;
+    QPropertyAnimation m_fold;
+    ProviderSubscription<std::vector<config::Rule>> m_rules;
+    ProviderSubscription<bool> m_showGeneral;
+    ProviderSubscription<bool> m_resolve;
+    const Logger m_logger = Logger::forType<RoutingOptionsPage>();
+};
+
+} // namespace zelno

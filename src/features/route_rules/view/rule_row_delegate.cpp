@@ -1,0 +1,111 @@
+#include "features/route_rules/view/rule_row_delegate.h"
+
+#include "features/route_rules/model/rule_list_model.h"
+#include "ui/theme/icons.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zelno {
+
+namespace {
+
+constexpr int rowHeight = 64;
+constexpr int chipStripHeight = 40;
+constexpr int chipHeight = 28;
+constexpr int chipGap = 8;
+constexpr int inset = 16;
+
+} // namespace
+
+QRect RuleRowDelegate::handleRect(const QRect& row) {
+    return QRect(row.left(), row.top(), handleWidth, rowHeight);
+}
+
+QRect RuleRowDelegate::switchRect(const QRect& row) {
+    return QRect(row.right() - switchWidth, row.top(), switchWidth, rowHeight);
+}
+
+QSize RuleRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool chips = !index.data(RuleListModel::ChipsRole).toStringList().isEmpty();
+    return QSize(option.rect.width(), rowHeight + (chips ? chipStripHeight : 0));
+}
+
+void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = option.palette;
+    const QRect row = option.rect;
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+        QColor hover = palette.color(QPalette::Highlight);
+        hover.setAlphaF(option.state & QStyle::State_HasFocus ? 0.16 : 0.08);
+        painter->fillRect(row, hover);
+    }
+    const QColor ink = palette.color(QPalette::WindowText);
+    QColor secondary = palette.color(QPalette::PlaceholderText);
+    Icons::paint(*painter, Icon::dragHandle, handleRect(row).adjusted(12, 20, -12, -20), secondary);
+
+    // Title and subtitle.
+    const QRect text(row.left() + handleWidth, row.top() + 10, row.width() - handleWidth - switchWidth - 8, 44);
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small.setWeight(QFont::Medium);
+    painter->setFont(small);
+    painter->setPen(secondary);
+    const QString outbound = index.data(RuleListModel::OutboundRole).toString();
+    painter->drawText(QRect(text.left(), text.top(), text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(small).elidedText(outbound, Qt::ElideRight, text.width()));
+    QFont large = option.font;
+    large.setPointSizeF(large.pointSizeF() * 1.1);
+    painter->setFont(large);
+    painter->setPen(ink);
+    const QString name = index.data(RuleListModel::NameRole).toString();
+    painter->drawText(QRect(text.left(), text.top() + 20, text.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(large).elidedText(name, Qt::ElideRight, text.width()));
+
+    // The switch: a rounded track with its thumb at the end that says on.
+    const bool enabled = index.data(RuleListModel::EnabledRole).toBool();
+    const QRect track = QRect(0, 0, 44, 24).translated(switchRect(row).center() - QPoint(22, 12));
+    const QColor accent = palette.color(QPalette::Highlight);
+    painter->setPen(enabled ? Qt::NoPen : QPen(secondary, 2));
+    painter->setBrush(enabled ? accent : palette.color(QPalette::Base));
+    painter->drawRoundedRect(track, 12, 12);
+    const int thumb = enabled ? 18 : 12;
+    const QPoint centre(enabled ? track.right() - 12 : track.left() + 12, track.center().y());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(enabled ? palette.color(QPalette::HighlightedText) : secondary);
+    painter->drawEllipse(centre, thumb / 2, thumb / 2);
+
+    // Chips, clipped at the row's end.
+    const QStringList chips = index.data(RuleListModel::ChipsRole).toStringList();
+    if (!chips.isEmpty()) {
+        const QRect strip(row.left() + inset, row.top() + rowHeight, row.width() - 2 * inset, chipHeight);
+        painter->setClipRect(strip);
+        QFont chipFont = option.font;
+        chipFont.setPointSizeF(chipFont.pointSizeF() * 0.9);
+        painter->setFont(chipFont);
+        const QFontMetrics metrics(chipFont);
+        QColor surface = palette.color(QPalette::AlternateBase);
+        int x = strip.left();
+        for (qsizetype at = 0; at + 1 < chips.size() && x < strip.right(); at += 2) {
+            const int keyWidth = metrics.horizontalAdvance(chips[at]);
+            const int valueWidth = metrics.horizontalAdvance(chips[at + 1]);
+            const QRect chip(x, strip.top(), 8 + keyWidth + 12 + valueWidth + 8, chipHeight);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(surface);
+            painter->drawRoundedRect(chip, 8, 8);
+            painter->setPen(ink);
+            painter->drawText(QRect(chip.left() + 8, chip.top(), keyWidth, chipHeight), Qt::AlignVCenter, chips[at]);
+            painter->setPen(QPen(secondary, 1));
+            const int divider = chip.left() + 8 + keyWidth + 6;
+            painter->drawLine(divider, chip.top() + 6, divider, chip.bottom() - 6);
+            painter->setPen(ink);
+            painter->drawText(QRect(divider + 6, chip.top(), valueWidth, chipHeight), Qt::AlignVCenter, chips[at + 1]);
+            x = chip.right() + chipGap;
+        }
+    }
+    painter->restore();
+}
+
+} // namespace zelno
