@@ -19,7 +19,7 @@ namespace zelno {
 namespace {
 
 constexpr int kChipHeight = 32;
-constexpr int kIconSize = 16;
+constexpr int kModeIconSize = 16;
 
 Icon iconOf(ChainMode mode) {
     switch (mode) {
@@ -54,8 +54,8 @@ public:
     }
 
     QSize sizeHint() const override {
-        const int icon = m_mode ? kIconSize + 6 : 0;
-        return {12 + icon + fontMetrics().horizontalAdvance(text()) + 12 + kIconSize + 8, kChipHeight};
+        const int icon = m_mode ? kModeIconSize + 6 : 0;
+        return {12 + icon + fontMetrics().horizontalAdvance(text()) + 12 + kModeIconSize + 8, kChipHeight};
     }
 
 protected:
@@ -74,17 +74,17 @@ protected:
             painter.drawPath(pill);
         }
         int x = 12;
-        const int top = (height() - kIconSize) / 2;
+        const int top = (height() - kModeIconSize) / 2;
         if (m_mode) {
-            Icons::paint(painter, iconOf(*m_mode), QRect(x, top, kIconSize, kIconSize),
+            Icons::paint(painter, iconOf(*m_mode), QRect(x, top, kModeIconSize, kModeIconSize),
                          QColor::fromRgba(ChainConst::modeColor(*m_mode)));
-            x += kIconSize + 6;
+            x += kModeIconSize + 6;
         }
-        const int arrowX = width() - 8 - kIconSize;
+        const int arrowX = width() - 8 - kModeIconSize;
         painter.setPen(ink);
         painter.drawText(QRect(x, 0, arrowX - x - 4, height()), Qt::AlignVCenter | Qt::AlignLeading,
                          fontMetrics().elidedText(text(), Qt::ElideRight, arrowX - x - 4));
-        Icons::paint(painter, Icon::arrowDropDown, QRect(arrowX, top, kIconSize, kIconSize), ink);
+        Icons::paint(painter, Icon::arrowDropDown, QRect(arrowX, top, kModeIconSize, kModeIconSize), ink);
     }
 
 private:

@@ -15,7 +15,7 @@ namespace zelno {
 namespace {
 
 constexpr int kHeight = 32;
-constexpr int kIconSize = 20;
+constexpr int kLevelIconSize = 20;
 
 } // namespace
 
@@ -46,7 +46,7 @@ ChainTimelineHeader::ChainTimelineHeader(ProviderContainer& container, ChainTime
     row->setContentsMargins(10, 0, 4, 0);
     row->setSpacing(8);
     m_icon->setPixmap(
-        Icons::pixmap(iconOf(level), kIconSize, palette().color(QPalette::WindowText), devicePixelRatioF()));
+        Icons::pixmap(iconOf(level), kLevelIconSize, palette().color(QPalette::WindowText), devicePixelRatioF()));
     row->addWidget(m_icon);
     m_title->setProperty("role", QStringLiteral("titleSmall"));
     row->addWidget(m_title, 1);

@@ -3,6 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/route_rules/view/loaded_translations.h"
 #include "ui/list_tile.h"
 #include "ui/theme/icons.h"
 
@@ -12,16 +13,6 @@
 #include <QVBoxLayout>
 
 namespace zelno {
-
-namespace {
-
-const Translations* translationsOf(ProviderContainer& container) {
-    const auto translations = container.read(translationsProvider);
-    const auto* loaded = translations.valueOrNull();
-    return loaded ? loaded->get() : nullptr;
-}
-
-} // namespace
 
 GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int> orderId, RuleEnum field,
                                  bool canGoBack, QWidget* parent)
@@ -34,7 +25,7 @@ GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int
     m_clear->setAutoRaise(true);
     m_clear->setIconSize(QSize(20, 20));
     connect(m_clear, &QToolButton::clicked, this, [this] {
-        const Translations* t = translationsOf(m_container);
+        const Translations* t = loadedTranslations(m_container);
         if (!t)
             return;
         const auto& texts = t->pages.settings.routing.routeRule.genericList;
@@ -73,7 +64,7 @@ GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int
     m_values = container.listen(
         genericListNotifierProvider(m_key), [this](const QStringList*, const QStringList& next) { showValues(next); },
         true);
-    if (const Translations* t = translationsOf(container))
+    if (const Translations* t = loadedTranslations(container))
         retranslate(*t);
 }
 
@@ -98,12 +89,12 @@ void GenericListPage::showValues(const QStringList& values) {
         m_rows->insertWidget(index, tile);
     }
     m_clear->setEnabled(!values.isEmpty());
-    if (const Translations* t = translationsOf(m_container))
+    if (const Translations* t = loadedTranslations(m_container))
         retranslate(*t);
 }
 
 void GenericListPage::askForValue(std::optional<int> index) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = loadedTranslations(m_container);
     if (!t)
         return;
     const auto& texts = t->pages.settings.routing.routeRule.genericList;

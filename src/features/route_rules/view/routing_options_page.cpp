@@ -7,6 +7,7 @@
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/route_rules/model/rule_list_model.h"
 #include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/view/loaded_translations.h"
 #include "features/route_rules/view/rule_list_view.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
@@ -26,12 +27,6 @@
 namespace zelno {
 
 namespace {
-
-const Translations* translationsOf(ProviderContainer& container) {
-    const auto translations = container.read(translationsProvider);
-    const auto* loaded = translations.valueOrNull();
-    return loaded ? loaded->get() : nullptr;
-}
 
 template <typename E> QList<E> valuesOf() {
     QList<E> values;
@@ -189,7 +184,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
             [this](int row) { m_openRule(QString::number(m_model->ruleAt(row).list_order())); });
     connect(m_list, &RuleListView::deleteRequested, this, &RoutingOptionsPage::askToDelete);
     connect(m_list, &RuleListView::menuRequested, this, [this](int row, const QPoint& at) {
-        const Translations* t = translationsOf(m_container);
+        const Translations* t = loadedTranslations(m_container);
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(t ? t->pages.settings.routing.routeRule.delete_() : QString(), this,
@@ -217,7 +212,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
                    QStringLiteral("importing rules from a link"), m_logger);
         });
     }
-    if (const Translations* t = translationsOf(container))
+    if (const Translations* t = loadedTranslations(container))
         retranslate(*t);
 }
 
@@ -228,7 +223,7 @@ void RoutingOptionsPage::showRules(const std::vector<config::Rule>& rules) {
 }
 
 void RoutingOptionsPage::fillMenu() {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = loadedTranslations(m_container);
     m_menu->clear();
     if (!t)
         return;
@@ -250,7 +245,7 @@ void RoutingOptionsPage::fillMenu() {
 }
 
 void RoutingOptionsPage::askToDelete(int row) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = loadedTranslations(m_container);
     if (!t || row < 0 || row >= m_model->rowCount())
         return;
     const config::Rule rule = m_model->ruleAt(row);

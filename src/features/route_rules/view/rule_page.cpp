@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/route_rules/notifier/rule_notifier.h"
+#include "features/route_rules/view/loaded_translations.h"
 #include "features/route_rules/view/setting_detail_chips.h"
 #include "singbox/model/route_rule_codec.h"
 #include "ui/list_tile.h"
@@ -18,12 +19,6 @@
 namespace zelno {
 
 namespace {
-
-const Translations* translationsOf(ProviderContainer& container) {
-    const auto translations = container.read(translationsProvider);
-    const auto* loaded = translations.valueOrNull();
-    return loaded ? loaded->get() : nullptr;
-}
 
 bool isListField(RuleEnum field) {
     return field != RuleEnum::name && field != RuleEnum::outbound && field != RuleEnum::network &&
@@ -181,7 +176,7 @@ RulePage::RulePage(ProviderContainer& container, std::optional<int> orderId, boo
         ruleNotifierProvider(orderId), [this](const config::Rule*, const config::Rule& next) { showRule(next); }, true);
     m_edited = container.listen(
         isRuleEditedProvider(orderId), [this](const bool*, const bool& edited) { m_save->setEnabled(edited); }, true);
-    if (const Translations* t = translationsOf(container))
+    if (const Translations* t = loadedTranslations(container))
         retranslate(*t);
 }
 
@@ -205,7 +200,7 @@ void RulePage::addRow(RuleEnum field, QWidget* column, QVBoxLayout* rows) {
 }
 
 void RulePage::showRule(const config::Rule& rule) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = loadedTranslations(m_container);
     if (!t)
         return;
     const auto& texts = t->pages.settings.routing.routeRule.rule;
@@ -232,7 +227,7 @@ void RulePage::showRule(const config::Rule& rule) {
 }
 
 void RulePage::edit(RuleEnum field) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = loadedTranslations(m_container);
     if (!t)
         return;
     if (isListField(field)) {
