@@ -42,13 +42,13 @@ protected:
 
 // ---------------------------------------------------------------- value tiles
 
-struct PortCase {
+struct PortEntryCase {
     const char* name;
     DialogAnswer answer;
     qint64 stored;
 };
 
-class PortTileTest : public SettingTileActionsTest, public testing::WithParamInterface<PortCase> {};
+class PortTileTest : public SettingTileActionsTest, public testing::WithParamInterface<PortEntryCase> {};
 
 TEST_P(PortTileTest, WritesOnlyAPortTheDialogReturned) {
     update(ConfigOptions::mixedPort, qint64(2080));
@@ -60,11 +60,11 @@ TEST_P(PortTileTest, WritesOnlyAPortTheDialogReturned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PortTileTest,
-                         testing::Values(PortCase{"port", typed(QStringLiteral("23456")), 23456},
-                                         PortCase{"notAPort", typed(QStringLiteral("70000")), 2080},
-                                         PortCase{"empty", typed(QString()), 2080},
-                                         PortCase{"cancelled", DialogAnswer::cancelled(), 2080},
-                                         PortCase{"resetStoresTheDefault", DialogAnswer::reset(), 12334}),
+                         testing::Values(PortEntryCase{"port", typed(QStringLiteral("23456")), 23456},
+                                         PortEntryCase{"notAPort", typed(QStringLiteral("70000")), 2080},
+                                         PortEntryCase{"empty", typed(QString()), 2080},
+                                         PortEntryCase{"cancelled", DialogAnswer::cancelled(), 2080},
+                                         PortEntryCase{"resetStoresTheDefault", DialogAnswer::reset(), 12334}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RangeCase {
