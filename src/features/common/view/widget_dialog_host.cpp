@@ -61,6 +61,9 @@ QCoro::Task<DialogAnswer> WidgetDialogHost::showDialog(DialogRequest request) {
     const auto translations = translationsOf(m_container);
     QWidget* panel = content->second(request, *translations, close, m_container);
     *overlay = new ModalOverlay(m_root, panel, ModalOverlay::Kind::dialog);
+    // Forgotten first thing while it is destroyed: a content that closes from its own destroyed handler must not
+    // reach a half-destroyed overlay.
+    QObject::connect(*overlay, &QObject::destroyed, [overlay] { *overlay = nullptr; });
     QObject::connect(*overlay, &ModalOverlay::dismissed, [done] {
         if (!done->isDone())
             done->complete(DialogAnswer::dismissed());
