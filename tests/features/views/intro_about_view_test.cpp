@@ -320,6 +320,10 @@ TEST_F(IntroAboutViewTest, ACheckFromAShownPageOffersTheNewerVersionOfTheSiteMan
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("updateVersion"))->text(), QStringLiteral("v 99.0.0"));
     ASSERT_EQ(site.requests().size(), 1);
     EXPECT_EQ(site.requests().front().target, QByteArray("/updates/version.json"));
+    // Answered, so the check ends before the window goes: an offer still open then would keep it waiting.
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("Позже")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return app->findChild<UpdateDialog*>() == nullptr; }));
+    EXPECT_TRUE(launcher->launched.empty());
 }
 
 TEST_F(IntroAboutViewTest, LaterClosesTheUpdateDialogWithoutNotesWhenThereAreNone) {
