@@ -4,7 +4,6 @@
 #include "app/shell/branch_stack.h"
 #include "core/localization/locale_preferences.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -88,7 +87,6 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, const Composition& 
             [this](int index) { m_router.goBranch(index, m_router.currentBranch() == index); });
     m_arrows = new ArrowKeyNavigator(
         m_navigation, [this] { return currentPage(); }, mobile, this);
-    qApp->installEventFilter(m_arrows);
     m_routerConnection = connect(&router, &Router::changed, this, &AdaptiveLayout::follow);
     m_translations = container.listen(
         translationsProvider,
@@ -106,7 +104,6 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, const Composition& 
 }
 
 AdaptiveLayout::~AdaptiveLayout() {
-    qApp->removeEventFilter(m_arrows);
     disconnect(m_routerConnection);
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/arrow_key_navigator.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -24,12 +25,26 @@ bool takesFocus(QWidget* widget) {
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
-QWidget* firstFocusable(QWidget* area) {
-    for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (takesFocus(child))
-            return child;
+// The controls of `area` in Tab order. The window's focus chain is a ring, so it is walked once from the window.
+QList<QWidget*> controlsOf(QWidget* area) {
+    QList<QWidget*> controls;
+    QWidget* window = area->window();
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget) && takesFocus(widget))
+            controls << widget;
     }
-    return nullptr;
+    return controls;
+}
+
+// Moves the focus to the next or previous control of `area`; false at its edge.
+bool moveWithin(QWidget* area, QWidget* from, bool next) {
+    const QList<QWidget*> controls = controlsOf(area);
+    const qsizetype at = controls.indexOf(from) + (next ? 1 : -1);
+    if (!controls.contains(from) || at < 0 || at >= controls.size())
+        return false;
+    controls[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace
@@ -39,14 +54,29 @@ ArrowKeyNavigator::ArrowKeyNavigator(QWidget* navigation, std::function<QWidget*
     : QObject(parent)
     , m_navigation(navigation)
     , m_currentPage(std::move(currentPage))
-    , m_vertical(vertical) {}
+    , m_vertical(vertical) {
+    // A filter on the focused widget alone, not on the application: the application's filters, the focus
+    // highlight among them, still see every key.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old)
+            old->removeEventFilter(this);
+        if (now)
+            now->installEventFilter(this);
+    });
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->installEventFilter(this);
+}
 
-bool ArrowKeyNavigator::isRelevant(int key) const {
+bool ArrowKeyNavigator::isAcross(int key) const {
     return m_vertical ? (key == Qt::Key_Up || key == Qt::Key_Down) : (key == Qt::Key_Left || key == Qt::Key_Right);
 }
 
+bool ArrowKeyNavigator::isAlong(int key) const {
+    return m_vertical ? (key == Qt::Key_Left || key == Qt::Key_Right) : (key == Qt::Key_Up || key == Qt::Key_Down);
+}
+
 bool ArrowKeyNavigator::forward(int key) const {
-    if (m_vertical)
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
         return key == Qt::Key_Down;
     const bool rightToLeft = m_navigation && m_navigation->layoutDirection() == Qt::RightToLeft;
     return (key == Qt::Key_Right) != rightToLeft;
@@ -63,54 +93,57 @@ QWidget* ArrowKeyNavigator::areaOf(QWidget* widget) const {
     return nullptr;
 }
 
-bool ArrowKeyNavigator::moveWithin(QWidget* area, QWidget* from, bool next) {
-    QWidget* candidate = from;
-    for (int guard = 0; guard < 500; ++guard) {
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-        if (!candidate || candidate == from)
-            return false;
-        if (area->isAncestorOf(candidate) && takesFocus(candidate)) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
+void ArrowKeyNavigator::jumpFrom(QWidget* area) {
+    if (area == m_navigation) {
+        if (QWidget* page = m_currentPage()) {
+            const QList<QWidget*> controls = controlsOf(page);
+            (controls.isEmpty() ? page : controls.first())->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    const QList<QWidget*> controls = controlsOf(m_navigation);
+    if (controls.isEmpty())
+        return;
+    // The destination of the branch shown, else the first control.
+    QWidget* target = controls.first();
+    for (QWidget* control : controls) {
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isChecked()) {
+            target = button;
+            break;
         }
     }
-    return false;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool ArrowKeyNavigator::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!isRelevant(key->key()) || key->modifiers() != Qt::NoModifier)
+    const bool across = isAcross(key->key());
+    if ((!across && !isAlong(key->key())) || key->modifiers() != Qt::NoModifier)
         return false;
     QWidget* focused = QApplication::focusWidget();
-    // Each key event reaches the filter once per widget it propagates through: act on the focus widget's.
     if (watched != focused || keepsItsArrows(focused))
         return false;
     QWidget* area = areaOf(focused);
-    if (!area)
+    if (!area || (!across && area != m_navigation))
         return false;
+    if (!across) {
+        // Along the navigation: its next or previous destination, not the branch switch a button group would make.
+        if (event->type() == QEvent::KeyPress)
+            moveWithin(area, focused, forward(key->key()));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         m_remembered = focused;
-        moveWithin(area, focused, forward(key->key()));
+        // Nothing lies across the navigation beside a destination: only the page moves.
+        if (area != m_navigation)
+            moveWithin(area, focused, forward(key->key()));
         return true;
     }
     if (key->isAutoRepeat() || focused != m_remembered)
         return true;
-    if (area == m_navigation) {
-        if (QWidget* page = m_currentPage()) {
-            QWidget* target = firstFocusable(page);
-            (target ? target : page)->setFocus(Qt::OtherFocusReason);
-        }
-    } else if (QWidget* target = firstFocusable(m_navigation)) {
-        for (QWidget* child : m_navigation->findChildren<QWidget*>()) {
-            if (takesFocus(child) && child->property("checked").toBool()) {
-                target = child;
-                break;
-            }
-        }
-        target->setFocus(Qt::OtherFocusReason);
-    }
+    jumpFrom(area);
     m_remembered.clear();
     return true;
 }

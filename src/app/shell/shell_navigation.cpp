@@ -32,7 +32,6 @@ ShellNavigation::ShellNavigation(Mode mode, bool showProfiles, QWidget* parent)
         m_layout->setContentsMargins(12, 16, 12, 16);
         m_layout->setSpacing(6);
     }
-    m_group.setExclusive(true);
     for (std::size_t i = 0; i < m_destinations.size(); ++i) {
         auto* button = new QToolButton(this);
         button->setProperty("role", QStringLiteral("destination"));
@@ -51,22 +50,26 @@ ShellNavigation::ShellNavigation(Mode mode, bool showProfiles, QWidget* parent)
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
             button->setFixedSize(56, 40);
         }
-        m_group.addButton(button, static_cast<int>(i));
+        connect(button, &QToolButton::clicked, this, [this, index = static_cast<int>(i)] {
+            // The click toggled the button; the mark stays where it is until the branch changes.
+            setCurrentIndex(m_current);
+            emit tapped(index);
+        });
+        m_buttons.push_back(button);
         m_layout->addWidget(button, 0, mode == Mode::rail ? Qt::AlignHCenter : Qt::Alignment());
     }
     if (!bar)
         m_layout->addStretch(1);
-    connect(&m_group, &QButtonGroup::idClicked, this, &ShellNavigation::tapped);
 }
 
 void ShellNavigation::setCurrentIndex(int index) {
-    const int shown = m_mode == Mode::bottomBar && index > 1 ? 0 : index;
-    if (QAbstractButton* button = m_group.button(shown))
-        button->setChecked(true);
+    m_current = m_mode == Mode::bottomBar && index > 1 ? 0 : index;
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(static_cast<int>(i) == m_current);
 }
 
 int ShellNavigation::selectedIndex() const {
-    return m_group.checkedId();
+    return m_current >= 0 && m_current < destinationCount() ? m_current : -1;
 }
 
 int ShellNavigation::destinationCount() const {
@@ -74,7 +77,7 @@ int ShellNavigation::destinationCount() const {
 }
 
 QToolButton* ShellNavigation::destination(int index) const {
-    return static_cast<QToolButton*>(m_group.button(index));
+    return index >= 0 && index < destinationCount() ? m_buttons[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void ShellNavigation::setFooter(QWidget* content) {

@@ -2,7 +2,6 @@
 
 #include "ui/theme/theme_spec.h"
 
-#include <QButtonGroup>
 #include <QWidget>
 #include <functional>
 
@@ -14,7 +13,8 @@ namespace zelno {
 class Translations;
 
 // The shell's destinations: a bottom bar on a mobile layout, a rail beside the pages otherwise, extended with labels
-// and a 220-wide footer column on the desktop class.
+// and a 220-wide footer column on the desktop class. Every destination is a tab stop; a click asks for its branch and
+// the mark follows the branch shown.
 class ShellNavigation final : public QWidget {
     Q_OBJECT
 
@@ -46,7 +46,9 @@ private:
 
     Mode m_mode;
     std::vector<Destination> m_destinations;
-    QButtonGroup m_group;
+    // Not a button group: a group leaves only its focused button a tab stop and lets an arrow key switch the branch.
+    std::vector<QToolButton*> m_buttons;
+    int m_current = -1;
     QBoxLayout* m_layout;
     QWidget* m_footer = nullptr;
 };

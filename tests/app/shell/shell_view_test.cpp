@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -356,6 +358,103 @@ TEST_F(ShellViewTest, TheFocusIsHighlightedOnlyWhileTheKeyboardIsInUse) {
     runTask(std::move(confirmation));
 }
 
+// A home page with two buttons in a row, for the keyboard's way between page and navigation.
+Composition twoButtonHome() {
+    Composition composition{.dialogs = featureComposition().dialogs};
+    composition.pages[RouteId::home] = [](const RouteMatch&, ProviderContainer&, std::function<void()>) {
+        auto* page = new QWidget;
+        auto* row = new QHBoxLayout(page);
+        for (const char* name : {"first", "second"}) {
+            auto* button = new QPushButton(QString::fromLatin1(name), page);
+            button->setObjectName(QString::fromLatin1(name));
+            row->addWidget(button);
+        }
+        return page;
+    };
+    return composition;
+}
+
+class RailKeyboardTest : public ShellViewTest {
+protected:
+    void startWide(AppLocale locale = AppLocale::en) {
+        open({appResumeActionProvider.overrideWithValue([] {})});
+        runTask(container->notifier(Preferences::introCompleted).update(true));
+        runTask(container->notifier(localePreferencesProvider).changeLocale(locale));
+        app = std::make_unique<App>(*container, twoButtonHome());
+        app->resize(1280, 900);
+        app->show();
+        app->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+        ASSERT_TRUE(waitUntil([&] { return app->root()->shell() != nullptr && button("second") != nullptr; }));
+        ASSERT_EQ(navigation()->mode(), ShellNavigation::Mode::extendedRail);
+    }
+    QPushButton* button(const char* name) { return app->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    // Presses and releases `key` where the focus is, as a keyboard does.
+    QWidget* press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyPress(focused, key);
+        QTest::keyRelease(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    }
+};
+
+TEST_F(RailKeyboardTest, TabReachesEveryDestinationWithTheFocusRing) {
+    startWide();
+    button("first")->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focused = press(Qt::Key_Tab);
+        if (navigation()->isAncestorOf(focused)) {
+            reached.insert(focused);
+            EXPECT_TRUE(focused->property("focusVisible").toBool()) << "no ring on " << i;
+        }
+    }
+    for (int index = 0; index < navigation()->destinationCount(); ++index)
+        EXPECT_TRUE(reached.contains(navigation()->destination(index))) << "destination " << index << " skipped";
+}
+
+struct ArrowCase {
+    const char* name;
+    AppLocale locale;
+    // The arrow toward the start side, where the rail is.
+    Qt::Key towardRail;
+    Qt::Key awayFromRail;
+};
+
+class RailArrowTest : public RailKeyboardTest, public testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(RailArrowTest, ArrowsJumpBetweenPageAndRailAndWalkTheRailWithoutSwitching) {
+    startWide(GetParam().locale);
+    const Qt::Key toRail = GetParam().towardRail;
+    const Qt::Key away = GetParam().awayFromRail;
+    button("first")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(away), button("second")) << "within the page the arrow moves to the next control";
+    EXPECT_EQ(press(toRail), button("first"));
+    EXPECT_EQ(press(toRail), navigation()->destination(0)) << "at the page's edge the focus goes to the shown branch";
+    EXPECT_TRUE(navigation()->destination(0)->property("focusVisible").toBool());
+    EXPECT_EQ(press(Qt::Key_Down), navigation()->destination(1));
+    EXPECT_EQ(press(Qt::Key_Down), navigation()->destination(2));
+    EXPECT_EQ(press(Qt::Key_Up), navigation()->destination(1));
+    EXPECT_EQ(router().current()->location, QStringLiteral("/home")) << "walking the rail switches nothing";
+    EXPECT_EQ(navigation()->selectedIndex(), 0);
+    EXPECT_EQ(press(toRail), button("first")) << "no control lies beside a destination: back to the page";
+    navigation()->destination(1)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(away), button("first"));
+    EXPECT_EQ(press(away), button("second"));
+    EXPECT_EQ(press(away), navigation()->destination(0)) << "the page's other edge leads to the rail too";
+    press(Qt::Key_Space);
+    EXPECT_EQ(router().current()->location, QStringLiteral("/home"));
+    navigation()->destination(1)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(router().current()->location, QStringLiteral("/settings")) << "Space takes the focused destination";
+    EXPECT_EQ(navigation()->selectedIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, RailArrowTest,
+                         testing::Values(ArrowCase{"LeftToRight", AppLocale::en, Qt::Key_Left, Qt::Key_Right},
+                                         ArrowCase{"RightToLeft", AppLocale::ar, Qt::Key_Right, Qt::Key_Left}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Pictures of the shell for looking at, written only when ZELNO_SHOTS_DIR names a folder.
 TEST_F(ShellViewTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
@@ -390,6 +489,18 @@ TEST_F(ShellViewTest, Screenshots) {
     QTest::keyClick(app->findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
     runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::dark));
     app->resize(1280, 900);
+    // The rail with the keyboard's focus on its second destination, walked to from the first.
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    for (const auto mode : {AppThemeMode::dark, AppThemeMode::light}) {
+        runTask(container->notifier(themePreferencesProvider).changeThemeMode(mode));
+        navigation()->destination(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(navigation()->destination(0), Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), navigation()->destination(1));
+        waitUntil([&] { return false; }, std::chrono::milliseconds(300));
+        app->grab().save(QDir(folder).filePath(QStringLiteral("rail-focus-%1-1280.png").arg(nameOf(mode))));
+    }
+    runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::dark));
     for (const auto locale : {AppLocale::ar, AppLocale::fa, AppLocale::ru, AppLocale::zhCn}) {
         runTask(container->notifier(localePreferencesProvider).changeLocale(locale));
         runTask(container->future(translationsProvider));
