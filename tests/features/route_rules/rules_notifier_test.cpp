@@ -209,6 +209,9 @@ TEST_F(RulesNotifierTest, TheExportFileIsTheTagJsonAndOnlyAJsonNameIsWritten) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
               QByteArray(R"({"1":[{"1":0,"2":true,"3":"Bypass LAN","4":1,"5":["geosite-private","geoip-private"]}]})"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(file.permissions() & others, QFileDevice::Permissions()) << "only the user reads the exported rules";
     EXPECT_EQ(fileDialogs->shown.last(), QStringLiteral("save route_rules.json json"));
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("JSON file created successfully")});
 }

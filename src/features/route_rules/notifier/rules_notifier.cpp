@@ -32,9 +32,8 @@ const Logger& logger() {
     return instance;
 }
 
-// The rule file holds only the user's own rules.
+// The rule file and its exports hold only the user's own rules.
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions exportMode = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 std::vector<config::Rule> rulesOf(const config::RouteRule& message) {
     return {message.rules().begin(), message.rules().end()};
@@ -275,7 +274,7 @@ QCoro::Task<bool> RulesNotifier::exportJsonToClipboard() {
 }
 
 QCoro::Task<bool> RulesNotifier::saveRulesAsJsonFile() {
-    auto exporting = exportToJsonFile(ref(), exportBytes(state()), QStringLiteral("route_rules.json"), exportMode,
+    auto exporting = exportToJsonFile(ref(), exportBytes(state()), QStringLiteral("route_rules.json"), ownerOnly,
                                       logger(), QStringLiteral("error exporting route rules to json file"));
     co_return co_await std::move(exporting);
 }
