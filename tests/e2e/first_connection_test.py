@@ -10,42 +10,24 @@ the theme and the window size; the subscription then answers late and the core s
 views can be shot, and two more subscriptions are added for shots of the profile list and a tile's menu.
 """
 
-import fcntl
 import http.server
 import os
 import re
-import shutil
-import socket
-import struct
-import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from e2e_support import (Desktop, Failure, app_environment, finish, run_in_fresh_home, run_script,
+                         start_app, wait_for, write_preferences)
 
 APP = sys.argv[1]
 SHOTS = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("ZELNO_SHOTS_DIR", "")
 THEME = os.environ.get("ZELNO_SHOTS_THEME", "")
 WIDTH, HEIGHT = (int(side) for side in os.environ.get("ZELNO_SHOTS_SIZE", "1280x900").split("x"))
-TIMEOUT = 30
 # Where the second tile's menu button is: on the profiles page of a wide window (from the top left), and in the
 # profiles sheet of a narrow one (from the bottom left).
 TILE_MENU = (300, 200)
 TILE_MENU_NARROW = (40, 300)
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, check, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = check()
-        if found:
-            return found
-        time.sleep(0.05)
-    raise Failure("timed out waiting for " + what)
 
 
 GIB = 1024 ** 3
@@ -77,86 +59,14 @@ class Subscription(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class Console:
-    """The app's standard output, read as it grows."""
-
-    def __init__(self, path):
-        self.path = path
-        self.seen = 0
-
-    def text(self):
-        with open(self.path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def wait_for(self, what, pattern, timeout=TIMEOUT, since=None):
-        """The first match of `pattern` after the previous match, or after the position `since`."""
-        def check():
-            match = re.compile(pattern).search(self.text(), self.seen if since is None else since)
-            if match:
-                self.seen = max(self.seen, match.end())
-            return match
-        return wait_for(what, check, timeout)
-
-
-def button_state(match_text):
-    return re.search(r"label: ([^,]*), enabled: (true|false)", match_text).groups()
-
-
-def isolate_network():
-    """Runs this script again in a network namespace of its own, where only its loopback exists: the app's core listens
-    on a fixed loopback port, and an app started by someone else on this machine would otherwise answer in its place.
-    Needs root and unshare; without them the test runs on the shared loopback."""
-    if os.environ.get("ZELNO_E2E_ISOLATED") or os.geteuid() != 0 or not shutil.which("unshare"):
-        return
-    env = dict(os.environ, ZELNO_E2E_ISOLATED="1")
-    os.execvpe("unshare", ["unshare", "--net", "--", sys.executable, *sys.argv], env)
-
-
-def bring_loopback_up():
-    if not os.environ.get("ZELNO_E2E_ISOLATED"):
-        return
-    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
-        flags = struct.unpack("16sh", fcntl.ioctl(control, siocgifflags, struct.pack("16sh", b"lo", 0)))[1]
-        fcntl.ioctl(control, siocsifflags, struct.pack("16sh", b"lo", flags | iff_up))
-
-
 def main():
-    isolate_network()
-    bring_loopback_up()
-    with tempfile.TemporaryDirectory(prefix="zelno-e2e-") as home:
-        processes = []
-        try:
-            run(home, processes)
-        finally:
-            for process in reversed(processes):
-                if process.poll() is None:
-                    process.terminate()
-                    try:
-                        process.wait(5)
-                    except subprocess.TimeoutExpired:
-                        process.kill()
-                        process.wait()
+    run_in_fresh_home(run)
 
 
 def run(home, processes):
-    # The X server picks a free display and writes its number to the pipe.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    processes.append(xvfb)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = ":" + pipe.readline().strip()
-    env = dict(os.environ)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    runtime = os.path.join(home, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
-                "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
-                "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1",
-                # Its one server is an HTTP server, no proxy: the simulated engine measures it.
-                "QSTANDIN_ENGINE": "simulated"})
+    env = app_environment(home, processes)
+    # Its one server is an HTTP server, no proxy: the simulated engine measures it.
+    env["QSTANDIN_ENGINE"] = "simulated"
     if SHOTS:
         env["QSTANDIN_START_MS"] = "1500"
 
@@ -166,45 +76,30 @@ def run(home, processes):
     link = "http://127.0.0.1:%d/sub" % server.server_port
 
     if THEME:
-        folder = os.path.join(home, "data", "ZelnoVPN")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "shared_preferences.json"), "w") as preferences:
-            preferences.write('{"preferences_version":1,"theme_mode":"%s"}' % THEME)
+        write_preferences(home, {"theme_mode": THEME})
 
-    console_path = os.path.join(home, "console.txt")
-    with open(console_path, "w") as console_file:
-        app = subprocess.Popen([APP], env=env, stdout=console_file, stderr=subprocess.STDOUT)
-    processes.append(app)
-    console = Console(console_path)
+    app, console = start_app(APP, home, env, processes)
     try:
         drive(env, app, console, link, processes)
     except Failure:
-        lines = [line for line in console.text().splitlines()
-                 if "Provider :" in line or "[E" in line or "ERROR" in line or "first frame" in line]
-        print("\n".join(lines[-40:]), file=sys.stderr)
+        console.print_tail()
         raise
 
 
 def drive(env, app, console, link, processes):
-
-    def x(*args):
-        return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True).stdout.strip()
+    desktop = Desktop(env, processes)
+    x = desktop.x
 
     def shoot(name):
         if SHOTS:
             suffix = "-%s-%d" % (THEME or "default", WIDTH)
-            # The screen, not the window: menus are windows of their own.
-            subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (WIDTH, HEIGHT), "+repage",
-                            os.path.join(SHOTS, name + suffix + ".png")], env=env, check=True)
+            desktop.shoot(os.path.join(SHOTS, name + suffix + ".png"), WIDTH, HEIGHT)
 
     def click(window, x_from_right, y_from_bottom):
         x("mousemove", "--window", window, str(WIDTH - x_from_right), str(HEIGHT - y_from_bottom), "click", "1")
 
     console.wait_for("the first frame", r"first frame\n")
-    window = wait_for("the window", lambda: x("search", "--name", "^Zel VPN$").split("\n")[0])
-    x("windowsize", "--sync", window, str(WIDTH), str(HEIGHT))
-    x("windowmove", "--sync", window, "0", "0")
-    x("windowfocus", "--sync", window)
+    window = desktop.window(WIDTH, HEIGHT)
 
     # The intro: "Start" sits in the bottom right corner.
     time.sleep(0.5)
@@ -214,30 +109,13 @@ def drive(env, app, console, link, processes):
     time.sleep(0.5)
     shoot("home-no-profile")
 
-    def put_on_clipboard(text):
-        """Stops the xclip serving the previous text first. xclip stays in the foreground and serves every request
-        (the app may ask for the targets first) until it is stopped; it takes the selection some time after its input
-        closed, so this returns only once the clipboard holds the text, else the app would read an empty one."""
-        for process in processes:
-            if process.args[0] == "xclip" and process.poll() is None:
-                process.terminate()
-                process.wait()
-        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=env, stdin=subprocess.PIPE,
-                                text=True)
-        processes.append(clip)
-        clip.stdin.write(text)
-        clip.stdin.close()
-        wait_for("the link on the clipboard",
-                 lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
-                                        text=True).stdout == text)
-
     def open_add_sheet():
         """The app bar's "+"; the sheet's first button, "Clipboard", takes the keyboard."""
         x("mousemove", "--window", window, str(WIDTH - 26), "28", "click", "1")
         console.wait_for("the add-profile sheet", r"didAddProvider : addProfilePageNotifierProvider")
 
     def add_through_sheet(name):
-        put_on_clipboard(link + ("" if name == "Local" else "/" + name.lower()))
+        desktop.put_on_clipboard(link + ("" if name == "Local" else "/" + name.lower()))
         open_add_sheet()
         time.sleep(0.6)
         if name == "Local":
@@ -307,14 +185,8 @@ def drive(env, app, console, link, processes):
                       console.text()[console.seen:])
     if stray:
         raise Failure("a connection started after the disconnection")
-    if app.poll() is not None:
-        raise Failure("the app ended with %d" % app.returncode)
-    print("connected, Connected shown after the delay test, disconnected")
+    finish(app, "connected, Connected shown after the delay test, disconnected")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        sys.exit(1)
+    run_script(main)
