@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Only catches a hang: an app built with the sanitizers on a loaded machine has taken over 30 s to draw.
+constexpr auto kAppStartLimit = 90s;
+
 // The built app, started the way the desktop starts it, with a home of its own and no display.
 class AppProcessTest : public ::testing::Test {
 protected:
@@ -38,7 +41,7 @@ protected:
 
 TEST_F(AppProcessTest, StartsDrawsItsFirstFrameAfterTheLastStepAndLeavesItsFilesBehind) {
     start();
-    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, kAppStartLimit))
         << console.toStdString();
 
     const QStringList shown = linesOf(parseConsoleLog(console), QStringLiteral("bootstrap"));
@@ -74,7 +77,7 @@ TEST_F(AppProcessTest, StartsDrawsItsFirstFrameAfterTheLastStepAndLeavesItsFiles
 
 TEST_F(AppProcessTest, ATerminationSignalEndsTheAppThroughItsExitPath) {
     start();
-    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, kAppStartLimit))
         << console.toStdString();
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(30000));

@@ -12,6 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Only catches a hang: an app built with the sanitizers on a loaded machine has taken over 30 s to draw.
+constexpr auto kFirstStartLimit = 90s;
+
 // The built app on an X server of its own (Xvfb), with a home of its own.
 class SecondStartTest : public ::testing::Test {
 protected:
@@ -33,7 +36,7 @@ protected:
 
     void startFirst() {
         start(first, {});
-        ASSERT_TRUE(waitForFirst(QStringLiteral("first frame\n"), 30s)) << console.toStdString();
+        ASSERT_TRUE(waitForFirst(QStringLiteral("first frame\n"), kFirstStartLimit)) << console.toStdString();
     }
 
     // Whether the first start's standard output shows `text` within `limit`.
@@ -73,7 +76,7 @@ TEST_F(SecondStartTest, ASecondStartHandsItsLinkOverAndEndsAndTheFirstAsksToAddI
     EXPECT_EQ(second.exitCode(), 0);
 
     // The question names the subscription's server, not the link's "import".
-    ASSERT_TRUE(waitForFirst(QStringLiteral("dialog: Add profile?"), 30s)) << console.toStdString();
+    ASSERT_TRUE(waitForFirst(QStringLiteral("dialog: Add profile?"), kFirstStartLimit)) << console.toStdString();
     const QString shown = console.mid(console.indexOf(QStringLiteral("dialog: Add profile?"))).section(u'\n', 0, 0);
     EXPECT_TRUE(shown.contains(QStringLiteral("127.0.0.1"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("\"import\""))) << shown.toStdString();
@@ -112,7 +115,7 @@ TEST_P(ColdStartLinkTest, TheLinkOfAColdStartIsActedOn) {
 
     start(first, {QString::fromUtf8(c.link)});
 
-    EXPECT_TRUE(waitForFirst(QString::fromUtf8(c.shown) + u'\n', 30s)) << console.toStdString();
+    EXPECT_TRUE(waitForFirst(QString::fromUtf8(c.shown) + u'\n', kFirstStartLimit)) << console.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
