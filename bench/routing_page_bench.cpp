@@ -1,21 +1,34 @@
-// The routing page's rule list with 1,000 rules: opening it, scrolling it end to end in wheel-sized steps, one per
-// frame, and 50 drags of a rule from the top to the bottom, each renumbering every rule and rewriting the whole rule
-// file as the rule store does. Reports the longest stall of the UI thread, seen by a 5 ms watchdog timer; the page
-// must stay under 50 ms.
+// The routing page with 1,000 rules over the real rule store, as the app shows it: opening it, scrolling it end to
+// end in wheel-sized steps, one per frame, then 50 drops of the first rule at the end, one per frame, each taking the
+// way of a drag (the store renumbers every rule, the page and the core's option record follow, the rule file is
+// written). Reports the longest stall of the UI thread, seen by a 5 ms watchdog timer, over the open and scroll and
+// over the drops, and the median and longest time one drop holds the UI thread; the page must stay under 50 ms.
 
 #include "bench_support.h"
-#include "core/localization/translations.h"
+#include "core/app_info/environment.h"
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
+#include "core/logger/log_root.h"
+#include "core/preferences/shared_preferences.h"
 #include "core/utils/save_file_atomically.h"
+#include "fakes/fake_secret_store.h"
 #include "features/route_rules/model/route_rule_values.h"
 #include "features/route_rules/model/rule_list_model.h"
+#include "features/route_rules/view/routing_options_page.h"
 #include "features/route_rules/view/rule_list_view.h"
+#include "features/settings/data/config_options.h"
+#include "platform/secret_store.h"
 #include "singbox/model/route_rule_codec.h"
+#include "state/provider_event_observer.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 
 namespace {
 
@@ -50,80 +63,125 @@ std::vector<config::Rule> manyRules() {
     return rules;
 }
 
-// What a drag of the first rule to the end leaves, renumbered, after the file holding it is written.
-std::vector<config::Rule> moveFirstToEnd(std::vector<config::Rule> rules, const QString& file) {
-    std::rotate(rules.begin(), rules.begin() + 1, rules.end());
+// The rule file of `rules`, numbered by position.
+QByteArray fileOf(std::vector<config::Rule> rules) {
     for (std::size_t index = 0; index < rules.size(); ++index)
         rules[index].set_list_order(static_cast<quint32>(index));
-    const auto written = saveFileAtomically(file, RouteRuleCodec::toWire(routeRuleOf(rules)),
-                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!written)
-        std::abort();
-    return rules;
+    return RouteRuleCodec::toWire(routeRuleOf(rules));
 }
 
-void BM_RoutingListOpenScrollAndReorder(benchmark::State& state) {
-    const auto translations = std::make_shared<const Translations>();
-    QTemporaryDir directory;
-    const QString file = directory.filePath(QStringLiteral("route_rule.proto"));
-    qint64 longestStall = 0;
-    qint64 longestReorderStall = 0;
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(1280, 900);
-        window.show();
-        QApplication::processEvents();
-        bench::StallWatchdog watchdog;
-        std::vector<config::Rule> rules = manyRules();
-        bool scrolled = false;
-        int moves = 0;
-        RuleListModel* model = nullptr;
-        RuleListView* view = nullptr;
-        QTimer frames;
-        QTimer::singleShot(0, [&] {
-            model = new RuleListModel(&window);
-            model->setTranslations(translations);
-            view = new RuleListView(&window);
-            view->setModel(model);
-            view->setGeometry(window.rect());
-            model->setRules(rules);
-            view->show();
-            frames.start(kFrameMs);
-        });
-        std::optional<bench::StallWatchdog> reorderWatchdog;
-        QObject::connect(&frames, &QTimer::timeout, [&] {
-            if (!scrolled) {
-                QScrollBar* bar = view->verticalScrollBar();
-                if (bar->value() >= bar->maximum() && bar->maximum() > 0) {
-                    scrolled = true;
-                    reorderWatchdog.emplace();
-                    return;
-                }
-                bar->setValue(bar->value() + kWheelStep);
-                return;
-            }
-            if (moves == kMoves) {
-                frames.stop();
-                return;
-            }
-            rules = moveFirstToEnd(std::move(rules), file);
-            model->setRules(rules);
-            ++moves;
-        });
-        while (frames.isActive() || !model)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longestStall = std::max(longestStall, watchdog.longestMs());
-        longestReorderStall = std::max(longestReorderStall, reorderWatchdog->longestMs());
-    }
-    state.counters["longest_ui_stall_ms"] = double(longestStall);
-    state.counters["longest_reorder_stall_ms"] = double(longestReorderStall);
+QByteArray bytesIn(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-BENCHMARK(BM_RoutingListOpenScrollAndReorder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+struct Round {
+    qint64 openStallMs = 0;
+    qint64 reorderStallMs = 0;
+    std::vector<double> dropMs;
+};
+
+Round runRound() {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    // With the app's observer of provider events, which sees every new rule list.
+    ProviderEventObserver observer;
+    ProviderContainer container(
+        {
+            environmentProvider.overrideWithValue(Environment::dev),
+            secretStoreProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<test::FakeSecretStore>(); }),
+        },
+        {&observer});
+    bench::await(container.future(appDirectoriesProvider));
+    bench::await(container.future(sharedPreferencesProvider));
+    bench::await(container.future(translationsProvider));
+    const QString file =
+        container.read(appDirectoriesProvider).requireValue().baseDir + QStringLiteral("/route_rule.proto");
+    std::vector<config::Rule> rules = manyRules();
+    if (!saveFileAtomically(file, fileOf(rules), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        std::abort();
+    std::rotate(rules.begin(), rules.begin() + kMoves, rules.end());
+    const QByteArray expected = fileOf(rules);
+    // The app keeps the core's option record, which carries the rules, alive.
+    const auto options = container.listen(ConfigOptions::singboxConfigOptions, [](const auto*, const auto&) {});
+
+    Round round;
+    QWidget window;
+    window.resize(1280, 900);
+    window.show();
+    QApplication::processEvents();
+    RoutingOptionsPage* page = nullptr;
+    {
+        bench::StallWatchdog watchdog;
+        QTimer::singleShot(0, [&] {
+            page = new RoutingOptionsPage(
+                container, std::nullopt, true, [](const QString&) {}, &window);
+            page->setGeometry(window.rect());
+            page->show();
+        });
+        while (!page || page->model()->rowCount() != kRules)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTimer frames;
+        QObject::connect(&frames, &QTimer::timeout, [&] {
+            QScrollBar* bar = page->list()->verticalScrollBar();
+            if (bar->value() >= bar->maximum() && bar->maximum() > 0)
+                frames.stop();
+            else
+                bar->setValue(bar->value() + kWheelStep);
+        });
+        frames.start(kFrameMs);
+        while (frames.isActive())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        round.openStallMs = watchdog.longestMs();
+    }
+    {
+        bench::StallWatchdog watchdog;
+        QTimer frames;
+        int moves = 0;
+        QObject::connect(&frames, &QTimer::timeout, [&] {
+            QElapsedTimer drop;
+            drop.start();
+            emit page->list()->moveRequested(0, kRules);
+            round.dropMs.push_back(double(drop.nsecsElapsed()) / 1e6);
+            if (++moves == kMoves)
+                frames.stop();
+        });
+        frames.start(kFrameMs);
+        // Until the last list is on disk, so the stalls of every write's return are seen too.
+        while (frames.isActive() || bytesIn(file) != expected)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, kFrameMs);
+        round.reorderStallMs = watchdog.longestMs();
+    }
+    if (page->model()->ruleAt(0).name() != rules.front().name())
+        std::abort();
+    return round;
+}
+
+void BM_RoutingPageOpenScrollAndReorder(benchmark::State& state) {
+    qint64 openStall = 0;
+    qint64 reorderStall = 0;
+    std::vector<double> drops;
+    for (auto _ : state) {
+        const Round round = runRound();
+        openStall = std::max(openStall, round.openStallMs);
+        reorderStall = std::max(reorderStall, round.reorderStallMs);
+        drops.insert(drops.end(), round.dropMs.begin(), round.dropMs.end());
+    }
+    state.counters["longest_ui_stall_ms"] = double(openStall);
+    state.counters["longest_reorder_stall_ms"] = double(reorderStall);
+    state.counters["median_drop_ms"] = bench::median(drops);
+    state.counters["longest_drop_ms"] = *std::ranges::max_element(drops);
+}
+BENCHMARK(BM_RoutingPageOpenScrollAndReorder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    LogRoot::install(nullptr, LoggerLevel::Off);
+    AppTheme::registerFontFamilies();
+    AppTheme::apply(app, AppTheme(AppThemeMode::dark, QStringLiteral("Emoji")).active(false));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
