@@ -80,7 +80,12 @@ grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::GetSystemInfoStream(grp
 grpc::Status CoreService::Parse(grpc::ServerContext* context, const qcore::ParseRequest* request,
                                 qcore::ParseResponse* response) {
     received_.record("Parse", [&](qstandin::Received& r) { *r.mutable_last_parse() = *request; });
-    return script_.answer(context, "Parse", response, [&] { return core_.parse(*request); });
+    const CancelCheck cancelled = [context] { return context->IsCancelled(); };
+    const auto status = script_.answer(context, "Parse", response, [&] { return core_.parse(*request, cancelled); });
+    if (context->IsCancelled()) {
+        return grpc::Status(grpc::StatusCode::CANCELLED, "call cancelled");
+    }
+    return status;
 }
 
 grpc::Status CoreService::ChangeQuorvelSettings(grpc::ServerContext* context,

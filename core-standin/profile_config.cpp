@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zelno::standin {
 namespace {
@@ -21,19 +23,39 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string uniqueTag(const std::string& tag, std::set<std::string>& used) {
-    auto candidate = tag;
-    for (int n = 2; used.contains(candidate); ++n) {
-        candidate = tag + " " + std::to_string(n);
-    }
-    used.insert(candidate);
-    return candidate;
-}
+// How often the line loop asks whether the client still waits: often enough to stop within milliseconds.
+constexpr std::size_t kLinesPerCancelCheck = 256;
 
-std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_view content) {
+// Gives each outbound a tag of its own: a taken tag gets the first free " 2", " 3", ... suffix. Each tag remembers
+// the suffix to try next; the suffixes below it are taken for good, so a run of equal names costs one look-up each.
+class UniqueTags final {
+public:
+    std::string claim(const std::string& tag) {
+        if (used_.insert(tag).second) {
+            return tag;
+        }
+        for (auto& next = nextSuffix_.try_emplace(tag, 2).first->second;; ++next) {
+            auto candidate = tag + " " + std::to_string(next);
+            if (used_.insert(candidate).second) {
+                ++next;
+                return candidate;
+            }
+        }
+    }
+
+private:
+    std::unordered_set<std::string> used_;
+    std::unordered_map<std::string, int> nextSuffix_;
+};
+
+std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_view content,
+                                                                   const CancelCheck& cancelled) {
     auto outbounds = nlohmann::ordered_json::array();
-    std::set<std::string> usedTags;
-    while (!content.empty()) {
+    UniqueTags tags;
+    for (std::size_t lines = 0; !content.empty(); ++lines) {
+        if (lines % kLinesPerCancelCheck == 0 && cancelled && cancelled()) {
+            return std::unexpected(std::string(kParseCancelled));
+        }
         const auto end = content.find('\n');
         const auto line = trimmed(content.substr(0, end));
         content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
@@ -41,7 +63,7 @@ std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_v
             continue;
         }
         if (auto outbound = parseShareLink(line)) {
-            (*outbound)["tag"] = uniqueTag((*outbound)["tag"].get<std::string>(), usedTags);
+            (*outbound)["tag"] = tags.claim((*outbound)["tag"].get<std::string>());
             outbounds.push_back(std::move(*outbound));
         }
     }
@@ -82,16 +104,18 @@ std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_v
     return config;
 }
 
-std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content) {
+std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content,
+                                                                     const CancelCheck& cancelled) {
     const auto text = trimmed(content);
     if (!text.starts_with('{')) {
-        auto links = configFromLinks(text);
-        if (links) {
+        auto links = configFromLinks(text, cancelled);
+        if (links || links.error() == kParseCancelled) {
             return links;
         }
         // Many providers send the whole list of links as one Base64 text.
         if (const auto decoded = decodeBase64Body(text)) {
-            if (auto decodedLinks = configFromLinks(*decoded)) {
+            if (auto decodedLinks = configFromLinks(*decoded, cancelled);
+                decodedLinks || decodedLinks.error() == kParseCancelled) {
                 return decodedLinks;
             }
         }

@@ -278,7 +278,7 @@ qcore::CoreInfoResponse ProxyCore::answerLocked(qcore::MessageType type, const s
     return answer;
 }
 
-qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request) {
+qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const CancelCheck& cancelled) {
     qcore::ParseResponse response;
     const auto fail = [&](const std::string& message) {
         log(qcore::WARNING, qcore::CONFIG, "parse failed: " + message);
@@ -316,11 +316,16 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request) {
     if (!profile) {
         return fail(profile.error());
     }
-    const auto config = configFromProfile(*profile);
+    const auto config = configFromProfile(*profile, cancelled);
     if (!config) {
         return fail(config.error());
     }
-    if (const auto error = writeFileAtomically(request.configpath(), config->dump(2))) {
+    auto text = config->dump(2);
+    // A client that gave up keeps the configuration it had: nothing is written for it.
+    if (cancelled && cancelled()) {
+        return fail(std::string(kParseCancelled));
+    }
+    if (const auto error = writeFileAtomically(request.configpath(), text)) {
         return fail(*error);
     }
     log(qcore::INFO, qcore::CONFIG, "configuration written");

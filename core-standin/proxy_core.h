@@ -6,6 +6,7 @@
 #include "log_emitter.h"
 #include "outbound_entry.h"
 #include "path_confinement.h"
+#include "profile_config.h"
 #include "qcommon.pb.h"
 #include "qcore.pb.h"
 
@@ -63,7 +64,8 @@ public:
     qcore::CoreInfoResponse start(const qcore::StartRequest& request);
     qcore::CoreInfoResponse restart(const qcore::StartRequest& request);
     qcore::CoreInfoResponse stop();
-    qcore::ParseResponse parse(const qcore::ParseRequest& request);
+    // Stops, writing nothing, once `cancelled` says the client went away.
+    qcore::ParseResponse parse(const qcore::ParseRequest& request, const CancelCheck& cancelled = {});
     // The directories Parse may read and write in from now on: those given at set-up. A core never set up (in-process
     // or stand-alone, serving its own user alone) takes any path.
     void confineParse(const std::vector<std::string>& directories) { parseDirectories_.allow(directories); }

@@ -58,8 +58,10 @@ Stream<qcore::SystemInfo> CoreClient::getSystemInfoStream(qcommon::Empty request
                                                std::move(request));
 }
 
-QCoro::Task<qcore::ParseResponse> CoreClient::parse(qcore::ParseRequest request) {
-    return callUnary<qcore::ParseResponse>(m_stub, unary(m_stub, &Async::Parse), std::move(request));
+QCoro::Task<qcore::ParseResponse> CoreClient::parse(qcore::ParseRequest request,
+                                                    std::optional<CancelToken> cancelToken) {
+    return callUnary<qcore::ParseResponse>(m_stub, unary(m_stub, &Async::Parse), std::move(request), std::nullopt,
+                                           std::move(cancelToken));
 }
 
 QCoro::Task<qcore::CoreInfoResponse> CoreClient::changeQuorvelSettings(qcore::ChangeQuorvelSettingsRequest request) {

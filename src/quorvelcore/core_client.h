@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/cancel_token.h"
 #include "qcore.grpc.pb.h"
 #include "state/stream.h"
 
@@ -24,7 +25,9 @@ public:
     Stream<std::shared_ptr<const qcore::OutboundGroupList>> outboundsInfo(qcommon::Empty request);
     Stream<qcore::OutboundGroupList> mainOutboundsInfo(qcommon::Empty request);
     Stream<qcore::SystemInfo> getSystemInfoStream(qcommon::Empty request);
-    QCoro::Task<qcore::ParseResponse> parse(qcore::ParseRequest request);
+    // A cancelled token stops the core's parse; the call then fails with CANCELLED.
+    QCoro::Task<qcore::ParseResponse> parse(qcore::ParseRequest request,
+                                            std::optional<CancelToken> cancelToken = std::nullopt);
     QCoro::Task<qcore::CoreInfoResponse> changeQuorvelSettings(qcore::ChangeQuorvelSettingsRequest request);
     QCoro::Task<qcore::CoreInfoResponse> stop(qcommon::Empty request);
     QCoro::Task<qcore::CoreInfoResponse> restart(qcore::StartRequest request);

@@ -4,6 +4,7 @@
 // invokes its callbacks on its own threads; every answer, error and end is posted to the UI thread before anyone
 // sees it. Failed calls carry a GrpcError with the call's status.
 
+#include "core/http_client/cancel_token.h"
 #include "core/model/grpc_error.h"
 #include "state/completion.h"
 #include "state/scheduler.h"
@@ -26,11 +27,13 @@ GrpcError grpcErrorOf(const grpc::Status& status);
 
 // Runs one unary call and yields its answer, or its failure as a value, never thrown: for a call whose failure is
 // ordinary, such as asking whether a core runs yet. `begin(context, request, response, done)` starts it on a stub's
-// async() interface; `owner` (the stub) is kept alive until the call ends.
+// async() interface; `owner` (the stub) is kept alive until the call ends. Cancelling `cancelToken` cancels the call,
+// so the core stops its work, and the call fails with CANCELLED.
 template <typename Response, typename Request, typename Begin>
 QCoro::Task<std::expected<Response, GrpcError>>
 callUnarySettled(std::shared_ptr<void> owner, Begin begin, Request request,
-                 std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
+                 std::optional<std::chrono::milliseconds> deadline = std::nullopt,
+                 std::optional<CancelToken> cancelToken = std::nullopt) {
     struct Call {
         std::shared_ptr<void> owner;
         grpc::ClientContext context;
@@ -54,14 +57,19 @@ callUnarySettled(std::shared_ptr<void> owner, Begin begin, Request request,
                 done->complete(std::unexpect, grpcErrorOf(status));
         });
     });
+    CancelToken::Registration cancelling;
+    if (cancelToken)
+        cancelling = cancelToken->onCancel([call] { call->context.TryCancel(); });
     co_return co_await done->wait();
 }
 
 // The same call, failing with the GrpcError.
 template <typename Response, typename Request, typename Begin>
 QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Request request,
-                                std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
-    auto calling = callUnarySettled<Response>(std::move(owner), std::move(begin), std::move(request), deadline);
+                                std::optional<std::chrono::milliseconds> deadline = std::nullopt,
+                                std::optional<CancelToken> cancelToken = std::nullopt) {
+    auto calling = callUnarySettled<Response>(std::move(owner), std::move(begin), std::move(request), deadline,
+                                              std::move(cancelToken));
     auto answer = co_await std::move(calling);
     if (!answer)
         throw answer.error();

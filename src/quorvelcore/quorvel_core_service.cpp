@@ -205,15 +205,16 @@ TaskEither<void, QString> QuorvelCoreService::changeOptions(SingboxConfigOption 
     });
 }
 
-TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path, QString tempPath) {
-    return guarded<void, QString>([this, path, tempPath]() -> TaskEither<void, QString> {
-        auto attempt = [this, path, tempPath]() -> TaskEither<void, QString> {
+TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path, QString tempPath,
+                                                                   std::optional<CancelToken> cancelToken) {
+    return guarded<void, QString>([this, path, tempPath, cancelToken]() -> TaskEither<void, QString> {
+        auto attempt = [this, path, tempPath, cancelToken]() -> TaskEither<void, QString> {
             const auto client = m_coreInterface->requireFgClient();
             qcore::ParseRequest request;
             request.set_configpath(path.toStdString());
             request.set_temppath(tempPath.toStdString());
             request.set_debug(false);
-            const auto answer = co_await client->parse(std::move(request));
+            const auto answer = co_await client->parse(std::move(request), cancelToken);
             if (answer.responsecode() != qcommon::OK)
                 co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
             co_return {};
@@ -221,6 +222,9 @@ TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path,
         try {
             co_return co_await attempt();
         } catch (...) {
+            // A cancelled parse is not tried again.
+            if (cancelToken && cancelToken->isCancelled())
+                throw;
             // No core or no client yet: set one up below and try once more.
         }
         co_await setup();

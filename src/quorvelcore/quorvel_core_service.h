@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/cancel_token.h"
 #include "core/logger/logger.h"
 #include "core/model/exception_handler.h"
 #include "qcore.pb.h"
@@ -47,7 +48,9 @@ public:
     TaskEither<void, QString> stop();
     TaskEither<void, QString> restart(QString path, QString name, bool disableMemoryLimit);
     TaskEither<void, QString> changeOptions(SingboxConfigOption option);
-    TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath);
+    // A cancelled token stops the core's parse, and the configuration is not written.
+    TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath,
+                                                   std::optional<CancelToken> cancelToken = std::nullopt);
     // The complete configuration made from the file at `path` and the options last sent.
     TaskEither<QString, QString> generateFullConfigByPath(QString path);
     // Fails with the text of the call's error when the core does not answer within 1 second.

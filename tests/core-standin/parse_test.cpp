@@ -1,10 +1,13 @@
+#include "profile_config.h"
 #include "share_link.h"
 #include "standin_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -103,6 +106,74 @@ TEST_F(ParseTest, ShareLinkLinesBecomeOneOutboundEach) {
          "tls":{"enabled":true}},
         {"type":"vless","tag":"First one 2","server":"example.org","server_port":80,"uuid":"other"}]})");
     EXPECT_EQ(nlohmann::json::parse(read(config)), expected);
+}
+
+// Equal names get the first free " 2", " 3", ... suffix, also past a name that already reads like a suffixed one.
+TEST(UniqueTagTest, EqualNamesGetTheFirstFreeSuffix) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::string> tags;
+    };
+    const std::vector<Case> cases{
+        {"AllDistinct", {"a", "b", "c"}, {"a", "b", "c"}},
+        {"ThreeEqual", {"a", "a", "a"}, {"a", "a 2", "a 3"}},
+        {"SuffixedNameFirst", {"a 2", "a", "a", "a"}, {"a 2", "a", "a 3", "a 4"}},
+        {"SuffixedNameLater", {"a", "a", "a 2", "a 2"}, {"a", "a 2", "a 2 2", "a 2 3"}},
+        {"SuffixTakenAhead", {"a", "a 3", "a", "a", "a"}, {"a", "a 3", "a 2", "a 4", "a 5"}},
+        {"Interleaved", {"a", "b", "a", "b", "a"}, {"a", "b", "a 2", "b 2", "a 3"}},
+    };
+    for (const auto& [name, names, tags] : cases) {
+        std::string profile;
+        for (const auto& each : names) {
+            profile += "vless://id@example.com:443#" +
+                       QUrl::toPercentEncoding(QString::fromStdString(each)).toStdString() + "\n";
+        }
+        const auto config = standin::configFromProfile(profile);
+        ASSERT_TRUE(config) << name;
+        std::vector<std::string> got;
+        for (const auto& outbound : (*config)["outbounds"]) {
+            got.push_back(outbound["tag"].get<std::string>());
+        }
+        EXPECT_EQ(got, tags) << name;
+    }
+}
+
+// The line loop asks whether its client still waits and stops when it does not, so no configuration comes of it.
+TEST(CancelledParseTest, StopsTheLineLoopOnceTheClientHasGone) {
+    std::string profile;
+    for (int line = 0; line < 10000; ++line) {
+        profile += "vless://id@example.com:443#Same\n";
+    }
+    int asked = 0;
+    const auto config = standin::configFromProfile(profile, [&asked] { return ++asked > 3; });
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error(), standin::kParseCancelled);
+    EXPECT_EQ(asked, 4) << "the loop stops at the first check that finds the client gone";
+}
+
+TEST_F(ParseTest, ACancelledParseAnswersCancelledAndWritesNothing) {
+    std::string content;
+    for (int line = 0; line < 200000; ++line) {
+        content += "vless://id@example.com:443#Same\n";
+    }
+    const auto profile = write("profile.txt", content);
+    const auto config = path("out.json");
+    qcore::ParseRequest request;
+    request.set_configpath(config);
+    request.set_temppath(profile);
+    qcore::ParseResponse response;
+    auto callContext = context(std::chrono::seconds(60));
+    std::promise<grpc::Status> ended;
+    core->async()->Parse(callContext.get(), &request, &response,
+                         [&ended](const grpc::Status& status) { ended.set_value(status); });
+    ASSERT_TRUE(waitUntil([this] { return received().has_last_parse(); }));
+    callContext->TryCancel();
+    const auto status = ended.get_future().get();
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::CANCELLED);
+    // The server ends once its calls have: a parse that went on would have written the file by then.
+    server.reset();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(config)));
 }
 
 TEST_F(ParseTest, Base64ListOfLinksIsReadLikeTheLinks) {

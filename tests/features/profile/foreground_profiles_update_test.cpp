@@ -35,7 +35,7 @@ public:
         return Stream<std::optional<ProfileEntity>>::never();
     }
     Stream<bool> watchHasAny() override { return Stream<bool>::never(); }
-    TaskEither<void, ProfileFailure> addLocal(QString) override { co_return unsupported(); }
+    TaskEither<void, ProfileFailure> addLocal(QString, std::optional<CancelToken>) override { co_return unsupported(); }
     TaskEither<void, ProfileFailure> upsertRemote(QString, std::optional<UserOverride>,
                                                   std::optional<CancelToken>) override {
         co_return unsupported();

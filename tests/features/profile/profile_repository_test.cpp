@@ -201,6 +201,40 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheLinesAreFetchedStoresNothing) {
     EXPECT_TRUE(configFiles().isEmpty());
 }
 
+// A large add cancelled while the core parses it: the core stops its parse and nothing is stored, then or later.
+TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNothing) {
+    succeed(repository->addLocal(QStringLiteral("vless://a@kept.example:1#Kept")));
+    const QString kept = only().id();
+    const QStringList filesBefore = configFiles();
+    QString content;
+    for (int line = 0; line < 200000; ++line)
+        content += QStringLiteral("vless://id@one.example:443#Same\n");
+    const auto control = core->control();
+    const auto parses = [&control] {
+        qstandin::Received received;
+        grpc::ClientContext context;
+        EXPECT_TRUE(control->GetReceived(&context, qcommon::Empty(), &received).ok());
+        return std::ranges::count(received.calls(), std::string("Parse"));
+    };
+    const auto parsesBefore = parses();
+    CancelToken token;
+    std::optional<std::expected<void, ProfileFailure>> result;
+    [](std::shared_ptr<ProfileRepository> repo, QString added, CancelToken cancel,
+       std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+        out = co_await repo->addLocal(added, cancel);
+    }(repository, content, token, result);
+    ASSERT_TRUE(waitUntil([&] { return parses() > parsesBefore; }, 30s));
+    token.cancel();
+    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 30s));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error(), ProfileFailure(ProfileCancelByUserFailure{}));
+    EXPECT_TRUE(
+        waitUntil([this] { return logs->everything().contains(QStringLiteral("parse failed: parse cancelled")); }, 30s))
+        << "the core stops the parse";
+    EXPECT_EQ(only().id(), kept);
+    EXPECT_EQ(configFiles(), filesBefore);
+}
+
 TEST_F(ProfileRepositoryTest, TwoUpdatesOfOneProfileAtOnceKeepTheirOwnTemporaryFiles) {
     serveSubscription();
     succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));

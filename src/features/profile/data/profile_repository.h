@@ -35,8 +35,10 @@ public:
     // Whether any profile is stored, without repeats.
     virtual Stream<bool> watchHasAny() = 0;
 
-    // Stores `content` as a new local profile, which becomes the active one.
-    virtual TaskEither<void, ProfileFailure> addLocal(QString content) = 0;
+    // Stores `content` as a new local profile, which becomes the active one. A cancelled token stops the core's
+    // parse, and nothing is stored.
+    virtual TaskEither<void, ProfileFailure> addLocal(QString content,
+                                                      std::optional<CancelToken> cancelToken = std::nullopt) = 0;
     // Updates the stored remote profile whose link contains `link` (from its own stored link; a given override
     // replaces the stored one), or else adds `link` as a new remote profile, which becomes the active one.
     virtual TaskEither<void, ProfileFailure> upsertRemote(QString link,

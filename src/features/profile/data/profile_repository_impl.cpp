@@ -165,7 +165,8 @@ Stream<bool> ProfileRepositoryImpl::watchHasAny() {
 }
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString path, QString tempPath,
-                                                                       QString overrideJson) {
+                                                                       QString overrideJson,
+                                                                       std::optional<CancelToken> cancelToken) {
     const auto options = m_configOptionRepository;
     const auto core = m_singbox;
     try {
@@ -175,7 +176,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
         const auto changed = co_await core->changeOptions(*record);
         if (!changed)
             co_return std::unexpected(invalidConfig(changed.error()));
-        const auto checked = co_await core->validateConfigByPath(path, tempPath);
+        const auto checked = co_await core->validateConfigByPath(path, tempPath, cancelToken);
         if (!checked)
             co_return std::unexpected(invalidConfig(checked.error()));
         QFile::setPermissions(path, kUserOnly);
@@ -185,7 +186,8 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
     co_return {};
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content) {
+TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content,
+                                                                 std::optional<CancelToken> cancelToken) {
     const auto self = shared_from_this();
     const QString id = newId();
     const QString tempPath = m_profilePathResolver.tempFile(id);
@@ -200,7 +202,9 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content
     }
     if (!record)
         co_return std::unexpected(wrapped(record.error()));
-    const auto stored = co_await validateAndStore(id, tempPath, std::move(*record), Store::insert);
+    const auto stored = co_await validateAndStore(id, tempPath, std::move(*record), Store::insert, cancelToken);
+    if (!stored && isCancelled(cancelToken))
+        co_return std::unexpected(stored.error());
     if (!stored)
         co_return std::unexpected(wrapped(stored.error()));
     co_return {};
@@ -266,17 +270,22 @@ ProfileRepositoryImpl::storeDownloaded(QString id, QString tempPath,
     // A cancel while the subscription's lines were fetched is the user's too, though the content itself arrived.
     if (isCancelled(cancelToken))
         co_return std::unexpected(ProfileCancelByUserFailure{});
-    co_return co_await validateAndStore(id, tempPath, std::move(*record), store);
+    co_return co_await validateAndStore(id, tempPath, std::move(*record), store, std::move(cancelToken));
 }
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString id, QString tempPath,
-                                                                         ProfileEntriesCompanion record, Store store) {
+                                                                         ProfileEntriesCompanion record, Store store,
+                                                                         std::optional<CancelToken> cancelToken) {
     const QString path = m_profilePathResolver.file(id);
     const auto dao = m_profileDataSource;
     // The configuration the core writes must not outlive a failed add, nor a profile deleted while it was updated.
     RemovedOnExit newConfig(store == Store::insert ? path : QString());
     try {
-        const auto valid = co_await validateConfig(path, tempPath, ProfileParser::profileOverrideHelper(record));
+        const auto valid =
+            co_await validateConfig(path, tempPath, ProfileParser::profileOverrideHelper(record), cancelToken);
+        // A cancel while the core parsed stops the add however the parse ended: the user has left it.
+        if (isCancelled(cancelToken))
+            co_return std::unexpected(ProfileCancelByUserFailure{});
         if (!valid)
             co_return std::unexpected(valid.error());
         if (store == Store::insert) {
@@ -319,7 +328,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
     }
     if (!record)
         co_return std::unexpected(record.error());
-    co_return co_await validateAndStore(id, tempPath, std::move(*record), Store::edit);
+    co_return co_await validateAndStore(id, tempPath, std::move(*record), Store::edit, std::nullopt);
 }
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::setAsActive(QString id) {

@@ -30,7 +30,7 @@ public:
                                                                                SortMode sortMode) override;
     Stream<std::optional<ProfileEntity>> watchActive() override;
     Stream<bool> watchHasAny() override;
-    TaskEither<void, ProfileFailure> addLocal(QString content) override;
+    TaskEither<void, ProfileFailure> addLocal(QString content, std::optional<CancelToken> cancelToken) override;
     TaskEither<void, ProfileFailure> upsertRemote(QString link, std::optional<UserOverride> userOverride,
                                                   std::optional<CancelToken> cancelToken) override;
     TaskEither<void, ProfileFailure> update(QString id, std::optional<CancelToken> cancelToken) override;
@@ -41,8 +41,9 @@ public:
     TaskEither<QString, ProfileFailure> getRawConfig(QString id) override;
 
     // Sends the option record with `overrideJson` merged in to the core, then has the core check the content at
-    // `tempPath` and write what it accepts to `path`.
-    TaskEither<void, ProfileFailure> validateConfig(QString path, QString tempPath, QString overrideJson);
+    // `tempPath` and write what it accepts to `path`; a cancelled token stops the core's check.
+    TaskEither<void, ProfileFailure> validateConfig(QString path, QString tempPath, QString overrideJson,
+                                                    std::optional<CancelToken> cancelToken = std::nullopt);
 
 private:
     TaskEither<void, ProfileFailure> addRemote(QString link, std::optional<UserOverride> userOverride,
@@ -55,9 +56,9 @@ private:
                                                      TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
                                                      std::optional<CancelToken> cancelToken, Store store);
     // Stores `record` for the profile `id` once the core accepted the content at `tempPath`; an edited row gone
-    // meanwhile is not found.
+    // meanwhile is not found, and after a cancel nothing is stored.
     TaskEither<void, ProfileFailure> validateAndStore(QString id, QString tempPath, ProfileEntriesCompanion record,
-                                                      Store store);
+                                                      Store store, std::optional<CancelToken> cancelToken);
 
     std::shared_ptr<ProfileDao> m_profileDataSource;
     ProfilePathResolver m_profilePathResolver;

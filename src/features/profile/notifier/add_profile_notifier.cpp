@@ -50,22 +50,20 @@ QCoro::Task<> AddProfileNotifier::run(std::function<QCoro::Task<>()> body) {
 
 // Disposal may end the notifier while an add waits; after each wait only locals are used unless it is alive.
 QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
-    const Lifetime owner = lifetime();
     const Logger logger = m_logger;
     const std::optional<ParsedLink> link = LinkParser::parse(rawInput);
+    const CancelToken token;
+    m_cancelToken = token;
     const auto repository = co_await ref().future(profileRepositoryProvider);
     std::expected<void, ProfileFailure> added;
     if (!link) {
         logger.debug(QStringLiteral("adding profile, content"));
-        added = co_await repository->addLocal(safeDecodeBase64(rawInput));
+        added = co_await repository->addLocal(safeDecodeBase64(rawInput), token);
     } else {
         logger.debug(QStringLiteral("adding profile, url: [") + maskedLink(link->url) + u']');
         std::optional<UserOverride> userOverride;
         if (!link->name.isEmpty())
             userOverride = UserOverride{.version = 1, .name = link->name, .isAutoUpdateDisable = false};
-        const CancelToken token;
-        if (owner.alive())
-            m_cancelToken = token;
         added = co_await repository->upsertRemote(link->url, userOverride, token);
     }
     if (!added) {
@@ -77,8 +75,10 @@ QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
 
 QCoro::Task<> AddProfileNotifier::addFromForm(QString url, UserOverride userOverride) {
     const Logger logger = m_logger;
+    const CancelToken token;
+    m_cancelToken = token;
     const auto repository = co_await ref().future(profileRepositoryProvider);
-    const auto added = co_await repository->upsertRemote(url, userOverride);
+    const auto added = co_await repository->upsertRemote(url, userOverride, token);
     if (!added) {
         logger.warning(QStringLiteral("failed to add profile"), textOf(added.error()));
         throwFailure(added.error());
