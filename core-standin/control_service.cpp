@@ -1,6 +1,7 @@
 #include "control_service.h"
 
 #include "method_table.h"
+#include "standin_server.h"
 
 namespace zelno::standin {
 
@@ -80,5 +81,17 @@ grpc::Status ControlService::SetLogRate(grpc::ServerContext*, const qstandin::Lo
                      request->has_level() ? std::optional<qcore::LogLevel>(request->level()) : std::nullopt);
     return grpc::Status::OK;
 }
+
+namespace {
+
+// Linked into a process, this library has every core server of it serve the control service from the start.
+const bool controlServed = [] {
+    StandinServer::serveAlso([](ProxyCore& core, CallScript& script, ReceivedCalls& received) {
+        return std::unique_ptr<grpc::Service>(std::make_unique<ControlService>(core, script, received));
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace zelno::standin

@@ -27,6 +27,11 @@ constexpr std::chrono::milliseconds kShutdownGrace{500};
 // How long accepting pauses when the process is out of descriptors, instead of spinning on the waiting connection.
 constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
+StandinServer::ExtraService& extraServiceMaker() {
+    static StandinServer::ExtraService make;
+    return make;
+}
+
 std::unique_ptr<Engine> makeEngine(EngineKind kind) {
     if (kind == EngineKind::Simulated) {
         return std::make_unique<SimulatedEngine>();
@@ -128,7 +133,11 @@ StandinServer::StandinServer(EngineKind engine)
             engine == EngineKind::Simulated ? ProxyCore::SelectedTest::OnRequest : ProxyCore::SelectedTest::AfterStart)
     , coreService_(core_, script_, received_)
     , helloService_(script_, received_)
-    , controlService_(core_, script_, received_) {}
+    , extraService_(extraServiceMaker() ? extraServiceMaker()(core_, script_, received_) : nullptr) {}
+
+void StandinServer::serveAlso(ExtraService make) {
+    extraServiceMaker() = std::move(make);
+}
 
 std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(const std::string& address,
                                                                                 EngineKind engine) {
@@ -147,7 +156,9 @@ std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(
     builder.SetMaxSendMessageSize(kMaxMessageBytes);
     builder.RegisterService(&server->coreService_);
     builder.RegisterService(&server->helloService_);
-    builder.RegisterService(&server->controlService_);
+    if (server->extraService_) {
+        builder.RegisterService(server->extraService_.get());
+    }
     server->server_ = builder.BuildAndStart();
     server->stop_ = eventfd(0, EFD_CLOEXEC);
     if (!server->server_ || server->stop_ < 0) {

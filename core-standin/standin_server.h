@@ -1,15 +1,16 @@
 #pragma once
 
 #include "call_script.h"
-#include "control_service.h"
 #include "core_service.h"
 #include "hello_service.h"
 #include "proxy_core.h"
+#include "qstandin.grpc.pb.h"
 #include "received_calls.h"
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <grpcpp/server.h>
 #include <memory>
 #include <optional>
@@ -23,10 +24,17 @@ namespace zelno::standin {
 // What carries the traffic: v2ray for the app, the simulation for tests that need no real proxy.
 enum class EngineKind { V2ray, Simulated };
 
-// The core serving qcore.Core, hello.Hello and the test-only qstandin.Control on one loopback address. Tests start one
-// in-process with start("127.0.0.1:0", kind) and drive it through control().
+// The core serving qcore.Core and hello.Hello on one loopback address; in a process that links the test-only control
+// service, qstandin.Control too. Tests start one in-process with start("127.0.0.1:0", kind) and drive it through
+// control().
 class StandinServer final {
 public:
+    // Makes a service over the core's parts, served beside the core's own.
+    using ExtraService = std::function<std::unique_ptr<grpc::Service>(ProxyCore&, CallScript&, ReceivedCalls&)>;
+    // Every server started from now on also serves what `make` makes. The control service calls this from its own
+    // library, which only the tests and the stand-alone test core link, so the core the app loads never serves it.
+    static void serveAlso(ExtraService make);
+
     // The engine a process's core runs: v2ray unless QSTANDIN_ENGINE says "simulated" (or "v2ray"); else why not.
     static std::expected<EngineKind, std::string> engineFromEnvironment();
 
@@ -70,7 +78,7 @@ private:
     ReceivedCalls received_;
     CoreService coreService_;
     HelloService helloService_;
-    ControlService controlService_;
+    std::unique_ptr<grpc::Service> extraService_;
     std::unique_ptr<grpc::Server> server_;
     std::string address_;
     int listener_ = -1;
