@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/start_refusal.h"
 #include "state/provider_container.h"
 
 #include <QString>
 #include <exception>
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace zelno {
@@ -27,6 +29,8 @@ public:
     virtual std::vector<Override> platformOverrides() = 0;
     // Builds the root component inside `scope`.
     virtual void runApp(ProviderContainer& scope) = 0;
+    // Tells why the app does not start, in a window of its own, as none other exists; completes once it is closed.
+    virtual QCoro::Task<> refuseStart(StartRefusal refusal) = 0;
 };
 
 } // namespace zelno

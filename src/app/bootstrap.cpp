@@ -6,8 +6,11 @@
 #include "core/app_info/environment.h"
 #include "core/db/db_provider.h"
 #include "core/directories/app_directories.h"
+#include "core/directories/writable_folder.h"
+#include "core/localization/device_locale.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger_controller.h"
+#include "core/preferences/background_io.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
@@ -82,6 +85,18 @@ QCoro::Task<> tellOfASetAsideDatabase(ProviderContainer* scope) {
     co_await scope->notifier(dialogNotifierProvider).showOk(std::move(title), std::move(message));
 }
 
+// Before anything is written: the folders the app writes in take new files, and the database is one this version
+// knows. Either failing, every later start would fail alike until the user acts.
+QCoro::Task<> checkDataFolder(QString dataFolder, QString configsFolder) {
+    auto checking = onIoThread<bool>([dataFolder, configsFolder] {
+        requireWritableFolder(dataFolder);
+        requireWritableFolder(configsFolder);
+        Db::requireKnownSchema(Db::filePathIn(dataFolder));
+        return true;
+    });
+    co_await std::move(checking);
+}
+
 QString enabledText(bool enabled) {
     return enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
 }
@@ -116,6 +131,12 @@ QCoro::Task<bool> Bootstrap::run() {
     }
     if (m_uncaughtErrorHook)
         m_uncaughtErrorHook(failure, {});
+    const AppLocale locale = refusalLocale();
+    const auto translations = CatalogueStore::shared().build(locale);
+    if (translations) {
+        if (auto refusal = startRefusalOf(failure, locale, **translations))
+            co_await m_binding.refuseStart(std::move(*refusal));
+    }
     co_return false;
 }
 
@@ -136,6 +157,12 @@ QCoro::Task<> Bootstrap::lazyBootstrap() {
     const AppInfoEntity appInfo = co_await requiredProvider(QStringLiteral("app info"), container, appInfoProvider);
     const auto preferences =
         co_await requiredProvider(QStringLiteral("preferences"), container, sharedPreferencesProvider);
+    m_preferencesRead = true;
+    StepRunner::Operation<void> dataFolder = [&container] {
+        return checkDataFolder(container.read(appDirectoriesProvider).requireValue().baseDir,
+                               container.read(profilePathResolverProvider).directory());
+    };
+    co_await StepRunner::init(QStringLiteral("data folder"), std::move(dataFolder));
     StepRunner::Operation<void> migration = [preferences] { return migratePreferences(preferences); };
     co_await StepRunner::init(QStringLiteral("preferences migration"), std::move(migration));
     container.read(debugModeNotifierProvider);
@@ -167,6 +194,11 @@ QCoro::Task<> Bootstrap::lazyBootstrap() {
     m_binding.releaseFirstFrame();
     detach(tellOfASetAsideDatabase(m_scope.get()), QStringLiteral("telling of the damaged database"),
            Logger::bootstrap());
+}
+
+AppLocale Bootstrap::refusalLocale() const {
+    // The stored language once the preferences were read; before, the device's.
+    return m_preferencesRead ? m_root->read(localePreferencesProvider) : findDeviceLocale(DeviceLocale::system());
 }
 
 QCoro::Task<> Bootstrap::applySilentStart() {

@@ -37,10 +37,13 @@ public:
 private:
     std::vector<Override> rootOverrides();
     QCoro::Task<> applySilentStart();
+    // The language a refused start speaks.
+    AppLocale refusalLocale() const;
 
     AppBinding& m_binding;
     AppBinding::UncaughtErrorHook m_uncaughtErrorHook;
     std::unique_ptr<ProviderContainer> m_root;
+    bool m_preferencesRead = false;
     ProviderSubscription<AsyncValue<qcore::OutboundInfo>> m_activeProxy;
     ProviderEventObserver m_observer;
     std::unique_ptr<ProviderContainer> m_scope;

@@ -6,6 +6,7 @@
 #include "app/route_report.h"
 #include "app/router/router_notifier.h"
 #include "app/shell/app.h"
+#include "app/start_refusal_window.h"
 #include "app/zelno_application.h"
 #include "core/utils/detach.h"
 #include "features/system_tray/view/desktop_system_appearance.h"
@@ -18,7 +19,10 @@
 #include "platform/keychain_secret_store.h"
 #include "platform/linux/termination_signal.h"
 #include "platform/process_exit.h"
+#include "state/completion.h"
+#include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -109,7 +113,26 @@ void DesktopBinding::runApp(ProviderContainer& scope) {
         terminate();
 }
 
+QCoro::Task<> DesktopBinding::refuseStart(StartRefusal refusal) {
+    AppTheme::registerFontFamilies();
+    AppTheme::apply(
+        m_application,
+        AppTheme(AppThemeMode::system, AppTheme::fontFamilyFor(refusal.locale)).active(App::systemIsDark()));
+    auto closed = std::make_shared<Completion<void>>();
+    QApplication::setLayoutDirection(textDirection(refusal.locale));
+    m_refusal = new StartRefusalWindow(refusal);
+    QObject::connect(m_refusal, &StartRefusalWindow::closed, [closed] { closed->complete(); });
+    m_refusal->show();
+    if (m_terminationPending)
+        m_refusal->close();
+    co_await closed->wait();
+}
+
 void DesktopBinding::terminate() {
+    if (m_refusal) {
+        m_refusal->close();
+        return;
+    }
     if (!m_scope) {
         m_terminationPending = true;
         return;

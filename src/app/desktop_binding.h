@@ -2,6 +2,7 @@
 
 #include "app/app_binding.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace zelno {
@@ -10,6 +11,7 @@ class DesktopSystemTray;
 class DesktopWindow;
 class LinkInbox;
 class ProviderContainer;
+class StartRefusalWindow;
 class TerminationSignal;
 class ZelnoApplication;
 
@@ -28,12 +30,15 @@ public:
     void installUncaughtErrorHook(UncaughtErrorHook hook) override;
     std::vector<Override> platformOverrides() override;
     void runApp(ProviderContainer& scope) override;
+    // In the desktop's theme, before any other window.
+    QCoro::Task<> refuseStart(StartRefusal refusal) override;
 
     // Brings the window to the front, as when another start of the app asked for it.
     void showWindow();
 
 private:
-    // Ends the app the way the tray's quit does; a request before the app runs waits for it.
+    // Ends the app the way the tray's quit does; a request before the app runs waits for it, and one while a refused
+    // start is shown closes that window.
     void terminate();
 
     ZelnoApplication& m_application;
@@ -42,6 +47,7 @@ private:
     std::shared_ptr<LinkInbox> m_links;
     ProviderContainer* m_scope = nullptr;
     bool m_terminationPending = false;
+    QPointer<StartRefusalWindow> m_refusal;
     std::unique_ptr<TerminationSignal> m_termination;
 };
 

@@ -1,10 +1,14 @@
 #include "app_home.h"
+#include "core/db/db.h"
 #include "log_lines.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelno;
@@ -90,10 +94,8 @@ TEST_F(AppProcessTest, ATerminationSignalEndsTheAppThroughItsExitPath) {
 }
 
 TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreachable) {
-    // The data folder's parent is a file: the directories cannot be created.
-    QFile blocker(home.filePath(QStringLiteral("data")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A folder where the database file belongs: SQLite cannot open it.
+    ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("db.sqlite"))));
     start();
     ASSERT_TRUE(app.waitForFinished(30000));
     output();
@@ -101,13 +103,122 @@ TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreac
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
     const std::vector<LogLine> lines = parseConsoleLog(console);
-    EXPECT_EQ(linesOf(lines, QStringLiteral("bootstrap")),
-              (QStringList{QStringLiteral("I initializing [directories]"),
-                           QStringLiteral("E [directories] error initializing")}));
+    const QStringList steps = linesOf(lines, QStringLiteral("bootstrap"));
+    ASSERT_GE(steps.size(), 2);
+    EXPECT_EQ(steps.mid(steps.size() - 2), (QStringList{QStringLiteral("I initializing [profile repository]"),
+                                                        QStringLiteral("E [profile repository] error initializing")}));
     const QStringList app = linesOf(lines, QStringLiteral("app"));
     ASSERT_EQ(app.size(), 1);
     EXPECT_TRUE(app.front().startsWith(QStringLiteral("E PlatformDispatcherError: ")));
     EXPECT_FALSE(console.contains(QStringLiteral("first frame")));
+}
+
+struct RefusedProcessCase {
+    const char* name;
+    // Readies the home; then the dialog line the start prints.
+    std::function<void(const AppHome& home)> prepare;
+    std::function<QString(const AppHome& home)> dialog;
+
+    friend void PrintTo(const RefusedProcessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+QString dataPath(const AppHome& home, const QString& name) {
+    return home.filePath(QStringLiteral("data/ZelnoVPN/") + name);
+}
+
+void makeHomeFile(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+QString unwritableDialog(const QString& folder) {
+    return QStringLiteral("dialog: The app cannot save its data | The app keeps its profiles and settings in \"") +
+           folder +
+           QStringLiteral("\" and cannot write there. Make it a folder your user can write to, then start the app "
+                          "again.\n");
+}
+
+class RefusedProcessTest : public AppProcessTest, public ::testing::WithParamInterface<RefusedProcessCase> {
+protected:
+    QByteArray database() const {
+        QFile file(dataFile(QStringLiteral("db.sqlite")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// No window could show the failure yet: a window of its own names what is wrong, and the app ends once it is closed.
+TEST_P(RefusedProcessTest, ShowsWhyInAWindowOfItsOwnAndEndsWhenItCloses) {
+    GetParam().prepare(home);
+    const QByteArray databaseBefore = database();
+    home.environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
+    // The device's language before the preferences are read.
+    home.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    start();
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("dialog: ")); }, 30s)) << console.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return output().contains(GetParam().dialog(home)); }, 5s)) << console.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+
+    // A session's end closes it like its button.
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_FALSE(console.contains(QStringLiteral("first frame")));
+    EXPECT_EQ(database(), databaseBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedProcessTest,
+    ::testing::Values(
+        RefusedProcessCase{"dataFolderUnderAFile",
+                           [](const AppHome& home) { makeHomeFile(home.filePath(QStringLiteral("data"))); },
+                           [](const AppHome& home) { return unwritableDialog(dataPath(home, {}).chopped(1)); }},
+        RefusedProcessCase{
+            "configsIsAFile", [](const AppHome& home) { makeHomeFile(dataPath(home, QStringLiteral("configs"))); },
+            [](const AppHome& home) { return unwritableDialog(dataPath(home, QStringLiteral("configs"))); }},
+        RefusedProcessCase{
+            "newerDatabase",
+            [](const AppHome& home) {
+                ASSERT_TRUE(QDir().mkpath(dataPath(home, {})));
+                Db db(dataPath(home, QStringLiteral("db.sqlite")));
+                auto marking = db.run([](DbSession& session) {
+                    session.customStatement(SqlExpr::raw(QStringLiteral("PRAGMA user_version = 9")));
+                });
+                runTask(std::move(marking));
+            },
+            [](const AppHome& home) {
+                return QStringLiteral("dialog: Profiles are from a newer version | The profile database \"") +
+                       dataPath(home, QStringLiteral("db.sqlite")) +
+                       QStringLiteral("\" was written by a newer version of the app (schema version 9; this version "
+                                      "knows up to 6). It was left unchanged. Install the newer version to go on "
+                                      "using it.\n");
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Permissions stop a user who is not an administrator: the folder above the app's, read-only, lets it make nothing.
+// (The app's own folder is made the user's alone at every start, which gives its owner write access back.)
+TEST_F(AppProcessTest, AFolderInAReadOnlyParentIsNamed) {
+    const QString parent = home.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(parent));
+    ASSERT_TRUE(QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto restore = qScopeGuard([&parent] {
+        QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    QFile attempt(QDir(parent).filePath(QStringLiteral("attempt")));
+    if (attempt.open(QIODevice::WriteOnly)) {
+        attempt.remove();
+        GTEST_SKIP() << "this user writes past the folder's permissions (an administrator)";
+    }
+    home.environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
+    home.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    start();
+    const QString dialog = unwritableDialog(dataFile({}).chopped(1));
+    ASSERT_TRUE(waitUntil([&] { return output().contains(dialog); }, 30s)) << console.toStdString();
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 1);
 }
 
 } // namespace

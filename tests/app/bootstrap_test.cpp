@@ -1,5 +1,6 @@
 #include "app/bootstrap.h"
 #include "core/app_info/app_info.h"
+#include "core/db/db.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences.h"
 #include "fake_binding.h"
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ranges>
 
@@ -28,6 +31,8 @@ const QStringList freshStartLines{
     QStringLiteral("D [app info] initialized in Nms"),
     QStringLiteral("I initializing [preferences]"),
     QStringLiteral("D [preferences] initialized in Nms"),
+    QStringLiteral("I initializing [data folder]"),
+    QStringLiteral("D [data folder] initialized in Nms"),
     QStringLiteral("I initializing [preferences migration]"),
     QStringLiteral("D [preferences migration] initialized in Nms"),
     QStringLiteral("I initializing [window controller]"),
@@ -357,6 +362,115 @@ TEST_P(DataFolderTest, IsUserOnlyAfterAStartAndAnAdd) {
     for (const QString& name : files)
         EXPECT_EQ(modeOf(dataFile(name)), userOnly) << name.toStdString();
 }
+
+struct RefusalCase {
+    const char* name;
+    // Readies the data folder; then the refusal the start shows for it.
+    std::function<void(const QString& dataDir)> prepare;
+    std::function<StartRefusal(const QString& dataDir)> refusal;
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void makeDataFile(const QString& path, const QByteArray& bytes = {}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A file of the current schema marked with a later version, as a newer app leaves it.
+void makeNewerDatabase(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        Db db(path);
+        auto marking = db.run([](DbSession& session) {
+            session.customStatement(SqlExpr::raw(QStringLiteral("PRAGMA user_version = 7")));
+        });
+        runTask(std::move(marking));
+    }
+    ASSERT_TRUE(QFile::exists(path));
+}
+
+class RefusedStartTest : public BootstrapTest, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    // Every file of the data folder but the log, with its bytes.
+    QMap<QString, QByteArray> files() const {
+        QMap<QString, QByteArray> result;
+        for (const QString& name : QDir(dataDir()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(dataFile(name));
+            if (name != QStringLiteral("app.log") && file.open(QIODevice::ReadOnly))
+                result.insert(name, file.readAll());
+        }
+        return result;
+    }
+};
+
+// A start that would fail alike every time until the user acts says why, in the user's language, and writes nothing.
+TEST_P(RefusedStartTest, TellsWhyBeforeAnyWindowAndWritesNothing) {
+    GetParam().prepare(dataDir());
+    const QMap<QString, QByteArray> before = files();
+
+    EXPECT_FALSE(start());
+
+    ASSERT_TRUE(binding.refusal);
+    EXPECT_EQ(*binding.refusal, GetParam().refusal(dataDir()));
+    const QStringList lines = bootstrapLines(parseConsoleLog(console));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("I initializing [data folder]"),
+                                                        QStringLiteral("E [data folder] error initializing")}));
+    EXPECT_TRUE(binding.frameHeld);
+    EXPECT_EQ(binding.appScope, nullptr);
+    EXPECT_EQ(binding.window->showCount, 0);
+    EXPECT_EQ(files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedStartTest,
+    ::testing::Values(
+        RefusalCase{"configsIsAFile",
+                    [](const QString& dataDir) { makeDataFile(QDir(dataDir).filePath(QStringLiteral("configs"))); },
+                    [](const QString& dataDir) {
+                        return StartRefusal{
+                            .locale = AppLocale::en,
+                            .title = QStringLiteral("The app cannot save its data"),
+                            .message = QStringLiteral("The app keeps its profiles and settings in \"") +
+                                       QDir(dataDir).filePath(QStringLiteral("configs")) +
+                                       QStringLiteral("\" and cannot write there. Make it a folder your user can "
+                                                      "write to, then start the app again."),
+                            .close = QStringLiteral("Close"),
+                        };
+                    }},
+        RefusalCase{"newerDatabase", [](const QString& dataDir) { makeNewerDatabase(Db::filePathIn(dataDir)); },
+                    [](const QString& dataDir) {
+                        return StartRefusal{
+                            .locale = AppLocale::en,
+                            .title = QStringLiteral("Profiles are from a newer version"),
+                            .message = QStringLiteral("The profile database \"") + Db::filePathIn(dataDir) +
+                                       QStringLiteral("\" was written by a newer version of the app (schema version "
+                                                      "7; this version knows up to 6). It was left unchanged. "
+                                                      "Install the newer version to go on using it."),
+                            .close = QStringLiteral("Close"),
+                        };
+                    }},
+        RefusalCase{"inTheStoredLanguage",
+                    [](const QString& dataDir) {
+                        makeDataFile(SharedPreferences::filePathIn(dataDir), R"({"locale": "fr"})");
+                        makeNewerDatabase(Db::filePathIn(dataDir));
+                    },
+                    [](const QString& dataDir) {
+                        return StartRefusal{
+                            .locale = AppLocale::fr,
+                            .title = QStringLiteral("Les profils viennent d'une version plus récente"),
+                            .message = QStringLiteral("La base de données des profils \"") + Db::filePathIn(dataDir) +
+                                       QStringLiteral("\" a été écrite par une version plus récente de l'application "
+                                                      "(version de schéma 7 ; cette version connaît jusqu'à la 6). "
+                                                      "Elle n'a pas été modifiée. Installez la version plus récente "
+                                                      "pour continuer à l'utiliser."),
+                            .close = QStringLiteral("Fermer"),
+                        };
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Folders, DataFolderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "existedOpen" : "fresh"; });

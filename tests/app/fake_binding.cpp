@@ -14,6 +14,11 @@ void FakeBinding::runApp(ProviderContainer& scope) {
     scope.read(rootNavKeyProvider)->attach(dialogHost);
 }
 
+QCoro::Task<> FakeBinding::refuseStart(StartRefusal shown) {
+    refusal = std::move(shown);
+    co_return;
+}
+
 std::vector<Override> FakeBinding::platformOverrides() {
     std::vector<Override> overrides{
         windowPortProvider.overrideWithValue(window),

@@ -22,6 +22,8 @@ public:
     std::vector<Override> platformOverrides() override;
     // Dialogs of the running app open on the fake host.
     void runApp(ProviderContainer& scope) override;
+    // Records the refusal; closed at once.
+    QCoro::Task<> refuseStart(StartRefusal refusal) override;
 
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     std::shared_ptr<FakeSystemTray> tray = std::make_shared<FakeSystemTray>();
@@ -34,6 +36,7 @@ public:
     bool frameHeld = false;
     UncaughtErrorHook uncaughtErrorHook;
     ProviderContainer* appScope = nullptr;
+    std::optional<StartRefusal> refusal;
 
 private:
     static Override privateCore();

@@ -34,6 +34,10 @@ namespace zelno {
 class Db final {
 public:
     static QString filePathIn(const QString& directory);
+    // Throws NewerSchemaError when the file at `filePath` carries a schema newer than this version knows. Reads it
+    // without a write, so it can run before anything else touches the file; a missing or unreadable file passes
+    // (opening deals with those).
+    static void requireKnownSchema(const QString& filePath);
 
     explicit Db(QString filePath);
     ~Db();

@@ -59,6 +59,23 @@ SqlValue columnValue(sqlite3_stmt* statement, int index) {
 
 } // namespace
 
+std::optional<int> DbConnection::storedVersion(const QString& filePath) {
+    if (!QFile::exists(filePath))
+        return std::nullopt;
+    sqlite3* db = nullptr;
+    std::optional<int> version;
+    if (sqlite3_open_v2(filePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return version;
+}
+
 DbConnection::DbConnection(QString filePath)
     : m_filePath(std::move(filePath)) {}
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -24,6 +25,10 @@ public:
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
+
+    // The schema version stored in the file, read over a read-only connection; none when the file is missing or
+    // SQLite cannot read it.
+    static std::optional<int> storedVersion(const QString& filePath);
 
     // Opens the file and brings its schema to the current version, once. A failure is kept: every later call
     // throws it again, for as long as the connection lives.

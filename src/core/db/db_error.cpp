@@ -7,4 +7,13 @@ DbError::DbError(Kind kind, const QString& message, int sqliteCode)
     , m_kind(kind)
     , m_sqliteCode(sqliteCode) {}
 
+NewerSchemaError::NewerSchemaError(QString file, int found, int known)
+    : DbError(Kind::newerSchema,
+              QStringLiteral("the database has schema version %1, newer than the %2 this version knows")
+                  .arg(found)
+                  .arg(known))
+    , m_file(std::move(file))
+    , m_found(found)
+    , m_known(known) {}
+
 } // namespace zelno

@@ -30,4 +30,19 @@ private:
     int m_sqliteCode;
 };
 
+// A file written by a newer version of the app, whose schema this version does not know; it is left as it is.
+class NewerSchemaError final : public DbError {
+public:
+    NewerSchemaError(QString file, int found, int known);
+
+    const QString& file() const { return m_file; }
+    int found() const { return m_found; }
+    int known() const { return m_known; }
+
+private:
+    QString m_file;
+    int m_found;
+    int m_known;
+};
+
 } // namespace zelno

@@ -1,5 +1,7 @@
 #include "core/directories/app_directories.h"
 
+#include "core/directories/writable_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -12,7 +14,7 @@ namespace {
 // The user's alone, also when it existed with wider access: it holds the database, profile configurations and logs.
 void createDirectory(const QString& path) {
     if (!QDir().mkpath(path))
-        throw std::runtime_error("cannot create the directory " + QDir::toNativeSeparators(path).toStdString());
+        throw UnwritableFolderError(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -190,6 +190,59 @@ TEST(DbMigration, NewerFileIsRefusedAndNeverWritten) {
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("db.sqlite")});
 }
 
+struct SchemaCheckCase {
+    const char* name;
+    // Statements that make the file, or its raw bytes; neither leaves no file.
+    std::optional<QString> sql;
+    std::optional<QByteArray> bytes;
+    // The version the check refuses the file with, when it does.
+    std::optional<int> refused;
+};
+
+// The check runs before anything else touches the file: it only reads, and refuses only a newer schema (opening deals
+// with a missing or damaged file).
+TEST(DbMigration, TheSchemaCheckRefusesOnlyANewerFileAndNeverWrites) {
+    const std::vector<SchemaCheckCase> cases{
+        {"no file", std::nullopt, std::nullopt, std::nullopt},
+        {"an older version", profileV5 + version(5), std::nullopt, std::nullopt},
+        {"the current version", profileV5 + version(6), std::nullopt, std::nullopt},
+        {"a newer version", profileV5 + version(7), std::nullopt, 7},
+        {"a much newer version", profileV5 + version(1000), std::nullopt, 1000},
+        {"not a database", std::nullopt, QByteArray(4096, 'z'), std::nullopt},
+    };
+    for (const SchemaCheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir directory;
+        const QString path = Db::filePathIn(directory.path());
+        if (c.sql)
+            test::SqliteFile(path).exec(*c.sql);
+        if (c.bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.bytes);
+        }
+        const auto contents = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        const QStringList files = QDir(directory.path()).entryList(QDir::Files | QDir::Hidden);
+
+        try {
+            Db::requireKnownSchema(path);
+            EXPECT_FALSE(c.refused) << "accepted";
+        } catch (const NewerSchemaError& error) {
+            ASSERT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(error.file(), QDir::toNativeSeparators(path));
+            EXPECT_EQ(error.found(), *c.refused);
+            EXPECT_EQ(error.known(), 6);
+            EXPECT_EQ(error.kind(), DbError::Kind::newerSchema);
+        }
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+}
+
 struct DamagedCase {
     const char* name;
     // Turns a sound file of two profiles into the damaged one.
