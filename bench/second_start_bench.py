@@ -8,7 +8,6 @@ usage: second_start_bench.py <path to zelnovpn> [runs] [--limit SECONDS]
 """
 
 import argparse
-import json
 import os
 import statistics
 import subprocess
@@ -16,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from startup_bench import app_environment, end, wait_for_first_frame
+from startup_bench import app_environment, end, past_intro, wait_for_first_frame
 
 LINK = "zelno://import/http://127.0.0.1:8000/sub"
 
@@ -31,10 +30,7 @@ def main():
     print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
     handovers = []
     with tempfile.TemporaryDirectory(prefix="zelno-second-start-") as home:
-        store = os.path.join(home, "data", "ZelnoVPN")
-        os.makedirs(store)
-        with open(os.path.join(store, "shared_preferences.json"), "w", encoding="utf-8") as preferences:
-            json.dump({"preferences_version": 1, "intro_completed": True}, preferences)
+        past_intro(home)
         environment = app_environment(home)
         first = subprocess.Popen([arguments.app], env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:

@@ -13,6 +13,7 @@ usage: startup_bench.py <path to zelnovpn> [runs] [--floor <path to startup_floo
 """
 
 import argparse
+import json
 import os
 import selectors
 import signal
@@ -52,6 +53,15 @@ def app_environment(home):
         "ZELNO_REPORT_FIRST_FRAME": "1",
     })
     return environment
+
+
+def past_intro(home):
+    """Makes `home` the home of a user who has been through the intro; the app's data folder."""
+    store = os.path.join(home, "data", "ZelnoVPN")
+    os.makedirs(store)
+    with open(os.path.join(store, "shared_preferences.json"), "w", encoding="utf-8") as preferences:
+        json.dump({"preferences_version": 1, "intro_completed": True}, preferences)
+    return store
 
 
 def wait_for_first_frame(process, started, limit):
