@@ -2,6 +2,7 @@
 # headless libraries, never QtWidgets or QtGui.
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZelnoIncludeLayering.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZelnoThemeLiterals.cmake)
 
 function(zelno_headless_library name)
   add_library(${name} STATIC ${ARGN})
@@ -36,10 +37,11 @@ function(zelno_shared_library_binds_locally name)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()
 
-# Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit or a
-# file includes a floor above its own.
+# Called once at the end of src/: fails the configure step when a headless library reaches the widget toolkit, a
+# file includes a floor above its own or a colour or style sheet is written outside the theme.
 function(zelno_check_layering)
   zelno_check_include_layering(${PROJECT_SOURCE_DIR}/src)
+  zelno_check_theme_literals(${PROJECT_SOURCE_DIR}/src)
   get_property(targets GLOBAL PROPERTY ZELNO_HEADLESS_LIBRARIES)
   foreach(target IN LISTS targets)
     get_target_property(links ${target} LINK_LIBRARIES)

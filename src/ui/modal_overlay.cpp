@@ -1,5 +1,7 @@
 #include "ui/modal_overlay.h"
 
+#include "ui/theme/theme_spec.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,7 +20,7 @@ constexpr int sheetMaxWidth = 640;
 constexpr int dragToClose = 72;
 
 QColor barrierColour() {
-    return QColor(0, 0, 0, 138);
+    return FixedColours::barrier;
 }
 
 } // namespace

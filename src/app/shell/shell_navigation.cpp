@@ -14,6 +14,8 @@ ShellNavigation::ShellNavigation(Mode mode, bool showProfiles, QWidget* parent)
     const bool bar = mode == Mode::bottomBar;
     setObjectName(bar ? QStringLiteral("bottomBar") : QStringLiteral("navigationRail"));
     setAttribute(Qt::WA_StyledBackground);
+    // The theme rounds the destinations of the extended rail more.
+    setProperty("extended", mode == Mode::extendedRail);
     m_destinations.push_back({QStringLiteral("pages.home.title"), static_cast<int>(Icon::power)});
     if (!bar && showProfiles)
         m_destinations.push_back({QStringLiteral("pages.profiles.title"), static_cast<int>(Icon::list)});
@@ -105,16 +107,6 @@ void ShellNavigation::applyTheme(const ThemeSpec& spec) {
         destination(static_cast<int>(i))
             ->setIcon(Icons::icon(icon, spec.navigationUnselected, spec.navigationSelected));
     }
-    const QString indicator = QStringLiteral("rgba(%1, %2, %3, %4)")
-                                  .arg(spec.navigationIndicator.red())
-                                  .arg(spec.navigationIndicator.green())
-                                  .arg(spec.navigationIndicator.blue())
-                                  .arg(QString::number(spec.navigationIndicator.alphaF(), 'f', 3));
-    const QString radius = m_mode == Mode::extendedRail ? QStringLiteral("26px") : QStringLiteral("16px");
-    setStyleSheet(QStringLiteral("QToolButton[role=\"destination\"] { padding: 4px 16px; border-radius: %1; "
-                                 "text-align: left; }"
-                                 "QToolButton[role=\"destination\"]:checked { background: %2; }")
-                      .arg(radius, indicator));
 }
 
 } // namespace zelno

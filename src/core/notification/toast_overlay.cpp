@@ -9,19 +9,17 @@ namespace {
 
 constexpr int toastSpacing = 8;
 
-QString styleFor(NotificationType type) {
-    const char* colours = "background-color: #2C2C2C; color: #FFFFFF;";
+// The toast's kind, named for the theme's rules.
+QString kindOf(NotificationType type) {
     switch (type) {
     case NotificationType::info:
         break;
     case NotificationType::error:
-        colours = "background-color: #D32F2F; color: #FFFFFF;";
-        break;
+        return QStringLiteral("error");
     case NotificationType::success:
-        colours = "background-color: #00C853; color: #000000;";
-        break;
+        return QStringLiteral("success");
     }
-    return QStringLiteral("QLabel { %1 border-radius: 12px; padding: 12px 16px; }").arg(QLatin1String(colours));
+    return QStringLiteral("info");
 }
 
 } // namespace
@@ -82,7 +80,7 @@ QLabel* ToastOverlay::makeLabel(const Toast& toast) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(styleFor(toast.type));
+    label->setProperty("toastType", kindOf(toast.type));
     label->show();
     return label;
 }

@@ -80,10 +80,6 @@ ThemeSpec AppTheme::active(bool systemIsDark) const {
     return darkTheme();
 }
 
-QColor AppTheme::errorColour() {
-    return QColor(0xFF, 0x54, 0x49);
-}
-
 QPalette AppTheme::palette(const ThemeSpec& spec) {
     QPalette palette;
     palette.setColor(QPalette::Window, spec.pageBackground);
@@ -125,7 +121,7 @@ QLabel { color: %ON_SURFACE%; }
 *[role="secondary"] { color: %SECONDARY_TEXT%; font-size: 12px; }
 *[role="body"] { font-size: 14px; }
 *[role="tileTitle"] { font-size: 16px; }
-*[role="error"] { color: #FF5449; font-size: 12px; }
+*[role="error"] { color: %ERROR%; font-size: 12px; }
 QFrame[role="card"] { background: %CARD%; border-radius: 16px; }
 QFrame[role="divider"] { background: %DIVIDER%; max-height: 1px; min-height: 1px; border: none; }
 QLabel[role="chip"] { background: %CARD%; border-radius: 8px; padding: 4px 8px; }
@@ -159,13 +155,13 @@ QLineEdit {
     padding: 10px 12px; font-size: 15px; selection-background-color: %PRIMARY%; selection-color: %ON_PRIMARY%;
 }
 QLineEdit:focus { border: 2px solid %PRIMARY%; padding: 9px 11px; }
-QLineEdit[invalid="true"] { border: 2px solid #FF5449; padding: 9px 11px; }
+QLineEdit[invalid="true"] { border: 2px solid %ERROR%; padding: 9px 11px; }
 QLineEdit[dense="true"] { padding: 2px 6px; font-size: 14px; border-radius: 4px; }
 QLineEdit[dense="true"]:focus { padding: 1px 5px; }
 QFrame[role="jsonEditor"] { border: 1px solid %PRIMARY%; border-radius: 4px; }
-QFrame[role="jsonEditor"][invalid="true"] { border: 2px solid #FF5449; }
+QFrame[role="jsonEditor"][invalid="true"] { border: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] { background: %PRIMARY%; }
-QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid #FF5449; }
+QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] QLabel, QWidget[role="jsonEditorHeader"] QToolButton { color: %ON_PRIMARY%; }
 QPlainTextEdit[role="contentField"] { border: none; background: transparent; color: %ON_SURFACE%; padding: 8px 0 8px 5px; }
 QAbstractItemView {
@@ -202,10 +198,12 @@ QMenu::separator { height: 1px; background: %DIVIDER%; margin: 4px 0; }
 QWidget#bottomBar { background: %NAV_BG%; }
 QWidget#navigationRail { background: %PAGE%; }
 QToolButton[role="destination"] {
-    background: transparent; border: none; color: %NAV_OFF%; font-size: 12px; font-weight: 500;
+    background: transparent; border: none; color: %NAV_OFF%; font-size: 12px; font-weight: 500; padding: 4px 16px;
+    border-radius: 16px; text-align: left;
 }
-QToolButton[role="destination"]:checked { color: %NAV_ON%; }
-QToolButton[role="destination"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 12px; }
+QWidget#navigationRail[extended="true"] QToolButton[role="destination"] { border-radius: 26px; }
+QToolButton[role="destination"]:checked { color: %NAV_ON%; background: %NAV_INDICATOR%; }
+QToolButton[role="destination"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; }
 QToolButton[role="addOption"] {
     background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; border-radius: 18px;
     font-size: 14px; font-weight: 600; padding: 8px;
@@ -216,38 +214,72 @@ QListView#profileList { background: transparent; }
 zelno--ProfileTile QProgressBar { background: %TRACK%; border: none; border-radius: 3px; }
 zelno--ProfileTile QProgressBar::chunk { background: %PRIMARY%; border-radius: 3px; }
 QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
-    background-color: rgba(28, 36, 49, 0.92); color: #F2F4F7;
+    background-color: %HOME_CARD%; color: %ON_HOME%;
 }
-QWidget#homePage QLabel, QWidget#homePage QToolButton, QAbstractButton#connectButton { color: #F2F4F7; }
+QWidget#homePage QLabel, QWidget#homePage QToolButton, QAbstractButton#connectButton { color: %ON_HOME%; }
 QWidget#homePage QToolButton[focusVisible="true"]:focus, QToolButton#profile_add_button[focusVisible="true"]:focus,
 QToolButton#activeProxyIp[focusVisible="true"]:focus {
-    border: 2px solid #F2F4F7;
+    border: 2px solid %ON_HOME%;
 }
-QWidget#homePage QLabel[role="secondary"] { color: rgba(242, 244, 247, 0.7); }
-QWidget#homePage QLabel[role="error"] { color: #FF5449; }
-QWidget#homePage QProgressBar { background: rgba(255, 255, 255, 0.16); }
-QFrame[variant="update"] { background: #2C2C2C; border: 1px solid #00C853; border-radius: 28px; }
+QWidget#homePage QLabel[role="secondary"] { color: %ON_HOME_SECONDARY%; }
+QWidget#homePage QLabel[role="error"] { color: %ERROR%; }
+QWidget#homePage QProgressBar { background: %HOME_TRACK%; }
+QWidget#homePage QLabel#homeTitle { color: %ON_HOME%; }
+QWidget#homePage QPushButton#quickSettingsTab {
+    background: %ACCENT%; color: black; border: none; border-top-left-radius: 14px; border-top-right-radius: 14px;
+    padding: 0 18px; font-weight: 600;
+}
+QWidget#homePage QLabel[bannerText="title"] { color: white; }
+QWidget#homePage QLabel[bannerText="line"] { color: %ON_HOME_FAINT%; }
+QWidget#homePage QLabel#businessBannerIcon { background: %HOME_HOVER%; border-radius: 10px; }
+QFrame[variant="update"] { background: %UPDATE_FACE%; border: 1px solid %ACCENT%; border-radius: 28px; }
 QFrame[variant="update"] QLabel { color: white; background: transparent; }
 QFrame[variant="update"] QLabel#updateTitle { font-weight: bold; font-size: 18px; }
-QFrame[variant="update"] QLabel#updateVersion { color: #00C853; }
+QFrame[variant="update"] QLabel#updateVersion { color: %ACCENT%; }
 QFrame[variant="update"] QPushButton#laterButton {
-    background: transparent; color: #00C853; border: none; padding: 10px 14px; font-weight: 600;
+    background: transparent; color: %ACCENT%; border: none; padding: 10px 14px; font-weight: 600;
 }
 QFrame[variant="update"] QPushButton#laterButton:hover, QFrame[variant="update"] QPushButton#laterButton:focus {
-    background: rgba(0, 200, 83, 0.12); border-radius: 20px;
+    background: %ACCENT_HOVER_BG%; border-radius: 20px;
 }
 QFrame[variant="update"] QPushButton#downloadButton {
-    background: #00C853; color: white; border: none; border-radius: 20px; padding: 10px 20px; font-weight: 600;
+    background: %ACCENT%; color: white; border: none; border-radius: 20px; padding: 10px 20px; font-weight: 600;
 }
 QFrame[variant="update"] QPushButton#downloadButton:hover, QFrame[variant="update"] QPushButton#downloadButton:focus {
-    background: #00A844;
+    background: %ACCENT_PRESSED%;
 }
 QToolButton#activeProxyIp { background: transparent; border: none; border-radius: 12px; padding: 2px 0; }
 QToolButton#profile_add_button { background: transparent; border: none; border-radius: 20px; padding: 7px; }
-QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: rgba(0, 200, 83, 0.16); }
+QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: %ACCENT_PRESSED_BG%; }
 QWidget[role="tile"] { border-radius: 12px; }
 QWidget[role="tile"]:hover { background: %PRIMARY_HOVER%; }
 QWidget[role="tile"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; }
+QFrame#subscriptionManagerCard { background: %SUB_FACE%; border: 1px solid %SUB_LINE%; border-radius: 14px; }
+QFrame#subscriptionManagerCard[frame="active"] { border: 1px solid %SUB_ACTIVE_BORDER%; }
+QFrame#subscriptionManagerCard[frame="expiringSoon"] {
+    background: %SUB_EXPIRING_FACE%; border: 1px solid %SUB_EXPIRING_BORDER%;
+}
+QFrame#subscriptionManagerCard[frame="perpetual"] {
+    background: %SUB_PERPETUAL_FACE%; border: 1px solid %SUB_PERPETUAL_BORDER%;
+}
+QFrame#subscriptionDivider { background: %SUB_LINE%; border: none; }
+QLabel#subscriptionLoading { color: %SUB_GREY%; font-size: 11px; }
+QPushButton#subscriptionRenew, QPushButton#subscriptionBuyInMessenger, QPushButton#subscriptionBuyOnSite {
+    border: none; border-radius: 8px; padding: 0 8px; font-size: 11px; font-weight: 700;
+}
+QPushButton#subscriptionRenew[subscriptionLook="urgent"] { background: %SUB_ORANGE%; color: white; }
+QPushButton#subscriptionRenew[subscriptionLook="renew"] { background: %ACCENT%; color: black; }
+QPushButton#subscriptionBuyInMessenger {
+    background: transparent; color: %SUB_LIGHT_BLUE%; border: 1px solid %SUB_LIGHT_BLUE_BORDER%;
+}
+QPushButton#subscriptionBuyOnSite { background: %SUB_ORANGE%; color: black; }
+QLabel[trend="up"] { color: %ACCENT%; font-weight: 700; }
+QLabel[trend="down"] { color: %ERROR%; font-weight: 700; }
+QLabel#toast { background-color: %TOAST_INFO%; color: white; border-radius: 12px; padding: 12px 16px; }
+QLabel#toast[toastType="error"] { background-color: %TOAST_ERROR%; }
+QLabel#toast[toastType="success"] { background-color: %ACCENT%; color: black; }
+QMenu[trailingRoom="right"]::item { padding: 8px 48px 8px 16px; }
+QMenu[trailingRoom="left"]::item { padding: 8px 16px 8px 48px; }
 zelno--ListTile { qproperty-iconColor: %ICON%; }
 zelno--ToggleSwitch {
     qproperty-thumbOn: %THUMB_ON%; qproperty-thumbOff: %THUMB_OFF%; qproperty-trackOn: %TRACK_ON%;
@@ -258,6 +290,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
 )");
     const QColor handle = faded(spec.onSurfaceVariant, 0.4);
     const QColor strongOutline = spec.isDark ? QColor(0x5A, 0x5A, 0x5A) : spec.outline;
+    using F = FixedColours;
     sheet.replace(QStringLiteral("%FONT%"), spec.fontFamily)
         .replace(QStringLiteral("%PAGE%"), css(spec.pageBackground))
         .replace(QStringLiteral("%APPBAR%"), css(spec.appBarBackground))
@@ -283,12 +316,38 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%NAV_BG%"), css(spec.navigationBackground))
         .replace(QStringLiteral("%NAV_OFF%"), css(spec.navigationUnselected))
         .replace(QStringLiteral("%NAV_ON%"), css(spec.navigationSelected))
+        .replace(QStringLiteral("%NAV_INDICATOR%"), css(spec.navigationIndicator))
         .replace(QStringLiteral("%ICON%"), css(spec.icon))
         .replace(QStringLiteral("%THUMB_ON%"), css(spec.switchThumbOn))
         .replace(QStringLiteral("%THUMB_OFF%"), css(spec.switchThumbOff))
         .replace(QStringLiteral("%TRACK_ON%"), css(spec.switchTrackOn))
         .replace(QStringLiteral("%HINT%"), css(spec.hint))
-        .replace(QStringLiteral("%SECONDARY%"), css(spec.secondary));
+        .replace(QStringLiteral("%SECONDARY%"), css(spec.secondary))
+        .replace(QStringLiteral("%HOME_CARD%"), css(F::homeCard))
+        .replace(QStringLiteral("%HOME_TRACK%"), css(F::homeTrack))
+        .replace(QStringLiteral("%HOME_HOVER%"), css(F::homeHover))
+        .replace(QStringLiteral("%ON_HOME_SECONDARY%"), css(F::onHomeSecondary))
+        .replace(QStringLiteral("%ON_HOME_FAINT%"), css(F::onHomeFaint))
+        .replace(QStringLiteral("%ON_HOME%"), css(F::onHome))
+        .replace(QStringLiteral("%ERROR%"), css(F::error))
+        .replace(QStringLiteral("%ACCENT_PRESSED_BG%"), css(faded(F::accent, 0.16)))
+        .replace(QStringLiteral("%ACCENT_HOVER_BG%"), css(faded(F::accent, 0.12)))
+        .replace(QStringLiteral("%ACCENT_PRESSED%"), css(F::accentPressed))
+        .replace(QStringLiteral("%ACCENT%"), css(F::accent))
+        .replace(QStringLiteral("%UPDATE_FACE%"), css(F::updateFace))
+        .replace(QStringLiteral("%SUB_FACE%"), css(F::subscriptionFace))
+        .replace(QStringLiteral("%SUB_LINE%"), css(F::subscriptionLine))
+        .replace(QStringLiteral("%SUB_ACTIVE_BORDER%"), css(faded(F::subscriptionGreen, 0.28)))
+        .replace(QStringLiteral("%SUB_EXPIRING_FACE%"), css(F::subscriptionExpiringFace))
+        .replace(QStringLiteral("%SUB_EXPIRING_BORDER%"), css(faded(F::subscriptionOrange, 0.65)))
+        .replace(QStringLiteral("%SUB_PERPETUAL_FACE%"), css(F::subscriptionPerpetualFace))
+        .replace(QStringLiteral("%SUB_PERPETUAL_BORDER%"), css(faded(F::subscriptionGold, 0.45)))
+        .replace(QStringLiteral("%SUB_GREY%"), css(F::subscriptionGrey))
+        .replace(QStringLiteral("%SUB_ORANGE%"), css(F::subscriptionOrange))
+        .replace(QStringLiteral("%SUB_LIGHT_BLUE_BORDER%"), css(faded(F::subscriptionLightBlue, 0.65)))
+        .replace(QStringLiteral("%SUB_LIGHT_BLUE%"), css(F::subscriptionLightBlue))
+        .replace(QStringLiteral("%TOAST_INFO%"), css(F::toastInfo))
+        .replace(QStringLiteral("%TOAST_ERROR%"), css(F::toastError));
     return sheet;
 }
 

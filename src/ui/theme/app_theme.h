@@ -30,8 +30,6 @@ public:
     ThemeSpec active(bool systemIsDark) const;
 
     static QPalette palette(const ThemeSpec& spec);
-    // The colour of errors in both themes, as widgets of role "error" show it; for what a delegate paints.
-    static QColor errorColour();
     static QString styleSheet(const ThemeSpec& spec);
     // Fusion, the palette, the stylesheet and the font of `spec` for the whole application.
     static void apply(QApplication& application, const ThemeSpec& spec);

@@ -5,14 +5,17 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QRawFont>
+#include <QWidget>
+#include <optional>
 
 namespace zelno {
 
 namespace {
 
-const QString fontFile =
-    QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+const QString fontFile = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/"
+                                        "MaterialIcons-Regular.ttf");
 
 // The packaged TrueType file, mapped, read through a font of its own rather than the system's family of the same
 // name: the system's first file for that family can be its WOFF2 twin, which FreeType unpacks into 340 KiB of memory.
@@ -40,6 +43,11 @@ public:
         : m_glyph(glyph)
         , m_colour(colour)
         , m_selected(selected.isValid() ? selected : colour) {}
+    // The colour of `role` in `owner`'s palette at the time of drawing.
+    GlyphIconEngine(Icon glyph, const QWidget* owner, QPalette::ColorRole role)
+        : m_glyph(glyph)
+        , m_owner(owner)
+        , m_role(role) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int side = qMin(size.width(), size.height());
@@ -48,7 +56,8 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const int side = qMin(size.width(), size.height());
-        QColor colour = state == QIcon::On ? m_selected : m_colour;
+        QColor colour = m_role ? (m_owner ? m_owner->palette() : QPalette()).color(*m_role)
+                               : (state == QIcon::On ? m_selected : m_colour);
         if (mode == QIcon::Disabled)
             colour.setAlphaF(colour.alphaF() * 0.38);
         const QString key =
@@ -78,6 +87,8 @@ private:
     Icon m_glyph;
     QColor m_colour;
     QColor m_selected;
+    QPointer<const QWidget> m_owner;
+    std::optional<QPalette::ColorRole> m_role;
 };
 
 } // namespace
@@ -120,6 +131,10 @@ void Icons::paint(QPainter& painter, Icon icon, const QRect& square, const QColo
 
 QIcon Icons::icon(Icon icon, const QColor& colour, const QColor& selected) {
     return QIcon(new GlyphIconEngine(icon, colour, selected));
+}
+
+QIcon Icons::icon(Icon icon, const QWidget* owner, QPalette::ColorRole role) {
+    return QIcon(new GlyphIconEngine(icon, owner, role));
 }
 
 } // namespace zelno

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 
 class QPainter;
+class QWidget;
 
 namespace zelno {
 
@@ -100,6 +102,8 @@ public:
     static void paint(QPainter& painter, Icon icon, const QRect& square, const QColor& colour);
     // `selected` paints the checked (on) state.
     static QIcon icon(Icon icon, const QColor& colour, const QColor& selected = {});
+    // Drawn in `owner`'s colour of `role` whenever it is drawn, so it follows a change of theme by itself.
+    static QIcon icon(Icon icon, const QWidget* owner, QPalette::ColorRole role);
 };
 
 } // namespace zelno

@@ -14,12 +14,6 @@ QColor withOpacity(QRgb value, double opacity) {
     return colour;
 }
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(
-        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 } // namespace
 
 ThemeSpec ThemeSpec::light(const QString& fontFamily) {
@@ -90,10 +84,6 @@ ThemeSpec ThemeSpec::dark(AppThemeMode mode, const QString& fontFamily) {
     spec.secondaryText = rgb(0xB3B3B3);
     spec.barrier = withOpacity(0x000000, 0.54);
     return spec;
-}
-
-ConnectionButtonTheme ConnectionButtonTheme::lerp(const ConnectionButtonTheme& other, double t) const {
-    return ConnectionButtonTheme{mix(idle, other.idle, t), mix(connected, other.connected, t)};
 }
 
 } // namespace zelno

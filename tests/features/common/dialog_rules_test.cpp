@@ -111,8 +111,9 @@ TEST(ThemeTest, BlackDiffersFromDarkOnlyInPageAndAppBar) {
     EXPECT_FALSE(AppTheme(AppThemeMode::system, QStringLiteral("Emoji")).active(false).isDark);
     EXPECT_TRUE(AppTheme(AppThemeMode::system, QStringLiteral("Emoji")).active(true).isDark);
     const ConnectionButtonTheme button;
-    EXPECT_EQ(button.idle, QColor(0xFF, 0x98, 0x00));
-    EXPECT_EQ(button.lerp(ConnectionButtonTheme{QColor(0, 0, 0), QColor(0, 0, 0)}, 1.0).connected, QColor(0, 0, 0));
+    EXPECT_EQ(button.connected, QColor(0x00, 0xC8, 0x53));
+    EXPECT_EQ(button.connecting, QColor(0xFF, 0xD5, 0x4F));
+    EXPECT_EQ(button.disconnected, QColor(0xB3, 0xB3, 0xB3));
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "ui/theme/icons.h"
 
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +94,8 @@ AboutPage::AboutPage(ProviderContainer& container, bool canGoBack, QWidget* pare
     const auto translations = container.read(translationsProvider);
     if (const auto* t = translations.valueOrNull())
         retranslate(**t);
-    paintArtwork();
+    m_logo->setPixmap(AppLogo::pixmap(kLogoSize, devicePixelRatioF()));
+    m_menuButton->setIcon(Icons::icon(Icon::moreVert, this, QPalette::WindowText));
 }
 
 void AboutPage::retranslate(const Translations& t) {
@@ -104,18 +104,6 @@ void AboutPage::retranslate(const Translations& t) {
     m_checkForUpdate->setTitle(t.pages.about.checkForUpdate());
     m_openWorkingDir->setTitle(t.pages.about.openWorkingDir());
     showInfo();
-}
-
-void AboutPage::changeEvent(QEvent* event) {
-    TitlePage::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintArtwork();
-}
-
-void AboutPage::paintArtwork() {
-    m_logo->setPixmap(AppLogo::pixmap(kLogoSize, devicePixelRatioF()));
-    m_menuButton->setIcon(
-        QIcon(Icons::pixmap(Icon::moreVert, 24, palette().color(QPalette::WindowText), devicePixelRatioF())));
 }
 
 void AboutPage::showInfo() {

@@ -20,11 +20,9 @@ public:
 
 protected:
     void retranslate(const Translations& t) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void showInfo();
-    void paintArtwork();
     void showMenu();
     void openWorkingDirectory();
 

@@ -10,6 +10,7 @@
 #include "platform/url_launcher.h"
 #include "ui/dialog_card.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,7 +41,8 @@ QWidget* chainLicenseDialog(const dialog::ChainLicense& request, const Translati
     auto render = [text, terms, privacy, warp, &t] {
         const auto link = [warp](const QString& key, bool focused) {
             return [key, focused, warp](const QString& label) {
-                const QString colour = focused ? QStringLiteral("#00C853") : QStringLiteral("#2196F3");
+                const QString colour =
+                    (focused ? FixedColours::focusedLink : FixedColours::link).name(QColor::HexRgb).toUpper();
                 const QString decoration = warp ? QStringLiteral("none") : QStringLiteral("underline");
                 const QString weight = warp ? QStringLiteral("normal") : QStringLiteral("bold");
                 return TextSpan{QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: %3; "

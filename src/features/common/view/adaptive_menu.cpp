@@ -93,10 +93,8 @@ QMenu* AdaptiveMenu::build(const std::vector<Entry>& entries, QWidget* parent) c
         if (entry.separatorAfter)
             menu->addSeparator();
     }
-    if (trailing) {
-        menu->setStyleSheet(isRightToLeft() ? QStringLiteral("QMenu::item { padding: 8px 16px 8px 48px; }")
-                                            : QStringLiteral("QMenu::item { padding: 8px 48px 8px 16px; }"));
-    }
+    if (trailing)
+        menu->setProperty("trailingRoom", isRightToLeft() ? QStringLiteral("left") : QStringLiteral("right"));
     return menu;
 }
 

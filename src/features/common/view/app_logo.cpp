@@ -1,6 +1,7 @@
 #include "features/common/view/app_logo.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +25,7 @@ void AppLogo::paint(QPainter& painter, const QRect& square) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(badge), size * 0.24, size * 0.24);
-    painter.fillPath(rounded, QColor(0x00, 0xC8, 0x53));
+    painter.fillPath(rounded, FixedColours::accent);
     const int glyph = size * 5 / 8;
     const int offset = (size - glyph) / 2;
     Icons::paint(painter, Icon::security, QRect(badge.topLeft() + QPoint(offset, offset), QSize(glyph, glyph)),

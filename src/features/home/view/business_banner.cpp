@@ -1,6 +1,7 @@
 #include "features/home/view/business_banner.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -24,9 +25,9 @@ QLabel* whiteLabel(const QString& text, int pixelSize, bool bold, QWidget* paren
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, bold ? Qt::white : QColor(0xFF, 0xFF, 0xFF, 0xB3));
+    palette.setColor(QPalette::WindowText, bold ? Qt::white : FixedColours::onHomeFaint);
     label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(palette.color(QPalette::WindowText).name(QColor::HexArgb)));
+    label->setProperty("bannerText", bold ? QStringLiteral("title") : QStringLiteral("line"));
     return label;
 }
 
@@ -43,13 +44,13 @@ BusinessBanner::BusinessBanner(QWidget* parent)
     m_icon->setFixedSize(40, 40);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setPixmap(Icons::pixmap(Icon::businessCenter, 24, Qt::white, devicePixelRatioF()));
-    m_icon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.12); border-radius: 10px;"));
+    m_icon->setObjectName(QStringLiteral("businessBannerIcon"));
     m_title = whiteLabel(QStringLiteral("💼 ") + kTitle, 14, true, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_question = whiteLabel(QStringLiteral("Нужен стабильный VPN для бизнеса?"), 12, false, this);
     m_contact = whiteLabel(QStringLiteral("Пиши в ЛС: ") + contactHandle, 12, false, this);
     m_arrow = new QLabel(this);
-    m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 20, QColor(0xFF, 0xFF, 0xFF, 0xB3), devicePixelRatioF()));
+    m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 20, FixedColours::onHomeFaint, devicePixelRatioF()));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -66,7 +67,7 @@ BusinessBanner::BusinessBanner(QWidget* parent)
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 0x66));
+    shadow->setColor(FixedColours::bannerShadow);
     setGraphicsEffect(shadow);
 }
 
@@ -86,10 +87,10 @@ void BusinessBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    QColor face(0x0A, 0x16, 0x28);
+    QColor face = FixedColours::homeBannerFace;
     face.setAlphaF(underMouse() ? 0.82 : 0.72);
     painter.fillPath(card, face);
-    painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x24), 1));
+    painter.setPen(QPen(FixedColours::homeHairline, 1));
     painter.drawPath(card);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,16 +22,18 @@ constexpr int kGlowMargin = kGlowSpread + kGlowBlur;
 constexpr int kLabelGap = 16;
 constexpr qreal kDisabledScale = 0.88;
 
+const ConnectionButtonTheme kColours;
+
 QColor lookColour(VpnState look) {
     switch (look) {
     case VpnState::connected:
-        return QColor(0x00, 0xC8, 0x53);
+        return kColours.connected;
     case VpnState::disconnected:
-        return QColor(0xB3, 0xB3, 0xB3);
+        return kColours.disconnected;
     case VpnState::connecting:
         break;
     }
-    return QColor(0xFF, 0xD5, 0x4F);
+    return kColours.connecting;
 }
 
 QColor glowColour(VpnState look) {
@@ -160,8 +163,8 @@ private:
         const QColor colour = lookColour(look);
         painter.setOpacity(opacity);
         QRadialGradient face(QPointF(0, -radius / 3), radius * 1.4);
-        face.setColorAt(0, QColor(0x2A, 0x31, 0x3C));
-        face.setColorAt(1, QColor(0x12, 0x16, 0x1D));
+        face.setColorAt(0, kColours.faceLight);
+        face.setColorAt(1, kColours.faceDark);
         painter.setBrush(face);
         painter.setPen(QPen(colour, 4));
         painter.drawEllipse(QPointF(0, 0), radius - 2, radius - 2);

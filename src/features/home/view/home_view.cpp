@@ -8,6 +8,7 @@
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,6 @@ constexpr int kBannerSide = 16;
 constexpr int kBannerAboveBottom = 52;
 constexpr int kBottomGap = 136;
 constexpr int kQuickSettingsHeight = 32;
-// The page is always dark, whatever the theme: its texts and controls take light colours.
-const QColor kOnPage(0xF2, 0xF4, 0xF7);
-const QColor kAccent(0x00, 0xC8, 0x53);
 
 } // namespace
 
@@ -43,13 +41,13 @@ HomeView::HomeView(QWidget* parent)
     auto* logo = new QLabel(appBar);
     logo->setPixmap(AppLogo::pixmap(28, devicePixelRatioF()));
     auto* title = new QLabel(QStringLiteral("Zel VPN"), appBar);
+    title->setObjectName(QStringLiteral("homeTitle"));
     title->setProperty("role", QStringLiteral("headline"));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(kOnPage.name()));
     m_add = new QToolButton(appBar);
     m_add->setObjectName(QStringLiteral("profile_add_button"));
     m_add->setAutoRaise(true);
     m_add->setIconSize(QSize(26, 26));
-    m_add->setIcon(Icons::icon(Icon::add, kAccent));
+    m_add->setIcon(Icons::icon(Icon::add, FixedColours::accent));
     m_add->setCursor(Qt::PointingHandCursor);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(16, 0, 8, 0);
@@ -108,10 +106,6 @@ HomeView::HomeView(QWidget* parent)
     m_quickSettings->setFixedHeight(kQuickSettingsHeight);
     m_quickSettings->setIcon(Icons::icon(Icon::keyboardArrowUp, Qt::black));
     m_quickSettings->setLayoutDirection(Qt::RightToLeft);
-    m_quickSettings->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: black; border: none; border-top-left-radius: 14px;"
-                       " border-top-right-radius: 14px; padding: 0 18px; font-weight: 600; }")
-            .arg(kAccent.name()));
     m_quickSettings->setVisible(false);
 }
 
@@ -152,11 +146,11 @@ void HomeView::paintEvent(QPaintEvent*) {
     // A night sky in place of a photograph, darkened like one so the light texts stay readable.
     QPainter painter(this);
     QLinearGradient sky(0, 0, width() * 0.35, height());
-    sky.setColorAt(0, QColor(0x1B, 0x2A, 0x4A));
-    sky.setColorAt(0.55, QColor(0x12, 0x3A, 0x4F));
-    sky.setColorAt(1, QColor(0x0B, 0x1B, 0x2B));
+    sky.setColorAt(0, FixedColours::homeSkyTop);
+    sky.setColorAt(0.55, FixedColours::homeSkyMiddle);
+    sky.setColorAt(1, FixedColours::homeSkyBottom);
     painter.fillRect(rect(), sky);
-    painter.fillRect(rect(), QColor(0, 0, 0, 115));
+    painter.fillRect(rect(), FixedColours::homeShade);
 }
 
 } // namespace zelno

@@ -13,6 +13,7 @@
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
 #include "platform/url_launcher.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -134,7 +135,8 @@ void IntroPage::renderTerms() {
     const auto* t = translations.valueOrNull();
     if (!t)
         return;
-    const QString colour = m_termsAnchor->hasFocus() ? QStringLiteral("#00C853") : QStringLiteral("#2196F3");
+    const QString colour =
+        (m_termsAnchor->hasFocus() ? FixedColours::focusedLink : FixedColours::link).name(QColor::HexRgb).toUpper();
     const SpanBuilder link = [colour](const QString& label) {
         return TextSpan{QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
                             .arg(kTermsKey, colour, label.toHtmlEscaped()),

@@ -114,12 +114,11 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
 
 void LogsPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    const QColor ink = palette().color(QPalette::WindowText);
     retranslatePause(t, m_container.read(logsOverviewNotifierProvider).paused);
-    m_clearButton->setIcon(Icons::icon(Icon::deleteSweep, ink));
+    m_clearButton->setIcon(Icons::icon(Icon::deleteSweep, this, QPalette::WindowText));
     m_clearButton->setToolTip(t.common.clear());
     m_clearButton->setAccessibleName(t.common.clear());
-    m_shareButton->setIcon(Icons::icon(Icon::moreVert, ink));
+    m_shareButton->setIcon(Icons::icon(Icon::moreVert, this, QPalette::WindowText));
     m_shareButton->setAccessibleName(t.pages.logs.shareCoreLogs());
     m_shareCore->setText(t.pages.logs.shareCoreLogs());
     m_shareApp->setText(t.pages.logs.shareAppLogs());
@@ -132,18 +131,9 @@ void LogsPage::retranslate(const Translations& t) {
     showState(m_container.read(logsOverviewNotifierProvider));
 }
 
-// Icons are painted in the theme's colours.
-void LogsPage::changeEvent(QEvent* event) {
-    TitlePage::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
-        return;
-    if (const Translations* t = translationsOf(m_container))
-        retranslate(*t);
-}
-
 void LogsPage::retranslatePause(const Translations& t, bool paused) {
     const QString text = paused ? t.common.resume() : t.common.pause();
-    m_pauseButton->setIcon(Icons::icon(paused ? Icon::playArrow : Icon::pause, palette().color(QPalette::WindowText)));
+    m_pauseButton->setIcon(Icons::icon(paused ? Icon::playArrow : Icon::pause, this, QPalette::WindowText));
     m_pauseButton->setToolTip(text);
     m_pauseButton->setAccessibleName(text);
 }

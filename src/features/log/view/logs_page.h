@@ -27,7 +27,6 @@ public:
 
 protected:
     void retranslate(const Translations& t) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void showState(const LogsOverviewState& state);

@@ -1,8 +1,8 @@
 #include "features/per_app_proxy/view/per_app_row_delegate.h"
 
 #include "features/per_app_proxy/model/per_app_list_model.h"
-#include "ui/theme/app_theme.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -106,7 +106,7 @@ void PerAppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (dot) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(AppTheme::errorColour());
+        painter->setBrush(FixedColours::error);
         const QRect dotRect(titleRect.right() + 1 + kDotGap, titleRect.center().y() - kDotSize / 2, kDotSize, kDotSize);
         painter->drawEllipse(mirrored(dotRect));
     }

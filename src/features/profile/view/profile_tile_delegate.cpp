@@ -4,6 +4,7 @@
 #include "features/profile/model/subscription_line.h"
 #include "features/profile/view/profiles_list_model.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,7 +24,7 @@ constexpr int kPaddingTop = 10;
 constexpr int kPaddingBottom = 10;
 constexpr int kPaddingStart = 12;
 constexpr int kPaddingEnd = 16;
-const QColor kErrorColour(0xFF, 0x54, 0x49);
+const QColor& kErrorColour = FixedColours::error;
 
 QFont nameFont(const QFont& base) {
     QFont font = base;
@@ -117,7 +118,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QPainterPath shape;
     shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     if (!profile.active())
-        painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, 40));
+        painter->fillPath(shape.translated(0, 1), FixedColours::cardShadow);
     QColor face = palette.color(QPalette::Base);
     if (option.state & QStyle::State_MouseOver) {
         QColor hover = palette.color(QPalette::Highlight);

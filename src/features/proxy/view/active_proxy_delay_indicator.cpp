@@ -2,6 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,7 +15,7 @@ namespace {
 constexpr int kTimeoutAboveMs = 65000;
 constexpr int kIconSize = 18;
 constexpr int kShimmerWidth = 56;
-const QColor kErrorColour(0xFF, 0x54, 0x49);
+const QColor& kErrorColour = FixedColours::error;
 
 } // namespace
 
@@ -81,11 +82,11 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor text = QColor(0xFF, 0xFF, 0xFF, 0xE6);
+    const QColor text = FixedColours::onHomeStrong;
     if (underMouse() || hasFocus()) {
         QPainterPath hover;
         hover.addRoundedRect(QRectF(rect()), 24, 24);
-        painter.fillPath(hover, QColor(0xFF, 0xFF, 0xFF, 0x1F));
+        painter.fillPath(hover, FixedColours::homeHover);
     }
     const int centreY = height() / 2;
     painter.drawPixmap(12, centreY - kIconSize / 2, Icons::pixmap(Icon::speed, kIconSize, text, devicePixelRatioF()));
@@ -94,9 +95,9 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
         const QRectF bar(content.left(), centreY - 7, kShimmerWidth, 14);
         QLinearGradient shine(bar.topLeft(), bar.topRight());
         const qreal at = m_shimmer.currentValue().toReal();
-        shine.setColorAt(0, QColor(0xFF, 0xFF, 0xFF, 0x30));
-        shine.setColorAt(std::clamp(at, 0.01, 0.99), QColor(0xFF, 0xFF, 0xFF, 0x70));
-        shine.setColorAt(1, QColor(0xFF, 0xFF, 0xFF, 0x30));
+        shine.setColorAt(0, FixedColours::homeShineEdge);
+        shine.setColorAt(std::clamp(at, 0.01, 0.99), FixedColours::homeShine);
+        shine.setColorAt(1, FixedColours::homeShineEdge);
         QPainterPath pill;
         pill.addRoundedRect(bar, 7, 7);
         painter.fillPath(pill, shine);

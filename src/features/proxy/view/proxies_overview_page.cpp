@@ -97,13 +97,12 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
 
 void ProxiesOverviewPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    const QColor ink = palette().color(QPalette::WindowText);
-    m_sortButton->setIcon(Icons::icon(Icon::sort, ink));
+    m_sortButton->setIcon(Icons::icon(Icon::sort, this, QPalette::WindowText));
     m_sortButton->setToolTip(t.pages.proxies.sort());
     m_sortButton->setAccessibleName(t.pages.proxies.sort());
     for (QAction* choice : m_sortChoices->actions())
         choice->setText(present(static_cast<ProxiesSort>(choice->data().toInt()), t));
-    m_testButton->setIcon(Icons::icon(Icon::bolt, palette().color(QPalette::HighlightedText)));
+    m_testButton->setIcon(Icons::icon(Icon::bolt, this, QPalette::HighlightedText));
     m_testButton->setToolTip(t.pages.proxies.testDelay());
     m_testButton->setAccessibleName(t.pages.proxies.testDelay());
     m_grid->setAccessibleName(t.pages.proxies.title());
@@ -149,16 +148,6 @@ void ProxiesOverviewPage::showInfo(const QModelIndex& index) {
 void ProxiesOverviewPage::resizeEvent(QResizeEvent* event) {
     TitlePage::resizeEvent(event);
     placeTestButton();
-}
-
-// Icons are painted in the theme's colours.
-void ProxiesOverviewPage::changeEvent(QEvent* event) {
-    TitlePage::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
-        return;
-    const auto translations = m_container.read(translationsProvider);
-    if (const auto* t = translations.valueOrNull())
-        retranslate(**t);
 }
 
 void ProxiesOverviewPage::placeTestButton() {

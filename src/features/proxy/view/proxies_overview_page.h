@@ -29,7 +29,6 @@ public:
 protected:
     void retranslate(const Translations& t) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void showValue(const AsyncValue<ProxyGroup>& value);

@@ -4,6 +4,7 @@
 #include "features/common/view/sized_font.h"
 #include "features/proxy/model/proxies_list_model.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QPainter>
 
@@ -41,13 +42,13 @@ void ProxyTileDelegate::paintBadge(QPainter* painter, const QRect& area, const Q
 QColor ProxyTileDelegate::delayColor(DelayBand band, bool dark) {
     switch (band) {
     case DelayBand::fast:
-        return dark ? QColor(0x8B, 0xC3, 0x4A) : QColor(0x4C, 0xAF, 0x50);
+        return FixedColours::delayFast(dark);
     case DelayBand::medium:
-        return dark ? QColor(0xFF, 0x98, 0x00) : QColor(0xFF, 0x6E, 0x40);
+        return FixedColours::delayMedium(dark);
     case DelayBand::slow:
         break;
     }
-    return dark ? QColor(0xFF, 0x52, 0x52) : QColor(0xF4, 0x43, 0x36);
+    return FixedColours::delaySlow(dark);
 }
 
 bool ProxyTileDelegate::isDark(const QPalette& palette) {

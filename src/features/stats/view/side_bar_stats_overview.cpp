@@ -30,9 +30,10 @@ QLabel* iconLabel(Icon icon, const QColor& colour) {
     return label;
 }
 
-QLabel* arrowLabel(const QString& arrow, const QColor& colour) {
+// An arrow of the traffic's direction, coloured by the theme's rule for `trend`.
+QLabel* arrowLabel(const QString& arrow, const QString& trend) {
     auto* label = new QLabel(arrow);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colour.name()));
+    label->setProperty("trend", trend);
     return label;
 }
 
@@ -43,8 +44,8 @@ SideBarStatsOverview::SideBarStatsOverview(ProviderContainer& container, QWidget
     , m_container(container) {
     setObjectName(QStringLiteral("sideBarStats"));
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    const QColor up(0x00, 0xC8, 0x53);
-    const QColor down(0xFF, 0x54, 0x49);
+    const QString up = QStringLiteral("up");
+    const QString down = QStringLiteral("down");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);

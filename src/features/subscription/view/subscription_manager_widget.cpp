@@ -7,6 +7,7 @@
 #include "features/subscription/view/small_spinner.h"
 #include "features/subscription/view/subscription_status_row.h"
 #include "platform/url_launcher.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -20,42 +21,25 @@ namespace zelno {
 
 namespace {
 
-const QColor kGold(0xFF, 0xD7, 0x00);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kGreen(0x00, 0xC8, 0x53);
-const QColor kGrey(0xB3, 0xB3, 0xB3);
-const QColor kLine(0x38, 0x38, 0x38);
-const QColor kLightBlue(0x29, 0xB6, 0xF6);
-const QColor kCardFace(0x2C, 0x2C, 0x2C);
+const QColor& kGold = FixedColours::subscriptionGold;
+const QColor& kOrange = FixedColours::subscriptionOrange;
+const QColor& kGreen = FixedColours::subscriptionGreen;
+const QColor& kGrey = FixedColours::subscriptionGrey;
+const QColor& kLightBlue = FixedColours::subscriptionLightBlue;
 
-constexpr int kSmallText = 11;
-
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-struct FrameColours {
-    QColor border;
-    QColor face;
-};
-
-FrameColours frameColours(SubscriptionCardFrame frame) {
+// The card's frame, named for the theme's rules.
+QString frameName(SubscriptionCardFrame frame) {
     switch (frame) {
     case SubscriptionCardFrame::perpetual:
-        return {withAlpha(kGold, 0.45), QColor(0x1E, 0x1A, 0x06)};
+        return QStringLiteral("perpetual");
     case SubscriptionCardFrame::expiringSoon:
-        return {withAlpha(kOrange, 0.65), QColor(0x2A, 0x1A, 0x06)};
+        return QStringLiteral("expiringSoon");
     case SubscriptionCardFrame::active:
-        return {withAlpha(kGreen, 0.28), kCardFace};
+        return QStringLiteral("active");
     case SubscriptionCardFrame::plain:
-        return {kLine, kCardFace};
+        break;
     }
-    return {kLine, kCardFace};
-}
-
-QString css(const QColor& colour) {
-    return colour.name(QColor::HexArgb);
+    return QStringLiteral("plain");
 }
 
 Icon nameIcon(SubscriptionDataSource source) {
@@ -106,7 +90,6 @@ QWidget* divider() {
     auto* line = new QFrame(holder);
     line->setObjectName(QStringLiteral("subscriptionDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(kLine)));
     layout->addWidget(line);
     return holder;
 }
@@ -163,13 +146,10 @@ void SubscriptionManagerWidget::showStatus(const AsyncValue<SubscriptionStatus>&
 }
 
 QFrame* SubscriptionManagerWidget::buildCard(const AsyncValue<SubscriptionStatus>& status) {
-    const FrameColours colours = frameColours(subscriptionCardFrame(status));
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("subscriptionManagerCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QFrame#subscriptionManagerCard { background: %1; border: 1px solid %2; "
-                                       "border-radius: 14px; }")
-                            .arg(css(colours.face), css(colours.border)));
+    card->setProperty("frame", frameName(subscriptionCardFrame(status)));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(11, 9, 11, 10);
     rows->setSpacing(0);
@@ -181,7 +161,6 @@ QFrame* SubscriptionManagerWidget::buildCard(const AsyncValue<SubscriptionStatus
         row->addWidget(new SmallSpinner(14, kGrey, card));
         auto* label = new QLabel(QStringLiteral("Загрузка..."), card);
         label->setObjectName(QStringLiteral("subscriptionLoading"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(css(kGrey)).arg(kSmallText));
         row->addWidget(label);
         row->addStretch(1);
         rows->addLayout(row);
@@ -203,10 +182,11 @@ QFrame* SubscriptionManagerWidget::buildCard(const AsyncValue<SubscriptionStatus
         rows->addWidget(statusRow(activeIcon(data), data.activeLabel(), soon ? kOrange : kGreen));
         addNameRow(rows, nameIcon(data.source), data.name);
         rows->addSpacing(7);
-        rows->addWidget(soon ? button(QStringLiteral("subscriptionRenew"), QStringLiteral("⚡ ПРОДЛИТЬ"),
-                                      {.face = kOrange, .text = Qt::white}, SubscriptionLinks::renewBot())
-                             : button(QStringLiteral("subscriptionRenew"), QStringLiteral("ПРОДЛИТЬ"),
-                                      {.face = kGreen, .text = Qt::black}, SubscriptionLinks::webShop()));
+        rows->addWidget(
+            soon ? button(QStringLiteral("subscriptionRenew"), QStringLiteral("⚡ ПРОДЛИТЬ"),
+                          {.name = QStringLiteral("urgent"), .text = Qt::white}, SubscriptionLinks::renewBot())
+                 : button(QStringLiteral("subscriptionRenew"), QStringLiteral("ПРОДЛИТЬ"),
+                          {.name = QStringLiteral("renew"), .text = Qt::black}, SubscriptionLinks::webShop()));
     } else {
         rows->addWidget(statusRow(Icon::info, QStringLiteral("Нет активной подписки"), kGrey));
         addNameRow(rows, Icon::key, data.name);
@@ -222,11 +202,12 @@ void SubscriptionManagerWidget::addBuyButtons(QVBoxLayout* rows) {
     buttons->setSpacing(4);
     buttons->addWidget(
         button(QStringLiteral("subscriptionBuyInMessenger"), QStringLiteral("Купить в ТГ"),
-               {.face = Qt::transparent, .text = kLightBlue, .border = kLightBlue, .icon = Icon::send, .iconSize = 11},
+               {.name = QStringLiteral("messenger"), .text = kLightBlue, .icon = Icon::send, .iconSize = 11},
                SubscriptionLinks::purchaseBot()));
-    buttons->addWidget(button(QStringLiteral("subscriptionBuyOnSite"), QStringLiteral("Купить на сайте"),
-                              {.face = kOrange, .text = Qt::black, .icon = Icon::openInBrowser, .iconSize = 12},
-                              SubscriptionLinks::webShop()));
+    buttons->addWidget(
+        button(QStringLiteral("subscriptionBuyOnSite"), QStringLiteral("Купить на сайте"),
+               {.name = QStringLiteral("buy"), .text = Qt::black, .icon = Icon::openInBrowser, .iconSize = 12},
+               SubscriptionLinks::webShop()));
     rows->addLayout(buttons);
 }
 
@@ -238,13 +219,7 @@ QPushButton* SubscriptionManagerWidget::button(const QString& name, const QStrin
     button->setFixedHeight(28);
     button->setMinimumWidth(0);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    const QString border = look.border.isValid() ? QStringLiteral("1px solid %1").arg(css(withAlpha(look.border, 0.65)))
-                                                 : QStringLiteral("none");
-    // The theme's button rule sets the font too, so the size goes into this rule.
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 8px; "
-                                         "padding: 0 8px; font-size: %4px; font-weight: 700; }")
-                              .arg(css(look.face), css(look.text), border)
-                              .arg(kSmallText));
+    button->setProperty("subscriptionLook", look.name);
     if (look.icon) {
         button->setIcon(QIcon(Icons::pixmap(*look.icon, look.iconSize, look.text, 2.0)));
         button->setIconSize(QSize(look.iconSize, look.iconSize));

@@ -35,11 +35,10 @@ private:
     void showStatus(const AsyncValue<SubscriptionStatus>& status);
     QFrame* buildCard(const AsyncValue<SubscriptionStatus>& status);
     void addBuyButtons(QVBoxLayout* rows);
+    // A button's look: its rule in the theme by name, and the colour of its text for the icon beside it.
     struct ButtonLook {
-        QColor face;
+        QString name;
         QColor text;
-        // None: no border.
-        QColor border = {};
         std::optional<Icon> icon = std::nullopt;
         int iconSize = 0;
     };

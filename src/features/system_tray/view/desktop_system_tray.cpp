@@ -2,6 +2,7 @@
 
 #include "features/system_tray/model/tray_model.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QPainter>
 
@@ -52,15 +53,15 @@ QIcon DesktopSystemTray::iconFor(const QString& icon) {
     QColor badge;
     QColor glyph;
     if (icon == TrayModel::connectedIcon) {
-        badge = QColor(0x00, 0xC8, 0x53);
+        badge = FixedColours::trayConnected;
         glyph = Qt::white;
     } else if (icon == TrayModel::busyIcon) {
-        badge = QColor(0xFF, 0x98, 0x00);
+        badge = FixedColours::trayBusy;
         glyph = Qt::white;
     } else if (icon == TrayModel::darkSystemIcon) {
         glyph = Qt::white;
     } else {
-        glyph = QColor(0x1C, 0x1C, 0x1C);
+        glyph = FixedColours::trayGlyphOnLight;
     }
     return shieldIcon(badge, glyph);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/modal_overlay.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@ namespace zelno {
 
 namespace {
 
-const QColor kAccent(0x00, 0xC8, 0x53);
+const QColor& kAccent = FixedColours::accent;
 
 } // namespace
 
