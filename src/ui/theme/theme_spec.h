@@ -66,6 +66,8 @@ struct FixedColours {
     static inline const QColor accentPressed{0x00, 0xA8, 0x44};
     // A failure's text, on a page of either theme and on the always-dark home page.
     static inline const QColor error{0xFF, 0x54, 0x49};
+    // A caution beside a field, amber on either theme.
+    static inline const QColor warning{0xFF, 0xC1, 0x07};
     static inline const QColor link{0x21, 0x96, 0xF3};
     static inline const QColor focusedLink = accent;
 

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -53,6 +54,39 @@ TEST(IconsTest, WithoutASelectedColourTheCheckedStateKeepsTheColour) {
         GTEST_SKIP() << "the icon font is not installed";
     const QIcon icon = Icons::icon(Icon::settings, Qt::red);
     EXPECT_EQ(solidColour(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::On)), QColor(Qt::red));
+}
+
+TEST(IconsTest, AWidgetsIconTakesTheColourOfItsRoleWhenDrawnSoItFollowsANewTheme) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    struct Case {
+        QPalette::ColorRole role;
+        QColor before;
+        QColor after;
+    };
+    for (const Case& c : {Case{QPalette::WindowText, QColor(0x1C, 0x1B, 0x1F), QColor(0xE6, 0xE1, 0xE5)},
+                          Case{QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x39, 0x14)}}) {
+        QWidget owner;
+        QPalette palette = owner.palette();
+        palette.setColor(c.role, c.before);
+        owner.setPalette(palette);
+        const QIcon icon = Icons::icon(Icon::search, &owner, c.role);
+        EXPECT_EQ(solidColour(icon.pixmap(QSize(24, 24))), c.before) << c.role;
+        palette.setColor(c.role, c.after);
+        owner.setPalette(palette);
+        EXPECT_EQ(solidColour(icon.pixmap(QSize(24, 24))), c.after) << c.role;
+    }
+}
+
+TEST(IconsTest, AWidgetsIconOutlivingItsWidgetIsStillDrawn) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    QIcon icon;
+    {
+        QWidget owner;
+        icon = Icons::icon(Icon::close, &owner, QPalette::WindowText);
+    }
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
 }
 
 } // namespace

@@ -24,9 +24,6 @@ QLabel* whiteLabel(const QString& text, int pixelSize, bool bold, QWidget* paren
     font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, bold ? Qt::white : FixedColours::onHomeFaint);
-    label->setPalette(palette);
     label->setProperty("bannerText", bold ? QStringLiteral("title") : QStringLiteral("line"));
     return label;
 }

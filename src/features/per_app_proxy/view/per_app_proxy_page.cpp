@@ -344,10 +344,9 @@ void PerAppProxyPage::updateModeControls() {
 
 void PerAppProxyPage::updateFloatingButton() {
     const Translations* t = translationsOf(m_container);
-    const QColor ink = palette().color(QPalette::HighlightedText);
     if (m_scrolledDown) {
         m_floating->setText(QString());
-        m_floating->setIcon(Icons::icon(Icon::arrowUpward, ink));
+        m_floating->setIcon(Icons::icon(Icon::arrowUpward, this, QPalette::HighlightedText));
         m_floating->setAccessibleName(QStringLiteral("top"));
         m_floating->setVisible(true);
     } else if (!m_listKind || m_container.read(ConfigOptions::region) == Region::other) {
@@ -358,7 +357,7 @@ void PerAppProxyPage::updateFloatingButton() {
             t ? t->pages.settings.routing.generalOptions.perAppProxy.autoSelection.title() : QString();
         m_floating->setText(label);
         m_floating->setAccessibleName(label);
-        m_floating->setIcon(Icons::icon(on ? Icon::toggleOn : Icon::toggleOff, ink));
+        m_floating->setIcon(Icons::icon(on ? Icon::toggleOn : Icon::toggleOff, this, QPalette::HighlightedText));
         m_floating->setVisible(true);
     }
     placeFloatingButton();
@@ -438,22 +437,13 @@ bool PerAppProxyPage::eventFilter(QObject* watched, QEvent* event) {
     return TitlePage::eventFilter(watched, event);
 }
 
-void PerAppProxyPage::changeEvent(QEvent* event) {
-    TitlePage::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
-        return;
-    if (const Translations* t = translationsOf(m_container))
-        retranslate(*t);
-}
-
 void PerAppProxyPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    const QColor ink = palette().color(QPalette::WindowText);
     const auto& perApp = t.pages.settings.routing.generalOptions.perAppProxy;
-    m_searchButton->setIcon(Icons::icon(Icon::search, ink));
+    m_searchButton->setIcon(Icons::icon(Icon::search, this, QPalette::WindowText));
     m_searchButton->setToolTip(toolkitSearchLabel());
     m_searchButton->setAccessibleName(toolkitSearchLabel());
-    m_menuButton->setIcon(Icons::icon(Icon::moreVert, ink));
+    m_menuButton->setIcon(Icons::icon(Icon::moreVert, this, QPalette::WindowText));
     m_menuButton->setAccessibleName(perApp.title());
     m_importMenu->setTitle(t.common.import_());
     m_importClipboard->setText(perApp.options.import_.clipboard());
@@ -463,13 +453,13 @@ void PerAppProxyPage::retranslate(const Translations& t) {
     m_exportFile->setText(perApp.options.export_.file());
     m_shareToAll->setText(perApp.options.shareToAll());
     m_clearAll->setText(perApp.options.clearAllSelections());
-    m_closeSearch->setIcon(Icons::icon(Icon::close, ink));
+    m_closeSearch->setIcon(Icons::icon(Icon::close, this, QPalette::WindowText));
     m_closeSearch->setToolTip(toolkitCancelLabel());
     m_closeSearch->setAccessibleName(toolkitCancelLabel());
     m_searchField->setPlaceholderText(toolkitSearchLabel() + QStringLiteral("..."));
     m_searchField->setAccessibleName(toolkitSearchLabel());
     m_modeChooser->setText(m_listKind ? present(*m_listKind, t).title : QString());
-    m_modeChooser->setIcon(Icons::icon(Icon::arrowDropDown, ink));
+    m_modeChooser->setIcon(Icons::icon(Icon::arrowDropDown, this, QPalette::WindowText));
     m_modeChooser->setToolTip(present(m_mode, t).message);
     m_modeChooser->setAccessibleName(present(m_mode, t).message);
     const auto actions = m_modeMenu->actions();

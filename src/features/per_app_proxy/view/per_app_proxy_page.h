@@ -39,8 +39,6 @@ public:
 protected:
     void retranslate(const Translations& t) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The icons are painted in the palette's colours: a new theme paints them again.
-    void changeEvent(QEvent* event) override;
 
 private:
     void loadApps();

@@ -9,6 +9,7 @@
 #include "singbox/model/route_rule_codec.h"
 #include "ui/list_tile.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -135,7 +136,7 @@ RulePage::RulePage(ProviderContainer& container, std::optional<int> orderId, boo
         layout->setContentsMargins(16, 8, 16, 8);
         layout->addWidget(divider(line), 1);
         auto* icon = new QLabel(line);
-        icon->setPixmap(Icons::pixmap(Icon::warning, 16, QColor(0xFF, 0xC1, 0x07), devicePixelRatioF()));
+        icon->setPixmap(Icons::pixmap(Icon::warning, 16, FixedColours::warning, devicePixelRatioF()));
         layout->addWidget(icon);
         auto* text = new QLabel(line);
         text->setProperty("role", QStringLiteral("secondary"));

@@ -11,12 +11,6 @@
 
 namespace zelno {
 
-namespace {
-
-const QColor& kAccent = FixedColours::accent;
-
-} // namespace
-
 UpdateDialog::UpdateDialog(const dialog::Update& update, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("updateDialog"));
@@ -32,7 +26,7 @@ UpdateDialog::UpdateDialog(const dialog::Update& update, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icon::systemUpdate, 32, kAccent, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(Icon::systemUpdate, 32, FixedColours::accent, devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
