@@ -97,7 +97,8 @@ QPalette AppTheme::palette(const ThemeSpec& spec) {
     palette.setColor(QPalette::ToolTipText, spec.onSurface);
     palette.setColor(QPalette::PlaceholderText, spec.hint);
     palette.setColor(QPalette::Light, spec.surfaceContainerHighest);
-    palette.setColor(QPalette::Midlight, spec.surfaceContainerHighest);
+    // A card's face, for the cards a delegate paints: set apart from the page in either theme.
+    palette.setColor(QPalette::Midlight, spec.card);
     palette.setColor(QPalette::Mid, spec.outline);
     palette.setColor(QPalette::Dark, spec.outline);
     palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
@@ -190,7 +191,7 @@ QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
 QScrollBar::handle:vertical { background: %OUTLINE_STRONG%; border-radius: 3px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }
 QToolTip { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; padding: 4px 8px; }
-QMenu { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; border-radius: 8px; padding: 6px 0; }
+QMenu { background: %CARD%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; border-radius: 8px; padding: 6px 0; }
 QMenu::item { padding: 8px 24px 8px 16px; }
 QMenu::icon { padding-left: 16px; }
 QMenu::item:selected { background: %PRIMARY_FOCUS%; }

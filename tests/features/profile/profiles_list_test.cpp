@@ -13,8 +13,10 @@
 #include "features/profile/view/profiles_page.h"
 #include "platform/clipboard_port.h"
 #include "ui/modal_overlay.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -105,6 +107,21 @@ TEST_F(ProfilesListTest, TappingATileTwiceQuicklySelectsItOnceAndReportsAtOnce) 
     EXPECT_EQ(started.count(), 1);
     ASSERT_TRUE(waitUntil([this] { return names() == QStringList{"First*", "Second"}; }));
     EXPECT_EQ(logs->lines().filter(QStringLiteral("changing active profile to")).size(), 1);
+}
+
+TEST_F(ProfilesListTest, AnInactiveTileStandsApartFromThePageInEitherTheme) {
+    const QPalette appPalette = QApplication::palette();
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        const ThemeSpec spec = AppTheme(mode, QStringLiteral("Emoji")).active(mode == AppThemeMode::dark);
+        QApplication::setPalette(AppTheme::palette(spec));
+        const QRect tile = list->view()->visualRect(list->model()->index(1));
+        // Right of the name of a profile without a subscription line: the bare face of the card.
+        const QImage shot = list->view()->viewport()->grab().toImage();
+        const QColor face = shot.pixelColor(tile.right() - 40, tile.center().y());
+        EXPECT_GE(std::abs(face.lightness() - spec.pageBackground.lightness()), 8)
+            << static_cast<int>(mode) << " " << face.name().toStdString();
+    }
+    QApplication::setPalette(appPalette);
 }
 
 TEST_F(ProfilesListTest, TheMenuButtonOpensTheMenuInsteadOfSelecting) {

@@ -119,7 +119,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     if (!profile.active())
         painter->fillPath(shape.translated(0, 1), FixedColours::cardShadow);
-    QColor face = palette.color(QPalette::Base);
+    QColor face = palette.color(QPalette::Midlight);
     if (option.state & QStyle::State_MouseOver) {
         QColor hover = palette.color(QPalette::Highlight);
         hover.setAlphaF(0.08);
