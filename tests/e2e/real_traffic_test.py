@@ -294,7 +294,8 @@ def drive(desktop, app, console, link, mixed_port):
 
     # Home again, where the button disconnects: the port closes and the engine is gone.
     click(*RAIL_HOME)
-    time.sleep(1)
+    # The page fades in: a click before it is shown would reach the profiles page.
+    time.sleep(1.5)
     click(*CONNECT_BUTTON)
     console.wait_for("disconnected", r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.disconnected")
     wait_for("the mixed port closed", lambda: not listening(mixed_port), timeout=5)
