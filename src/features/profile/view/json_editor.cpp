@@ -288,7 +288,7 @@ void JsonEditor::clicked(const QModelIndex& index, const QPoint& point) {
     m_tree->setCurrentIndex(index);
     const JsonEditorModel::Row row = m_treeModel->rowAt(index);
     using Part = JsonTreeDelegate::Part;
-    switch (m_delegate->partAt(row, m_tree->visualRect(index), point, m_tree->fontMetrics())) {
+    switch (m_delegate->partAt(row, m_tree->visualRect(index), point, m_tree->font())) {
     case Part::menu:
         openRowMenu(index.row(), m_tree->viewport()->mapToGlobal(point));
         break;

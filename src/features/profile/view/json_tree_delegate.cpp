@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <cmath>
 
 namespace zelno {
 
@@ -22,6 +23,15 @@ constexpr int kKeyGap = 5;
 constexpr int kCheckSize = 12;
 constexpr int kEmptyFieldWidth = 400;
 constexpr int kRowWidth = 960;
+
+// Rounded up: a field one fraction of a pixel narrower than its text would cut the text short.
+int widthOf(const QFontMetricsF& metrics, const QString& text) {
+    return int(std::ceil(metrics.horizontalAdvance(text)));
+}
+
+QString elided(const QFontMetricsF& metrics, const QString& text, const QRect& field) {
+    return metrics.elidedText(text, Qt::ElideRight, field.width());
+}
 
 int fieldWidth(bool isKey, bool number, int textWidth) {
     const int widest = isKey ? 100 : number ? 80 : kEmptyFieldWidth;
@@ -39,7 +49,7 @@ JsonTreeDelegate::JsonTreeDelegate(JsonTreeModel& model, QObject* parent)
     , m_model(model) {}
 
 JsonTreeDelegate::Layout JsonTreeDelegate::layoutOf(const JsonEditorModel::Row& row, const QRect& rect,
-                                                    const QFontMetrics& metrics) const {
+                                                    const QFontMetricsF& metrics) const {
     Layout layout;
     const int top = rect.top();
     const int height = rect.height();
@@ -50,31 +60,46 @@ JsonTreeDelegate::Layout JsonTreeDelegate::layoutOf(const JsonEditorModel::Row& 
     if (row.kind != JsonEditorModel::RowKind::scalar) {
         layout.fold = QRect(x, top, kIconSize, height);
         x += kIconSize + kGap;
-        const int keyWidth = metrics.horizontalAdvance(row.key);
+        const int keyWidth = widthOf(metrics, row.key);
         layout.key = QRect(x, top, root || row.inList ? keyWidth : fieldWidth(true, false, keyWidth), height);
         x = layout.key.right() + 1 + kKeyGap;
-        layout.summary = QRect(x, top, metrics.horizontalAdvance(row.summary), height);
+        layout.summary = QRect(x, top, widthOf(metrics, row.summary), height);
         return layout;
     }
     x += 20;
-    const int keyWidth = metrics.horizontalAdvance(row.key);
+    const int keyWidth = widthOf(metrics, row.key);
     layout.key = QRect(x, top, row.inList ? keyWidth : fieldWidth(true, false, keyWidth), height);
-    x = layout.key.right() + 1 + metrics.horizontalAdvance(separatorText()) + kKeyGap;
+    x = layout.key.right() + 1 + widthOf(metrics, separatorText()) + kKeyGap;
+    const int textWidth = widthOf(metrics, row.valueText);
     int valueWidth = 0;
     if (row.truth)
-        valueWidth = kCheckSize + 4 + metrics.horizontalAdvance(row.valueText);
+        valueWidth = kCheckSize + 4 + textWidth;
     else if (JsonEditorTemplates::choices(row.dottedPath))
-        valueWidth = metrics.horizontalAdvance(row.valueText) + kIconSize + 4;
+        valueWidth = textWidth + kIconSize + 4;
     else
-        valueWidth = row.valueText.isEmpty() ? kEmptyFieldWidth
-                                             : fieldWidth(false, row.number, metrics.horizontalAdvance(row.valueText));
+        valueWidth = row.valueText.isEmpty() ? kEmptyFieldWidth : fieldWidth(false, row.number, textWidth);
     layout.value = QRect(x, top, valueWidth, height);
+    layout.valueText = layout.value;
+    if (row.truth)
+        layout.valueText.setLeft(layout.value.left() + kCheckSize + 4);
+    else if (JsonEditorTemplates::choices(row.dottedPath))
+        layout.valueText.setRight(layout.value.right() - kIconSize - 4);
     return layout;
 }
 
-JsonTreeDelegate::Part JsonTreeDelegate::partAt(const JsonEditorModel::Row& row, const QRect& rect, const QPoint& point,
-                                                const QFontMetrics& metrics) const {
+JsonTreeDelegate::ShownTexts JsonTreeDelegate::shownTexts(const JsonEditorModel::Row& row, const QRect& rect,
+                                                          const QFont& font) const {
+    const QFontMetricsF metrics(font);
     const Layout layout = layoutOf(row, rect, metrics);
+    ShownTexts shown{elided(metrics, row.key, layout.key), {}};
+    if (row.kind == JsonEditorModel::RowKind::scalar)
+        shown.value = elided(metrics, row.valueText, layout.valueText);
+    return shown;
+}
+
+JsonTreeDelegate::Part JsonTreeDelegate::partAt(const JsonEditorModel::Row& row, const QRect& rect, const QPoint& point,
+                                                const QFont& font) const {
+    const Layout layout = layoutOf(row, rect, QFontMetricsF(font));
     if (layout.menu.contains(point))
         return Part::menu;
     const bool container = row.kind != JsonEditorModel::RowKind::scalar;
@@ -100,7 +125,8 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& palette = option.palette;
     const QColor text = palette.color(QPalette::Text);
     const QColor muted = palette.color(QPalette::PlaceholderText);
-    const Layout layout = layoutOf(row, option.rect, option.fontMetrics);
+    const QFontMetricsF metrics(option.font);
+    const Layout layout = layoutOf(row, option.rect, metrics);
     painter->save();
     // The layout measures with the item's font; the painter must draw with the same one.
     painter->setFont(option.font);
@@ -120,7 +146,7 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->setPen(text);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    painter->drawText(layout.key, flags, option.fontMetrics.elidedText(row.key, Qt::ElideRight, layout.key.width()));
+    painter->drawText(layout.key, flags, elided(metrics, row.key, layout.key));
     if (row.kind != JsonEditorModel::RowKind::scalar) {
         painter->setPen(muted);
         painter->drawText(layout.summary, flags, row.summary);
@@ -129,25 +155,23 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->drawText(QRect(layout.key.right() + 1, option.rect.top(), 20, option.rect.height()), flags,
                       separatorText());
-    QRect value = layout.value;
     if (row.truth) {
         QStyleOptionButton check;
-        check.rect = QRect(value.left(), value.center().y() - kCheckSize / 2, kCheckSize, kCheckSize);
+        check.rect = QRect(layout.value.left(), layout.value.center().y() - kCheckSize / 2, kCheckSize, kCheckSize);
         check.state = QStyle::State_Enabled | (*row.truth ? QStyle::State_On : QStyle::State_Off);
         check.palette = palette;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, widget);
-        value.setLeft(value.left() + kCheckSize + 4);
     } else if (JsonEditorTemplates::choices(row.dottedPath)) {
+        const QRect& value = layout.value;
         Icons::paint(*painter, Icon::arrowDropDown,
                      QRect(value.right() - kIconSize, value.top() + 7, kIconSize, value.height() - 14), text);
-        value.setRight(value.right() - kIconSize - 4);
         QColor line = palette.color(QPalette::Highlight);
-        painter->fillRect(QRect(layout.value.left(), layout.value.bottom() - 5, layout.value.width(), 2), line);
+        painter->fillRect(QRect(value.left(), value.bottom() - 5, value.width(), 2), line);
     }
     painter->setPen(row.number ? palette.color(QPalette::Link) : text);
-    painter->drawText(value, flags, option.fontMetrics.elidedText(row.valueText, Qt::ElideRight, value.width()));
+    painter->drawText(layout.valueText, flags, elided(metrics, row.valueText, layout.valueText));
     painter->restore();
 }
 
@@ -209,7 +233,7 @@ void JsonTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
 void JsonTreeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const {
     const JsonEditorModel::Row row = m_model.rowAt(index);
-    const Layout layout = layoutOf(row, option.rect, option.fontMetrics);
+    const Layout layout = layoutOf(row, option.rect, QFontMetricsF(option.font));
     QRect area = m_editedPart == Part::key ? layout.key : layout.value;
     area.setWidth(std::max(area.width(), m_editedPart == Part::key ? 100 : 200));
     editor->setGeometry(area.adjusted(-4, 2, 4, -2));

@@ -28,9 +28,15 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
-    // What a click at `point` inside the row's `rect` reaches.
-    Part partAt(const JsonEditorModel::Row& row, const QRect& rect, const QPoint& point,
-                const QFontMetrics& metrics) const;
+    // The key and the value as a row in `rect` shows them in `font`: cut short only where they overflow their field.
+    struct ShownTexts {
+        QString key;
+        QString value;
+    };
+    ShownTexts shownTexts(const JsonEditorModel::Row& row, const QRect& rect, const QFont& font) const;
+
+    // What a click at `point` inside the row's `rect`, drawn in `font`, reaches.
+    Part partAt(const JsonEditorModel::Row& row, const QRect& rect, const QPoint& point, const QFont& font) const;
     // The field that the next edit opens.
     void setEditedPart(Part part) { m_editedPart = part; }
 
@@ -41,8 +47,10 @@ private:
         QRect key;
         QRect summary;
         QRect value;
+        // The value's text within `value`, beside a checkbox or a drop-down arrow.
+        QRect valueText;
     };
-    Layout layoutOf(const JsonEditorModel::Row& row, const QRect& rect, const QFontMetrics& metrics) const;
+    Layout layoutOf(const JsonEditorModel::Row& row, const QRect& rect, const QFontMetricsF& metrics) const;
 
     JsonTreeModel& m_model;
     Part m_editedPart = Part::none;

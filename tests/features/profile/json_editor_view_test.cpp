@@ -1,0 +1,94 @@
+#include "core/localization/translations.h"
+#include "features/profile/view/json_editor.h"
+#include "features/profile/view/json_tree_delegate.h"
+#include "qstring_printer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QListView>
+#include <gtest/gtest.h>
+
+namespace zelno::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+const QString kLongKey = QStringLiteral("a_member_name_wider_than_its_field");
+
+// An outbound whose "flow" is none of its choices, next to one whose "flow" is.
+ordered_json editedOutbounds() {
+    return ordered_json{
+        {"outbounds",
+         {{{"type", "vless"},
+           {"tag", "node-1"},
+           {"server", "server-1.example.com"},
+           {"server_port", 443},
+           {"flow", "xtls-rprx-vision"},
+           {"tls", {{"enabled", true}, {"server_name", "sni-1.example.com"}}},
+           {kLongKey.toStdString(), "x"}},
+          {{"type", "vless"}, {"tag", "node-2"}, {"flow", "xtls-rprx-direct"}}}},
+        {"endpoints", ordered_json::array()},
+    };
+}
+
+class JsonEditorViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor = std::make_unique<JsonEditor>(
+            editedOutbounds(), [](ordered_json) {},
+            JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}}, [](QString) {});
+        editor->setTranslations(std::make_shared<const Translations>());
+        editor->model().expandAll();
+        editor->resize(1200, 700);
+        editor->show();
+        QApplication::processEvents();
+    }
+
+    JsonTreeDelegate& delegate() const { return *static_cast<JsonTreeDelegate*>(editor->tree()->itemDelegate()); }
+
+    std::optional<JsonEditorModel::Row> rowNamed(const QString& key, int nth = 0) const {
+        for (int i = 0; i < editor->model().rowCount(); ++i) {
+            const JsonEditorModel::Row row = editor->model().row(i);
+            if (row.key == key && nth-- == 0)
+                return row;
+        }
+        return std::nullopt;
+    }
+
+    QRect rectOf(const JsonEditorModel::Row& row) const {
+        const int at = *editor->model().rowOf(row.path);
+        return editor->tree()->visualRect(editor->tree()->model()->index(at, 0));
+    }
+
+    std::unique_ptr<JsonEditor> editor;
+};
+
+// Integer advances are rounded: a field of the rounded width is narrower than a text whose advance rounds down.
+TEST_F(JsonEditorViewTest, KeysAndValuesThatFitTheirFieldsAreShownWhole) {
+    struct Case {
+        const char* family;
+        int pixels;
+    };
+    for (const Case& sample :
+         {Case{"Noto Sans", 14}, Case{"Noto Sans", 15}, Case{"DejaVu Sans", 13}, Case{"Noto Sans Arabic", 14}}) {
+        QFont font(QString::fromLatin1(sample.family));
+        font.setPixelSize(sample.pixels);
+        editor->tree()->setFont(font);
+        for (int i = 0; i < editor->model().rowCount(); ++i) {
+            const JsonEditorModel::Row row = editor->model().row(i);
+            if (row.key == kLongKey)
+                continue;
+            const auto shown = delegate().shownTexts(row, rectOf(row), editor->tree()->font());
+            EXPECT_EQ(shown.key, row.key) << sample.family << ' ' << sample.pixels;
+            if (row.kind == JsonEditorModel::RowKind::scalar)
+                EXPECT_EQ(shown.value, row.valueText) << sample.family << ' ' << sample.pixels;
+        }
+        const auto longRow = rowNamed(kLongKey);
+        ASSERT_TRUE(longRow);
+        const QString longKey = delegate().shownTexts(*longRow, rectOf(*longRow), editor->tree()->font()).key;
+        EXPECT_LT(longKey.size(), kLongKey.size()) << "keys beyond their field's widest are still cut short";
+    }
+}
+
+} // namespace
+} // namespace zelno::test
