@@ -1,7 +1,8 @@
 // The JSON editor's widgets over the details page's content of a 20,000-outbound profile, on a shown window: opening
 // it (the value already decoded off the UI thread), unfolding everything, searching a key that every outbound has
 // and jumping to the last match, and one edit with the change report the page turns into its content text. Reports
-// the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms.
+// the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms. The edit goes
+// the way a user's does: a value field opened on the row, typed into and left, then the report after the pause.
 
 #include "bench_support.h"
 #include "core/localization/translations.h"
@@ -11,6 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -22,16 +26,33 @@ using nlohmann::ordered_json;
 
 // Long enough for the scroll to a match (150 ms, then 200 ms) and the frames after a step.
 constexpr int kSettleMs = 500;
+// Beyond the editor's 500 ms pause before it reports an edit.
+constexpr int kReportSettleMs = 900;
 
 // Runs `step` on a later turn of the event loop and returns the longest stall until the loop settles after it.
-qint64 stallOf(const std::function<void()>& step) {
+qint64 stallOf(const std::function<void()>& step, int settleMs = kSettleMs) {
     bench::StallWatchdog watchdog;
     QTimer::singleShot(0, step);
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < kSettleMs)
+    while (settle.elapsed() < settleMs)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     return watchdog.longestMs();
+}
+
+// Opens the value field of the middle outbound's port, types a new port and leaves the field with Return.
+void editPort(JsonEditor& editor) {
+    const JsonPath port = {"config", "outbounds", std::size_t(bench::kOutbounds / 2), "server_port"};
+    QListView* tree = editor.tree();
+    const QModelIndex index = tree->model()->index(editor.model().rowOf(port).value(), 0);
+    tree->scrollTo(index);
+    tree->setCurrentIndex(index);
+    QKeyEvent open(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(tree, &open);
+    auto* field = tree->findChild<QLineEdit*>(QStringLiteral("jsonValueField"));
+    field->setText(QStringLiteral("8443"));
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &leave);
 }
 
 void BM_JsonEditorStalls(benchmark::State& state) {
@@ -65,12 +86,9 @@ void BM_JsonEditorStalls(benchmark::State& state) {
                               editor->model().search(QStringLiteral("server_name"));
                               editor->model().searchPrevious();
                           }));
-        edit = std::max(edit, stallOf([&] {
-                            editor->model().commitValue(
-                                {"config", "outbounds", std::size_t(bench::kOutbounds / 2), "server_port"},
-                                QStringLiteral("8443"));
-                            editor->model().flushPendingChange();
-                        }));
+        edit = std::max(edit, stallOf([&] { editPort(*editor); }, kReportSettleMs));
+        if (!reported.contains(QStringLiteral("8443")))
+            state.SkipWithError("the edit was not reported");
         benchmark::DoNotOptimize(reported);
     }
     state.counters["open_stall_ms"] = double(open);

@@ -185,14 +185,19 @@ void JsonEditorModel::setStateChangedHandler(std::function<void()> handler) {
 // ---------------------------------------------------------------- rows
 
 void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, const std::string* key, std::size_t index,
-                                 int depth, int parent, std::string& pathKey) const {
+                                 int depth, int parent, std::string& pathKey, ExpandedSet* unfolding) const {
     const int self = static_cast<int>(rows.size());
     rows.push_back(Node{&value, key, index, depth, parent, self + 1, false});
     if (!value.is_structured())
         return;
     pathKey += ']';
-    const bool expanded = m_expanded.contains(keyHash(pathKey));
+    const std::size_t hash = keyHash(pathKey);
     pathKey.pop_back();
+    bool expanded = true;
+    if (unfolding)
+        unfolding->insert(hash);
+    else
+        expanded = m_expanded.contains(hash);
     rows[self].expanded = expanded;
     if (expanded) {
         const std::size_t length = pathKey.size();
@@ -200,14 +205,14 @@ void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, con
             for (const auto& [memberKey, member] : value.get_ref<const Json::object_t&>()) {
                 pathKey += ", ";
                 pathKey += memberKey;
-                appendRows(rows, member, &memberKey, 0, depth + 1, self, pathKey);
+                appendRows(rows, member, &memberKey, 0, depth + 1, self, pathKey, unfolding);
                 pathKey.resize(length);
             }
         } else {
             for (std::size_t i = 0; i < value.size(); ++i) {
                 pathKey += ", ";
                 pathKey += std::to_string(i);
-                appendRows(rows, value[i], nullptr, i, depth + 1, self, pathKey);
+                appendRows(rows, value[i], nullptr, i, depth + 1, self, pathKey, unfolding);
                 pathKey.resize(length);
             }
         }
@@ -381,34 +386,14 @@ void JsonEditorModel::toggleExpanded(const JsonPath& path) {
     rebuildSubtree(path);
 }
 
-void JsonEditorModel::collectContainers(const Json& value, std::string& pathKey) {
-    if (!value.is_structured())
-        return;
-    pathKey += ']';
-    m_expanded.insert(keyHash(pathKey));
-    pathKey.pop_back();
-    const std::size_t length = pathKey.size();
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
-            pathKey += ", ";
-            pathKey += key;
-            collectContainers(member, pathKey);
-            pathKey.resize(length);
-        }
-    } else {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            pathKey += ", ";
-            pathKey += std::to_string(i);
-            collectContainers(value[i], pathKey);
-            pathKey.resize(length);
-        }
-    }
-}
-
 void JsonEditorModel::expandAll() {
+    // One walk both unfolds every object and list and lays out their rows.
+    const int before = static_cast<int>(m_rows.size());
+    m_rows.clear();
     std::string pathKey = "[" + kRootKey;
-    collectContainers(m_data, pathKey);
-    resetRows();
+    appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey, &m_expanded);
+    m_rowsValid = true;
+    notifyRows({0, before, static_cast<int>(m_rows.size())});
 }
 
 void JsonEditorModel::collapseAll() {

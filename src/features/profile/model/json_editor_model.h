@@ -170,10 +170,18 @@ private:
     };
 
     void ensureRows() const;
+    // Hashes of the unfolded nodes' path keys; already hashed, so the set uses them as they are.
+    struct Prehashed {
+        std::size_t operator()(std::size_t hash) const { return hash; }
+    };
+    using ExpandedSet = std::unordered_set<std::size_t, Prehashed>;
+
     // Appends the rows of `value` and its unfolded descendants; `pathKey` is the value's path key without its
-    // closing bracket, and indexes are relative to `rows`.
+    // closing bracket, and indexes are relative to `rows`. With `unfolding`, every object and list below counts as
+    // unfolded and is added to it.
     void appendRows(std::vector<Node>& rows, const nlohmann::ordered_json& value, const std::string* key,
-                    std::size_t index, int depth, int parent, std::string& pathKey) const;
+                    std::size_t index, int depth, int parent, std::string& pathKey,
+                    ExpandedSet* unfolding = nullptr) const;
     void resetRows();
     // The same rows show something else (the search's highlights).
     void refreshRows();
@@ -186,7 +194,6 @@ private:
     void reportChange();
     void scheduleChange(std::function<void()> change);
     void removeEntry(const JsonPath& path);
-    void collectContainers(const nlohmann::ordered_json& value, std::string& pathKey);
     // Unfolds every ancestor of `path`; true when one was folded.
     bool unfoldAncestors(const JsonPath& path);
     void focusMatch(int match);
@@ -199,11 +206,7 @@ private:
     std::function<void(RowsChange)> m_rowsChanged;
     std::function<void()> m_stateChanged;
 
-    // Hashes of the unfolded nodes' path keys; already hashed, so the set uses them as they are.
-    struct Prehashed {
-        std::size_t operator()(std::size_t hash) const { return hash; }
-    };
-    std::unordered_set<std::size_t, Prehashed> m_expanded;
+    ExpandedSet m_expanded;
     mutable std::vector<Node> m_rows;
     mutable bool m_rowsValid = false;
 
