@@ -3,8 +3,13 @@
 #include "features/profile/view/auto_update_controls.h"
 #include "features/profile/view/json_editor.h"
 #include "features/profile/view/profile_details_page.h"
+#include "test_http_server.h"
 #include "ui/page_body_states.h"
+#include "ui/theme/app_theme.h"
+#include "ui/toggle_switch.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +46,16 @@ protected:
         QFile file(configPath(id));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QString::fromUtf8(file.readAll());
+    }
+
+    // Adds a subscription at `server` that asks to be updated every 12 hours and returns it as stored.
+    ProfileEntity addRemoteProfile(TestHttpServer& server) {
+        server.answer({{.headers = {{"profile-update-interval", "12"}}, .body = kPageLinks.toUtf8()}});
+        const auto added = runTask(repository->upsertRemote(server.url(QStringLiteral("/sub"))), Millis(30000));
+        EXPECT_TRUE(added.has_value()) << (added ? std::string() : textOf(added.error()).toStdString());
+        const auto active = runTask(firstOf(repository->watchActive()));
+        EXPECT_TRUE(active.has_value());
+        return *active;
     }
 
     void failNextParse() {
@@ -134,6 +149,43 @@ TEST_F(ProfileDetailsPageTest, ContentThatIsNoJsonOpensInAPlainTextField) {
               kPageLinks + "\nvless://id@three.example:443#Three");
 }
 
+// The subscription says nothing of its traffic.
+TEST_F(ProfileDetailsPageTest, ARemoteProfileShowsItsLinkAndAutoUpdateControlsAndNoTrafficLines) {
+    TestHttpServer server;
+    const ProfileEntity profile = addRemoteProfile(server);
+    openPage(profile.id());
+
+    AutoUpdateControls* controls = page->autoUpdate();
+    EXPECT_TRUE(controls->isVisibleTo(page.get()));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("profileUrl"))->text(), server.url(QStringLiteral("/sub")));
+    EXPECT_FALSE(controls->disableSwitch()->isChecked());
+    EXPECT_TRUE(controls->intervalSection()->isVisibleTo(page.get()));
+    EXPECT_EQ(controls->slider()->value(), 12) << "the profile's own interval while the override names none";
+    EXPECT_EQ(controls->intervalText()->text(), "Auto");
+    EXPECT_EQ(controls->slider()->toolTip(), "0");
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("subscriptionTraffic"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("subscriptionExpiry"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+
+    controls->disableSwitch()->click();
+    ASSERT_TRUE(waitUntil([controls] { return !controls->intervalSection()->isVisible(); }));
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_TRUE(container->read(profileDetailsNotifierProvider(profile.id()))
+                    .requireValue()
+                    .profile.userOverride()
+                    ->isAutoUpdateDisable);
+
+    controls->disableSwitch()->click();
+    ASSERT_TRUE(waitUntil([controls] { return controls->intervalSection()->isVisible(); }));
+    controls->slider()->setValue(30);
+    EXPECT_EQ(controls->intervalText()->text(), "1 day 6 hours");
+    EXPECT_EQ(container->read(profileDetailsNotifierProvider(profile.id()))
+                  .requireValue()
+                  .profile.userOverride()
+                  ->updateInterval,
+              30);
+}
+
 TEST_F(ProfileDetailsPageTest, AnUnknownProfileShowsItsErrorAndNoSave) {
     page =
         std::make_unique<ProfileDetailsPage>(*container, "0b0c8e53-5b7c-4a8e-9d0e-3f1a2b4c5d6e", [this] { ++backs; });
@@ -141,6 +193,29 @@ TEST_F(ProfileDetailsPageTest, AnUnknownProfileShowsItsErrorAndNoSave) {
     ASSERT_TRUE(waitUntil([this] { return page->states()->message()->isVisibleTo(page.get()); }));
     EXPECT_FALSE(page->states()->message()->text().isEmpty());
     EXPECT_FALSE(page->saveButton()->isEnabled());
+}
+
+// Pictures of a subscription's page in the dark theme, for a look by eye: set ZELNO_SHOTS_DIR to a folder.
+TEST_F(ProfileDetailsPageTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    AppTheme::registerFontFamilies();
+    AppTheme::apply(*qApp, AppTheme(AppThemeMode::dark, QStringLiteral("Emoji")).darkTheme());
+    TestHttpServer server;
+    openPage(addRemoteProfile(server).id());
+    page->resize(1280, 900);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(600);
+        page->grab().save(QDir(folder).filePath(QStringLiteral("details-%1.png").arg(name)));
+    };
+    shoot(QStringLiteral("remote"));
+    page->jsonEditor()->model().expandAll();
+    shoot(QStringLiteral("expanded"));
+    page->jsonEditor()->model().search(QStringLiteral("server"));
+    shoot(QStringLiteral("search"));
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
 }
 
 } // namespace
