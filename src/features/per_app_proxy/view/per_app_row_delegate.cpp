@@ -2,6 +2,7 @@
 
 #include "features/per_app_proxy/model/per_app_list_model.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/scaled_font.h"
 #include "ui/theme/theme_spec.h"
 
 #include <QApplication>
@@ -16,15 +17,6 @@ constexpr int kIconSize = 36;
 constexpr int kCheckSize = 20;
 constexpr int kDotSize = 6;
 constexpr int kDotGap = 6;
-
-// The font at `factor` times its size; the theme gives sizes in pixels.
-QFont scaled(QFont font, qreal factor) {
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qRound(font.pixelSize() * factor));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
 
 } // namespace
 
@@ -91,11 +83,11 @@ void PerAppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int textRight = row.right() - kMargin - kCheckSize - kMargin;
     const bool dot = index.data(PerAppListModel::forceDeselectedRole).toBool();
     const int room = textRight - textLeft - (dot ? kDotGap + kDotSize : 0);
-    const QFont titleFont = scaled(option.font, 1.05);
+    const QFont titleFont = scaledFont(option.font, 1.05);
     const QFontMetrics titleMetrics(titleFont);
     const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, room);
     const int titleWidth = titleMetrics.horizontalAdvance(title);
-    const QFont smallFont = scaled(option.font, 0.85);
+    const QFont smallFont = scaledFont(option.font, 0.85);
     const QFontMetrics smallMetrics(smallFont);
     const int top = row.top() + (row.height() - titleMetrics.height() - smallMetrics.height() - 2) / 2;
 

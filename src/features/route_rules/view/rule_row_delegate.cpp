@@ -2,6 +2,7 @@
 
 #include "features/route_rules/model/rule_list_model.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/scaled_font.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -48,16 +49,14 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     // Title and subtitle.
     const QRect text(row.left() + handleWidth, row.top() + 10, row.width() - handleWidth - switchWidth - 8, 44);
-    QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    QFont small = scaledFont(option.font, 0.9);
     small.setWeight(QFont::Medium);
     painter->setFont(small);
     painter->setPen(secondary);
     const QString outbound = index.data(RuleListModel::OutboundRole).toString();
     painter->drawText(QRect(text.left(), text.top(), text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(outbound, Qt::ElideRight, text.width()));
-    QFont large = option.font;
-    large.setPointSizeF(large.pointSizeF() * 1.1);
+    const QFont large = scaledFont(option.font, 1.1);
     painter->setFont(large);
     painter->setPen(ink);
     const QString name = index.data(RuleListModel::NameRole).toString();
@@ -82,8 +81,7 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!chips.isEmpty()) {
         const QRect strip(row.left() + inset, row.top() + rowHeight, row.width() - 2 * inset, chipHeight);
         painter->setClipRect(strip);
-        QFont chipFont = option.font;
-        chipFont.setPointSizeF(chipFont.pointSizeF() * 0.9);
+        const QFont chipFont = scaledFont(option.font, 0.9);
         painter->setFont(chipFont);
         const QFontMetrics metrics(chipFont);
         QColor surface = palette.color(QPalette::AlternateBase);
