@@ -17,7 +17,7 @@ void ElementBase::mount() {
     rebuild();
     m_mounted = true;
     if (isObserved())
-        m_container.reportAdd(m_provider, stateText());
+        m_container.reportAdd(m_provider, observersWantValues() ? stateText() : QString());
 }
 
 void ElementBase::invalidate() {
@@ -177,6 +177,10 @@ void ElementBase::reportUpdate(const QString& previous, const QString& next) {
 
 bool ElementBase::isObserved() const {
     return m_container.hasObservers();
+}
+
+bool ElementBase::observersWantValues() const {
+    return m_container.observersWantValues();
 }
 
 void disposeDelay(Ref& ref, Millis delay) {

@@ -93,6 +93,7 @@ protected:
     static void invalidateAll(const std::vector<std::weak_ptr<ElementBase>>& dependents);
     void reportUpdate(const QString& previous, const QString& next);
     bool isObserved() const;
+    bool observersWantValues() const;
     bool isBuilding() const { return m_building; }
 
 private:
@@ -148,8 +149,12 @@ public:
         std::optional<S> previous = std::exchange(m_state, std::move(next));
         if (!isMounted() || isDisposed())
             return;
-        if (isObserved())
-            reportUpdate(previous ? textFor(*previous) : QStringLiteral("null"), textFor(*m_state));
+        if (isObserved()) {
+            if (observersWantValues())
+                reportUpdate(previous ? textFor(*previous) : QStringLiteral("null"), textFor(*m_state));
+            else
+                reportUpdate({}, {});
+        }
         // Taken before the listeners run: one that starts watching this provider already sees the new state.
         auto dependents = currentDependents();
         auto listeners = m_listeners;

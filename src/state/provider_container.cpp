@@ -111,6 +111,12 @@ bool ProviderContainer::hasObservers() {
     return any;
 }
 
+bool ProviderContainer::observersWantValues() {
+    bool any = false;
+    forEachObserver([&](const ProviderObserver& observer) { any = any || observer.wantsValues(); });
+    return any;
+}
+
 void ProviderContainer::reportAdd(const ProviderBase& provider, const QString& value) {
     forEachObserver([&](ProviderObserver& observer) { observer.didAddProvider(provider, value); });
 }

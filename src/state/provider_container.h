@@ -27,6 +27,9 @@ namespace zelno {
 class ProviderObserver {
 public:
     virtual ~ProviderObserver() = default;
+    // Whether it wants the text forms now: for a large value they cost more than the change itself. While no
+    // observer wants them, the events carry empty texts.
+    virtual bool wantsValues() const { return true; }
     virtual void didAddProvider(const ProviderBase& provider, const QString& value) {
         Q_UNUSED(provider);
         Q_UNUSED(value);
@@ -122,6 +125,7 @@ public:
     }
     void elementDisposed(ElementBase* element);
     bool hasObservers();
+    bool observersWantValues();
     void reportAdd(const ProviderBase& provider, const QString& value);
     void reportUpdate(const ProviderBase& provider, const QString& previous, const QString& next);
     void reportDispose(const ProviderBase& provider);

@@ -2,7 +2,11 @@
 
 namespace zelno {
 
+#ifdef QT_NO_DEBUG
+Q_LOGGING_CATEGORY(providerEvents, "providers", QtInfoMsg)
+#else
 Q_LOGGING_CATEGORY(providerEvents, "providers")
+#endif
 
 namespace {
 
@@ -11,6 +15,10 @@ QString nameOf(const ProviderBase& provider) {
 }
 
 } // namespace
+
+bool ProviderEventObserver::wantsValues() const {
+    return providerEvents().isDebugEnabled();
+}
 
 void ProviderEventObserver::didAddProvider(const ProviderBase& provider, const QString& value) {
     qCDebug(providerEvents).noquote() << QStringLiteral("didAddProvider : %1 : %2").arg(nameOf(provider), value);

@@ -142,7 +142,9 @@ def app_environment(home, processes):
     os.makedirs(runtime, mode=0o700)
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
                 "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
-                "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1"})
+                "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1",
+                # The tests follow the provider lines, which only debug builds write unasked.
+                "QT_LOGGING_RULES": "providers.debug=true"})
     return env
 
 

@@ -219,6 +219,71 @@ TEST(ProviderEventObserver, WritesTheThreeLineFormsAndMasksSecrets) {
 
 namespace {
 
+// A value whose text form counts how often it is built.
+struct CountedText {
+    int value = 0;
+    bool operator==(const CountedText&) const = default;
+};
+int g_countedTexts = 0;
+QString textOf(const CountedText& counted) {
+    ++g_countedTexts;
+    return QStringLiteral("counted %1").arg(counted.value);
+}
+class CountedHolder : public Notifier<CountedText> {
+public:
+    CountedText build(Ref&) override { return {}; }
+    void set(int value) { setState({value}); }
+};
+inline const auto countedProvider = NotifierProvider<CountedHolder>("countedProvider");
+
+} // namespace
+
+TEST(ProviderEventObserver, BuildsTextFormsOnlyWhileItsCategoryIsOnOrAnotherObserverWantsThem) {
+    const QStringList fullLines{"didAddProvider : countedProvider : counted 0",
+                                "didUpdateProvider : countedProvider : counted 0 -> counted 7",
+                                "didDisposeProvider : countedProvider"};
+    struct Case {
+        const char* rules;
+        bool alsoRecording;
+        bool textsBuilt;
+        QStringList printed;
+        QStringList recorded;
+    };
+    const Case cases[] = {
+        {"providers.debug=false", false, false, {}, {}},
+        {"providers.debug=true", false, true, fullLines, {}},
+        {"providers.debug=false", true, true, {}, fullLines},
+    };
+    static QStringList printed;
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (QByteArray(context.category) == "providers")
+            printed << message;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        printed.clear();
+        g_countedTexts = 0;
+        QLoggingCategory::setFilterRules(QString::fromLatin1(c.rules));
+        ProviderEventObserver observer;
+        RecordingObserver recording;
+        std::vector<ProviderObserver*> observers{&observer};
+        if (c.alsoRecording)
+            observers.push_back(&recording);
+        {
+            ProviderContainer container({}, observers);
+            container.read(countedProvider);
+            container.notifier(countedProvider).set(7);
+        }
+        EXPECT_EQ(g_countedTexts > 0, c.textsBuilt);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(recording.lines, c.recorded);
+    }
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(previous);
+}
+
+namespace {
+
 BehaviorSubject<int>& numbers() {
     static BehaviorSubject<int> subject;
     return subject;
