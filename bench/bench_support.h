@@ -112,15 +112,20 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The main of a benchmark binary: the benchmarks run with an event loop at hand, and the process leaves without
-// tearing down, as the app does, since gRPC or database threads may still be winding down.
-[[noreturn]] inline void runBenchmarks(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+// Runs the benchmarks the command line names, once the application is made, and leaves without tearing down, as the
+// app does, since gRPC or database threads may still be winding down.
+[[noreturn]] inline void runSpecifiedBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+// The main of a benchmark binary: the benchmarks run with an event loop at hand. `App` is QApplication for widgets.
+template <typename App = QCoreApplication> [[noreturn]] void runBenchmarks(int argc, char** argv) {
+    App app(argc, argv);
+    runSpecifiedBenchmarks(argc, argv);
 }
 
 } // namespace zelno::bench

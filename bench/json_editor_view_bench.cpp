@@ -4,11 +4,11 @@
 // the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms. The edit goes
 // the way a user's does: a value field opened on the row, typed into and left, then the report after the pause.
 
-#include "bench_support.h"
 #include "core/localization/translations.h"
 #include "features/profile/model/profile_json.h"
 #include "features/profile/view/json_editor.h"
 #include "json_editor_content.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,17 +28,6 @@ using nlohmann::ordered_json;
 constexpr int kSettleMs = 500;
 // Beyond the editor's 500 ms pause before it reports an edit.
 constexpr int kReportSettleMs = 900;
-
-// Runs `step` on a later turn of the event loop and returns the longest stall until the loop settles after it.
-qint64 stallOf(const std::function<void()>& step, int settleMs = kSettleMs) {
-    bench::StallWatchdog watchdog;
-    QTimer::singleShot(0, step);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < settleMs)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return watchdog.longestMs();
-}
 
 // Opens the value field of the middle outbound's port, types a new port and leaves the field with Return.
 void editPort(JsonEditor& editor) {
@@ -70,23 +59,27 @@ void BM_JsonEditorStalls(benchmark::State& state) {
         auto value = std::make_shared<ordered_json>(decoded);
         QString reported;
         std::unique_ptr<JsonEditor> editor;
-        open =
-            std::max(open, stallOf([&] {
-                         editor = std::make_unique<JsonEditor>(
-                             std::move(*value),
-                             [&reported](ordered_json changed) { reported = QString::fromStdString(changed.dump(2)); },
-                             JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
-                             [](QString) {}, &window);
-                         editor->setTranslations(translations);
-                         editor->setGeometry(window.rect());
-                         editor->show();
-                     }));
-        expand = std::max(expand, stallOf([&] { editor->model().expandAll(); }));
-        search = std::max(search, stallOf([&] {
-                              editor->model().search(QStringLiteral("server_name"));
-                              editor->model().searchPrevious();
-                          }));
-        edit = std::max(edit, stallOf([&] { editPort(*editor); }, kReportSettleMs));
+        open = std::max(
+            open, bench::stallOf(
+                      [&] {
+                          editor = std::make_unique<JsonEditor>(
+                              std::move(*value),
+                              [&reported](ordered_json changed) { reported = QString::fromStdString(changed.dump(2)); },
+                              JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
+                              [](QString) {}, &window);
+                          editor->setTranslations(translations);
+                          editor->setGeometry(window.rect());
+                          editor->show();
+                      },
+                      kSettleMs));
+        expand = std::max(expand, bench::stallOf([&] { editor->model().expandAll(); }, kSettleMs));
+        search = std::max(search, bench::stallOf(
+                                      [&] {
+                                          editor->model().search(QStringLiteral("server_name"));
+                                          editor->model().searchPrevious();
+                                      },
+                                      kSettleMs));
+        edit = std::max(edit, bench::stallOf([&] { editPort(*editor); }, kReportSettleMs));
         if (!reported.contains(QStringLiteral("8443")))
             state.SkipWithError("the edit was not reported");
         benchmark::DoNotOptimize(reported);
@@ -101,10 +94,5 @@ BENCHMARK(BM_JsonEditorStalls)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    zelno::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -3,11 +3,9 @@
 // stall of the UI thread (5 ms watchdog) over the open and over the typing, and the median and longest time one
 // keystroke takes to filter the list; neither stall may pass 50 ms.
 
-#include "bench_support.h"
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
-#include "core/logger/log_root.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
 #include "fakes/fake_secret_store.h"
@@ -16,7 +14,7 @@
 #include "features/per_app_proxy/model/per_app_list_model.h"
 #include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "platform/secret_store.h"
-#include "ui/theme/app_theme.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,13 +47,7 @@ public:
     }
 };
 
-struct Round {
-    qint64 openStallMs = 0;
-    qint64 typingStallMs = 0;
-    std::vector<double> keystrokeMs;
-};
-
-Round runRound() {
+bench::PageRound runRound() {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     ProviderContainer container({
@@ -73,7 +65,7 @@ Round runRound() {
     for (int i = 0; i < kApps; i += 4)
         bench::await(dao->updatePkg(AppProxyMode::include, QStringLiteral("org.example.app%1").arg(i)));
 
-    Round round;
+    bench::PageRound round;
     QWidget window;
     window.resize(1280, 900);
     window.show();
@@ -104,7 +96,7 @@ Round runRound() {
                 field->insert(kTyped.mid(step, 1));
             else
                 field->backspace();
-            round.keystrokeMs.push_back(double(keystroke.nsecsElapsed()) / 1e6);
+            round.stepMs.push_back(double(keystroke.nsecsElapsed()) / 1e6);
             ++step;
             if (step == steps)
                 frames.stop();
@@ -113,38 +105,22 @@ Round runRound() {
         while (frames.isActive())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
-        round.typingStallMs = watchdog.longestMs();
+        round.workStallMs = watchdog.longestMs();
     }
     return round;
 }
 
 void BM_PerAppPageOpenAndSearch(benchmark::State& state) {
-    qint64 openStall = 0;
-    qint64 typingStall = 0;
-    std::vector<double> keystrokes;
-    for (auto _ : state) {
-        const Round round = runRound();
-        openStall = std::max(openStall, round.openStallMs);
-        typingStall = std::max(typingStall, round.typingStallMs);
-        keystrokes.insert(keystrokes.end(), round.keystrokeMs.begin(), round.keystrokeMs.end());
-    }
-    state.counters["longest_open_stall_ms"] = double(openStall);
-    state.counters["longest_typing_stall_ms"] = double(typingStall);
-    state.counters["median_keystroke_ms"] = bench::median(keystrokes);
-    state.counters["longest_keystroke_ms"] = *std::ranges::max_element(keystrokes);
+    bench::reportPageRounds(state, runRound,
+                            {.openStall = "longest_open_stall_ms",
+                             .workStall = "longest_typing_stall_ms",
+                             .medianStep = "median_keystroke_ms",
+                             .longestStep = "longest_keystroke_ms"});
 }
 BENCHMARK(BM_PerAppPageOpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    LogRoot::install(nullptr, LoggerLevel::Off);
-    AppTheme::registerFontFamilies();
-    AppTheme::apply(app, AppTheme(AppThemeMode::dark, QStringLiteral("Emoji")).active(false));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    zelno::bench::runThemedBenchmarks(argc, argv);
 }

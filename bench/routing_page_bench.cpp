@@ -4,11 +4,9 @@
 // written). Reports the longest stall of the UI thread, seen by a 5 ms watchdog timer, over the open and scroll and
 // over the drops, and the median and longest time one drop holds the UI thread; the page must stay under 50 ms.
 
-#include "bench_support.h"
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
-#include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
 #include "core/utils/save_file_atomically.h"
 #include "fakes/fake_secret_store.h"
@@ -20,11 +18,12 @@
 #include "platform/secret_store.h"
 #include "singbox/model/route_rule_codec.h"
 #include "state/provider_event_observer.h"
-#include "ui/theme/app_theme.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,13 +74,7 @@ QByteArray bytesIn(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Round {
-    qint64 openStallMs = 0;
-    qint64 reorderStallMs = 0;
-    std::vector<double> dropMs;
-};
-
-Round runRound() {
+bench::PageRound runRound() {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     // With the app's observer of provider events, which sees every new rule list.
@@ -106,7 +99,7 @@ Round runRound() {
     // The app keeps the core's option record, which carries the rules, alive.
     const auto options = container.listen(ConfigOptions::singboxConfigOptions, [](const auto*, const auto&) {});
 
-    Round round;
+    bench::PageRound round;
     QWidget window;
     window.resize(1280, 900);
     window.show();
@@ -143,7 +136,7 @@ Round runRound() {
             QElapsedTimer drop;
             drop.start();
             emit page->list()->moveRequested(0, kRules);
-            round.dropMs.push_back(double(drop.nsecsElapsed()) / 1e6);
+            round.stepMs.push_back(double(drop.nsecsElapsed()) / 1e6);
             if (++moves == kMoves)
                 frames.stop();
         });
@@ -151,7 +144,7 @@ Round runRound() {
         // Until the last list is on disk, so the stalls of every write's return are seen too.
         while (frames.isActive() || bytesIn(file) != expected)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, kFrameMs);
-        round.reorderStallMs = watchdog.longestMs();
+        round.workStallMs = watchdog.longestMs();
     }
     if (page->model()->ruleAt(0).name() != rules.front().name())
         std::abort();
@@ -159,32 +152,18 @@ Round runRound() {
 }
 
 void BM_RoutingPageOpenScrollAndReorder(benchmark::State& state) {
-    qint64 openStall = 0;
-    qint64 reorderStall = 0;
-    std::vector<double> drops;
-    for (auto _ : state) {
-        const Round round = runRound();
-        openStall = std::max(openStall, round.openStallMs);
-        reorderStall = std::max(reorderStall, round.reorderStallMs);
-        drops.insert(drops.end(), round.dropMs.begin(), round.dropMs.end());
-    }
-    state.counters["longest_ui_stall_ms"] = double(openStall);
-    state.counters["longest_reorder_stall_ms"] = double(reorderStall);
-    state.counters["median_drop_ms"] = bench::median(drops);
-    state.counters["longest_drop_ms"] = *std::ranges::max_element(drops);
+    bench::reportPageRounds(state, runRound,
+                            {.openStall = "longest_ui_stall_ms",
+                             .workStall = "longest_reorder_stall_ms",
+                             .medianStep = "median_drop_ms",
+                             .longestStep = "longest_drop_ms"});
 }
 BENCHMARK(BM_RoutingPageOpenScrollAndReorder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    LogRoot::install(nullptr, LoggerLevel::Off);
-    AppTheme::registerFontFamilies();
-    AppTheme::apply(app, AppTheme(AppThemeMode::dark, QStringLiteral("Emoji")).active(false));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    // As a user's build runs: the provider lines are off.
+    QLoggingCategory::setFilterRules(QStringLiteral("providers.debug=false"));
+    zelno::bench::runThemedBenchmarks(argc, argv);
 }
