@@ -6,8 +6,10 @@
 #include "features/settings/data/config_options.h"
 #include "profile_repository_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QThread>
 #include <QUuid>
 
 namespace zelno::test {
@@ -43,6 +45,25 @@ protected:
         token.cancel();
         EXPECT_TRUE(waitUntil([&result] { return result.has_value(); }));
         return result.value_or(std::expected<void, ProfileFailure>{});
+    }
+
+    // The Parse calls the core has received.
+    std::ptrdiff_t parseCalls() {
+        qstandin::Received received;
+        grpc::ClientContext context;
+        EXPECT_TRUE(core->control()->GetReceived(&context, qcommon::Empty(), &received).ok());
+        return std::ranges::count(received.calls(), std::string("Parse"));
+    }
+
+    // The core's next Parse call waits `delayMs` before it runs.
+    void delayNextParse(std::uint32_t delayMs) {
+        qstandin::Outcome outcome;
+        outcome.set_method("Parse");
+        outcome.set_times(1);
+        outcome.set_delay_ms(delayMs);
+        grpc::ClientContext context;
+        qcommon::Empty empty;
+        ASSERT_TRUE(core->control()->Script(&context, outcome, &empty).ok());
     }
 
     QString configText(const QString& id) const {
@@ -209,21 +230,14 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNoth
     QString content;
     for (int line = 0; line < 200000; ++line)
         content += QStringLiteral("vless://id@one.example:443#Same\n");
-    const auto control = core->control();
-    const auto parses = [&control] {
-        qstandin::Received received;
-        grpc::ClientContext context;
-        EXPECT_TRUE(control->GetReceived(&context, qcommon::Empty(), &received).ok());
-        return std::ranges::count(received.calls(), std::string("Parse"));
-    };
-    const auto parsesBefore = parses();
+    const auto parsesBefore = parseCalls();
     CancelToken token;
     std::optional<std::expected<void, ProfileFailure>> result;
     [](std::shared_ptr<ProfileRepository> repo, QString added, CancelToken cancel,
        std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
         out = co_await repo->addLocal(added, cancel);
     }(repository, content, token, result);
-    ASSERT_TRUE(waitUntil([&] { return parses() > parsesBefore; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return parseCalls() > parsesBefore; }, 30s));
     token.cancel();
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 30s));
     ASSERT_FALSE(*result);
@@ -235,21 +249,60 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNoth
     EXPECT_EQ(configFiles(), filesBefore);
 }
 
+// An update cancelled after the core wrote the new configuration and before the app had its answer: the stored
+// profile and its configuration stay exactly as they were.
+TEST_F(ProfileRepositoryTest, ACancelledUpdateLeavesTheProfileAndItsConfigurationAsTheyWere) {
+    serveSubscription("Before");
+    succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
+    const ProfileEntity before = only();
+    const QString configBefore = configText(before.id());
+    const QStringList filesBefore = configFiles();
+    server.answer({Answer{200, {{"profile-title", "After"}}, "vless://id@three.example:443#Three\n"}});
+    // The core waits before it parses, so the test sees the call arrive well before its answer can.
+    delayNextParse(1000);
+    const auto parsesBefore = parseCalls();
+    const auto coreWroteTheNewConfiguration = [this] {
+        const QDir configs(configsDir());
+        for (const QString& name : configs.entryList(QDir::Files)) {
+            QFile file(configs.filePath(name));
+            if (!name.contains(QStringLiteral(".partial-")) && file.open(QIODevice::ReadOnly) && file.peek(1) == "{" &&
+                file.readAll().contains("three.example"))
+                return true;
+        }
+        return false;
+    };
+
+    CancelToken token;
+    std::optional<std::expected<void, ProfileFailure>> result;
+    [](std::shared_ptr<ProfileRepository> repo, QString id, CancelToken cancel,
+       std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+        out = co_await repo->update(id, cancel);
+    }(repository, before.id(), token, result);
+    ASSERT_TRUE(waitUntil([&] { return parseCalls() > parsesBefore; }, 30s));
+    // The UI thread takes no event until the core has written, so its answer waits for the cancel.
+    QElapsedTimer waited;
+    waited.start();
+    while (!coreWroteTheNewConfiguration() && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_TRUE(coreWroteTheNewConfiguration());
+    token.cancel();
+    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 30s));
+
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error(), ProfileFailure(ProfileCancelByUserFailure{}));
+    EXPECT_EQ(only(), before);
+    EXPECT_EQ(configText(before.id()), configBefore);
+    EXPECT_EQ(configFiles(), filesBefore);
+}
+
 TEST_F(ProfileRepositoryTest, TwoUpdatesOfOneProfileAtOnceKeepTheirOwnTemporaryFiles) {
     serveSubscription();
     succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));
     const QString id = only().id();
     // One check answers at once and the other late, so the first update ends while the second one's file is
     // still to be read.
-    for (const std::uint32_t delay : {0u, 500u}) {
-        qstandin::Outcome outcome;
-        outcome.set_method("Parse");
-        outcome.set_times(1);
-        outcome.set_delay_ms(delay);
-        grpc::ClientContext context;
-        qcommon::Empty empty;
-        ASSERT_TRUE(core->control()->Script(&context, outcome, &empty).ok());
-    }
+    for (const std::uint32_t delay : {0u, 500u})
+        delayNextParse(delay);
     std::vector<std::expected<void, ProfileFailure>> results;
     for (int i = 0; i < 2; ++i) {
         [](std::shared_ptr<ProfileRepository> repo, QString profileId,

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+#include <filesystem>
 #include <stdexcept>
 
 namespace zelno {
@@ -277,22 +278,29 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString
                                                                          ProfileEntriesCompanion record, Store store,
                                                                          std::optional<CancelToken> cancelToken) {
     const QString path = m_profilePathResolver.file(id);
+    // An edited profile keeps its configuration until its row holds the new details: the core writes the new one
+    // beside it, and it takes the old one's place only then.
+    const QString written = store == Store::insert ? path : m_profilePathResolver.tempFile(id);
     const auto dao = m_profileDataSource;
-    // The configuration the core writes must not outlive a failed add, nor a profile deleted while it was updated.
-    RemovedOnExit newConfig(store == Store::insert ? path : QString());
+    // The configuration the core writes must not outlive a failed or cancelled operation.
+    RemovedOnExit newConfig(written);
     try {
         const auto valid =
-            co_await validateConfig(path, tempPath, ProfileParser::profileOverrideHelper(record), cancelToken);
-        // A cancel while the core parsed stops the add however the parse ended: the user has left it.
+            co_await validateConfig(written, tempPath, ProfileParser::profileOverrideHelper(record), cancelToken);
+        // A cancel while the core parsed stops the operation however the parse ended: the user has left it.
         if (isCancelled(cancelToken))
             co_return std::unexpected(ProfileCancelByUserFailure{});
         if (!valid)
             co_return std::unexpected(valid.error());
         if (store == Store::insert) {
             co_await dao->insert(record);
-        } else if (!co_await dao->edit(id, record)) {
-            QFile::remove(path);
-            co_return std::unexpected(ProfileNotFoundFailure{});
+        } else {
+            if (!co_await dao->edit(id, record))
+                co_return std::unexpected(ProfileNotFoundFailure{});
+            std::error_code error;
+            std::filesystem::rename(written.toStdU16String(), path.toStdU16String(), error);
+            if (error)
+                throw std::runtime_error("cannot replace " + path.toStdString() + ": " + error.message());
         }
         newConfig.keep();
     } catch (...) {

@@ -56,7 +56,7 @@ private:
                                                      TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
                                                      std::optional<CancelToken> cancelToken, Store store);
     // Stores `record` for the profile `id` once the core accepted the content at `tempPath`; an edited row gone
-    // meanwhile is not found, and after a cancel nothing is stored.
+    // meanwhile is not found, and after a cancel or a failure the row and its configuration stay as they were.
     TaskEither<void, ProfileFailure> validateAndStore(QString id, QString tempPath, ProfileEntriesCompanion record,
                                                       Store store, std::optional<CancelToken> cancelToken);
 
