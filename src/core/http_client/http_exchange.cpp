@@ -1,6 +1,7 @@
 #include "core/http_client/http_exchange.h"
 
 #include "core/links/masked_link.h"
+#include "core/preferences/background_io.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/bounded_json.h"
 #include "state/completion.h"
@@ -242,16 +243,17 @@ HttpExchangeFailure HttpExchange::cancelled() {
 
 QCoro::Task<HttpExchangeResult> HttpExchange::run(QNetworkAccessManager& manager, HttpRequestSpec request,
                                                   Millis timeout, CancelToken cancelToken) {
-    std::optional<DownloadFile> file;
+    // Shared with the pool thread that commits it.
+    std::shared_ptr<DownloadFile> file;
     if (!request.downloadPath.isEmpty())
-        file.emplace(request.downloadPath);
+        file = std::make_shared<DownloadFile>(request.downloadPath);
     const qint64 maxBytes = request.maxBytes.value_or(HttpExchange::maxBodyBytes);
     QUrl url = request.url;
     for (int redirects = 0;; ++redirects) {
         if (cancelToken.isCancelled())
             co_return std::unexpected(cancelled());
         Hop hop = co_await sendHop(manager, makeRequest(url, request, isSameOrigin(url, request.url)), timeout,
-                                   cancelToken, file ? &*file : nullptr, maxBytes);
+                                   cancelToken, file.get(), maxBytes);
         if (hop.failure)
             co_return std::unexpected(std::move(*hop.failure));
 
@@ -282,7 +284,9 @@ QCoro::Task<HttpExchangeResult> HttpExchange::run(QNetworkAccessManager& manager
 
         HttpResponse response{hop.status, url, std::move(hop.headers), {}, std::nullopt};
         if (file) {
-            if (!file->commit())
+            // Flushing a large body to disk can take long on a busy disk, so not on the UI thread.
+            std::function<bool()> commit = [file] { return file->commit(); };
+            if (!co_await onIoThread(std::move(commit)))
                 co_return std::unexpected(failure(HttpClientErrorKind::unknown, file->errorMessage()));
             co_return response;
         }
