@@ -33,24 +33,38 @@ inline void await(QCoro::Task<> task) {
     }(std::move(task)));
 }
 
-// The longest time between two ticks of a 5 ms timer on the UI thread, beyond the 5 ms themselves.
+// The calling thread's processor time so far.
+inline qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time between two ticks of a 5 ms timer on the UI thread, beyond the 5 ms themselves; and the most
+// processor time the UI thread spent between two ticks, which a loaded machine's waits for a processor leave out.
 class StallWatchdog final {
 public:
     StallWatchdog() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.restart() - 5;
             m_longest = std::max(m_longest, gap);
+            const qint64 cpu = threadCpuNs();
+            m_longestBusyNs = std::max(m_longestBusyNs, cpu - m_lastCpuNs);
+            m_lastCpuNs = cpu;
         });
         m_timer.setTimerType(Qt::PreciseTimer);
         m_clock.start();
         m_timer.start(5);
     }
     qint64 longestMs() const { return m_longest; }
+    double longestBusyMs() const { return double(m_longestBusyNs) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_lastCpuNs = threadCpuNs();
+    qint64 m_longestBusyNs = 0;
 };
 
 // The share of wall time the calling (UI) thread spends on the processor, from its own processor clock.
@@ -65,12 +79,6 @@ public:
     }
 
 private:
-    static qint64 threadCpuNs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-
     QElapsedTimer m_wall;
     qint64 m_startCpuNs;
 };

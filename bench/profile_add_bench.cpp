@@ -147,11 +147,13 @@ int measurePreferenceFile(qint64 count) {
     resetPeakMemory();
     StallWatchdog watchdog;
     const bool opened = await(opensPreferences(path));
-    std::printf("%f %d %lld\n", peakMemoryMiB(), opened ? 1 : 0, static_cast<long long>(watchdog.longestMs()));
+    std::printf("%f %d %lld %f\n", peakMemoryMiB(), opened ? 1 : 0, static_cast<long long>(watchdog.longestMs()),
+                watchdog.longestBusyMs());
     return 0;
 }
 
-// In that process: one add, then "<peak MiB> <1 when stored, else 0> <longest UI stall ms>" on the standard output.
+// In that process: one add, then "<peak MiB> <1 when stored, else 0> <longest UI stall ms> <most UI processor ms
+// between two watchdog ticks>" on the standard output.
 int measureOversizedAdd(const QString& kind, qint64 count) {
     if (kind == u"preferences")
         return measurePreferenceFile(count);
@@ -162,15 +164,17 @@ int measureOversizedAdd(const QString& kind, qint64 count) {
     resetPeakMemory();
     StallWatchdog watchdog;
     const auto added = await(app.repository->upsertRemote(server.url(QStringLiteral("/big"))));
-    std::printf("%f %d %lld\n", peakMemoryMiB(), added ? 1 : 0, static_cast<long long>(watchdog.longestMs()));
+    std::printf("%f %d %lld %f\n", peakMemoryMiB(), added ? 1 : 0, static_cast<long long>(watchdog.longestMs()),
+                watchdog.longestBusyMs());
     return 0;
 }
 
-// Oversized subscriptions are refused or handled within the memory budget; the counters are the process's peak and
-// the UI thread's longest stall.
+// Oversized subscriptions are refused or handled within the memory budget; the counters are the process's peak, the
+// UI thread's longest stall and the most processor time it spent in one stall (the rest of a stall is waiting).
 void addOversized(benchmark::State& state, const char* kind, qint64 count) {
     double peak = 0;
     double stall = 0;
+    double busy = 0;
     bool stored = false;
     for (auto _ : state) {
         QProcess child;
@@ -179,16 +183,18 @@ void addOversized(benchmark::State& state, const char* kind, qint64 count) {
                     {QString::fromLatin1(kPeakMemoryFlag), QString::fromLatin1(kind), QString::number(count)});
         child.waitForFinished(300000);
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 3) {
+        if (child.exitCode() != 0 || fields.size() != 4) {
             state.SkipWithError("the measuring process failed");
             return;
         }
         peak = std::max(peak, fields[0].toDouble());
         stored = fields[1] == "1";
         stall = std::max(stall, fields[2].toDouble());
+        busy = std::max(busy, fields[3].toDouble());
     }
     state.counters["peak_rss_mib"] = peak;
     state.counters["longest_ui_stall_ms"] = stall;
+    state.counters["longest_ui_busy_ms"] = busy;
     state.counters["stored"] = stored ? 1 : 0;
 }
 
