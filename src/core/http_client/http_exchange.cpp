@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxRedirects = 5;
 // What the network thread may hold for a reply before the UI thread reads it; beyond it the transfer waits.
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
+constexpr qsizetype kReadSliceBytes = 64 * 1024;
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -183,14 +184,20 @@ QCoro::Task<Hop> sendHop(QNetworkAccessManager& manager, QNetworkRequest request
     QObject context;
     QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, answerMoved);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, answerMoved);
+    // Read through one buffer: a fresh megabyte for every read cost the UI thread its page faults.
+    QByteArray slice(kReadSliceBytes, Qt::Uninitialized);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] {
         answerMoved();
-        // The body of a redirect or an error is never used.
-        const QByteArray bytes = reply->readAll();
-        if (!isSuccess(status().toInt()))
-            return;
-        if (auto refused = sink.take(bytes))
-            abortWith(std::move(*refused));
+        while (!abortReason) {
+            const qint64 count = reply->read(slice.data(), slice.size());
+            if (count <= 0)
+                return;
+            // The body of a redirect or an error is never used.
+            if (!isSuccess(status().toInt()))
+                continue;
+            if (auto refused = sink.take(QByteArray::fromRawData(slice.constData(), count)))
+                abortWith(std::move(*refused));
+        }
     });
     auto finished = std::make_shared<Completion<void>>();
     // Queued to the application object, so neither the reply nor `context` is destroyed inside its own signal or
