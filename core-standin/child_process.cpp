@@ -72,14 +72,15 @@ int exitCodeOf(int status) {
 
 } // namespace
 
-ChildProcess::ChildProcess(Line line, Ended ended)
+ChildProcess::ChildProcess(Line line, Ended ended, Output output)
     : line_(std::move(line))
-    , ended_(std::move(ended)) {}
+    , ended_(std::move(ended))
+    , output_(std::move(output)) {}
 
 std::expected<std::unique_ptr<ChildProcess>, std::string>
 ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingDirectory, std::string input, Line line, Ended ended) {
-    std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(line), std::move(ended)));
+                    const std::string& workingDirectory, std::string input, Line line, Ended ended, Output output) {
+    std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(line), std::move(ended), std::move(output)));
     std::promise<std::expected<pid_t, std::string>> spawned;
     auto outcome = spawned.get_future();
     child->thread_ = std::thread([self = child.get(), program = std::string(program),
@@ -189,8 +190,11 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
         for (auto [fd, lines, index] : {std::tuple{&out, &outLines, 1}, std::tuple{&err, &errLines, 2}}) {
             if (*fd >= 0 && watched[index].revents != 0) {
                 const auto got = read(*fd, chunk.data(), chunk.size());
-                if (got > 0) {
-                    lines->add(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+                const std::string_view bytes(chunk.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+                if (got > 0 && index == 1 && output_) {
+                    output_(bytes);
+                } else if (got > 0) {
+                    lines->add(bytes);
                 } else if (got == 0 || errno != EINTR) {
                     lines->flush();
                     closeFd(*fd);
@@ -217,6 +221,52 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
     if (!terminating && ended_) {
         ended_(exitCodeOf(status));
     }
+}
+
+std::expected<std::string, std::string> ChildProcess::capture(const std::string& program,
+                                                              const std::vector<std::string>& arguments,
+                                                              const std::string& workingDirectory, std::string input,
+                                                              std::chrono::milliseconds limit) {
+    // Filled on the child's thread; the caller reads it once the end is known, or after killing it.
+    struct Captured {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::optional<int> code;
+        std::string output;
+        std::string lastError;
+    };
+    auto captured = std::make_shared<Captured>();
+    auto child = start(
+        program, arguments, workingDirectory, std::move(input),
+        [captured](std::string_view line) {
+            std::lock_guard lock(captured->mutex);
+            captured->lastError = line;
+        },
+        [captured](int code) {
+            {
+                std::lock_guard lock(captured->mutex);
+                captured->code = code;
+            }
+            captured->ended.notify_all();
+        },
+        [captured](std::string_view bytes) {
+            std::lock_guard lock(captured->mutex);
+            captured->output.append(bytes);
+        });
+    if (!child) {
+        return std::unexpected(child.error());
+    }
+    std::unique_lock lock(captured->mutex);
+    if (!captured->ended.wait_for(lock, limit, [&] { return captured->code.has_value(); })) {
+        lock.unlock();
+        (*child)->terminate(std::chrono::milliseconds(0));
+        return std::unexpected(program + " did not finish within " + std::to_string(limit.count()) + " ms");
+    }
+    if (*captured->code != 0) {
+        return std::unexpected(program + " exited with code " + std::to_string(*captured->code) +
+                               (captured->lastError.empty() ? std::string() : ": " + captured->lastError));
+    }
+    return std::move(captured->output);
 }
 
 std::optional<int> ChildProcess::exitCode() const {

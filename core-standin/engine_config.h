@@ -36,6 +36,7 @@ struct EngineListeners {
 
 // One proxy outbound of the profile as the engine sees it.
 struct EngineOutbound {
+    // The profile's tag; a served outbound carries it in the configuration too.
     std::string tag;
     // Why the engine cannot serve it, e.g. "transport grpc is not supported by the engine"; nothing when served.
     std::optional<std::string> refusal;

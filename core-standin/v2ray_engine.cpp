@@ -1,5 +1,6 @@
 #include "v2ray_engine.h"
 
+#include "engine_handler.grpc.pb.h"
 #include "engine_stats.grpc.pb.h"
 #include "mixed_port.h"
 #include "standin_server.h"
@@ -146,9 +147,8 @@ struct V2rayEngine::Output {
 struct V2rayEngine::Counters {
     using Stub = v2ray::core::app::stats::command::StatsService::Stub;
 
-    explicit Counters(const std::string& apiSocket)
-        : stub(v2ray::core::app::stats::command::StatsService::NewStub(
-              grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials()))) {}
+    explicit Counters(const std::shared_ptr<grpc::Channel>& api)
+        : stub(v2ray::core::app::stats::command::StatsService::NewStub(api)) {}
 
     // The user's traffic: what went out through the selected outbound and directly.
     std::optional<EngineTraffic> read() {
@@ -193,12 +193,18 @@ struct V2rayEngine::Counters {
 
 struct V2rayEngine::Run {
     EngineRequest request;
+    // What the engine was started with; it holds credentials and stays in memory only.
+    std::string config;
     std::string directory;
     EngineListeners listeners;
     std::map<std::string, std::string> probeSockets;
     TestTarget test;
     std::shared_ptr<Output> output;
     std::shared_ptr<Counters> counters;
+    std::unique_ptr<v2ray::core::app::proxyman::command::HandlerService::Stub> handlerService;
+    // Each outbound of the configuration by its tag, as the handler API takes it; converted at the first swap (none
+    // when that failed).
+    std::optional<std::map<std::string, v2ray::core::app::proxyman::command::OutboundHandlerConfig>> handlers;
     std::unique_ptr<MixedPort> mixedPort;
     std::unique_ptr<ChildProcess> process;
 
@@ -210,9 +216,10 @@ struct V2rayEngine::Run {
     }
 };
 
-V2rayEngine::V2rayEngine(Translate translate, std::string program)
+V2rayEngine::V2rayEngine(Translate translate, std::string program, std::string converter)
     : translate_(std::move(translate))
-    , program_(std::move(program)) {}
+    , program_(std::move(program))
+    , converter_(std::move(converter)) {}
 
 V2rayEngine::~V2rayEngine() {
     stop();
@@ -303,8 +310,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             events().ended(describeExit(code, reason));
         }
     };
-    auto process =
-        ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, translated->config.dump(), lines, ended);
+    run->config = translated->config.dump();
+    auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, run->config, lines, ended);
     if (!process) {
         return fail(qcore::START_SERVICE, process.error());
     }
@@ -337,7 +344,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         std::lock_guard guard(run->output->mutex);
         run->output->started = true;
     }
-    run->counters = std::make_shared<Counters>(apiSocket);
+    const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
+    run->counters = std::make_shared<Counters>(api);
+    run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run_ = std::move(run);
     return served;
 }
@@ -364,6 +373,10 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
         if (!run_->probeSockets.contains(tag)) {
             return "engine does not serve \"" + tag + "\"";
         }
+        if (swapLocked(tag)) {
+            run_->request.selected = tag;
+            return std::nullopt;
+        }
         auto request = run_->request;
         request.selected = tag;
         stopLocked();
@@ -378,6 +391,41 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
         events().ended(failure);
     }
     return failure;
+}
+
+bool V2rayEngine::swapLocked(const std::string& tag) {
+    namespace command = v2ray::core::app::proxyman::command;
+    if (!run_->handlers) {
+        const auto converted =
+            ChildProcess::capture(converter_, {"config", "stdin:"}, run_->directory, run_->config, kConvertLimit);
+        command::ConvertedConfig config;
+        auto& handlers = run_->handlers.emplace();
+        if (converted && config.ParseFromString(*converted)) {
+            for (const auto& outbound : config.outbound()) {
+                handlers.emplace(outbound.tag(), outbound);
+            }
+        }
+    }
+    const auto handler = run_->handlers->find(tag);
+    if (handler == run_->handlers->end()) {
+        return false;
+    }
+    command::AddOutboundRequest add;
+    *add.mutable_outbound() = handler->second;
+    add.mutable_outbound()->set_tag(std::string(kEngineSelectTag));
+    const auto call = [](auto method) {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
+        return method(&context).ok();
+    };
+    command::RemoveOutboundRequest remove;
+    remove.set_tag(std::string(kEngineSelectTag));
+    command::RemoveOutboundResponse removed;
+    command::AddOutboundResponse added;
+    auto& service = *run_->handlerService;
+    // Connections already open keep the handler they have; new ones find the one added under the same tag.
+    return call([&](grpc::ClientContext* context) { return service.RemoveOutbound(context, remove, &removed); }) &&
+           call([&](grpc::ClientContext* context) { return service.AddOutbound(context, add, &added); });
 }
 
 std::optional<std::chrono::microseconds> V2rayEngine::probe(const OutboundEntry& outbound,

@@ -31,6 +31,9 @@ public:
         std::string_view selected)>;
 
     static constexpr std::string_view kProgram = "/usr/bin/v2ray";
+    // The package's converter from the JSON configuration to the protobuf one, whose outbounds the API takes.
+    static constexpr std::string_view kConverter = "/usr/bin/v2ctl";
+    static constexpr std::chrono::seconds kConvertLimit{10};
     // v2ray's exit codes: the configuration was refused, or something it needs (a port) was not to be had.
     static constexpr int kInvalidConfig = 23;
     static constexpr int kFailedToStart = 255;
@@ -41,11 +44,14 @@ public:
     // A call to the engine's API that takes longer fails.
     static constexpr std::chrono::milliseconds kApiLimit{1000};
 
-    explicit V2rayEngine(Translate translate, std::string program = std::string(kProgram));
+    explicit V2rayEngine(Translate translate, std::string program = std::string(kProgram),
+                         std::string converter = std::string(kConverter));
     ~V2rayEngine() override;
 
     std::expected<EngineRun, ConfigError> start(const EngineRequest& request) override;
     void stop() override;
+    // Swaps the outbound in the running engine, so connections already open finish where they are; restarts it only
+    // when it cannot be swapped.
     std::optional<std::string> select(const std::string& tag) override;
     std::optional<std::chrono::microseconds> probe(const OutboundEntry& outbound,
                                                    std::chrono::milliseconds timeout) override;
@@ -65,9 +71,11 @@ private:
 
     std::expected<EngineRun, ConfigError> startLocked(const EngineRequest& request);
     void stopLocked();
+    bool swapLocked(const std::string& tag);
 
     Translate translate_;
     std::string program_;
+    std::string converter_;
     mutable std::mutex mutex_;
     std::unique_ptr<Run> run_;
 };

@@ -76,6 +76,28 @@ TEST(ChildProcessTest, AProgramThatCannotRunFailsTheStart) {
     EXPECT_TRUE(childrenOf(getpid()).empty());
 }
 
+TEST(ChildProcessTest, ACaptureReturnsTheWholeOutputOfARunThatSucceededAndWhyAnyOtherFailed) {
+    const struct {
+        std::string program;
+        std::string script;
+        std::chrono::milliseconds limit;
+        std::expected<std::string, std::string> expected;
+    } cases[] = {
+        // Bytes that would split or end a line come back as they were, after the input was read.
+        {"/bin/sh", "cat; printf 'a\\r\\nb\\000c'", 10s, std::string("input\0\na\r\nb\0c", 13)},
+        {"/bin/sh", "echo first >&2; echo refused >&2; exit 23", 10s,
+         std::unexpected(std::string("/bin/sh exited with code 23: refused"))},
+        {"/bin/sh", "exec sleep 600", 200ms, std::unexpected(std::string("/bin/sh did not finish within 200 ms"))},
+        {"/nonexistent/converter", "", 10s,
+         std::unexpected(std::string("cannot start /nonexistent/converter: No such file or directory"))},
+    };
+    for (const auto& [program, script, limit, expected] : cases) {
+        EXPECT_EQ(ChildProcess::capture(program, {"-c", script}, "/", std::string("input\0\n", 7), limit), expected)
+            << script;
+        EXPECT_TRUE(childrenOf(getpid()).empty()) << script;
+    }
+}
+
 TEST(ChildProcessTest, DiesWithTheProcessThatStartedIt) {
     int report[2];
     ASSERT_EQ(pipe(report), 0);

@@ -57,8 +57,8 @@ inline std::expected<standin::EngineConfig, std::string> directTranslation(const
                                           {"listen", served.probeSocket},
                                           {"protocol", "http"},
                                           {"settings", nlohmann::ordered_json::object()}});
-            config["outbounds"].push_back({{"tag", "out-" + tag}, {"protocol", protocolOf(tag)}});
-            route(nlohmann::ordered_json::array({"probe-" + tag}), "out-" + tag);
+            config["outbounds"].push_back({{"tag", tag}, {"protocol", protocolOf(tag)}});
+            route(nlohmann::ordered_json::array({"probe-" + tag}), tag);
             if (result.selected.empty() || tag == selected) {
                 result.selected = tag;
             }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <netinet/in.h>
@@ -84,35 +85,59 @@ inline std::string receiveAll(const Socket& socket) {
     }
 }
 
-// An HTTP server on 127.0.0.1 answering every request with one body; counts the requests it served.
-class LoopbackHttpServer {
+// A TCP socket listening on 127.0.0.1, on a port the system chose.
+class LoopbackListener {
 public:
-    explicit LoopbackHttpServer(std::string body)
-        : body_(std::move(body))
-        , listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    LoopbackListener()
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        bind(listener_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        listen(listener_.fd(), 64);
-        getsockname(listener_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+        bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        listen(socket_.fd(), 64);
+        getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
-        thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
     }
 
     std::uint16_t port() const { return port_; }
+
+    // The next connection, its reads limited like a connected socket's; none when none came within `wait`.
+    Socket next(std::chrono::milliseconds wait) const {
+        pollfd watched{socket_.fd(), POLLIN, 0};
+        if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) {
+            return Socket();
+        }
+        Socket accepted(accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        timeval limit{.tv_sec = 10, .tv_usec = 0};
+        setsockopt(accepted.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        return accepted;
+    }
+
+private:
+    Socket socket_;
+    std::uint16_t port_ = 0;
+};
+
+// An HTTP server on 127.0.0.1 answering every request with one body; counts the requests it served.
+class LoopbackHttpServer {
+public:
+    explicit LoopbackHttpServer(std::string body)
+        : body_(std::move(body)) {
+        thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+
+    std::uint16_t port() const { return listener_.port(); }
     int served() const { return served_; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
 
 private:
     void serve(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            pollfd watched{listener_.fd(), POLLIN, 0};
-            if (poll(&watched, 1, 50) <= 0) {
+            const auto client = listener_.next(std::chrono::milliseconds(50));
+            if (!client.valid()) {
                 continue;
             }
-            Socket client(accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
             std::string request;
             char chunk[1024];
             while (request.find("\r\n\r\n") == std::string::npos) {
@@ -123,17 +148,19 @@ private:
                 request.append(chunk, static_cast<std::size_t>(n));
             }
             const bool head = request.starts_with("HEAD ");
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
-                                       "\r\nConnection: close\r\n\r\n" + (head ? std::string() : body_);
             // Counted before the answer goes out, so a client that has it sees the count.
             ++served_;
-            sendAll(client, answer);
+            // The body apart from the head: a large one is not copied.
+            if (sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                                    "\r\nConnection: close\r\n\r\n") &&
+                !head) {
+                sendAll(client, body_);
+            }
         }
     }
 
     std::string body_;
-    Socket listener_;
-    std::uint16_t port_ = 0;
+    LoopbackListener listener_;
     std::atomic<int> served_{0};
     std::jthread thread_;
 };

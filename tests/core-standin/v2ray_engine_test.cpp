@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <csignal>
+#include <cstring>
 #include <gmock/gmock.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,6 +20,21 @@ using ::testing::HasSubstr;
 
 bool gone(pid_t pid) {
     return std::ranges::count(childrenOf(getpid()), pid) == 0;
+}
+
+// Every outbound goes to the loopback port given for its tag, whatever address a connection asks for: which server a
+// connection reached shows which outbound carried it.
+V2rayEngine::Translate redirectedTo(std::map<std::string, std::uint16_t> ports) {
+    return [ports](const nlohmann::ordered_json& profile, const nlohmann::json& options,
+                   const standin::EngineListeners& listeners, std::string_view selected) {
+        auto translated = directTranslation(profile, options, listeners, selected);
+        for (auto& outbound : translated->config["outbounds"]) {
+            const auto tag = outbound["tag"].get<std::string>();
+            const auto port = ports.at(tag == standin::kEngineSelectTag ? translated->selected : tag);
+            outbound["settings"] = {{"redirect", "127.0.0.1:" + std::to_string(port)}};
+        }
+        return translated;
+    };
 }
 
 class V2rayEngineTest : public ::testing::Test {
@@ -194,6 +210,56 @@ TEST_F(V2rayEngineTest, AProbeTimesOneRequestThroughEachOutbound) {
     EXPECT_EQ(target.served(), 1);
     EXPECT_FALSE(through("dead-beta"));
     EXPECT_FALSE(through("unknown"));
+}
+
+TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnTheOldOutbound) {
+    // The first server: the test takes its connections and answers them itself.
+    LoopbackListener alpha;
+    LoopbackHttpServer beta("through beta");
+    const auto elsewhere = "http://127.0.0.1:" + std::to_string(alpha.port()) + "/";
+    // Without the converter the engine can only be restarted, which ends the open connection.
+    const struct {
+        std::string converter;
+        bool swapped;
+    } cases[] = {{std::string(V2rayEngine::kConverter), true}, {"/nonexistent/converter", false}};
+    for (const auto& [converter, swapped] : cases) {
+        V2rayEngine switching(redirectedTo({{"alpha", alpha.port()}, {"beta", beta.port()}}),
+                              std::string(V2rayEngine::kProgram), converter);
+        ASSERT_TRUE(switching.start(request({"alpha", "beta"})));
+        const auto engineBefore = childrenOf(getpid());
+        const auto open = socks5Request(switching.listeners().socksPort, 0x01, alpha.port());
+        ASSERT_TRUE(open.valid());
+        ASSERT_TRUE(sendAll(open, "ping"));
+        const auto held = alpha.next(10s);
+        ASSERT_TRUE(held.valid());
+        EXPECT_EQ(receive(held, 4), "ping");
+        const auto before = switching.traffic();
+        ASSERT_TRUE(before);
+
+        ASSERT_EQ(switching.select("beta"), std::nullopt) << converter;
+        EXPECT_EQ(fetchThroughHttpProxy(switching.listeners().httpPort, elsewhere), "through beta") << converter;
+        sendAll(held, "pong");
+        shutdown(held.fd(), SHUT_RDWR);
+        EXPECT_EQ(receiveAll(open), swapped ? "pong" : "") << converter;
+        EXPECT_EQ(childrenOf(getpid()) == engineBefore, swapped) << converter;
+        if (swapped) {
+            // The counters go on across the swap.
+            const auto after = switching.traffic();
+            ASSERT_TRUE(after);
+            EXPECT_GE(after->downlinkTotal,
+                      before->downlinkTotal + static_cast<std::int64_t>(std::strlen("through beta")));
+        }
+
+        // Back again: the next connection reaches the first server.
+        ASSERT_EQ(switching.select("alpha"), std::nullopt) << converter;
+        const auto again = socks5Request(switching.listeners().socksPort, 0x01, beta.port());
+        ASSERT_TRUE(again.valid() && sendAll(again, "ping"));
+        const auto reached = alpha.next(10s);
+        ASSERT_TRUE(reached.valid());
+        EXPECT_EQ(receive(reached, 4), "ping");
+        EXPECT_EQ(childrenOf(getpid()) == engineBefore, swapped) << converter;
+    }
+    EXPECT_EQ(beta.served(), 2);
 }
 
 TEST_F(V2rayEngineTest, SelectingMovesTheNextRequestToThatOutbound) {
