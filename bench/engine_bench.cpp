@@ -1,0 +1,155 @@
+// The real engine's figures on loopback, through the stand-alone core driven over gRPC as the app drives it:
+// - throughput of one download through the mixed port (SOCKS5, shadowsocks to a loopback v2ray server) against the
+//   same download straight from the loopback server, and their ratio;
+// - a delay test of a group of many outbounds (the time until every one has a result), and the start before it;
+// - switching the outbound that carries the traffic: the first switch of a run and the ones after it.
+// Medians of several rounds are printed.
+//
+// usage: engine_bench [MiB per download] [download rounds] [outbounds] [delay test rounds] [switches]
+
+#include "engine_loopback.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zelno::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kBody = "through the engine";
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double millisecondsSince(Clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+// Reads one answer's body, up to its length: the engine keeps a connection open for a while after the far end closed
+// it, so reading until the close would time that linger. Its size, or 0 when it came short.
+std::size_t download(const zelno::test::Socket& socket) {
+    if (!socket.valid() || !zelno::test::sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
+        return 0;
+    }
+    std::vector<char> buffer(256 * 1024);
+    std::string head;
+    std::optional<std::size_t> length;
+    std::size_t body = 0;
+    while (!length || body < *length) {
+        const auto n = recv(socket.fd(), buffer.data(), buffer.size(), 0);
+        if (n <= 0) {
+            return 0;
+        }
+        if (length) {
+            body += static_cast<std::size_t>(n);
+            continue;
+        }
+        head.append(buffer.data(), static_cast<std::size_t>(n));
+        const auto bodyAt = head.find("\r\n\r\n");
+        const auto field = head.find("Content-Length: ");
+        if (bodyAt != std::string::npos) {
+            if (field == std::string::npos || field > bodyAt) {
+                return 0;
+            }
+            length = std::stoul(head.substr(field + 16));
+            body = head.size() - (bodyAt + 4);
+        }
+    }
+    return *length;
+}
+
+// MiB/s of one download, or 0 when it came short of `size`.
+double throughput(const zelno::test::Socket& socket, std::size_t size) {
+    const auto began = Clock::now();
+    const auto got = download(socket);
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    return got == size ? static_cast<double>(size) / (1024.0 * 1024.0) / seconds : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 128;
+    const int downloads = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int outbounds = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const int delayRounds = argc > 4 ? std::atoi(argv[4]) : 3;
+    const int switches = argc > 5 ? std::atoi(argv[5]) : 50;
+    auto setUp = EngineBenchSetUp::make("engine-bench", kBody);
+    if (!setUp) {
+        return setUp.error();
+    }
+    auto& bench = **setUp;
+    auto& core = bench.core;
+    const auto& server = bench.server;
+    const auto mixedPort = bench.mixedPort;
+    int failed = 0;
+
+    // Throughput: one outbound, downloads straight and through the mixed port taking turns.
+    const auto pair = bench.writeProfile("pair", profile("bench", server.ssPort, server.vmessPort));
+    if (!core.start(pair)) {
+        std::fprintf(stderr, "the core did not start the engine\n");
+        return 1;
+    }
+    const auto size = mebibytes * 1024 * 1024;
+    zelno::test::LoopbackHttpServer bulk(std::string(size, 'x'));
+    std::vector<double> direct;
+    std::vector<double> proxied;
+    for (int round = 0; round < downloads; ++round) {
+        direct.push_back(throughput(zelno::test::connectLoopback(bulk.port()), size));
+        proxied.push_back(throughput(zelno::test::socks5Request(mixedPort, 0x01, bulk.port()), size));
+        failed += (direct.back() == 0.0) + (proxied.back() == 0.0);
+    }
+    std::printf("throughput, %zu MiB x %d: direct %.0f MiB/s, through the mixed port %.0f MiB/s, ratio %.3f\n",
+                mebibytes, downloads, median(direct), median(proxied),
+                median(direct) > 0 ? median(proxied) / median(direct) : 0.0);
+    failed += !core.stop();
+
+    // A group of many outbounds, every other one shadowsocks and vmess, all alive.
+    nlohmann::ordered_json many;
+    many["outbounds"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < outbounds; ++i) {
+        const auto tag = "node-" + std::to_string(i);
+        many["outbounds"].push_back(i % 2 == 0 ? shadowsocksOutbound(tag, server.ssPort)
+                                               : vmessOutbound(tag, server.vmessPort));
+    }
+    const auto manyPath = bench.writeProfile("many", many.dump());
+    auto began = Clock::now();
+    if (!core.start(manyPath)) {
+        std::fprintf(stderr, "the core did not start the engine with %d outbounds\n", outbounds);
+        return 1;
+    }
+    const double startTook = millisecondsSince(began);
+    std::vector<double> delayTests;
+    for (int round = 0; round < delayRounds; ++round) {
+        began = Clock::now();
+        failed += !core.urlTest("select");
+        delayTests.push_back(millisecondsSince(began));
+    }
+    std::printf("%d outbounds: start %.0f ms; delay test of all (until each has a result) median %.0f ms of %d\n",
+                outbounds, startTook, median(delayTests), delayRounds);
+
+    // Switching among them, each switch checked by a page through the mixed port (not timed).
+    const auto carries = [&] { return fetchThroughSocks5(mixedPort, bench.target.port()) == kBody; };
+    std::vector<double> later;
+    double first = 0;
+    for (int done = 0; done <= switches; ++done) {
+        const auto tag = "node-" + std::to_string((done * 7 + 1) % std::max(outbounds, 1));
+        began = Clock::now();
+        const bool switched = core.select(tag);
+        const double took = millisecondsSince(began);
+        failed += !(switched && carries());
+        if (done == 0) {
+            first = took;
+        } else {
+            later.push_back(took);
+        }
+    }
+    std::printf("outbound switch: first of the run %.1f ms, then median %.1f ms of %d\n", first, median(later),
+                switches);
+    failed += !core.stop();
+    std::printf("failed steps: %d\n", failed);
+    return failed == 0 ? 0 : 1;
+}
