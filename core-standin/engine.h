@@ -24,6 +24,8 @@ struct EngineRequest {
     nlohmann::json options;
     // The outbound that carries the user's traffic.
     std::string selected;
+    // The profile the active chain level goes through, as Parse stored it; null without one.
+    nlohmann::ordered_json chainProfile;
 };
 
 // What a started engine serves.

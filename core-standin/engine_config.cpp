@@ -660,9 +660,6 @@ void nameUnexpressedOptions(const nlohmann::json& options, std::vector<std::stri
                     {"mixed-sni-case", "mixed SNI case"},
                     {"enable-padding", "TLS padding"}},
                    unexpressed);
-    if (const auto chain = optionText(options, "chain-status"); !chain.empty() && chain != "off") {
-        unexpressed.push_back("the " + shown(chain) + " chain" + kUnsupported);
-    }
     if (const auto perApp = optionText(options, "per-app-proxy-mode"); !perApp.empty()) {
         unexpressed.push_back("per-app proxy (" + shown(perApp) + " list): routing by application" + kUnsupported);
     }
@@ -808,26 +805,158 @@ std::string noServedOutbound(const std::vector<ProfileOutbound>& proxies) {
     return reason + ")";
 }
 
+// The option record's member of an active chain level ("extra-security" or "unblocker"), else nothing.
+const char* activeChainLevel(const nlohmann::json& options) {
+    const auto status = optionText(options, "chain-status");
+    return status == "extra_security" ? "extra-security" : status == "unblocker" ? "unblocker" : nullptr;
+}
+
 // The outside tunnel that the active chain level goes through, when the engine cannot reach it. Connecting without
 // it would leave the user believing in a hop that is not there.
 std::optional<std::string> unservedChain(const nlohmann::json& options) {
-    const auto status = optionText(options, "chain-status");
-    if (status != "extra_security" && status != "unblocker") {
+    const auto* level = activeChainLevel(options);
+    if (level == nullptr) {
         return std::nullopt;
     }
-    const auto mode = optionText(member(options, status == "extra_security" ? "extra-security" : "unblocker"), "mode");
+    const auto mode = optionText(member(options, level), "mode");
     if (mode != "warp" && mode != "psiphon") {
         return std::nullopt;
     }
-    return "the " + status + " chain through " + (mode == "warp" ? "WARP" : "Psiphon") + kUnsupported;
+    return "the " + optionText(options, "chain-status") + " chain through " + (mode == "warp" ? "WARP" : "Psiphon") +
+           kUnsupported;
+}
+
+// The outbounds of one profile. The chain profile's tags carry a prefix, so they never meet the main profile's.
+struct ProfileOutbounds {
+    std::vector<ProfileOutbound> proxies;
+    std::map<std::string, std::string> otherTypes;
+    std::string selectorDefault;
+};
+
+// Each proxy outbound translated or refused with its reason. `through` is the detour of every proxy that has none of
+// its own (or only a direct one): the unblocker's outbound that carries the main profile's connections.
+std::expected<ProfileOutbounds, Reason> profileOutbounds(const Json& profile, const std::string& prefix,
+                                                         const std::string& through) {
+    ProfileOutbounds result;
+    std::set<std::string> tags;
+    std::vector<Json> proxies;
+    for (const auto& outbound : profile["outbounds"]) {
+        const auto tag = outbound.is_object() ? stringOr(outbound, "tag") : std::string();
+        const auto type = outbound.is_object() ? stringOr(outbound, "type") : std::string();
+        if (tag.empty() || type.empty()) {
+            return std::unexpected(std::string("an outbound lacks its \"type\" or \"tag\""));
+        }
+        if (!tags.insert(tag).second) {
+            return std::unexpected("duplicate outbound tag \"" + shown(tag) + "\"");
+        }
+        if (!isProxyType(type)) {
+            result.otherTypes[prefix + tag] = type;
+            if (type == "selector" && result.selectorDefault.empty()) {
+                result.selectorDefault = stringOr(outbound, "default");
+            }
+            continue;
+        }
+        proxies.push_back(outbound);
+    }
+    if (!result.selectorDefault.empty()) {
+        result.selectorDefault.insert(0, prefix);
+    }
+    for (auto& outbound : proxies) {
+        const auto tag = prefix + stringOr(outbound, "tag");
+        const auto type = stringOr(outbound, "type");
+        static constexpr std::string_view kReserved[] = {kEngineSelectTag, kEngineDirectTag, kEngineBlockTag,
+                                                         kEngineApiTag};
+        if (std::ranges::find(kReserved, tag) != std::end(kReserved) ||
+            (prefix.empty() && tag.starts_with(kEngineChainPrefix))) {
+            result.proxies.push_back({tag, type, std::unexpected("tag " + tag + " is reserved by the engine")});
+            continue;
+        }
+        auto detour = stringOr(outbound, "detour");
+        if (!detour.empty()) {
+            detour.insert(0, prefix);
+        }
+        if (const auto other = result.otherTypes.find(detour);
+            !through.empty() && (detour.empty() || (other != result.otherTypes.end() && other->second == "direct"))) {
+            detour = through;
+        }
+        outbound["tag"] = tag;
+        if (!detour.empty()) {
+            outbound["detour"] = detour;
+        }
+        result.proxies.push_back({tag, type, translateOutbound(outbound)});
+    }
+    return result;
+}
+
+// The chain profile's outbound that the chain goes through: its selector's default when served, else its first served
+// one; with the outbounds it goes through in turn, itself first.
+std::expected<std::vector<const ProfileOutbound*>, Reason> chainPath(ProfileOutbounds& chain) {
+    DetourResolver(chain.proxies, chain.otherTypes).resolve();
+    const auto byTag = [&](std::string_view tag) -> const ProfileOutbound* {
+        const auto found = std::ranges::find_if(chain.proxies, [&](const auto& proxy) { return proxy.tag == tag; });
+        return found != chain.proxies.end() && found->translated ? &*found : nullptr;
+    };
+    const auto* exit = byTag(chain.selectorDefault);
+    if (exit == nullptr) {
+        const auto served =
+            std::ranges::find_if(chain.proxies, [](const auto& proxy) { return bool(proxy.translated); });
+        if (served == chain.proxies.end()) {
+            return std::unexpected(noServedOutbound(chain.proxies));
+        }
+        exit = &*served;
+    }
+    std::vector<const ProfileOutbound*> path{exit};
+    while (const auto* next = byTag(path.back()->translated->detour)) {
+        path.push_back(next);
+    }
+    return path;
+}
+
+// Carries the chain through the engine's outbounds: the unblocker's path goes after the main profile's outbounds, which
+// already detour through it; the extra-security path goes before them, its last outbound dialling through the user's
+// chosen one, and takes the user's traffic in their place. The path's last outbound carries its TLS or transport only
+// without a detour, so with the extra-security hop it is refused as a detour would be.
+std::optional<Reason> placeChain(const std::vector<const ProfileOutbound*>& path, bool extraSecurity, Json& outbounds,
+                                 Json& routing) {
+    auto copies = Json::array();
+    for (const auto* proxy : path) {
+        copies.push_back(proxy->translated->outbound);
+    }
+    if (!extraSecurity) {
+        std::ranges::move(copies, std::back_inserter(outbounds));
+        return std::nullopt;
+    }
+    auto& last = copies.back();
+    if (const auto stream = last.find("streamSettings"); stream != last.end() && *stream != Json{{"network", "tcp"}}) {
+        return "outbound \"" + shown(path.back()->tag.substr(kEngineChainPrefix.size())) +
+               "\": a detour with TLS or a transport" + kUnsupported;
+    }
+    last["proxySettings"] = {{"tag", kEngineSelectTag}};
+    for (auto& rule : routing) {
+        if (rule["outboundTag"] == kEngineSelectTag) {
+            rule["outboundTag"] = path.front()->tag;
+        }
+    }
+    outbounds.insert(outbounds.begin(), copies.begin(), copies.end());
+    return std::nullopt;
 }
 
 } // namespace
 
+std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options) {
+    const auto* level = activeChainLevel(options);
+    if (level == nullptr || optionText(member(options, level), "mode") != "profile") {
+        return std::nullopt;
+    }
+    return ChainProfile{.level = optionText(options, "chain-status"),
+                        .id = optionText(member(member(options, level), "profile"), "id")};
+}
+
 std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::ordered_json& profile,
                                                                const nlohmann::json& options,
                                                                const EngineListeners& listeners,
-                                                               std::string_view selected) {
+                                                               std::string_view selected,
+                                                               const nlohmann::ordered_json& chainProfile) {
     if (!profile.is_object() || !profile.contains("outbounds") || !profile["outbounds"].is_array()) {
         return std::unexpected(std::string("configuration has no \"outbounds\" list"));
     }
@@ -841,35 +970,45 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         }
     }
 
-    std::vector<ProfileOutbound> proxies;
-    std::map<std::string, std::string> otherTypes;
-    std::string selectorDefault;
-    std::set<std::string> tags;
-    for (const auto& outbound : profile["outbounds"]) {
-        const auto tag = outbound.is_object() ? stringOr(outbound, "tag") : std::string();
-        const auto type = outbound.is_object() ? stringOr(outbound, "type") : std::string();
-        if (tag.empty() || type.empty()) {
-            return std::unexpected(std::string("an outbound lacks its \"type\" or \"tag\""));
+    const auto chain = chainProfileOf(options);
+    ProfileOutbounds chainOutbounds;
+    std::vector<const ProfileOutbound*> path;
+    if (chain) {
+        const auto fault = [&](const std::string& reason) {
+            return std::unexpected("the " + shown(chain->level) + " chain's profile: " + reason);
+        };
+        if (!chainProfile.is_object() || !chainProfile.contains("outbounds") || !chainProfile["outbounds"].is_array()) {
+            return fault("configuration has no \"outbounds\" list");
         }
-        if (!tags.insert(tag).second) {
-            return std::unexpected("duplicate outbound tag \"" + shown(tag) + "\"");
+        auto translated = profileOutbounds(chainProfile, std::string(kEngineChainPrefix), {});
+        if (!translated) {
+            return fault(translated.error());
         }
-        if (!isProxyType(type)) {
-            otherTypes[tag] = type;
-            if (type == "selector" && selectorDefault.empty()) {
-                selectorDefault = stringOr(outbound, "default");
-            }
-            continue;
+        chainOutbounds = std::move(*translated);
+        auto found = chainPath(chainOutbounds);
+        if (!found) {
+            return fault(found.error());
         }
-        static constexpr std::string_view kReserved[] = {kEngineSelectTag, kEngineDirectTag, kEngineBlockTag,
-                                                         kEngineApiTag};
-        if (std::ranges::find(kReserved, tag) != std::end(kReserved)) {
-            proxies.push_back({tag, type, std::unexpected("tag " + tag + " is reserved by the engine")});
-        } else {
-            proxies.push_back({tag, type, translateOutbound(outbound)});
-        }
+        path = std::move(*found);
     }
-    DetourResolver(proxies, otherTypes).resolve();
+    const bool unblocker = chain && chain->level == "unblocker";
+    auto main = profileOutbounds(profile, {}, unblocker ? path.front()->tag : std::string());
+    if (!main) {
+        return std::unexpected(main.error());
+    }
+    auto& proxies = main->proxies;
+    if (unblocker) {
+        // The main profile's outbounds are resolved with the chain's path in reach, which is already resolved.
+        const auto count = proxies.size();
+        for (const auto* proxy : path) {
+            proxies.push_back(*proxy);
+        }
+        DetourResolver(proxies, main->otherTypes).resolve();
+        proxies.erase(proxies.begin() + static_cast<std::ptrdiff_t>(count), proxies.end());
+    } else {
+        DetourResolver(proxies, main->otherTypes).resolve();
+    }
+    const auto& selectorDefault = main->selectorDefault;
 
     const auto isServed = [&](std::string_view tag) {
         return std::ranges::any_of(proxies, [&](const auto& proxy) { return proxy.tag == tag && proxy.translated; });
@@ -990,6 +1129,12 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         routing.push_back({{"type", "field"},
                            {"inboundTag", {kEngineSocksInboundTag, kEngineHttpInboundTag}},
                            {"outboundTag", kEngineSelectTag}});
+    }
+
+    if (chain) {
+        if (auto refused = placeChain(path, !unblocker, outbounds, routing)) {
+            return std::unexpected("the " + shown(chain->level) + " chain's profile: " + *refused);
+        }
     }
 
     auto& config = result.config;

@@ -18,6 +18,8 @@ inline constexpr std::string_view kEngineApiTag = "api";
 inline constexpr std::string_view kEngineSocksInboundTag = "socks-in";
 inline constexpr std::string_view kEngineHttpInboundTag = "http-in";
 inline constexpr std::string_view kEngineApiInboundTag = "api-in";
+// Put before the tags of the chain profile's outbounds.
+inline constexpr std::string_view kEngineChainPrefix = "chain:";
 
 // Where the engine's own listeners go; the caller chooses them.
 struct EngineListeners {
@@ -58,16 +60,31 @@ struct EngineConfig {
     std::vector<std::string> unexpressed;
 };
 
+// The profile the active chain level goes through, as the option record names it.
+struct ChainProfile {
+    // "extra_security" or "unblocker".
+    std::string level;
+    // Empty when the record names none.
+    std::string id;
+};
+
+// Nothing unless the active chain level goes through another profile.
+std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options);
+
 // Translates a configuration as Parse stores it (sing-box-style JSON with "outbounds") and the option record (the
 // JSON object checkOptions accepted) into v2ray's configuration. An allow-list: a protocol, transport, TLS or other
 // field it does not know refuses that outbound with a reason instead of being passed through. `selected` names the
 // outbound to carry the user's traffic; when it is empty or not served, the profile selector's default, else the
 // first served outbound. With "enable-mixed-port" off there are no SOCKS and HTTP inbounds; with
 // "allow-connection-from-lan" and a sharing password both ask for the user "quorvel" with that password.
+// With a chain level through a profile, `chainProfile` is that profile as Parse stored it: the unblocker's outbound
+// carries every connection of the main profile's outbounds, or the user's traffic leaves through the extra-security
+// outbound, which the chosen outbound carries. A chain the engine cannot serve is an error, never left out.
 // The error says why no outbound can be served.
 std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::ordered_json& profile,
                                                                const nlohmann::json& options,
                                                                const EngineListeners& listeners,
-                                                               std::string_view selected = {});
+                                                               std::string_view selected = {},
+                                                               const nlohmann::ordered_json& chainProfile = {});
 
 } // namespace zelno::standin

@@ -1,5 +1,6 @@
 #include "proxy_core.h"
 
+#include "engine_config.h"
 #include "option_check.h"
 #include "profile_config.h"
 
@@ -40,6 +41,38 @@ std::expected<std::string, std::string> readFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+// The profile the active chain level goes through sits beside the main one, under the identifier the option record
+// names; null when no level goes through a profile.
+std::expected<nlohmann::ordered_json, ConfigError> chainProfileBeside(const nlohmann::json& options,
+                                                                      const std::string& configPath) {
+    const auto chain = chainProfileOf(options);
+    if (!chain) {
+        return nlohmann::ordered_json();
+    }
+    const auto fail = [&](qcore::MessageType type, const std::string& why) {
+        return std::unexpected(ConfigError{type, "the " + chain->level + " chain's profile " + why});
+    };
+    // The identifier comes from the client: only a plain file name in the profiles' own folder is read.
+    constexpr std::size_t kLongestId = 64;
+    if (chain->id.empty()) {
+        return fail(qcore::ERROR_READING_CONFIG, "is not set");
+    }
+    if (chain->id.size() > kLongestId || !std::ranges::all_of(chain->id, [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        })) {
+        return fail(qcore::ERROR_READING_CONFIG, "has an invalid identifier");
+    }
+    const auto text = readFile((std::filesystem::path(configPath).parent_path() / (chain->id + ".json")).string());
+    if (!text) {
+        return fail(qcore::ERROR_READING_CONFIG, "is missing: " + text.error());
+    }
+    auto config = parseConfigText(*text);
+    if (!config) {
+        return fail(qcore::ERROR_PARSING_CONFIG, "is invalid: " + config.error());
+    }
+    return std::move(*config);
 }
 
 // Written beside the target and renamed over it, so a reader never sees half a configuration. Configurations carry
@@ -191,9 +224,15 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     if (!proxies) {
         return fail(proxies.error().type, proxies.error().message);
     }
+    auto chainProfile = chainProfileBeside(options, request.configpath());
+    if (!chainProfile) {
+        return fail(chainProfile.error().type, chainProfile.error().message);
+    }
     // The engine starts without the core's lock: what it says meanwhile reaches the log at once.
-    const auto run = engine_->start(
-        EngineRequest{.profile = std::move(*config), .options = std::move(options), .selected = proxies->front().tag});
+    const auto run = engine_->start(EngineRequest{.profile = std::move(*config),
+                                                  .options = std::move(options),
+                                                  .selected = proxies->front().tag,
+                                                  .chainProfile = std::move(*chainProfile)});
     if (!run) {
         return fail(run.error().type, run.error().message);
     }

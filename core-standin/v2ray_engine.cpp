@@ -245,7 +245,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     run->listeners.socksPort = StandinServer::freeLoopbackPort();
     run->listeners.httpPort = StandinServer::freeLoopbackPort();
     run->listeners.probeDirectory = run->directory;
-    auto translated = translate_(request.profile, request.options, run->listeners, request.selected);
+    auto translated =
+        translate_(request.profile, request.options, run->listeners, request.selected, request.chainProfile);
     if (!translated) {
         return fail(qcore::ERROR_BUILDING_CONFIG, translated.error());
     }

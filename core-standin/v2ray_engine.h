@@ -28,7 +28,7 @@ class V2rayEngine final : public Engine {
 public:
     using Translate = std::function<std::expected<EngineConfig, std::string>(
         const nlohmann::ordered_json& profile, const nlohmann::json& options, const EngineListeners& listeners,
-        std::string_view selected)>;
+        std::string_view selected, const nlohmann::ordered_json& chainProfile)>;
 
     static constexpr std::string_view kProgram = "/usr/bin/v2ray";
     // The package's converter from the JSON configuration to the protobuf one, whose outbounds the API takes.

@@ -469,9 +469,113 @@ TEST(EngineOptionsTest, AChainThroughAnOutsideTunnelIsRefusedInsteadOfLeftOut) {
         options["extra-security"]["mode"] = "profile";
         options["unblocker"]["mode"] = "profile";
         options[c.level]["mode"] = c.mode;
-        const auto result = translateEngineConfig(oneSocksProfile(), options, EngineListeners{});
+        const auto result = translateEngineConfig(oneSocksProfile(), options, EngineListeners{}, {}, oneSocksProfile());
         EXPECT_EQ(result ? std::nullopt : std::optional(result.error()), c.refusal)
             << c.status << " " << c.level << " " << c.mode;
+    }
+}
+
+nlohmann::json chainedOptions(const char* level) {
+    auto options = defaultOptions();
+    options["chain-status"] = level;
+    options[std::string_view(level) == "unblocker" ? "unblocker" : "extra-security"]["mode"] = "profile";
+    return options;
+}
+
+std::vector<std::string> routedTo(const Json& config) {
+    std::vector<std::string> tags;
+    for (const auto& rule : config["routing"]["rules"]) {
+        tags.push_back(rule["outboundTag"].get<std::string>());
+    }
+    return tags;
+}
+
+TEST(EngineOptionsTest, TheUnblockerCarriesEveryConnectionOfTheMainProfile) {
+    const auto main = Json::parse(R"({"outbounds": [
+        {"type": "socks", "tag": "a", "server": "h", "server_port": 1},
+        {"type": "vmess", "tag": "b", "server": "h", "server_port": 2, "uuid": "u", "tls": {"enabled": true}},
+        {"type": "socks", "tag": "c", "server": "h", "server_port": 3, "detour": "d"},
+        {"type": "http", "tag": "e", "server": "h", "server_port": 4, "detour": "a"},
+        {"type": "direct", "tag": "d"}]})");
+    // Its selector's default, which goes through another of its outbounds; "x" is left out.
+    const auto chain = Json::parse(R"({"outbounds": [
+        {"type": "selector", "tag": "pick", "outbounds": ["x", "y"], "default": "y"},
+        {"type": "socks", "tag": "x", "server": "u", "server_port": 7},
+        {"type": "shadowsocks", "tag": "y", "server": "u", "server_port": 8, "method": "aes-128-gcm",
+         "password": "p", "detour": "z"},
+        {"type": "socks", "tag": "z", "server": "u", "server_port": 9}]})");
+    const auto result = translateEngineConfig(main, chainedOptions("unblocker"), EngineListeners{}, "a", chain);
+    ASSERT_TRUE(result) << result.error();
+    const auto& outbounds = result->config["outbounds"];
+    for (const auto* tag : {"select", "a", "c"}) {
+        EXPECT_EQ((*withTag(outbounds, tag))["proxySettings"], Json({{"tag", "chain:y"}})) << tag;
+    }
+    EXPECT_EQ((*withTag(outbounds, "e"))["proxySettings"], Json({{"tag", "a"}}));
+    EXPECT_EQ((*withTag(outbounds, "chain:y"))["proxySettings"], Json({{"tag", "chain:z"}}));
+    EXPECT_FALSE(withTag(outbounds, "chain:z")->contains("proxySettings"));
+    EXPECT_EQ(withTag(outbounds, "chain:x"), nullptr);
+    EXPECT_EQ(outbounds[0]["tag"], "select");
+    EXPECT_EQ(verdictsOf(*result), (Verdicts{{"a", std::nullopt},
+                                             {"b", unsupported("a detour with TLS or a transport")},
+                                             {"c", std::nullopt},
+                                             {"e", std::nullopt}}));
+    EXPECT_EQ(routedTo(result->config).back(), "select");
+}
+
+TEST(EngineOptionsTest, TheExtraSecurityOutboundTakesTheUserTrafficThroughTheChosenOne) {
+    const auto main = Json::parse(R"({"outbounds": [
+        {"type": "socks", "tag": "a", "server": "h", "server_port": 1},
+        {"type": "socks", "tag": "b", "server": "h", "server_port": 2}]})");
+    const auto chain = Json::parse(R"({"outbounds": [
+        {"type": "hysteria2", "tag": "w", "server": "u", "server_port": 6},
+        {"type": "socks", "tag": "x", "server": "u", "server_port": 7}]})");
+    EngineListeners listeners{.apiPort = 21085, .probeDirectory = "/probes"};
+    const auto result = translateEngineConfig(main, chainedOptions("extra_security"), listeners, "b", chain);
+    ASSERT_TRUE(result) << result.error();
+    const auto& outbounds = result->config["outbounds"];
+    EXPECT_EQ(structure(outbounds[0]), nlohmann::json::parse(R"({"tag": "chain:x", "protocol": "socks",
+        "settings": {"servers": [{"address": "u", "port": 7}]}, "streamSettings": {"network": "tcp"},
+        "proxySettings": {"tag": "select"}})"));
+    EXPECT_EQ((*withTag(outbounds, "select"))["settings"]["servers"][0]["port"], 2);
+    EXPECT_FALSE(withTag(outbounds, "select")->contains("proxySettings"));
+    EXPECT_EQ(withTag(outbounds, "chain:w"), nullptr);
+    // Whatever went to the chosen outbound goes to the extra-security one; the delay probes still time the main
+    // profile's own outbounds.
+    const auto routes = routedTo(result->config);
+    EXPECT_THAT(routes, ::testing::Not(::testing::Contains("select")));
+    EXPECT_THAT(routes, ::testing::IsSupersetOf({"a", "b"}));
+    EXPECT_EQ(routes.back(), "chain:x");
+    EXPECT_EQ(verdictsOf(*result), (Verdicts{{"a", std::nullopt}, {"b", std::nullopt}}));
+}
+
+TEST(EngineOptionsTest, AProfileChainTheEngineCannotServeFailsTheStart) {
+    const auto tls = Json::parse(R"({"outbounds": [
+        {"type": "vmess", "tag": "v", "server": "u", "server_port": 1, "uuid": "u", "tls": {"enabled": true}}]})");
+    const auto unserved =
+        Json::parse(R"({"outbounds": [{"type": "tuic", "tag": "t", "server": "u", "server_port": 1}]})");
+    const struct {
+        const char* level;
+        Json main;
+        Json chain;
+        std::string refusal;
+    } cases[] = {
+        {"unblocker", oneSocksProfile(), Json(),
+         "the unblocker chain's profile: configuration has no \"outbounds\" list"},
+        {"unblocker", oneSocksProfile(), unserved,
+         "the unblocker chain's profile: no outbound the engine can serve (\"chain:t\": " +
+             unsupported("protocol tuic") + ")"},
+        {"extra_security", oneSocksProfile(), tls,
+         "the extra_security chain's profile: outbound \"v\": " + unsupported("a detour with TLS or a transport")},
+        // Every main outbound would have to wrap its TLS inside the unblocker's connection.
+        {"unblocker", tls, oneSocksProfile(),
+         "no outbound the engine can serve (\"v\": " + unsupported("a detour with TLS or a transport") + ")"},
+        {"extra_security", Json::parse(R"({"outbounds": [{"type": "socks", "tag": "chain:a", "server": "h",
+             "server_port": 1}]})"),
+         oneSocksProfile(), "no outbound the engine can serve (\"chain:a\": tag chain:a is reserved by the engine)"},
+    };
+    for (const auto& c : cases) {
+        const auto result = translateEngineConfig(c.main, chainedOptions(c.level), EngineListeners{}, {}, c.chain);
+        EXPECT_EQ(result ? std::string() : result.error(), c.refusal) << c.level;
     }
 }
 
@@ -489,18 +593,18 @@ TEST(EngineOptionsTest, EachOptionTheEngineCannotExpressIsNamedOnce) {
     auto profile = oneSocksProfile();
     profile["route"] = {{"final", "a"}};
     profile["dns"] = Json::object();
-    const auto result = translateEngineConfig(profile, options, EngineListeners{});
+    const auto result = translateEngineConfig(profile, options, EngineListeners{}, {}, oneSocksProfile());
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(result->unexpressed,
-              (std::vector<std::string>{
-                  unsupported("the profile's route section"),
-                  "IPv6 mode prefer_ipv6: preferring one address family is not supported by the engine",
-                  unsupported("TUN"), unsupported("fake DNS"), unsupported("running the configuration as it is"),
-                  unsupported("TLS fragmentation"), unsupported("mixed SNI case"), unsupported("TLS padding"),
-                  unsupported("the extra_security chain"), unsupported("remote DNS domain strategy prefer_ipv4"),
-                  unsupported("direct DNS domain strategy ipv6_only"),
-                  "region ir: routing its IP addresses direct is not supported by the engine",
-                  unsupported("direct DNS over quic")}));
+    EXPECT_EQ(
+        result->unexpressed,
+        (std::vector<std::string>{
+            unsupported("the profile's route section"),
+            "IPv6 mode prefer_ipv6: preferring one address family is not supported by the engine", unsupported("TUN"),
+            unsupported("fake DNS"), unsupported("running the configuration as it is"),
+            unsupported("TLS fragmentation"), unsupported("mixed SNI case"), unsupported("TLS padding"),
+            unsupported("remote DNS domain strategy prefer_ipv4"), unsupported("direct DNS domain strategy ipv6_only"),
+            "region ir: routing its IP addresses direct is not supported by the engine",
+            unsupported("direct DNS over quic")}));
     const auto& config = result->config;
     EXPECT_EQ((*withTag(config["outbounds"], "direct"))["settings"], Json({{"domainStrategy", "UseIP"}}));
     EXPECT_EQ(structure(config["dns"]), nlohmann::json::parse(R"({"servers": ["localhost"], "tag": "dns-in"})"));

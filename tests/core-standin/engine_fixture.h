@@ -18,7 +18,8 @@ namespace zelno::test {
 inline std::expected<standin::EngineConfig, std::string> directTranslation(const nlohmann::ordered_json& profile,
                                                                            const nlohmann::json& options,
                                                                            const standin::EngineListeners& listeners,
-                                                                           std::string_view selected) {
+                                                                           std::string_view selected,
+                                                                           const nlohmann::ordered_json& = {}) {
     using namespace standin;
     EngineConfig result;
     auto& config = result.config;

@@ -26,8 +26,9 @@ bool gone(pid_t pid) {
 // connection reached shows which outbound carried it.
 V2rayEngine::Translate redirectedTo(std::map<std::string, std::uint16_t> ports) {
     return [ports](const nlohmann::ordered_json& profile, const nlohmann::json& options,
-                   const standin::EngineListeners& listeners, std::string_view selected) {
-        auto translated = directTranslation(profile, options, listeners, selected);
+                   const standin::EngineListeners& listeners, std::string_view selected,
+                   const nlohmann::ordered_json& chainProfile) {
+        auto translated = directTranslation(profile, options, listeners, selected, chainProfile);
         for (auto& outbound : translated->config["outbounds"]) {
             const auto tag = outbound["tag"].get<std::string>();
             const auto port = ports.at(tag == standin::kEngineSelectTag ? translated->selected : tag);
@@ -136,7 +137,8 @@ TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
     // Lines of configuration v2ray refuses, and a port it cannot have.
     const auto refusing = [](std::string inboundProtocol) {
         return [inboundProtocol](const nlohmann::ordered_json& profile, const nlohmann::json& options,
-                                 const standin::EngineListeners& listeners, std::string_view selected) {
+                                 const standin::EngineListeners& listeners, std::string_view selected,
+                                 const nlohmann::ordered_json&) {
             auto translated = directTranslation(profile, options, listeners, selected);
             translated->config["inbounds"][0]["protocol"] = inboundProtocol;
             return translated;
@@ -152,14 +154,15 @@ TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
     getsockname(taken.fd(), reinterpret_cast<sockaddr*>(&address), &length);
     const auto busyPort = ntohs(address.sin_port);
     const auto portTaken = [busyPort](const nlohmann::ordered_json& profile, const nlohmann::json& options,
-                                      const standin::EngineListeners& listeners, std::string_view selected) {
+                                      const standin::EngineListeners& listeners, std::string_view selected,
+                                      const nlohmann::ordered_json&) {
         auto translated = directTranslation(profile, options, listeners, selected);
         translated->config["inbounds"][0]["port"] = busyPort;
         return translated;
     };
     const auto untranslatable = [](const nlohmann::ordered_json&, const nlohmann::json&,
-                                   const standin::EngineListeners&,
-                                   std::string_view) -> std::expected<standin::EngineConfig, std::string> {
+                                   const standin::EngineListeners&, std::string_view,
+                                   const nlohmann::ordered_json&) -> std::expected<standin::EngineConfig, std::string> {
         return std::unexpected("no outbound can be served");
     };
     const struct {
