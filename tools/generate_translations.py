@@ -230,6 +230,8 @@ def generate(english, out_dir):
     sections = [(name, node) for name, node in root.members if isinstance(node, Node)]
     if len(sections) != len(root.members):
         raise CatalogueError("root: only sections belong at the root")
+    # A lookup-only section is read by dotted key alone; added last, it leaves every typed member's id as it was.
+    sections = [(name, node) for name, node in sections if node.typed]
     classes = [class_name(n.path) for n in all_nodes(root) if n.typed and n.path]
     if len(set(classes)) != len(classes):
         raise CatalogueError("two nodes map to one class name")
@@ -294,8 +296,14 @@ def generate(english, out_dir):
 
     target = Path(out_dir) / "core" / "localization"
     target.mkdir(parents=True, exist_ok=True)
-    (target / "translations.h").write_text("\n".join(header), encoding="utf-8")
-    (target / "text_keys.cpp").write_text("\n".join(table), encoding="utf-8")
+    write_if_changed(target / "translations.h", "\n".join(header))
+    write_if_changed(target / "text_keys.cpp", "\n".join(table))
+
+
+def write_if_changed(path, text):
+    # An unchanged header keeps its time, so the build does not recompile the hundreds of files that include it.
+    if not path.exists() or path.read_text(encoding="utf-8") != text:
+        path.write_text(text, encoding="utf-8")
 
 
 def all_nodes(node):
