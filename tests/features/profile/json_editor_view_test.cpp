@@ -5,7 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace zelno::test {
@@ -80,14 +82,40 @@ TEST_F(JsonEditorViewTest, KeysAndValuesThatFitTheirFieldsAreShownWhole) {
                 continue;
             const auto shown = delegate().shownTexts(row, rectOf(row), editor->tree()->font());
             EXPECT_EQ(shown.key, row.key) << sample.family << ' ' << sample.pixels;
+            // A value that is none of its drop-down's choices shows the drop-down's hint, whole as well.
+            const QString value = row.valueText == "xtls-rprx-direct" ? QStringLiteral("Select .flow") : row.valueText;
             if (row.kind == JsonEditorModel::RowKind::scalar)
-                EXPECT_EQ(shown.value, row.valueText) << sample.family << ' ' << sample.pixels;
+                EXPECT_EQ(shown.value, value) << sample.family << ' ' << sample.pixels;
         }
         const auto longRow = rowNamed(kLongKey);
         ASSERT_TRUE(longRow);
         const QString longKey = delegate().shownTexts(*longRow, rectOf(*longRow), editor->tree()->font()).key;
         EXPECT_LT(longKey.size(), kLongKey.size()) << "keys beyond their field's widest are still cut short";
     }
+}
+
+TEST_F(JsonEditorViewTest, ADropDownShowsItsValueOrAHintNamingTheMember) {
+    const auto chosen = rowNamed("flow", 0);
+    const auto other = rowNamed("flow", 1);
+    ASSERT_TRUE(chosen && other);
+    const QFont font = editor->tree()->font();
+    EXPECT_EQ(delegate().shownTexts(*chosen, rectOf(*chosen), font).value, "xtls-rprx-vision");
+    EXPECT_EQ(delegate().shownTexts(*other, rectOf(*other), font).value, "Select .flow");
+}
+
+TEST_F(JsonEditorViewTest, TheRowMenuDotsCarryTheirTooltip) {
+    const auto row = rowNamed("server");
+    ASSERT_TRUE(row);
+    const QRect rect = rectOf(*row);
+    QWidget* viewport = editor->tree()->viewport();
+    const auto hover = [viewport](QPoint point) {
+        QHelpEvent event(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+
+    EXPECT_EQ(hover(QPoint(rect.right() - 10, rect.center().y())), "");
+    EXPECT_EQ(hover(QPoint(rect.left() + 16, rect.center().y())), "Add new object");
 }
 
 } // namespace

@@ -195,25 +195,33 @@ TEST_F(ProfileDetailsPageTest, AnUnknownProfileShowsItsErrorAndNoSave) {
     EXPECT_FALSE(page->saveButton()->isEnabled());
 }
 
-// Pictures of a subscription's page in the dark theme, for a look by eye: set ZELNO_SHOTS_DIR to a folder.
+// Pictures of a subscription's page in both themes, wide and narrow, for a look by eye: set ZELNO_SHOTS_DIR to a
+// folder. The first outbound's "flow" is none of its choices, so its drop-down shows the hint.
 TEST_F(ProfileDetailsPageTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
     AppTheme::registerFontFamilies();
-    AppTheme::apply(*qApp, AppTheme(AppThemeMode::dark, QStringLiteral("Emoji")).darkTheme());
     TestHttpServer server;
     openPage(addRemoteProfile(server).id());
-    page->resize(1280, 900);
+    page->jsonEditor()->model().setValue({"config", "outbounds", std::size_t(0), "flow"}, "xtls-rprx-direct");
     const auto shoot = [&](const QString& name) {
         QTest::qWait(600);
         page->grab().save(QDir(folder).filePath(QStringLiteral("details-%1.png").arg(name)));
     };
-    shoot(QStringLiteral("remote"));
-    page->jsonEditor()->model().expandAll();
-    shoot(QStringLiteral("expanded"));
-    page->jsonEditor()->model().search(QStringLiteral("server"));
-    shoot(QStringLiteral("search"));
+    const AppTheme themes(AppThemeMode::system, QStringLiteral("Emoji"));
+    for (const auto& [theme, spec] : {std::pair{"dark", themes.darkTheme()}, std::pair{"light", themes.lightTheme()}}) {
+        AppTheme::apply(*qApp, spec);
+        for (const int width : {1280, 400}) {
+            page->resize(width, 900);
+            shoot(QStringLiteral("remote-%1-%2").arg(QLatin1String(theme)).arg(width));
+            page->jsonEditor()->model().expandAll();
+            shoot(QStringLiteral("expanded-%1-%2").arg(QLatin1String(theme)).arg(width));
+            page->jsonEditor()->model().search(QStringLiteral("server"));
+            shoot(QStringLiteral("search-%1-%2").arg(QLatin1String(theme)).arg(width));
+            page->jsonEditor()->model().search(QString());
+        }
+    }
     qApp->setStyleSheet(QString());
     QApplication::setPalette(QPalette());
 }

@@ -164,6 +164,8 @@ JsonEditor::~JsonEditor() {
 
 void JsonEditor::setTranslations(std::shared_ptr<const Translations> translations) {
     m_translations = std::move(translations);
+    m_delegate->setTranslations(m_translations);
+    m_tree->viewport()->update();
     const auto& t = m_translations->pages.profileDetails.editor;
     m_title->setText(t.title() + QStringLiteral("  "));
     m_viewButton->setToolTip(t.changeEditor());

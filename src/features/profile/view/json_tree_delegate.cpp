@@ -1,14 +1,18 @@
 #include "features/profile/view/json_tree_delegate.h"
 
+#include "core/localization/translations.h"
 #include "features/profile/model/json_editor_templates.h"
 #include "features/profile/view/json_tree_model.h"
 #include "ui/theme/icons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +52,23 @@ JsonTreeDelegate::JsonTreeDelegate(JsonTreeModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model) {}
 
+void JsonTreeDelegate::setTranslations(std::shared_ptr<const Translations> translations) {
+    m_translations = std::move(translations);
+}
+
+bool JsonTreeDelegate::showsHint(const JsonEditorModel::Row& row) const {
+    const QStringList* list = JsonEditorTemplates::choices(row.dottedPath);
+    return m_translations && list && !list->contains(row.valueText);
+}
+
+QString JsonTreeDelegate::valueShown(const JsonEditorModel::Row& row) const {
+    if (!showsHint(row))
+        return row.valueText;
+    // Named as the member of an outbound: "Select .flow".
+    const QString member = QString(row.dottedPath).remove(QStringLiteral("config.outbounds"));
+    return m_translations->text(QStringLiteral("jsonEditor.selectHint"), {{QStringLiteral("path"), member}});
+}
+
 JsonTreeDelegate::Layout JsonTreeDelegate::layoutOf(const JsonEditorModel::Row& row, const QRect& rect,
                                                     const QFontMetricsF& metrics) const {
     Layout layout;
@@ -70,7 +91,7 @@ JsonTreeDelegate::Layout JsonTreeDelegate::layoutOf(const JsonEditorModel::Row& 
     const int keyWidth = widthOf(metrics, row.key);
     layout.key = QRect(x, top, row.inList ? keyWidth : fieldWidth(true, false, keyWidth), height);
     x = layout.key.right() + 1 + widthOf(metrics, separatorText()) + kKeyGap;
-    const int textWidth = widthOf(metrics, row.valueText);
+    const int textWidth = widthOf(metrics, valueShown(row));
     int valueWidth = 0;
     if (row.truth)
         valueWidth = kCheckSize + 4 + textWidth;
@@ -93,7 +114,7 @@ JsonTreeDelegate::ShownTexts JsonTreeDelegate::shownTexts(const JsonEditorModel:
     const Layout layout = layoutOf(row, rect, metrics);
     ShownTexts shown{elided(metrics, row.key, layout.key), {}};
     if (row.kind == JsonEditorModel::RowKind::scalar)
-        shown.value = elided(metrics, row.valueText, layout.valueText);
+        shown.value = elided(metrics, valueShown(row), layout.valueText);
     return shown;
 }
 
@@ -170,8 +191,8 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QColor line = palette.color(QPalette::Highlight);
         painter->fillRect(QRect(value.left(), value.bottom() - 5, value.width(), 2), line);
     }
-    painter->setPen(row.number ? palette.color(QPalette::Link) : text);
-    painter->drawText(layout.valueText, flags, elided(metrics, row.valueText, layout.valueText));
+    painter->setPen(showsHint(row) ? muted : row.number ? palette.color(QPalette::Link) : text);
+    painter->drawText(layout.valueText, flags, elided(metrics, valueShown(row), layout.valueText));
     painter->restore();
 }
 
@@ -188,6 +209,8 @@ QWidget* JsonTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             auto* combo = new QComboBox(parent);
             combo->setObjectName(QStringLiteral("jsonChoiceField"));
             combo->addItems(*list);
+            if (showsHint(row))
+                combo->setPlaceholderText(valueShown(row));
             return combo;
         }
     }
@@ -237,6 +260,18 @@ void JsonTreeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     QRect area = m_editedPart == Part::key ? layout.key : layout.value;
     area.setWidth(std::max(area.width(), m_editedPart == Part::key ? 100 : 200));
     editor->setGeometry(area.adjusted(-4, 2, 4, -2));
+}
+
+bool JsonTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && m_translations && index.isValid() &&
+        index.row() < m_model.editor().rowCount() &&
+        partAt(m_model.rowAt(index), option.rect, event->pos(), option.font) == Part::menu) {
+        QToolTip::showText(event->globalPos(), m_translations->text(QStringLiteral("jsonEditor.addNewObject")),
+                           view->viewport(), option.rect);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace zelno

@@ -3,14 +3,17 @@
 #include "features/profile/model/json_editor_model.h"
 
 #include <QStyledItemDelegate>
+#include <memory>
 
 namespace zelno {
 
 class JsonTreeModel;
+class Translations;
 
 // Paints one row of the JSON editor's tree (menu dots, indentation, fold caret, key, summary or value) and edits a
 // key or a value in place: a click on the caret folds, on a key or a value opens a field or a choice list, on a
-// truth value toggles it, on the dots asks for the row's menu.
+// truth value toggles it, on the dots asks for the row's menu. A drop-down whose value is none of its choices shows a
+// hint naming the member.
 class JsonTreeDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -18,6 +21,8 @@ public:
     enum class Part { none, menu, fold, key, value };
 
     explicit JsonTreeDelegate(JsonTreeModel& model, QObject* parent = nullptr);
+
+    void setTranslations(std::shared_ptr<const Translations> translations);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -27,6 +32,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // The row menu's tooltip over the dots.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // The key and the value as a row in `rect` shows them in `font`: cut short only where they overflow their field.
     struct ShownTexts {
@@ -51,8 +59,12 @@ private:
         QRect valueText;
     };
     Layout layoutOf(const JsonEditorModel::Row& row, const QRect& rect, const QFontMetricsF& metrics) const;
+    // The value's text, or the drop-down's hint while the value is none of its choices.
+    QString valueShown(const JsonEditorModel::Row& row) const;
+    bool showsHint(const JsonEditorModel::Row& row) const;
 
     JsonTreeModel& m_model;
+    std::shared_ptr<const Translations> m_translations;
     Part m_editedPart = Part::none;
 };
 
