@@ -151,6 +151,8 @@ QPushButton[variant="filled"][focusVisible="true"]:focus, QPushButton[variant="t
 }
 QPushButton[variant="filled"][focusVisible="true"]:focus { background: %PRIMARY%; }
 QToolButton[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
+/* A menu button shows an arrow only where it draws one as its icon. */
+QToolButton::menu-indicator { image: none; width: 0; }
 QLineEdit {
     background: transparent; color: %ON_SURFACE%; border: 1px solid %OUTLINE_STRONG%; border-radius: 8px;
     padding: 10px 12px; font-size: 15px; selection-background-color: %PRIMARY%; selection-color: %ON_PRIMARY%;
