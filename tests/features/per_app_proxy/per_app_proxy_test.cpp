@@ -1,4 +1,5 @@
 #include "core/db/db_provider.h"
+#include "core/db/db_session.h"
 #include "core/preferences/preferences.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
@@ -190,6 +191,25 @@ TEST_F(PerAppProxyTest, ClipboardFailuresShowTheirToasts) {
     EXPECT_EQ(toasts->shown, (QStringList{QStringLiteral("info 5000ms: Content too large. Use export file instead"),
                                           QStringLiteral("error: Failed to copy to clipboard")}));
     EXPECT_TRUE(logs->lines().contains(QStringLiteral("W PerAppProxy: error exporting to clipboard")));
+}
+
+// The lists are read before anything is asked or written, and a failed read is the export's failure.
+TEST_F(PerAppProxyTest, AnUnreadableListFailsBothExportsWithTheirToastsAndAsksNothing) {
+    runTask(db->run([](DbSession& session) {
+        session.customStatement(SqlExpr::raw(QStringLiteral("DROP TABLE app_proxy_entries")));
+    }));
+    dialogs->savePath = directory.filePath(QStringLiteral("per-app proxy.json"));
+    EXPECT_FALSE(runTask(notifier().exportClipboard()));
+    EXPECT_FALSE(runTask(notifier().exportFile()));
+    EXPECT_FALSE(clipboard->content.has_value());
+    EXPECT_TRUE(dialogs->shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(*dialogs->savePath));
+    EXPECT_EQ(toasts->shown, (QStringList{QStringLiteral("error: Failed to copy to clipboard"),
+                                          QStringLiteral("error: Failed to create file")}));
+    const QStringList lines = logs->lines();
+    for (const QString& failure : {QStringLiteral("W PerAppProxy: error exporting to clipboard"),
+                                   QStringLiteral("W PerAppProxy: error exporting config options to json file")})
+        EXPECT_TRUE(lines.contains(failure)) << failure.toStdString();
 }
 
 TEST_F(PerAppProxyTest, StateHoldsTheInstalledPackagesWithRowsAndFollowsEveryChange) {

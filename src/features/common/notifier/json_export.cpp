@@ -14,6 +14,14 @@ namespace zelno {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+template <typename T> QCoro::Task<T> made(T value) {
+    co_return value;
+}
+
+} // namespace
+
 QString fileExtensionOf(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -25,13 +33,18 @@ QStringList jsonFileExtensions() {
 }
 
 QCoro::Task<bool> exportToClipboard(Ref& ref, QString text, Logger logger, QString failureLog) {
+    return exportToClipboard(ref, made(std::move(text)), std::move(logger), std::move(failureLog));
+}
+
+QCoro::Task<bool> exportToClipboard(Ref& ref, QCoro::Task<QString> text, Logger logger, QString failureLog) {
     const auto t = ref.read(translationsProvider).requireValue();
     const auto toasts = ref.read(inAppNotificationControllerProvider);
     const auto clipboard = ref.read(clipboardPortProvider);
     bool refused = false;
     std::optional<QString> error;
     try {
-        co_await clipboard->setText(text);
+        const QString content = co_await std::move(text);
+        co_await clipboard->setText(content);
     } catch (const ClipboardPlatformError&) {
         refused = true;
     } catch (...) {
@@ -52,16 +65,23 @@ QCoro::Task<bool> exportToClipboard(Ref& ref, QString text, Logger logger, QStri
 
 QCoro::Task<bool> exportToJsonFile(Ref& ref, QByteArray bytes, QString suggestedName, QFileDevice::Permissions mode,
                                    Logger logger, QString failureLog) {
+    return exportToJsonFile(ref, made(std::move(bytes)), std::move(suggestedName), mode, std::move(logger),
+                            std::move(failureLog));
+}
+
+QCoro::Task<bool> exportToJsonFile(Ref& ref, QCoro::Task<QByteArray> bytes, QString suggestedName,
+                                   QFileDevice::Permissions mode, Logger logger, QString failureLog) {
     const auto t = ref.read(translationsProvider).requireValue();
     const auto toasts = ref.read(inAppNotificationControllerProvider);
     const auto dialogs = ref.read(fileDialogPortProvider);
     const QStringList extensions = jsonFileExtensions();
     std::optional<QString> error;
     try {
+        const QByteArray content = co_await std::move(bytes);
         const std::optional<QString> path = co_await dialogs->saveFile(suggestedName, extensions);
         if (!path || fileExtensionOf(*path) != QStringLiteral(".json"))
             co_return false;
-        const auto written = saveFileAtomically(*path, bytes, mode);
+        const auto written = saveFileAtomically(*path, content, mode);
         if (!written)
             error = written.error();
     } catch (...) {

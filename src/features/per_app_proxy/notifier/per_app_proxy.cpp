@@ -4,7 +4,7 @@
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
-#include "core/utils/save_file_atomically.h"
+#include "features/common/notifier/json_export.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/auto_selection_repository.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
@@ -24,18 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kBackupFileName = QStringLiteral("per-app proxy.json");
-
-// Made outside the co_await expressions that use it: g++ 12 rejects a braced list there.
-QStringList jsonFiles() {
-    return {QStringLiteral("json")};
-}
-
-// The text from the file name's last "." on; none for a name without one or starting with its only one.
-QString extensionOf(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? QString() : name.mid(dot);
-}
 
 PerAppSelection selectionOf(const std::vector<AppProxyEntry>& rows) {
     PerAppSelection selection;
@@ -178,56 +166,24 @@ QCoro::Task<PerAppProxyBackup> PerAppProxy::exportBackup() {
 }
 
 QCoro::Task<bool> PerAppProxy::exportClipboard() {
-    const auto t = ref().read(translationsProvider).requireValue();
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto clipboard = ref().read(clipboardPortProvider);
-    bool refused = false;
-    std::optional<QString> error;
-    try {
-        const PerAppProxyBackup backup = co_await exportBackup();
-        co_await clipboard->setText(backup.toJsonText());
-    } catch (const ClipboardPlatformError&) {
-        refused = true;
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (refused) {
-        toasts->showInfoToast(t->common.msg.export_.clipboard.contentTooLarge(), 5s);
-        co_return false;
-    }
-    if (error) {
-        m_logger.warning(QStringLiteral("error exporting to clipboard"), *error);
-        toasts->showErrorToast(t->common.msg.export_.clipboard.failure());
-        co_return false;
-    }
-    toasts->showSuccessToast(t->common.msg.export_.clipboard.success());
-    co_return true;
+    auto text = [](QCoro::Task<PerAppProxyBackup> reading) -> QCoro::Task<QString> {
+        const PerAppProxyBackup backup = co_await std::move(reading);
+        co_return backup.toJsonText();
+    };
+    auto exporting =
+        exportToClipboard(ref(), text(exportBackup()), m_logger, QStringLiteral("error exporting to clipboard"));
+    co_return co_await std::move(exporting);
 }
 
 QCoro::Task<bool> PerAppProxy::exportFile() {
-    const auto t = ref().read(translationsProvider).requireValue();
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto dialogs = ref().read(fileDialogPortProvider);
-    std::optional<QString> error;
-    try {
-        const PerAppProxyBackup backup = co_await exportBackup();
-        const QByteArray bytes = backup.toFileBytes();
-        const std::optional<QString> path = co_await dialogs->saveFile(kBackupFileName, jsonFiles());
-        if (!path || extensionOf(*path) != QStringLiteral(".json"))
-            co_return false;
-        const auto written = saveFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!written)
-            error = written.error();
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (error) {
-        m_logger.warning(QStringLiteral("error exporting config options to json file"), *error);
-        toasts->showErrorToast(t->common.msg.export_.file.failure());
-        co_return false;
-    }
-    toasts->showSuccessToast(t->common.msg.export_.file.success());
-    co_return true;
+    auto bytes = [](QCoro::Task<PerAppProxyBackup> reading) -> QCoro::Task<QByteArray> {
+        const PerAppProxyBackup backup = co_await std::move(reading);
+        co_return backup.toFileBytes();
+    };
+    auto exporting = exportToJsonFile(ref(), bytes(exportBackup()), kBackupFileName,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner, m_logger,
+                                      QStringLiteral("error exporting config options to json file"));
+    co_return co_await std::move(exporting);
 }
 
 QCoro::Task<bool> PerAppProxy::importClipboard() {
@@ -261,7 +217,7 @@ QCoro::Task<bool> PerAppProxy::importFile() {
     const auto dao = ref().read(appProxyDataSourceProvider);
     std::optional<QString> error;
     try {
-        const std::optional<QString> path = co_await dialogs->openFile(jsonFiles());
+        const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
         if (!path)
             throw std::runtime_error("no file was chosen");
         QFile file(*path);
