@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QListView>
+#include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,25 @@ TEST_F(JsonEditorViewTest, TheRowMenuDotsCarryTheirTooltip) {
 
     EXPECT_EQ(hover(QPoint(rect.right() - 10, rect.center().y())), "");
     EXPECT_EQ(hover(QPoint(rect.left() + 16, rect.center().y())), "Add new object");
+}
+
+// At a phone's width the search and the buttons move under the title instead of widening the page or being cut off.
+TEST_F(JsonEditorViewTest, ANarrowEditorShowsEveryHeaderControlOnASecondRow) {
+    for (const int width : {1200, 360}) {
+        editor->resize(width, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(editor->width(), width);
+        for (const char* name : {"jsonEditorViewButton", "jsonSearchField", "jsonSearchNext", "jsonSearchPrevious",
+                                 "jsonExpandAll", "jsonCollapseAll", "jsonCopy"}) {
+            const auto* control = editor->findChild<QWidget*>(QLatin1String(name));
+            const QRect area(control->mapTo(editor.get(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(editor->rect().contains(area)) << name << ' ' << width;
+        }
+        const QWidget* view = editor->viewButton();
+        const int viewBottom = view->mapTo(editor.get(), QPoint(0, view->height())).y();
+        const int copyTop = editor->findChild<QWidget*>(QStringLiteral("jsonCopy"))->mapTo(editor.get(), QPoint()).y();
+        EXPECT_EQ(copyTop >= viewBottom, width == 360) << width;
+    }
 }
 
 } // namespace

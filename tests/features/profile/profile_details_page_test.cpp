@@ -196,7 +196,7 @@ TEST_F(ProfileDetailsPageTest, AnUnknownProfileShowsItsErrorAndNoSave) {
 }
 
 // Pictures of a subscription's page in both themes, wide and narrow, for a look by eye: set ZELNO_SHOTS_DIR to a
-// folder. The first outbound's "flow" is none of its choices, so its drop-down shows the hint.
+// folder. The first outbound's "type" is none of its choices, so its drop-down shows the hint.
 TEST_F(ProfileDetailsPageTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
     if (folder.isEmpty())
@@ -204,7 +204,7 @@ TEST_F(ProfileDetailsPageTest, Screenshots) {
     AppTheme::registerFontFamilies();
     TestHttpServer server;
     openPage(addRemoteProfile(server).id());
-    page->jsonEditor()->model().setValue({"config", "outbounds", std::size_t(0), "flow"}, "xtls-rprx-direct");
+    page->jsonEditor()->model().setValue({"config", "outbounds", std::size_t(0), "type"}, "unknown");
     const auto shoot = [&](const QString& name) {
         QTest::qWait(600);
         page->grab().save(QDir(folder).filePath(QStringLiteral("details-%1.png").arg(name)));

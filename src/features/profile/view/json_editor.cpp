@@ -6,6 +6,7 @@
 #include "ui/theme/icons.h"
 
 #include <QEasingCurve>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,18 +91,26 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann
     searchRow->addWidget(m_next);
     searchRow->addWidget(m_previous);
 
-    auto* bar = new QHBoxLayout(m_header);
-    bar->setContentsMargins(10, 2, 6, 2);
-    bar->setSpacing(6);
-    bar->addWidget(m_title);
-    bar->addWidget(m_viewButton);
-    bar->addStretch(1);
-    bar->addWidget(m_results);
-    bar->addWidget(m_searchBox);
-    bar->addWidget(m_expandAll);
-    bar->addWidget(m_collapseAll);
-    bar->addWidget(m_format);
-    bar->addWidget(m_copyButton);
+    m_tools = new QWidget(m_header);
+    auto* tools = new QHBoxLayout(m_tools);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(6);
+    tools->addStretch(1);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_results), m_searchBox, static_cast<QWidget*>(m_expandAll),
+          static_cast<QWidget*>(m_collapseAll), static_cast<QWidget*>(m_format), static_cast<QWidget*>(m_copyButton)})
+        tools->addWidget(widget);
+    m_headerRows = new QGridLayout(m_header);
+    m_headerRows->setContentsMargins(10, 2, 6, 2);
+    m_headerRows->setHorizontalSpacing(6);
+    m_headerRows->setVerticalSpacing(0);
+    m_headerRows->addWidget(m_title, 0, 0);
+    m_headerRows->addWidget(m_viewButton, 0, 1);
+    m_headerRows->setColumnStretch(2, 1);
+    m_headerRows->addWidget(m_tools, 0, 3);
+    // The header wraps rather than set the editor's narrowest width.
+    m_header->setMinimumWidth(1);
+    m_header->installEventFilter(this);
 
     m_treeModel = new JsonTreeModel(*m_model, this);
     m_delegate = new JsonTreeDelegate(*m_treeModel, this);
@@ -227,6 +236,7 @@ void JsonEditor::onStateChanged() {
             widget->style()->polish(widget);
         }
     }
+    placeHeaderTools();
     if (tree && (m_model->focusedMatch() != m_scrolledMatch || m_model->matchPaths().size() != m_scrolledMatchCount))
         scrollToFocusedMatch();
 }
@@ -246,7 +256,25 @@ void JsonEditor::scrollToFocusedMatch() {
     });
 }
 
+void JsonEditor::placeHeaderTools() {
+    // On a narrow window the search and the buttons take a second row instead of being cut off.
+    const QMargins margins = m_headerRows->contentsMargins();
+    const int oneRow = margins.left() + m_title->sizeHint().width() + m_viewButton->sizeHint().width() +
+                       m_tools->sizeHint().width() + 2 * m_headerRows->horizontalSpacing() + margins.right();
+    const bool wrapped = m_header->width() < oneRow;
+    if (wrapped == m_toolsWrapped)
+        return;
+    m_toolsWrapped = wrapped;
+    m_headerRows->removeWidget(m_tools);
+    if (wrapped)
+        m_headerRows->addWidget(m_tools, 1, 0, 1, 4);
+    else
+        m_headerRows->addWidget(m_tools, 0, 3);
+}
+
 bool JsonEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && event->type() == QEvent::Resize)
+        placeHeaderTools();
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_tree->indexAt(mouse->position().toPoint());

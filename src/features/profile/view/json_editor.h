@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -48,6 +49,7 @@ private:
     void onStateChanged();
     void showEditor(JsonEditorModel::Editor editor);
     void scrollToFocusedMatch();
+    void placeHeaderTools();
     void clicked(const QModelIndex& index, const QPoint& point);
     void edit(const QModelIndex& index, int part);
     QString menuText(const JsonEditorModel::MenuEntry& entry) const;
@@ -67,6 +69,9 @@ private:
     QToolButton* m_collapseAll;
     QToolButton* m_format;
     QToolButton* m_copyButton;
+    QWidget* m_tools;
+    QGridLayout* m_headerRows;
+    bool m_toolsWrapped = false;
     QStackedWidget* m_body;
     QListView* m_tree;
     QPlainTextEdit* m_text;
