@@ -1,30 +1,46 @@
 #!/usr/bin/env python3
-"""What the app costs while nothing happens: processor use and wakeups per second, disconnected on the home page.
+"""What the app costs while nothing happens: processor use and wakeups per second, in three states of the home page.
 
-Starts the app without a display in a temporary home past the intro, waits for its first frame and a settling time,
-then reads /proc over a window: processor time of the whole process, and the voluntary and involuntary context
-switches of all its threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended thread's switches
-are kept nowhere in /proc, so the threads are sampled several times a second and each keeps the last count seen.
-Prints each run with the threads that woke most, and the medians.
+- disconnected: started without a display in a temporary home past the intro, after its first frame and a settling
+  time;
+- connected, delay testing: on an X server of its own (Xvfb), a subscription from 127.0.0.1 added from the clipboard
+  and connected with the keyboard; until its delay is tested the button looks like connecting and the delay shows a
+  shimmer, the one animation that runs on by itself;
+- connected, delay known: the same session after a delay test.
 
-usage: idle_bench.py <path to zelnovpn> [runs] [--window SECONDS] [--settle SECONDS]
+Each window reads /proc: processor time of the whole process, and the voluntary and involuntary context switches of
+all its threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended
+thread's switches are kept nowhere in /proc, so the threads are sampled several times a second and each keeps the last
+count seen. Prints each run with the threads that woke most, and the medians of each state against its goal.
+
+usage: idle_bench.py <path to zelnovpn> [runs] [--window SECONDS] [--settle SECONDS] [--states NAME,...]
 """
 
 import argparse
 import collections
-import json
+import http.server
 import os
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-from startup_bench import app_environment, end, processor_ms, wait_for_first_frame
+from startup_bench import app_environment, end, past_intro, processor_ms, wait_for_first_frame
 
-CPU_GOAL = 0.5
-WAKEUP_GOAL = 20.0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import e2e_support  # noqa: E402
+
 SAMPLE_PERIOD = 0.2
+DISCONNECTED = "disconnected"
+TESTING = "connected, delay testing"
+KNOWN = "connected, delay known"
+# Per state: the processor goal in per cent and the wakeup goal per second.
+GOALS = {DISCONNECTED: (0.5, 20.0), TESTING: (2.0, None), KNOWN: (0.5, 20.0)}
+# The delay under the connect button, in a window of 1280 by 900.
+DELAY_AT = (772, 539)
+SHORT_NAMES = {"disconnected": DISCONNECTED, "testing": TESTING, "known": KNOWN}
 
 
 def switches(pid):
@@ -41,59 +57,139 @@ def switches(pid):
     return counts
 
 
-def one_run(app, home, settle, window, limit):
-    process = subprocess.Popen([app], env=app_environment(home), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+def measure(process, window):
+    """Processor per cent, wakeups per second, threads seen and the busiest threads of `process` over `window`."""
+    before, before_processor, started = switches(process.pid), processor_ms(process.pid), time.monotonic()
+    seen = dict(before)
+    while time.monotonic() - started < window:
+        time.sleep(SAMPLE_PERIOD)
+        seen.update(switches(process.pid))
+    after_processor, elapsed = processor_ms(process.pid), time.monotonic() - started
+    if process.poll() is not None:
+        raise RuntimeError("the app ended during the window")
+    by_name = collections.Counter()
+    for task, (name, count) in seen.items():
+        by_name[name] += count - before.get(task, (name, 0))[1]
+    woken = sum(by_name.values()) / elapsed
+    busiest = ", ".join(f"{name} {count / elapsed:.1f}" for name, count in by_name.most_common(4))
+    return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest
+
+
+def disconnected_run(app, settle, window, limit):
+    with tempfile.TemporaryDirectory(prefix="zelno-idle-") as home:
+        past_intro(home)
+        process = subprocess.Popen([app], env=app_environment(home), stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            wait_for_first_frame(process, time.monotonic(), limit)
+            time.sleep(settle)
+            return {DISCONNECTED: measure(process, window)}
+        finally:
+            end(process)
+
+
+class Subscription(http.server.BaseHTTPRequestHandler):
+    """One server, this HTTP server itself: the simulated engine's delay test reaches it."""
+
+    def do_GET(self):
+        body = (f"vless://0b8a8c6e-9f1d-4c2a-8e0f-000000000001@127.0.0.1:{self.server.server_port}"
+                "?security=tls&type=ws#Idle%20node\n").encode()
+        self.send_response(200)
+        self.send_header("profile-title", "Idle")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *arguments):
+        pass
+
+
+def connected_run(app, settle, window, states):
+    """The connected states, in one session on an X server of its own."""
+    results = {}
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Subscription)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    processes = []
     try:
-        wait_for_first_frame(process, time.monotonic(), limit)
-        time.sleep(settle)
-        before, before_processor, started = switches(process.pid), processor_ms(process.pid), time.monotonic()
-        seen = dict(before)
-        while time.monotonic() - started < window:
-            time.sleep(SAMPLE_PERIOD)
-            seen.update(switches(process.pid))
-        after_processor, elapsed = processor_ms(process.pid), time.monotonic() - started
-        if process.poll() is not None:
-            raise RuntimeError("the app ended during the window")
-        by_name = collections.Counter()
-        for task, (name, count) in seen.items():
-            by_name[name] += count - before.get(task, (name, 0))[1]
-        woken = sum(by_name.values()) / elapsed
-        busiest = ", ".join(f"{name} {count / elapsed:.1f}" for name, count in by_name.most_common(4))
-        return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest
+        with tempfile.TemporaryDirectory(prefix="zelno-idle-") as home:
+            try:
+                environment = e2e_support.app_environment(home, processes)
+                environment["QSTANDIN_ENGINE"] = "simulated"
+                e2e_support.write_preferences(home, {"intro_completed": True})
+                process, console = e2e_support.start_app(app, home, environment, processes)
+                desktop = e2e_support.Desktop(environment, processes)
+                console.wait_for("the first frame", r"first frame\n")
+                window_id = desktop.window(1280, 900)
+                console.wait_for("the home page", r"connectButtonStateProvider : [^\n]*label: Tap to connect")
+                desktop.put_on_clipboard(f"http://127.0.0.1:{server.server_port}/sub")
+                # The app bar's "+"; the sheet's first button, "Clipboard", has the keyboard.
+                desktop.x("mousemove", "--window", window_id, str(1280 - 26), "28", "click", "1")
+                console.wait_for("the add-profile sheet", r"didAddProvider : addProfilePageNotifierProvider")
+                time.sleep(0.6)
+                desktop.x("key", "--window", window_id, "space")
+                console.wait_for("the sheet closed", r"didDisposeProvider : addProfilePageNotifierProvider")
+                # The connect button has the keyboard back.
+                desktop.x("key", "--window", window_id, "space")
+                console.wait_for("the untested connection", r"connectButtonStateProvider : [^\n]*-> [^\n]*"
+                                                            r"label: Connecting\.\.\., enabled: true")
+                time.sleep(settle)
+                if TESTING in states:
+                    results[TESTING] = measure(process, window)
+                # A click on the delay, under the button, tests it.
+                desktop.x("mousemove", "--window", window_id, str(DELAY_AT[0]), str(DELAY_AT[1]), "click", "1")
+                console.wait_for("the delay", r"connectButtonStateProvider : [^\n]*-> ConnectButtonState\([^\n]*"
+                                              r"label: Connected,")
+                time.sleep(settle)
+                if KNOWN in states:
+                    results[KNOWN] = measure(process, window)
+            finally:
+                # The app and its X server end before their home folder goes.
+                e2e_support.stop_all(processes)
     finally:
-        end(process)
+        server.shutdown()
+    return results
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("app")
     parser.add_argument("runs", nargs="?", type=int, default=3)
-    parser.add_argument("--window", type=float, default=60.0, help="seconds measured in each run")
-    parser.add_argument("--settle", type=float, default=5.0, help="seconds between the first frame and the window")
+    parser.add_argument("--window", type=float, default=60.0, help="seconds measured in each state of each run")
+    parser.add_argument("--settle", type=float, default=5.0, help="seconds between reaching a state and its window")
     parser.add_argument("--limit", type=float, default=30.0, help="seconds allowed for one start")
+    parser.add_argument("--states", default="disconnected,testing,known",
+                        help="which states to measure: disconnected, testing, known")
     arguments = parser.parse_args()
+    states = [SHORT_NAMES[name] for name in arguments.states.split(",")]
 
     print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
-    processor, wakeups = [], []
-    with tempfile.TemporaryDirectory(prefix="zelno-idle-") as home:
-        store = os.path.join(home, "data", "ZelnoVPN")
-        os.makedirs(store)
-        with open(os.path.join(store, "shared_preferences.json"), "w", encoding="utf-8") as preferences:
-            json.dump({"preferences_version": 1, "intro_completed": True}, preferences)
-        for run in range(arguments.runs):
-            cpu, woken, threads, busiest = one_run(arguments.app, home, arguments.settle, arguments.window,
-                                                   arguments.limit)
-            processor.append(cpu)
-            wakeups.append(woken)
-            print(f"run {run + 1:2d}: processor {cpu:5.2f} %, wakeups {woken:6.1f}/s over {threads} threads "
-                  f"(most: {busiest})")
+    figures = {state: ([], []) for state in states}
+    for run in range(arguments.runs):
+        results = {}
+        if DISCONNECTED in states:
+            results.update(disconnected_run(arguments.app, arguments.settle, arguments.window, arguments.limit))
+        if TESTING in states or KNOWN in states:
+            try:
+                results.update(connected_run(arguments.app, arguments.settle, arguments.window, states))
+            except e2e_support.Failure as failure:
+                raise RuntimeError(f"the connected session failed: {failure}") from failure
+        for state in states:
+            cpu, woken, threads, busiest = results[state]
+            figures[state][0].append(cpu)
+            figures[state][1].append(woken)
+            print(f"run {run + 1:2d}, {state}: processor {cpu:5.2f} %, wakeups {woken:6.1f}/s over {threads} "
+                  f"threads (most: {busiest})")
     print(f"load average after: {os.getloadavg()[0]:.1f}")
-    cpu, woken = statistics.median(processor), statistics.median(wakeups)
-    within = cpu <= CPU_GOAL and woken <= WAKEUP_GOAL
-    print(f"median of {len(processor)} over {arguments.window:.0f} s, disconnected on the home page: processor "
-          f"{cpu:.2f} % (goal {CPU_GOAL} %), wakeups {woken:.1f}/s (goal {WAKEUP_GOAL:.0f}/s): "
-          f"{'within' if within else 'OVER'} the goal")
-    return 0 if within else 1
+    all_within = True
+    for state in states:
+        cpu, woken = statistics.median(figures[state][0]), statistics.median(figures[state][1])
+        cpu_goal, wakeup_goal = GOALS[state]
+        within = cpu <= cpu_goal and (wakeup_goal is None or woken <= wakeup_goal)
+        all_within = all_within and within
+        wakeup_text = f"wakeups {woken:.1f}/s" + (f" (goal {wakeup_goal:.0f}/s)" if wakeup_goal else "")
+        print(f"median of {arguments.runs} over {arguments.window:.0f} s, {state}: processor {cpu:.2f} % "
+              f"(goal {cpu_goal} %), {wakeup_text}: {'within' if within else 'OVER'} the goal")
+    return 0 if all_within else 1
 
 
 if __name__ == "__main__":

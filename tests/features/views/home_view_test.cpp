@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -55,6 +56,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayIndicatorTest,
                                          DelayCase{"Fastest", 1, true, "1 ms", "Delay: 1ms"},
                                          DelayCase{"LastInTime", 65000, true, "65000 ms", "Delay: 65000ms"},
                                          DelayCase{"TimedOut", 65001, true, "Timeout", "Delay test timeout"}));
+
+// The placeholder's shimmer is the one animation that runs on by itself while connected, so it must cost nothing
+// where nobody sees it: a window hidden to the tray, a minimised window, another page shown.
+TEST(DelayIndicatorShimmer, TicksOnlyWhileUntestedAndOnScreen) {
+    const Translations t;
+    QStackedWidget window;
+    auto* page = new QWidget;
+    auto* otherPage = new QWidget;
+    window.addWidget(page);
+    window.addWidget(otherPage);
+    auto* indicator = new ActiveProxyDelayIndicator(page);
+    indicator->retranslate(t);
+    window.show();
+    EXPECT_FALSE(indicator->isShimmering()) << "no active proxy";
+    indicator->setDelay(0);
+    EXPECT_TRUE(indicator->isShimmering()) << "untested";
+
+    window.hide();
+    EXPECT_FALSE(indicator->isShimmering()) << "window hidden to the tray";
+    window.show();
+    EXPECT_TRUE(indicator->isShimmering()) << "window shown again";
+
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(indicator->isShimmering()) << "window minimised";
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(indicator->isShimmering()) << "window restored";
+
+    window.setCurrentWidget(otherPage);
+    EXPECT_FALSE(indicator->isShimmering()) << "another page shown";
+    window.setCurrentWidget(page);
+    EXPECT_TRUE(indicator->isShimmering()) << "its page shown again";
+
+    indicator->setDelay(80);
+    EXPECT_FALSE(indicator->isShimmering()) << "delay known";
+    indicator->setDelay(0);
+    indicator->setDelay(std::nullopt);
+    EXPECT_FALSE(indicator->isShimmering()) << "no active proxy any more";
+    window.hide();
+    indicator->setDelay(0);
+    EXPECT_FALSE(indicator->isShimmering()) << "untested while the window is hidden";
+}
 
 qcore::OutboundInfo proxyWithIp(const std::string& ip) {
     qcore::OutboundInfo proxy;

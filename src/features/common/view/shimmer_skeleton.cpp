@@ -1,5 +1,7 @@
 #include "features/common/view/shimmer_skeleton.h"
 
+#include "ui/looping_phase.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,29 +10,20 @@ namespace zelno {
 
 ShimmerSkeleton::ShimmerSkeleton(std::chrono::milliseconds period, QWidget* parent)
     : Skeleton(parent)
-    , m_shimmer(palette().color(QPalette::BrightText)) {
-    m_sweep.setStartValue(0.0);
-    m_sweep.setEndValue(1.0);
-    m_sweep.setDuration(static_cast<int>(period.count()));
-    m_sweep.setLoopCount(-1);
-    connect(&m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    , m_shimmer(palette().color(QPalette::BrightText))
+    , m_sweep(new LoopingPhase(this, period)) {
+    m_sweep->setWanted(true);
 }
 
-void ShimmerSkeleton::showEvent(QShowEvent* event) {
-    Skeleton::showEvent(event);
-    m_sweep.start();
-}
-
-void ShimmerSkeleton::hideEvent(QHideEvent* event) {
-    Skeleton::hideEvent(event);
-    m_sweep.stop();
+bool ShimmerSkeleton::isShimmering() const {
+    return m_sweep->isTicking();
 }
 
 void ShimmerSkeleton::paintEvent(QPaintEvent* event) {
     Skeleton::paintEvent(event);
     const QRectF area = box();
     // A band one box wide travels from before the start edge to past the end edge.
-    const qreal progress = m_sweep.currentValue().toReal();
+    const qreal progress = m_sweep->value();
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const qreal along = rightToLeft ? 1 - progress : progress;
     const qreal centre = area.left() - area.width() + along * 3 * area.width();

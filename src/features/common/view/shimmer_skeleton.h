@@ -2,10 +2,11 @@
 
 #include "features/common/view/skeleton.h"
 
-#include <QVariantAnimation>
 #include <chrono>
 
 namespace zelno {
+
+class LoopingPhase;
 
 // The skeleton with a band of the theme's secondary colour sweeping across it, again and again while it is on
 // screen.
@@ -16,16 +17,14 @@ class ShimmerSkeleton final : public Skeleton {
 public:
     explicit ShimmerSkeleton(std::chrono::milliseconds period = std::chrono::seconds(1), QWidget* parent = nullptr);
 
-    bool isShimmering() const { return m_sweep.state() == QAbstractAnimation::Running; }
+    bool isShimmering() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QColor m_shimmer;
-    QVariantAnimation m_sweep;
+    LoopingPhase* m_sweep;
 };
 
 } // namespace zelno

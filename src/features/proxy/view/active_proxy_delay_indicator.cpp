@@ -1,6 +1,7 @@
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 
 #include "core/localization/translations.h"
+#include "ui/looping_phase.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -15,31 +16,28 @@ namespace {
 constexpr int kTimeoutAboveMs = 65000;
 constexpr int kIconSize = 18;
 constexpr int kShimmerWidth = 56;
+// A soft highlight crossing a small pill needs no more than ten frames a second, and each frame redraws the home
+// page's layers under the pill.
+constexpr std::chrono::milliseconds kShimmerPeriod{1200};
+constexpr std::chrono::milliseconds kShimmerFrame{100};
 const QColor& kErrorColour = FixedColours::error;
 
 } // namespace
 
 ActiveProxyDelayIndicator::ActiveProxyDelayIndicator(QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+    , m_shimmer(new LoopingPhase(this, kShimmerPeriod, kShimmerFrame)) {
     setCursor(Qt::PointingHandCursor);
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     setFont(bold);
-    m_shimmer.setStartValue(0.0);
-    m_shimmer.setEndValue(1.0);
-    m_shimmer.setDuration(1200);
-    m_shimmer.setLoopCount(-1);
-    connect(&m_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setVisible(false);
 }
 
 void ActiveProxyDelayIndicator::setDelay(std::optional<int> delayMs) {
     m_delayMs = delayMs;
     setVisible(delayMs.has_value());
-    if (delayMs && *delayMs < 1)
-        m_shimmer.start();
-    else
-        m_shimmer.stop();
+    m_shimmer->setWanted(delayMs && *delayMs < 1);
     announce();
     updateGeometry();
     update();
@@ -58,6 +56,10 @@ QString ActiveProxyDelayIndicator::shownText() const {
     if (*m_delayMs > kTimeoutAboveMs)
         return m_translations ? m_translations->common.timeout() : QString();
     return QString::number(*m_delayMs) + QStringLiteral(" ms");
+}
+
+bool ActiveProxyDelayIndicator::isShimmering() const {
+    return m_shimmer->isTicking();
 }
 
 void ActiveProxyDelayIndicator::announce() {
@@ -94,7 +96,7 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
     if (*m_delayMs < 1) {
         const QRectF bar(content.left(), centreY - 7, kShimmerWidth, 14);
         QLinearGradient shine(bar.topLeft(), bar.topRight());
-        const qreal at = m_shimmer.currentValue().toReal();
+        const qreal at = m_shimmer->value();
         shine.setColorAt(0, FixedColours::homeShineEdge);
         shine.setColorAt(std::clamp(at, 0.01, 0.99), FixedColours::homeShine);
         shine.setColorAt(1, FixedColours::homeShineEdge);

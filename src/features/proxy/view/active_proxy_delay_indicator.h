@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QVariantAnimation>
 #include <optional>
 
 namespace zelno {
 
+class LoopingPhase;
 class Translations;
 
 // The active proxy's delay under the connect button: a placeholder while untested, "Timeout" past 65 s, else the
@@ -20,6 +20,8 @@ public:
     void setDelay(std::optional<int> delayMs);
     void retranslate(const Translations& t);
     QString shownText() const;
+    // The placeholder's shimmer ticks only while untested and on screen.
+    bool isShimmering() const;
 
     QSize sizeHint() const override;
 
@@ -31,7 +33,7 @@ private:
 
     std::optional<int> m_delayMs;
     const Translations* m_translations = nullptr;
-    QVariantAnimation m_shimmer;
+    LoopingPhase* m_shimmer;
 };
 
 } // namespace zelno
