@@ -193,7 +193,9 @@ QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
 QScrollBar::handle:vertical { background: %OUTLINE_STRONG%; border-radius: 3px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }
 QToolTip { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; padding: 4px 8px; }
-QMenu { background: %CARD%; color: %ON_SURFACE%; border: 1px solid %OUTLINE%; border-radius: 8px; padding: 6px 0; }
+QMenu {
+    background: %CARD%; color: %ON_SURFACE%; border: 1px solid %MENU_OUTLINE%; border-radius: 8px; padding: 6px 0;
+}
 QMenu::item { padding: 8px 24px 8px 16px; }
 QMenu::icon { padding-left: 16px; }
 QMenu::item:selected { background: %PRIMARY_FOCUS%; }
@@ -293,6 +295,9 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
 )");
     const QColor handle = faded(spec.onSurfaceVariant, 0.4);
     const QColor strongOutline = spec.isDark ? QColor(0x5A, 0x5A, 0x5A) : spec.outline;
+    // A popup has no shadow without a compositor, and a menu opens over cards of its own colour: its edge is what
+    // sets it apart.
+    const QColor menuOutline = strongOutline;
     using F = FixedColours;
     sheet.replace(QStringLiteral("%FONT%"), spec.fontFamily)
         .replace(QStringLiteral("%PAGE%"), css(spec.pageBackground))
@@ -314,6 +319,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%DISABLED%"), css(faded(spec.onSurface, 0.38)))
         .replace(QStringLiteral("%TONAL%"), css(spec.surfaceContainerHighest))
         .replace(QStringLiteral("%OUTLINE_STRONG%"), css(strongOutline))
+        .replace(QStringLiteral("%MENU_OUTLINE%"), css(menuOutline))
         .replace(QStringLiteral("%OUTLINE%"), css(spec.outline))
         .replace(QStringLiteral("%TRACK%"), css(spec.switchTrackOff))
         .replace(QStringLiteral("%NAV_BG%"), css(spec.navigationBackground))

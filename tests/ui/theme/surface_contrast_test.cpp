@@ -35,16 +35,35 @@ protected:
     ThemeSpec spec = AppTheme(GetParam().mode, QStringLiteral("Emoji")).active(GetParam().systemIsDark);
 };
 
-TEST_P(SurfaceContrastTest, AMenuStandsApartFromThePage) {
+// A two-item menu in the theme, as drawn.
+QImage menuShot(const ThemeSpec& spec) {
     QMenu menu;
     menu.setPalette(AppTheme::palette(spec));
     menu.setStyleSheet(AppTheme::styleSheet(spec));
     menu.addAction(QStringLiteral("Update"));
     menu.addAction(QStringLiteral("Delete"));
-    const QImage shot = menu.grab().toImage();
+    return menu.grab().toImage();
+}
+
+TEST_P(SurfaceContrastTest, AMenuStandsApartFromThePage) {
+    const QImage shot = menuShot(spec);
     // Inside the border, in the padding above the first item.
     const QColor face = shot.pixelColor(shot.width() / 2, 3);
     EXPECT_GE(contrast(face, spec.pageBackground), kApart) << face.name().toStdString();
+}
+
+// Menus open over cards of their own colour (a profile's menu over the profile list), and a popup has no shadow
+// without a compositor: the edge must show.
+constexpr double kEdgeApart = 1.5;
+
+TEST_P(SurfaceContrastTest, AMenusEdgeStandsApartFromTheCardsItOpensOver) {
+    const QImage shot = menuShot(spec);
+    for (const QPoint& edge : {QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1),
+                               QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2)}) {
+        const QColor line = shot.pixelColor(edge);
+        EXPECT_GE(contrast(line, spec.card), kEdgeApart)
+            << line.name().toStdString() << " at " << edge.x() << "," << edge.y();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SurfaceContrastTest,
