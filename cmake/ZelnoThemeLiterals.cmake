@@ -3,9 +3,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # Colours and style sheets live in the theme (src/ui/theme); a widget elsewhere names a token, a role or a property
-# the theme's rules match. A line outside the theme with a colour written out or a style sheet of its own is refused.
+# the theme's rules match. A line outside the theme with a colour written out or named, or a style sheet of its own,
+# is refused.
 set(hex "[0-9A-Fa-f]")
-set(ZELNO_THEME_LITERAL "#${hex}${hex}${hex}${hex}${hex}${hex}|QColor[ \t]*[A-Za-z_]*[ \t]*[({][ \t]*[0-9]|rgba\\(|setStyleSheet")
+# Qt's named colours too (Qt::white), all but transparent, which is no colour.
+set(named "white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|darkMagenta|yellow|darkYellow|gray|darkGray|lightGray|color0|color1")
+set(ZELNO_THEME_LITERAL "#${hex}${hex}${hex}${hex}${hex}${hex}|QColor[ \t]*[A-Za-z_]*[ \t]*[({][ \t]*[0-9]|rgba\\(|setStyleSheet|Qt::(${named})([^A-Za-z0-9_]|$)|QColorConstants::")
 
 # Fails with every offending line listed when a file under `source_dir`, outside ui/theme, writes a colour or a
 # style sheet.

@@ -70,6 +70,13 @@ struct FixedColours {
     static inline const QColor warning{0xFF, 0xC1, 0x07};
     static inline const QColor link{0x21, 0x96, 0xF3};
     static inline const QColor focusedLink = accent;
+    // Glyphs on the accent (the app's mark, the update offer's download button).
+    static inline const QColor onAccent{0xFF, 0xFF, 0xFF};
+    // A hosting organisation's mark on its coloured badge.
+    static inline const QColor onBadge{0xFF, 0xFF, 0xFF};
+    // A QR code's modules and its light ground, whatever the theme: readers expect dark on light.
+    static inline const QColor qrDark{0x00, 0x00, 0x00};
+    static inline const QColor qrLight{0xFF, 0xFF, 0xFF};
 
     // The dimming behind a dialog or a sheet, and the shadows under a profile card and the business banner.
     static inline const QColor barrier{0x00, 0x00, 0x00, 0x8A};
@@ -92,6 +99,8 @@ struct FixedColours {
     static inline const QColor homeHover{0xFF, 0xFF, 0xFF, 0x1F};
     static inline const QColor homeShineEdge{0xFF, 0xFF, 0xFF, 0x30};
     static inline const QColor homeShine{0xFF, 0xFF, 0xFF, 0x70};
+    static inline const QColor homeBannerIcon{0xFF, 0xFF, 0xFF};
+    static inline const QColor homeQuickSettingsIcon{0x00, 0x00, 0x00};
 
     // The subscription card: its status colours, its plain frame and face, and the faces of an expiring and of a
     // perpetual subscription.
@@ -104,16 +113,28 @@ struct FixedColours {
     static inline const QColor subscriptionFace{0x2C, 0x2C, 0x2C};
     static inline const QColor subscriptionExpiringFace{0x2A, 0x1A, 0x06};
     static inline const QColor subscriptionPerpetualFace{0x1E, 0x1A, 0x06};
+    // The texts of its urgent button and of its light buttons.
+    static inline const QColor subscriptionOnUrgent{0xFF, 0xFF, 0xFF};
+    static inline const QColor subscriptionOnLight{0x00, 0x00, 0x00};
 
     // The update offer's face, and the toasts' faces.
     static inline const QColor updateFace{0x2C, 0x2C, 0x2C};
     static inline const QColor toastInfo{0x2C, 0x2C, 0x2C};
     static inline const QColor toastError{0xD3, 0x2F, 0x2F};
 
-    // The tray's shield: its badge while connected and while busy, and the glyph on a light panel.
+    // The tray's shield: its badge while connected and while busy, and the glyph on a light panel and on a dark one
+    // or a badge.
     static inline const QColor trayConnected = accent;
     static inline const QColor trayBusy{0xFF, 0x98, 0x00};
     static inline const QColor trayGlyphOnLight{0x1C, 0x1C, 0x1C};
+    static inline const QColor trayGlyphOnDark{0xFF, 0xFF, 0xFF};
+
+    // The chain: the "Final IP" marker on a dark and on a light page, and each mode's icon after the outside service
+    // it stands for.
+    static QColor chainFinalIp(bool dark) { return dark ? QColor(0x99, 0xAD, 0x7A) : QColor(0x57, 0x88, 0x0D); }
+    static inline const QColor chainPsiphon{0xD5, 0x20, 0x27};
+    static inline const QColor chainWarp{0xF6, 0x82, 0x1F};
+    static inline const QColor chainProfile{0x32, 0x82, 0xB8};
 
     // A proxy's delay, fast to slow, on a dark and on a light page.
     static QColor delayFast(bool dark) { return dark ? QColor(0x8B, 0xC3, 0x4A) : QColor(0x4C, 0xAF, 0x50); }

@@ -95,8 +95,6 @@ TEST(ChainTimeline, FinalIpStandsAtTheExtraSecurityExitOnlyWhileThatLevelIsActiv
     EXPECT_EQ(finalIpLevel(ChainStatus::extraSecurity), ChainTimelineLevel::extraSecurity);
     EXPECT_EQ(finalIpLevel(ChainStatus::unblocker), ChainTimelineLevel::mainProfile);
     EXPECT_EQ(finalIpLevel(ChainStatus::off), ChainTimelineLevel::mainProfile);
-    EXPECT_EQ(ChainConst::finalIpColor(true), 0xff99ad7au);
-    EXPECT_EQ(ChainConst::finalIpColor(false), 0xff57880du);
 }
 
 TEST_F(ChainModeActionsTest, LevelsPresentTheirTitlesAndAllButTheMainProfileAMessage) {

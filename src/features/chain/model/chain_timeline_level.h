@@ -34,25 +34,4 @@ ChainTimelineLevel finalIpLevel(ChainStatus status);
 // Every station but the last points on to the next.
 bool hasArrowHead(ChainTimelineLevel level);
 
-// Constants of the chain views.
-class ChainConst final {
-public:
-    ChainConst() = delete;
-
-    // The "Final IP" marker's colour as opaque ARGB.
-    static constexpr quint32 finalIpColor(bool darkTheme) { return darkTheme ? 0xff99ad7a : 0xff57880d; }
-    // The colour of a mode's icon, after the outside service it stands for, as opaque ARGB.
-    static constexpr quint32 modeColor(ChainMode mode) {
-        switch (mode) {
-        case ChainMode::psiphon:
-            return 0xffd52027;
-        case ChainMode::warp:
-            return 0xfff6821f;
-        case ChainMode::profile:
-            return 0xff3282b8;
-        }
-        return 0xff000000;
-    }
-};
-
 } // namespace zelno

@@ -9,6 +9,7 @@
 #include "features/common/view/adaptive_menu.h"
 #include "features/settings/view/setting_icons.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,6 +32,18 @@ Icon iconOf(ChainMode mode) {
         return SettingIcon::link;
     }
     return SettingIcon::link;
+}
+
+QColor modeColour(ChainMode mode) {
+    switch (mode) {
+    case ChainMode::psiphon:
+        return FixedColours::chainPsiphon;
+    case ChainMode::warp:
+        return FixedColours::chainWarp;
+    case ChainMode::profile:
+        return FixedColours::chainProfile;
+    }
+    return FixedColours::chainProfile;
 }
 
 // The chip: a pill in the secondary colours while the level is off, in the primary colours while it is on.
@@ -76,8 +89,7 @@ protected:
         int x = 12;
         const int top = (height() - kModeIconSize) / 2;
         if (m_mode) {
-            Icons::paint(painter, iconOf(*m_mode), QRect(x, top, kModeIconSize, kModeIconSize),
-                         QColor::fromRgba(ChainConst::modeColor(*m_mode)));
+            Icons::paint(painter, iconOf(*m_mode), QRect(x, top, kModeIconSize, kModeIconSize), modeColour(*m_mode));
             x += kModeIconSize + 6;
         }
         const int arrowX = width() - 8 - kModeIconSize;

@@ -3,6 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/settings/data/config_options.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -34,7 +35,7 @@ void FinalIpMarker::paintEvent(QPaintEvent*) {
     // The marker's own colour, which no theme role carries.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     QPainter painter(this);
-    painter.setPen(QColor::fromRgba(ChainConst::finalIpColor(dark)));
+    painter.setPen(FixedColours::chainFinalIp(dark));
     painter.drawText(contentsRect(), int(alignment()), text());
 }
 

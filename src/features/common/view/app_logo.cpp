@@ -29,7 +29,7 @@ void AppLogo::paint(QPainter& painter, const QRect& square) {
     const int glyph = size * 5 / 8;
     const int offset = (size - glyph) / 2;
     Icons::paint(painter, Icon::security, QRect(badge.topLeft() + QPoint(offset, offset), QSize(glyph, glyph)),
-                 Qt::white);
+                 FixedColours::onAccent);
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "features/common/model/organisation_badge.h"
 #include "features/common/view/svg_picture.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QPainter>
 
@@ -30,7 +31,7 @@ QImage whiteMark(const QString& key, int side) {
     mark.convertTo(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&mark);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(mark.rect(), Qt::white);
+    painter.fillRect(mark.rect(), FixedColours::onBadge);
     return mark;
 }
 
@@ -58,7 +59,7 @@ QPixmap OrganisationFlag::pixmap(const QString& organisation, int size, qreal de
     case OrganisationBadge::Mark::satellite:
         painter.drawPixmap(markArea,
                            Icons::pixmap(badge->mark == OrganisationBadge::Mark::cloud ? Icon::cloud : Icon::satellite,
-                                         markSide, Qt::white));
+                                         markSide, FixedColours::onBadge));
         break;
     }
     painter.end();

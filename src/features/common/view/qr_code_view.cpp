@@ -1,5 +1,7 @@
 #include "features/common/view/qr_code_view.h"
 
+#include "ui/theme/theme_spec.h"
+
 #include <QPainter>
 #include <memory>
 #include <qrencode.h>
@@ -24,10 +26,10 @@ QImage QrCodeView::render(const QString& data, int width) {
     if (!code)
         return {};
     QImage image(width, width, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(FixedColours::qrLight);
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(FixedColours::qrDark);
     const int modules = code->width;
     const double module = double(width - 2 * quietZone) / modules;
     for (int y = 0; y < modules; ++y) {
@@ -41,7 +43,7 @@ QImage QrCodeView::render(const QString& data, int width) {
 
 void QrCodeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), FixedColours::qrLight);
     if (!m_image.isNull())
         painter.drawImage(QPoint(0, 0), m_image);
 }

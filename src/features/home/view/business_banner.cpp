@@ -40,7 +40,7 @@ BusinessBanner::BusinessBanner(QWidget* parent)
     m_icon = new QLabel(this);
     m_icon->setFixedSize(40, 40);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(Icons::pixmap(Icon::businessCenter, 24, Qt::white, devicePixelRatioF()));
+    m_icon->setPixmap(Icons::pixmap(Icon::businessCenter, 24, FixedColours::homeBannerIcon, devicePixelRatioF()));
     m_icon->setObjectName(QStringLiteral("businessBannerIcon"));
     m_title = whiteLabel(QStringLiteral("💼 ") + kTitle, 14, true, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

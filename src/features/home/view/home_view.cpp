@@ -104,7 +104,7 @@ HomeView::HomeView(QWidget* parent)
     m_quickSettings->setObjectName(QStringLiteral("quickSettingsTab"));
     m_quickSettings->setCursor(Qt::PointingHandCursor);
     m_quickSettings->setFixedHeight(kQuickSettingsHeight);
-    m_quickSettings->setIcon(Icons::icon(Icon::keyboardArrowUp, Qt::black));
+    m_quickSettings->setIcon(Icons::icon(Icon::keyboardArrowUp, FixedColours::homeQuickSettingsIcon));
     m_quickSettings->setLayoutDirection(Qt::RightToLeft);
     m_quickSettings->setVisible(false);
 }

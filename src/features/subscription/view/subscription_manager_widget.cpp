@@ -182,11 +182,12 @@ QFrame* SubscriptionManagerWidget::buildCard(const AsyncValue<SubscriptionStatus
         rows->addWidget(statusRow(activeIcon(data), data.activeLabel(), soon ? kOrange : kGreen));
         addNameRow(rows, nameIcon(data.source), data.name);
         rows->addSpacing(7);
-        rows->addWidget(
-            soon ? button(QStringLiteral("subscriptionRenew"), QStringLiteral("⚡ ПРОДЛИТЬ"),
-                          {.name = QStringLiteral("urgent"), .text = Qt::white}, SubscriptionLinks::renewBot())
-                 : button(QStringLiteral("subscriptionRenew"), QStringLiteral("ПРОДЛИТЬ"),
-                          {.name = QStringLiteral("renew"), .text = Qt::black}, SubscriptionLinks::webShop()));
+        rows->addWidget(soon ? button(QStringLiteral("subscriptionRenew"), QStringLiteral("⚡ ПРОДЛИТЬ"),
+                                      {.name = QStringLiteral("urgent"), .text = FixedColours::subscriptionOnUrgent},
+                                      SubscriptionLinks::renewBot())
+                             : button(QStringLiteral("subscriptionRenew"), QStringLiteral("ПРОДЛИТЬ"),
+                                      {.name = QStringLiteral("renew"), .text = FixedColours::subscriptionOnLight},
+                                      SubscriptionLinks::webShop()));
     } else {
         rows->addWidget(statusRow(Icon::info, QStringLiteral("Нет активной подписки"), kGrey));
         addNameRow(rows, Icon::key, data.name);
@@ -204,10 +205,12 @@ void SubscriptionManagerWidget::addBuyButtons(QVBoxLayout* rows) {
         button(QStringLiteral("subscriptionBuyInMessenger"), QStringLiteral("Купить в ТГ"),
                {.name = QStringLiteral("messenger"), .text = kLightBlue, .icon = Icon::send, .iconSize = 11},
                SubscriptionLinks::purchaseBot()));
-    buttons->addWidget(
-        button(QStringLiteral("subscriptionBuyOnSite"), QStringLiteral("Купить на сайте"),
-               {.name = QStringLiteral("buy"), .text = Qt::black, .icon = Icon::openInBrowser, .iconSize = 12},
-               SubscriptionLinks::webShop()));
+    buttons->addWidget(button(QStringLiteral("subscriptionBuyOnSite"), QStringLiteral("Купить на сайте"),
+                              {.name = QStringLiteral("buy"),
+                               .text = FixedColours::subscriptionOnLight,
+                               .icon = Icon::openInBrowser,
+                               .iconSize = 12},
+                              SubscriptionLinks::webShop()));
     rows->addLayout(buttons);
 }
 

@@ -54,12 +54,12 @@ QIcon DesktopSystemTray::iconFor(const QString& icon) {
     QColor glyph;
     if (icon == TrayModel::connectedIcon) {
         badge = FixedColours::trayConnected;
-        glyph = Qt::white;
+        glyph = FixedColours::trayGlyphOnDark;
     } else if (icon == TrayModel::busyIcon) {
         badge = FixedColours::trayBusy;
-        glyph = Qt::white;
+        glyph = FixedColours::trayGlyphOnDark;
     } else if (icon == TrayModel::darkSystemIcon) {
-        glyph = Qt::white;
+        glyph = FixedColours::trayGlyphOnDark;
     } else {
         glyph = FixedColours::trayGlyphOnLight;
     }

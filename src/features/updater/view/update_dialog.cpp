@@ -58,7 +58,7 @@ UpdateDialog::UpdateDialog(const dialog::Update& update, QWidget* parent)
     download->setObjectName(QStringLiteral("downloadButton"));
     download->setAccessibleName(download->text());
     download->setCursor(Qt::PointingHandCursor);
-    download->setIcon(QIcon(Icons::pixmap(Icon::download, 18, Qt::white, devicePixelRatioF())));
+    download->setIcon(QIcon(Icons::pixmap(Icon::download, 18, FixedColours::onAccent, devicePixelRatioF())));
     actions->addWidget(later);
     actions->addWidget(download);
     layout->addLayout(actions);
