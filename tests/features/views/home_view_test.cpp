@@ -6,8 +6,11 @@
 #include "features/profile/view/profile_tile.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
+#include "picture_colour.h"
 #include "state/scheduler.h"
+#include "ui/glyph_label.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/icons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -240,6 +243,53 @@ TEST(ProfileTileTest, ALocalProfileHasNoActionOnTheMainTileButAMenuInTheList) {
     EXPECT_FALSE(mainTile.actionButton()->isVisible());
     EXPECT_TRUE(listTile.actionButton()->isVisible());
     EXPECT_EQ(listTile.accessibleName(), "Select \"Pasted\" as active profile");
+}
+
+// Glyphs on the home page's cards take their colours when drawn, so a new theme reaches them without anything
+// setting them again.
+TEST(HomeCardGlyphs, FollowANewPalette) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    const Translations t;
+    QWidget host;
+    ProfileTile tile(true, &host);
+    tile.retranslate(t);
+    tile.setProfile(remoteProfile());
+    ActiveProxyFooter footer(&host);
+    footer.retranslate(t);
+    qcore::OutboundInfo proxy = proxyWithIp("203.0.113.9");
+    proxy.mutable_ipinfo()->set_country_code("");
+    footer.setProxy(proxy);
+    host.resize(600, 400);
+    host.show();
+    const auto glyph = [](QWidget* label) {
+        QPixmap drawn(label->size());
+        drawn.fill(Qt::transparent);
+        label->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        return test::solidestColourOf(drawn.toImage());
+    };
+    const auto icon = [](QAbstractButton* button) {
+        return test::solidestColourOf(button->icon().pixmap(button->iconSize()).toImage());
+    };
+    for (const auto& [text, accent] : {std::pair{QColor(0x1C, 0x1B, 0x1F), QColor(0x00, 0x6E, 0x2C)},
+                                       std::pair{QColor(0xE6, 0xE1, 0xE5), QColor(0x7B, 0xDB, 0x8B)}}) {
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Highlight, accent);
+        host.setPalette(palette);
+        const auto tileGlyphs = tile.findChildren<GlyphLabel*>();
+        ASSERT_EQ(tileGlyphs.size(), 1);
+        EXPECT_EQ(glyph(tileGlyphs.first()), text) << "the tile's arrow";
+        EXPECT_EQ(icon(tile.actionButton()), accent) << "the tile's update button";
+        const auto footerGlyphs = footer.findChildren<GlyphLabel*>();
+        ASSERT_EQ(footerGlyphs.size(), 1);
+        EXPECT_EQ(glyph(footerGlyphs.first()), text) << "the footer's arrow";
+        const auto buttons = footer.findChildren<QToolButton*>();
+        const auto flag =
+            std::find_if(buttons.begin(), buttons.end(), [&](QToolButton* b) { return b != footer.ipButton(); });
+        ASSERT_NE(flag, buttons.end());
+        EXPECT_EQ(icon(*flag), text) << "the globe standing for an unknown country";
+    }
 }
 
 class HomeViewTest : public testing::Test {

@@ -19,6 +19,7 @@
 #include "features/updater/notifier/app_update_notifier.h"
 #include "features/updater/view/page_update_prompt.h"
 #include "features/updater/view/update_dialog.h"
+#include "picture_colour.h"
 #include "test_http_server.h"
 #include "test_support.h"
 #include "ui/list_tile.h"
@@ -115,6 +116,37 @@ TEST_F(IntroAboutViewTest, AFreshStartShowsTheIntroAndStartLeavesItForGood) {
     settle();
     EXPECT_EQ(location(), QStringLiteral("/home"));
     EXPECT_EQ(intro(), nullptr);
+}
+
+QColor startIconColour(const StartButton& button) {
+    return test::solidestColourOf(button.icon().pixmap(button.iconSize()).toImage());
+}
+
+TEST(StartButtonTest, ItsArcTurnsOnlyWhileBusyAndOnScreenAndBothPicturesFollowANewPalette) {
+    QWidget window;
+    StartButton button(&window);
+    window.show();
+    EXPECT_FALSE(button.isTurning()) << "idle";
+    button.setBusy(true);
+    EXPECT_TRUE(button.isTurning()) << "busy";
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(button.isTurning()) << "busy in a minimised window";
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(button.isTurning()) << "busy in a restored window";
+    window.hide();
+    EXPECT_FALSE(button.isTurning()) << "busy in a hidden window";
+    window.show();
+
+    for (const bool busy : {true, false}) {
+        button.setBusy(busy);
+        for (const QColor& colour : {QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x39, 0x14)}) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::HighlightedText, colour);
+            window.setPalette(palette);
+            EXPECT_EQ(startIconColour(button), colour) << (busy ? "the arc" : "the rocket");
+        }
+    }
+    EXPECT_FALSE(button.isTurning()) << "no longer busy";
 }
 
 TEST_F(IntroAboutViewTest, ChoosingPersianTurnsTheIntroRightToLeftAtOnce) {

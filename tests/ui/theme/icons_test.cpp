@@ -1,4 +1,6 @@
+#include "ui/glyph_label.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_icon.h"
 
 #include <QIcon>
 #include <QImage>
@@ -87,6 +89,55 @@ TEST(IconsTest, AWidgetsIconOutlivingItsWidgetIsStillDrawn) {
         icon = Icons::icon(Icon::close, &owner, QPalette::WindowText);
     }
     EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+}
+
+TEST(PaletteIconTest, IsMadeAgainOnlyWhenTheOwnersPaletteChanges) {
+    QWidget owner;
+    QPalette palette = owner.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x1C, 0x1B, 0x1F));
+    owner.setPalette(palette);
+    QList<QColor> madeWith;
+    const QIcon icon = paletteIcon(&owner, [&madeWith](const QPalette& from) {
+        madeWith.append(from.color(QPalette::WindowText));
+        QPixmap square(QSize(12, 12));
+        square.fill(from.color(QPalette::WindowText));
+        return QIcon(square);
+    });
+    EXPECT_EQ(solidColour(icon.pixmap(QSize(12, 12))), QColor(0x1C, 0x1B, 0x1F));
+    EXPECT_EQ(solidColour(icon.pixmap(QSize(12, 12))), QColor(0x1C, 0x1B, 0x1F));
+    EXPECT_EQ(madeWith.size(), 1) << "drawn twice from one palette";
+
+    palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE1, 0xE5));
+    owner.setPalette(palette);
+    EXPECT_EQ(solidColour(icon.pixmap(QSize(12, 12))), QColor(0xE6, 0xE1, 0xE5));
+    EXPECT_EQ(madeWith, (QList<QColor>{QColor(0x1C, 0x1B, 0x1F), QColor(0xE6, 0xE1, 0xE5)}));
+}
+
+TEST(GlyphLabelTest, PaintsTheGlyphAtTheLeadingEdgeInItsOwnersColourOfTheMoment) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    QWidget owner;
+    QPalette palette = owner.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x1C, 0x1B, 0x1F));
+    owner.setPalette(palette);
+    GlyphLabel label(Icon::chevronRight, 24, &owner, QPalette::WindowText);
+    EXPECT_EQ(label.sizeHint(), QSize(24, 24));
+    const QPixmap alone = Icons::pixmap(Icon::chevronRight, 24, QColor(0x1C, 0x1B, 0x1F));
+    const auto shot = [&label] {
+        QPixmap grabbed(label.size());
+        grabbed.fill(Qt::transparent);
+        label.render(&grabbed, QPoint(), QRegion(), QWidget::DrawChildren);
+        return grabbed.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const auto& [direction, left] : {std::pair{Qt::LeftToRight, 0}, std::pair{Qt::RightToLeft, 16}}) {
+        label.setLayoutDirection(direction);
+        label.resize(40, 30);
+        EXPECT_EQ(shot().copy(left, 3, 24, 24), alone.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << direction;
+    }
+    palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE1, 0xE5));
+    owner.setPalette(palette);
+    EXPECT_EQ(solidColour(QPixmap::fromImage(shot())), QColor(0xE6, 0xE1, 0xE5));
 }
 
 } // namespace

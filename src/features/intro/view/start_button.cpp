@@ -1,8 +1,9 @@
 #include "features/intro/view/start_button.h"
 
+#include "ui/looping_phase.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_icon.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace zelno {
@@ -14,52 +15,45 @@ constexpr int kIconSize = 20;
 } // namespace
 
 StartButton::StartButton(QWidget* parent)
-    : QPushButton(parent) {
+    : QPushButton(parent)
+    , m_turn(new LoopingPhase(this, std::chrono::seconds(1))) {
     setObjectName(QStringLiteral("startButton"));
     setProperty("variant", QStringLiteral("filled"));
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(kIconSize, kIconSize));
     setMinimumHeight(56);
-    m_turn.setStartValue(0.0);
-    m_turn.setEndValue(360.0);
-    m_turn.setDuration(1000);
-    m_turn.setLoopCount(-1);
-    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] { paintIcon(); });
-    paintIcon();
+    connect(m_turn, &LoopingPhase::advanced, this, &StartButton::showIcon);
+    showIcon();
 }
 
 void StartButton::setBusy(bool busy) {
     m_busy = busy;
-    if (busy)
-        m_turn.start();
-    else
-        m_turn.stop();
-    paintIcon();
+    m_turn->setWanted(busy);
+    showIcon();
 }
 
-void StartButton::changeEvent(QEvent* event) {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        paintIcon();
+bool StartButton::isTurning() const {
+    return m_turn->isTicking();
 }
 
-void StartButton::paintIcon() {
-    const QColor colour = palette().color(QPalette::HighlightedText);
-    const qreal ratio = devicePixelRatioF();
+void StartButton::showIcon() {
     if (!m_busy) {
-        setIcon(QIcon(Icons::pixmap(Icon::rocketLaunch, kIconSize, colour, ratio)));
+        setIcon(Icons::icon(Icon::rocketLaunch, this, QPalette::HighlightedText));
         return;
     }
-    QPixmap arc(QSize(kIconSize, kIconSize) * ratio);
-    arc.setDevicePixelRatio(ratio);
-    arc.fill(Qt::transparent);
-    QPainter painter(&arc);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-    const int start = static_cast<int>(-m_turn.currentValue().toDouble() * 16);
-    painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), start, 270 * 16);
-    painter.end();
-    setIcon(QIcon(arc));
+    const qreal degrees = m_turn->value() * 360.0;
+    setIcon(paletteIcon(this, [this, degrees](const QPalette& palette) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap arc(QSize(kIconSize, kIconSize) * ratio);
+        arc.setDevicePixelRatio(ratio);
+        arc.fill(Qt::transparent);
+        QPainter painter(&arc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette.color(QPalette::HighlightedText), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), static_cast<int>(-degrees * 16), 270 * 16);
+        painter.end();
+        return QIcon(arc);
+    }));
 }
 
 } // namespace zelno

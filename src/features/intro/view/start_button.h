@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QPushButton>
-#include <QVariantAnimation>
 
 namespace zelno {
+
+class LoopingPhase;
 
 // The extended floating button that ends the intro: a rocket and its label, or a turning progress arc in place of
 // the rocket while busy.
@@ -15,15 +16,14 @@ public:
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-
-protected:
-    void changeEvent(QEvent* event) override;
+    // The arc turns only while busy and on screen.
+    bool isTurning() const;
 
 private:
-    void paintIcon();
+    void showIcon();
 
     bool m_busy = false;
-    QVariantAnimation m_turn;
+    LoopingPhase* m_turn;
 };
 
 } // namespace zelno

@@ -2,9 +2,9 @@
 
 #include "core/localization/translations.h"
 #include "features/profile/model/subscription_line.h"
+#include "ui/glyph_label.h"
 #include "ui/theme/icons.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -42,7 +42,7 @@ ProfileTile::ProfileTile(bool isMain, QWidget* parent)
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_name->setProperty("role", QStringLiteral("headline"));
-    m_arrow = new QLabel(this);
+    m_arrow = new GlyphLabel(Icon::arrowDropDown, 24, this, QPalette::WindowText, this);
     m_arrow->setVisible(isMain);
     m_traffic = new QProgressBar(this);
     m_traffic->setTextVisible(false);
@@ -97,16 +97,8 @@ void ProfileTile::setProfile(const ProfileEntity& profile) {
 void ProfileTile::showIcons() {
     if (!m_profile)
         return;
-    const QColor accent = palette().color(QPalette::Highlight);
-    m_action->setIcon(Icons::icon(m_isMain && m_profile->remote() ? Icon::update : Icon::moreVert, accent));
-    m_arrow->setPixmap(
-        Icons::pixmap(Icon::arrowDropDown, 24, palette().color(QPalette::WindowText), devicePixelRatioF()));
-}
-
-void ProfileTile::changeEvent(QEvent* event) {
-    QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        showIcons();
+    m_action->setIcon(
+        Icons::icon(m_isMain && m_profile->remote() ? Icon::update : Icon::moreVert, this, QPalette::Highlight));
 }
 
 void ProfileTile::retranslate(const Translations& t) {

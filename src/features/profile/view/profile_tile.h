@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace zelno {
 
+class GlyphLabel;
+
 class Translations;
 
 // A profile as a card: its name, and for a subscription the traffic bar and line. The home page's tile of the
@@ -34,7 +36,6 @@ signals:
     void menuRequested(QPoint globalPosition);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -48,7 +49,7 @@ private:
     QToolButton* m_action;
     QWidget* m_divider;
     QLabel* m_name;
-    QLabel* m_arrow;
+    GlyphLabel* m_arrow;
     QProgressBar* m_traffic;
     QLabel* m_used;
     QLabel* m_remaining;

@@ -5,9 +5,10 @@
 #include "features/common/model/organisation_badge.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/organisation_flag.h"
+#include "ui/glyph_label.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_icon.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +51,7 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     QFont smallBold = bold;
     smallBold.setPixelSize(12);
     m_type->setFont(smallBold);
-    m_arrow = new QLabel(this);
+    m_arrow = new GlyphLabel(Icon::chevronRight, 24, this, QPalette::WindowText, this);
 
     auto* ipRow = new QHBoxLayout;
     ipRow->setSpacing(8);
@@ -106,27 +107,22 @@ void ActiveProxyFooter::setProxy(const std::optional<qcore::OutboundInfo>& proxy
 void ActiveProxyFooter::showIcons() {
     if (!m_proxy)
         return;
-    const QColor text = palette().color(QPalette::WindowText);
-    const qreal ratio = devicePixelRatioF();
-    const QPixmap flag =
-        CountryFlag::pixmap(QString::fromStdString(m_proxy->ipinfo().country_code()), kFlagSize - 16, ratio);
-    // The flag (or a globe) centred in its square, the hosting organisation's badge over the square's corner.
-    QPixmap square(QSize(kFlagSize, kFlagSize) * ratio);
-    square.setDevicePixelRatio(ratio);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.drawPixmap(QPointF(8, 8),
-                       flag.isNull() ? Icons::pixmap(Icon::publicGlobe, kFlagSize - 16, text, ratio) : flag);
-    painter.end();
-    m_flag->setIcon(
-        QIcon(OrganisationFlag::over(square, QString::fromStdString(m_proxy->ipinfo().org()), layoutDirection())));
-    m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 24, text, devicePixelRatioF()));
-}
-
-void ActiveProxyFooter::changeEvent(QEvent* event) {
-    QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        showIcons();
+    const QString country = QString::fromStdString(m_proxy->ipinfo().country_code());
+    const QString organisation = QString::fromStdString(m_proxy->ipinfo().org());
+    m_flag->setIcon(paletteIcon(this, [this, country, organisation](const QPalette& palette) {
+        const qreal ratio = devicePixelRatioF();
+        const QPixmap flag = CountryFlag::pixmap(country, kFlagSize - 16, ratio);
+        // The flag (or a globe) centred in its square, the hosting organisation's badge over the square's corner.
+        QPixmap square(QSize(kFlagSize, kFlagSize) * ratio);
+        square.setDevicePixelRatio(ratio);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.drawPixmap(QPointF(8, 8), flag.isNull() ? Icons::pixmap(Icon::publicGlobe, kFlagSize - 16,
+                                                                        palette.color(QPalette::WindowText), ratio)
+                                                        : flag);
+        painter.end();
+        return QIcon(OrganisationFlag::over(square, organisation, layoutDirection()));
+    }));
 }
 
 void ActiveProxyFooter::setIpShown(bool shown) {

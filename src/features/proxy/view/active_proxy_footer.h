@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace zelno {
 
+class GlyphLabel;
+
 class Translations;
 
 // The card of the active proxy on the home page: the exit country's flag, the proxy's name, its exit IP masked until
@@ -38,7 +40,6 @@ signals:
     void ipShownChanged(bool shown);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -56,7 +57,7 @@ private:
     QLabel* m_tag;
     QToolButton* m_ip;
     QLabel* m_type;
-    QLabel* m_arrow;
+    GlyphLabel* m_arrow;
 };
 
 } // namespace zelno

@@ -7,6 +7,7 @@
 #include "features/stats/notifier/stats_notifier.h"
 #include "features/stats/view/stats_card.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_icon.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -156,16 +157,11 @@ void SideBarStatsOverview::showExpanded(bool expanded, bool animate) {
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-// The chevron is painted in the theme's colours.
-void SideBarStatsOverview::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_turn->state() != QAbstractAnimation::Running)
-        paintChevron(m_expanded ? kExpandedTurn : kCollapsedTurn);
-}
-
 void SideBarStatsOverview::paintChevron(double degrees) {
-    const QPixmap chevron = Icons::pixmap(Icon::expandMore, 16, palette().color(QPalette::WindowText), 2.0);
-    m_toggle->setIcon(QIcon(chevron.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation)));
+    m_toggle->setIcon(paletteIcon(this, [degrees](const QPalette& palette) {
+        const QPixmap chevron = Icons::pixmap(Icon::expandMore, 16, palette.color(QPalette::WindowText), 2.0);
+        return QIcon(chevron.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation));
+    }));
 }
 
 } // namespace zelno

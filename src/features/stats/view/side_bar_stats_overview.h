@@ -31,9 +31,6 @@ public:
     StatsCard* totalCard() const { return m_total; }
     QToolButton* toggle() const { return m_toggle; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void retranslate(const Translations& t);
     void showFigures(const qcore::SystemInfo& info);
