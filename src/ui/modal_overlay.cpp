@@ -65,6 +65,10 @@ void ModalOverlay::finish() {
     close(false);
 }
 
+void ModalOverlay::returnFocusTo(QWidget* widget) {
+    m_previousFocus = widget;
+}
+
 void ModalOverlay::close(bool dismissed) {
     if (m_closing)
         return;

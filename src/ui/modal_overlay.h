@@ -23,6 +23,9 @@ public:
     void dismiss();
     // Closes after the panel finished with a value.
     void finish();
+    // Where the keyboard goes when this closes, instead of where it was when this opened: for a widget that was to
+    // take the keyboard while this was open.
+    void returnFocusTo(QWidget* widget);
 
     // Makes the sheet as tall as a share of the covered area: it opens at `initial` and a drag (or
     // growSheetBy) moves it between `initial` and `maximum`; dragged below `initial`, it follows and then closes.

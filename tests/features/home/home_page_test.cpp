@@ -14,9 +14,13 @@
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "test_http_server.h"
+#include "ui/modal_overlay.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 namespace zelno::test {
@@ -155,6 +159,31 @@ TEST_F(HomePageTest, LeavingThePageWithinThreeSecondsSkipsTheUpdateCheck) {
     page->hide();
     QTest::qWait(3000);
     EXPECT_TRUE(site.requests().empty());
+}
+
+TEST_F(HomePageTest, TheConnectButtonTakesTheKeyboardOnceThePageIsShown) {
+    openPage();
+    QApplication::setActiveWindow(page.get());
+    EXPECT_TRUE(waitUntil([this] { return button()->circle()->hasFocus(); }));
+}
+
+// On a busy machine the click that opens the add-profile sheet is handled before the page's first turn of the event
+// loop: the sheet has the keyboard by then, and its Space must not reach the button behind it; once the sheet is
+// gone, Space connects.
+TEST_F(HomePageTest, ASheetOpenedBeforeThePageTookTheKeyboardKeepsIt) {
+    openPage();
+    QApplication::setActiveWindow(page.get());
+    auto* sheet = new QWidget;
+    auto* sheetButton = new QPushButton(QStringLiteral("Clipboard"), sheet);
+    QPointer overlay = new ModalOverlay(page.get(), sheet, ModalOverlay::Kind::sheet);
+    ASSERT_TRUE(sheetButton->hasFocus());
+
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(sheetButton->hasFocus());
+    EXPECT_FALSE(button()->circle()->hasFocus());
+    overlay->finish();
+    EXPECT_TRUE(button()->circle()->hasFocus()) << "the keyboard comes back to the button once the sheet is gone";
 }
 
 TEST_F(HomePageTest, AFailedDelayTestAskedFromTheIndicatorIsLoggedInItsWords) {

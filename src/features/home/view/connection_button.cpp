@@ -241,22 +241,30 @@ ConnectionButton::ConnectionButton(QWidget* parent)
     place();
 }
 
+void ConnectionButton::takeKeyboard() {
+    QWidget* focused = QApplication::focusWidget();
+    if (ModalOverlay* overlay = focused ? enclosingOverlay(focused) : nullptr) {
+        overlay->returnFocusTo(m_circle);
+        return;
+    }
+    if (focused && focused->inherits("QLineEdit"))
+        return;
+    m_circle->setFocus(Qt::OtherFocusReason);
+}
+
 void ConnectionButton::setState(const ConnectButtonState& state) {
     const bool enabledChanged = state.enabled != m_circle->isEnabled();
     m_state = state;
     auto* circle = static_cast<ConnectCircle*>(m_circle);
     circle->setLook(state.look);
-    // A disabled circle hands the keyboard on; it takes it back when the busy moment is over, unless a sheet or
-    // dialog opened meanwhile or the user is typing: a key meant for them would otherwise reach the circle.
+    // A disabled circle hands the keyboard on; it takes it back when the busy moment is over.
     if (!state.enabled && circle->hasFocus())
         m_focusWhenEnabled = true;
     circle->setEnabled(state.enabled);
     if (state.enabled && m_focusWhenEnabled) {
         m_focusWhenEnabled = false;
-        QWidget* focused = QApplication::focusWidget();
-        const bool elsewhere = focused && (enclosingOverlay(focused) || focused->inherits("QLineEdit"));
-        if (isVisible() && !elsewhere)
-            circle->setFocus(Qt::OtherFocusReason);
+        if (isVisible())
+            takeKeyboard();
     }
     circle->setAccessibleName(state.label);
     static_cast<ConnectLabel*>(m_label)->display(state.label, state.look);

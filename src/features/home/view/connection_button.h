@@ -21,6 +21,9 @@ public:
     void setState(const ConnectButtonState& state);
     const ConnectButtonState& state() const { return m_state; }
     QAbstractButton* circle() const { return m_circle; }
+    // Gives the circle the keyboard unless a sheet, a dialog or a text field holds it: a key meant for them would
+    // otherwise reach the circle behind them. The circle gets it once the sheet or dialog closes.
+    void takeKeyboard();
 
     QSize sizeHint() const override;
 

@@ -119,10 +119,10 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
 
 void HomePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The main action takes the keyboard first: Space connects.
+    // The main action takes the keyboard first: Space connects. On a busy machine the click that opens a sheet can be
+    // handled before this runs; the sheet keeps the keyboard then.
     if (!focusWidget())
-        QTimer::singleShot(0, m_view->connectionButton()->circle(),
-                           [this] { m_view->connectionButton()->circle()->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, m_view->connectionButton(), [this] { m_view->connectionButton()->takeKeyboard(); });
 }
 
 void HomePage::showActiveProxy() {
