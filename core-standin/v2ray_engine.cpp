@@ -235,6 +235,10 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     const auto fail = [](qcore::MessageType type, std::string message) {
         return std::unexpected(ConfigError{.type = type, .message = std::move(message)});
     };
+    // Only the mixed port would work, and the user would believe every application's traffic is carried.
+    if (const auto tun = request.options.find("enable-tun"); tun != request.options.end() && *tun == true) {
+        return fail(qcore::START_SERVICE, std::string(kTunRefusal));
+    }
     auto run = std::make_unique<Run>();
     run->request = request;
     const auto directory = makePrivateDirectory();

@@ -39,6 +39,11 @@ public:
     static constexpr int kFailedToStart = 255;
     static constexpr std::chrono::seconds kStartLimit{10};
     static constexpr std::chrono::milliseconds kStopGrace{2000};
+    // Why VPN mode does not start: no TUN engine is packaged here, and a TUN device needs administrator rights. The
+    // client reads "denied" as a missing VPN permission.
+    static constexpr std::string_view kTunRefusal =
+        "permission denied: VPN mode needs a TUN device, which this engine cannot open; choose the proxy or system "
+        "proxy service mode";
     static constexpr std::string_view kDefaultTestUrl = "http://connectivitycheck.gstatic.com/generate_204";
     static constexpr std::uint16_t kDefaultMixedPort = 12334;
     // A call to the engine's API that takes longer fails.

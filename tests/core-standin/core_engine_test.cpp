@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 #include "loopback.h"
 #include "proxy_core.h"
+#include "standin_fixture.h"
 #include "standin_server.h"
 #include "test_support.h"
 
@@ -164,6 +165,34 @@ TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreWithTheReasonAndAStartWor
     EXPECT_EQ(start().messagetype(), qcore::EMPTY);
     EXPECT_EQ(childrenOf(getpid()).size(), 1u);
     EXPECT_EQ(core.stop().messagetype(), qcore::EMPTY);
+    EXPECT_TRUE(childrenOf(getpid()).empty());
+}
+
+TEST(CoreVpnModeTest, AStartOverGrpcInVpnModeIsRefusedAsADeniedPermissionAndRunsNoEngine) {
+    auto server = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::V2ray);
+    ASSERT_TRUE(server) << server.error();
+    const auto stub =
+        qcore::Core::NewStub(grpc::CreateChannel((*server)->address(), grpc::InsecureChannelCredentials()));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto config = folder.filePath(QStringLiteral("config.json")).toStdString();
+    std::ofstream(config) << profileOf({"alpha"}).dump();
+
+    qcore::ChangeQuorvelSettingsRequest options;
+    options.set_quorvelsettingsjson(
+        nlohmann::json{{"enable-tun", true}, {"mixed-port", standin::StandinServer::freeLoopbackPort()}}.dump());
+    qcore::CoreInfoResponse changed;
+    ASSERT_TRUE(stub->ChangeQuorvelSettings(deadlineContext().get(), options, &changed).ok());
+    ASSERT_EQ(changed.messagetype(), qcore::EMPTY);
+    qcore::StartRequest request;
+    request.set_configpath(config);
+    request.set_configname("loopback");
+    qcore::CoreInfoResponse started;
+    ASSERT_TRUE(stub->Start(deadlineContext().get(), request, &started).ok());
+
+    EXPECT_EQ(started.corestate(), qcore::STOPPED);
+    EXPECT_EQ(started.messagetype(), qcore::START_SERVICE);
+    EXPECT_EQ(started.message(), V2rayEngine::kTunRefusal);
     EXPECT_TRUE(childrenOf(getpid()).empty());
 }
 

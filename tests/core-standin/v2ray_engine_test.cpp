@@ -3,6 +3,7 @@
 #include "standin_server.h"
 #include "test_support.h"
 
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
 #include <gmock/gmock.h>
@@ -184,6 +185,36 @@ TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
         EXPECT_THAT(run.error().message, ::testing::StartsWith(message));
         EXPECT_TRUE(childrenOf(getpid()).empty());
     }
+}
+
+TEST(V2rayEngineTunTest, VpnModeIsRefusedAsADeniedPermissionWithoutRunningTheEngine) {
+    // A stand-in for v2ray that leaves a mark when it runs.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto mark = folder.filePath(QStringLiteral("ran")).toStdString();
+    const auto program = folder.filePath(QStringLiteral("engine")).toStdString();
+    std::ofstream(program) << "#!/bin/sh\ntouch '" << mark << "'\n";
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    V2rayEngine engine(directTranslation, program);
+    const auto requestWith = [](bool tun) {
+        return EngineRequest{
+            .profile = profileOf({"alpha"}),
+            .options = {{"enable-tun", tun}, {"mixed-port", standin::StandinServer::freeLoopbackPort()}},
+            .selected = "alpha"};
+    };
+
+    const auto refused = engine.start(requestWith(true));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().type, qcore::START_SERVICE);
+    EXPECT_EQ(refused.error().message,
+              "permission denied: VPN mode needs a TUN device, which this engine cannot open; choose the proxy or "
+              "system proxy service mode");
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_TRUE(engine.directory().empty());
+
+    // The same request without VPN mode does run it.
+    EXPECT_FALSE(engine.start(requestWith(false)));
+    EXPECT_TRUE(std::filesystem::exists(mark));
 }
 
 TEST_F(V2rayEngineTest, AnEngineThatDiesIsReportedOnceAndNotStartedAgain) {

@@ -31,7 +31,7 @@ class ConnectionFixture : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+        auto started = standin::StandinServer::start("127.0.0.1:0", engineKind);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
@@ -152,6 +152,7 @@ protected:
 
     // Set before SetUp, for what a test needs besides the real connection.
     std::vector<Override> extraOverrides;
+    standin::EngineKind engineKind = standin::EngineKind::Simulated;
     std::unique_ptr<standin::StandinServer> core;
     std::shared_ptr<ProfileRepository> repository;
     ProviderSubscription<AsyncValue<ConnectionStatus>> connectionValues;

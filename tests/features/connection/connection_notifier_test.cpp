@@ -1,4 +1,5 @@
 #include "connection_fixture.h"
+#include "core/model/error_text.h"
 #include "core/preferences/preferences.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/settings/data/config_options.h"
@@ -107,6 +108,34 @@ TEST_F(ConnectionNotifierTest, ADeniedStartShowsTheMissingPermissionAlertAndEnds
     EXPECT_FALSE(startedByUser());
     EXPECT_TRUE(linesOf(QStringLiteral("ConnectionNotifier"))
                     .contains(QStringLiteral("W ConnectionNotifier: error connecting")));
+}
+
+// The core as the app runs it, over v2ray, which cannot serve VPN mode.
+class RealEngineConnectionTest : public ConnectionNotifierTest {
+protected:
+    void SetUp() override {
+        engineKind = standin::EngineKind::V2ray;
+        ConnectionNotifierTest::SetUp();
+    }
+};
+
+TEST_F(RealEngineConnectionTest, VpnModeEndsDisconnectedWithTheMissingPermissionAndItsReason) {
+    runTask(container->notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    const QString message =
+        QStringLiteral("failed to start core START_SERVICE permission denied: VPN mode needs a TUN device, which this "
+                       "engine cannot open; choose the proxy or system proxy service mode");
+    const auto value = connectionValue();
+    EXPECT_EQ(errorText(value.error()).toStdString(),
+              textOf(ConnectionFailure(MissingVpnPermission{message})).toStdString());
+    EXPECT_TRUE(value.valueOrNull() && std::holds_alternative<Disconnected>(*value.valueOrNull()));
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Missing VPN permission | ") + message});
+    EXPECT_EQ(callCount("Start"), 1);
+    EXPECT_FALSE(startedByUser());
 }
 
 struct ConsentCase {
