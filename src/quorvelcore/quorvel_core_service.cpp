@@ -1,14 +1,17 @@
 #include "quorvelcore/quorvel_core_service.h"
 
 #include "core/directories/app_directories.h"
+#include "core/links/masked_link.h"
 #include "core/model/error_text.h"
 #include "core/model/grpc_error.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "quorvelcore/core_error_toast.h"
+#include "quorvelcore/core_log_file.h"
 #include "quorvelcore/core_log_level_option.h"
 #include "quorvelcore/core_message_text.h"
 #include "quorvelcore/core_restart_signal.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace zelno {
@@ -85,6 +88,8 @@ TaskEither<void, QString> QuorvelCoreService::setup() {
         if (!ref)
             co_return std::unexpected(QStringLiteral("the core service was disposed"));
         const AppDirectoriesRecord directories = ref->read(appDirectoriesProvider).requireValue();
+        if (!m_logFile)
+            m_logFile = std::make_unique<CoreLogFile>(QDir(directories.workingDir).filePath(QStringLiteral("box.log")));
         const bool debug = ref->read(debugModeNotifierProvider);
         const QString error = co_await m_coreInterface->setup(directories, debug);
         if (!error.isEmpty())
@@ -534,7 +539,11 @@ void QuorvelCoreService::startListeningLogs(const QString& prefix, std::shared_p
         });
 }
 
-void QuorvelCoreService::appendLog(const qcore::LogMessage& message) {
+void QuorvelCoreService::appendLog(qcore::LogMessage message) {
+    // The engine quotes what it is asked for, links with their tokens included.
+    message.set_message(maskedLinksIn(QString::fromStdString(message.message())).toStdString());
+    if (m_logFile)
+        m_logFile->append(message);
     m_logs.append(message);
     if (m_logs.size() > maxLogs)
         m_logs.removeFirst();

@@ -24,8 +24,11 @@
 
 namespace zelno {
 
+class CoreLogFile;
+
 // The one gateway to the core: sets it up, wraps every core call as an either-task and every core stream as a
-// Stream, keeps the last known status and the newest core log messages, and replays both to new listeners.
+// Stream, keeps the last known status and the newest core log messages, and replays both to new listeners;
+// appends each core log message, its links masked, to "box.log".
 // Everything runs on the UI thread. No operation throws: whatever goes wrong (no client before the first set-up, a
 // call the core does not answer) is its left, a text or, for `start`, the unexpected connection failure. Lives in a
 // shared_ptr (see quorvelCoreServiceProvider): its streams hold it weakly, and a call in flight holds it strongly,
@@ -103,7 +106,7 @@ private:
                           std::function<Stream<T>(QuorvelCoreService&)> open);
     void startListeningStatus(std::shared_ptr<CoreClient> client);
     void startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client);
-    void appendLog(const qcore::LogMessage& message);
+    void appendLog(qcore::LogMessage message);
     void publishStatus(CoreStatus status);
     void bumpRestartSignal();
     // The owning provider's ref, or none once that provider is gone (a call that outlived it).
@@ -121,6 +124,8 @@ private:
     bool m_logsPublished = false;
     QList<qcore::OutboundGroup> m_activeGroups;
     QList<qcore::LogMessage> m_logs;
+    // "box.log" in the working directory, from the first set-up on.
+    std::unique_ptr<CoreLogFile> m_logFile;
     // Last, so the listeners end before the state their hooks touch.
     std::vector<NamedListener> m_subscriptions;
 };

@@ -3,7 +3,9 @@
 #include "core_service_fixture.h"
 #include "default_option_record.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace zelno::test {
 namespace {
@@ -612,6 +614,53 @@ TEST_F(CoreServiceTest, MultiLineMessagesAreLoggedLineByLineAtTheMappedLevel) {
             lines.push_back(record.message);
     }
     EXPECT_EQ(lines, (std::vector<QString>{"first", "second", "third"}));
+}
+
+TEST_F(CoreServiceTest, TheCoresMessagesAreAppendedToBoxLogWithTheirLinksMasked) {
+    ASSERT_TRUE(QDir().mkpath(directories.workingDir));
+    const QString boxLog = QDir(directories.workingDir).filePath(QStringLiteral("box.log"));
+    {
+        QFile earlier(boxLog);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("kept\n");
+    }
+    makeService({}, true, {coreLogLevelOptionProvider.overrideWithValue(LogLevel::trace)});
+    setUpService();
+    ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 1; }));
+
+    qstandin::EmitLogsRequest request;
+    const auto add = [&request](qcore::LogLevel level, qcore::LogType type, const std::string& text) {
+        auto* message = request.add_messages();
+        message->set_level(level);
+        message->set_type(type);
+        message->set_message(text);
+        // 2026-12-16 00:20:01.123 UTC.
+        message->mutable_time()->set_seconds(1797380401);
+        message->mutable_time()->set_nanos(123'456'000);
+    };
+    add(qcore::INFO, qcore::CORE,
+        "request to Method [GET] Host [a.example] with URL [http://a.example/api?key=s3cret]");
+    add(qcore::WARNING, qcore::CONFIG, "outbound \"x\" is left out:\nvless://id@host:443?sni=a#x");
+    add(qcore::ERROR, qcore::SERVICE, "engine exited with code 255");
+    qcommon::Empty empty;
+    ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
+    ASSERT_TRUE(waitUntil([this] { return service->logs().size() == 3; }));
+
+    QFile file(boxLog);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("kept\n"
+                             "2026-12-16T00:20:01.123Z INFO [core] request to Method [GET] Host [a.example] with URL "
+                             "[http://a.example/api?***]\n"
+                             "2026-12-16T00:20:01.123Z WARNING [config] outbound \"x\" is left out:\n"
+                             "2026-12-16T00:20:01.123Z WARNING [config] vless://***@host:443?***#x\n"
+                             "2026-12-16T00:20:01.123Z ERROR [service] engine exited with code 255\n"));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    // The log page and the app's log get the masked text too.
+    EXPECT_EQ(service->logs().first().message(),
+              "request to Method [GET] Host [a.example] with URL [http://a.example/api?***]");
+    for (const auto& record : printer->records())
+        EXPECT_FALSE(record.message.contains(QStringLiteral("s3cret"))) << record.message.toStdString();
 }
 
 TEST(CoreLogLevelTest, LevelMappings) {

@@ -1,5 +1,7 @@
 #include "core/links/masked_link.h"
 
+#include <QRegularExpression>
+
 namespace zelno {
 
 QString maskedLink(const QString& link) {
@@ -24,6 +26,20 @@ QString maskedLink(const QString& link) {
     const auto at = searchEnd > authorityStart ? result.lastIndexOf(u'@', searchEnd - 1) : -1;
     if (at >= authorityStart)
         result.replace(authorityStart, at - authorityStart, mask);
+    return result;
+}
+
+QString maskedLinksIn(const QString& text) {
+    static const QRegularExpression link(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"'<>()\[\]{}]+)"));
+    QString result;
+    qsizetype done = 0;
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += maskedLink(match.captured());
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
     return result;
 }
 

@@ -151,6 +151,21 @@ TEST(LinksMaskedLink, HidesUserInfoAndQuery) {
         EXPECT_EQ(maskedLink(link), masked) << link.toStdString();
 }
 
+TEST(LinksMaskedLink, MasksEachLinkInAText) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"request to Method [GET] Host [a.example] with URL [http://a.example/api?key=s3cret]",
+         "request to Method [GET] Host [a.example] with URL [http://a.example/api?***]"},
+        {"failed to fetch \"https://u:p@sub.example/x?token=1\" and vless://id@host:443?sni=a#N, then stopped",
+         "failed to fetch \"https://***@sub.example/x?***\" and vless://***@host:443?***#N, then stopped"},
+        {"from 127.0.0.1:50000 accepted tcp:a.example:443 [socks -> select]",
+         "from 127.0.0.1:50000 accepted tcp:a.example:443 [socks -> select]"},
+        {"line\nhttp://h.example/?t=1", "line\nhttp://h.example/?***"},
+        {"", ""},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(maskedLinksIn(text), masked) << text.toStdString();
+}
+
 TEST(LinksParsedLink, TextFormMasksTheLink) {
     EXPECT_EQ(textOf(ParsedLink{"Home", "https://example.com/sub?token=1"}),
               "ParsedLink(name: Home, url: https://example.com/sub?***)");
