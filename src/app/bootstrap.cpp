@@ -18,6 +18,7 @@
 #include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/connection/data/system_proxy_service.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/data/log_repository.h"
 #include "features/profile/data/profile_data_providers.h"
@@ -182,6 +183,10 @@ QCoro::Task<> Bootstrap::lazyBootstrap() {
                               chainProfileNotifierProvider(ChainType::unblocker));
     StepRunner::Operation<void> core = [&container] { return container.read(quorvelCoreServiceProvider)->init(); };
     co_await StepRunner::safeInit(QStringLiteral("quorvel-core"), std::move(core));
+    // A run that ended without disconnecting left the desktop pointing at a port nothing serves now; not a step of
+    // its own, it logs only when it finds something to put back.
+    const auto systemProxy = container.read(systemProxyServiceProvider);
+    co_await systemProxy->restore();
     m_activeProxy = container.listen(activeProxyNotifierProvider, [](const auto*, const auto&) {});
     co_await toleratedProvider(QStringLiteral("system tray"), container, systemTrayNotifierProvider, 1000ms);
     const auto took = std::chrono::duration_cast<Millis>(Scheduler::current().steadyNow() - started);

@@ -17,6 +17,7 @@
 #include "platform/desktop_clipboard.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/linux/desktop_system_proxy.h"
 #include "platform/linux/termination_signal.h"
 #include "platform/process_exit.h"
 #include "state/completion.h"
@@ -87,7 +88,7 @@ void DesktopBinding::installUncaughtErrorHook(UncaughtErrorHook hook) {
 std::vector<Override> DesktopBinding::platformOverrides() {
     const QString service = QCoreApplication::applicationName();
     const QString executable = QCoreApplication::applicationFilePath();
-    return {
+    std::vector<Override> overrides{
         windowPortProvider.overrideWithValue(m_window),
         systemTrayPortProvider.overrideWithValue(m_tray),
         systemAppearancePortProvider.overrideWithValue(std::make_shared<DesktopSystemAppearance>()),
@@ -103,6 +104,12 @@ std::vector<Override> DesktopBinding::platformOverrides() {
         clipboardPortProvider.overrideWith(
             [](Ref&) -> std::shared_ptr<ClipboardPort> { return std::make_shared<DesktopClipboard>(); }),
     };
+#ifndef Q_OS_WIN
+    overrides.push_back(systemProxyPortProvider.overrideWith([](Ref&) -> std::shared_ptr<SystemProxyPort> {
+        return std::make_shared<DesktopSystemProxy>(DesktopSystemProxy::setupFromEnvironment());
+    }));
+#endif
+    return overrides;
 }
 
 void DesktopBinding::runApp(ProviderContainer& scope) {

@@ -148,7 +148,9 @@ def app_environment(home, processes):
                 "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
                 "XDG_RUNTIME_DIR": runtime, "ZELNO_REPORT_FIRST_FRAME": "1",
                 # The tests follow the provider lines, which only debug builds write unasked.
-                "QT_LOGGING_RULES": "providers.debug=true"})
+                "QT_LOGGING_RULES": "providers.debug=true",
+                # The app sets the desktop's proxy in its usual mode: never the machine's own settings.
+                "GSETTINGS_BACKEND": "memory"})
     return env
 
 

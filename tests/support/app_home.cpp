@@ -17,6 +17,8 @@ AppHome::AppHome() {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("ZELNO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    // The app sets the desktop's proxy in its usual mode: never the machine's own settings.
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 }
 

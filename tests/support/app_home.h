@@ -10,7 +10,8 @@
 namespace zelno::test {
 
 // A home of its own for a started app: data, configuration and runtime folders below a temporary folder, and an
-// environment that points the app at them, keeps it off the user's session bus and has it report its first frame.
+// environment that points the app at them, keeps it off the user's session bus and desktop settings and has it report
+// its first frame.
 class AppHome final {
 public:
     AppHome();

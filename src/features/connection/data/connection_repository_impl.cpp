@@ -1,7 +1,9 @@
 #include "features/connection/data/connection_repository_impl.h"
 
 #include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
+#include "features/connection/data/system_proxy_service.h"
 #include "features/settings/data/config_option_repository.h"
 #include "quorvelcore/quorvel_core_service.h"
 
@@ -46,11 +48,28 @@ template <typename Run> TaskEither<void, ConnectionFailure> guarded(Run run) {
 ConnectionRepositoryImpl::ConnectionRepositoryImpl(ProviderContainer& container,
                                                    std::shared_ptr<QuorvelCoreService> coreService,
                                                    std::shared_ptr<ConfigOptionRepository> configOptionRepository,
-                                                   ProfilePathResolver profilePathResolver)
+                                                   ProfilePathResolver profilePathResolver,
+                                                   std::shared_ptr<SystemProxyService> systemProxy)
     : m_container(container)
     , m_coreService(std::move(coreService))
     , m_configOptionRepository(std::move(configOptionRepository))
-    , m_profilePathResolver(std::move(profilePathResolver)) {}
+    , m_profilePathResolver(std::move(profilePathResolver))
+    , m_systemProxy(std::move(systemProxy)) {
+    m_stopsWithAlert = m_coreService->watchStatus().listen([systemProxy = m_systemProxy](const CoreStatus& status) {
+        const auto* stopped = std::get_if<CoreStatus::Stopped>(&status.value());
+        if (stopped && stopped->alert)
+            detach(systemProxy->restore(), QStringLiteral("restoring the desktop proxy settings"),
+                   Logger::forType<ConnectionRepositoryImpl>());
+    });
+}
+
+QCoro::Task<> ConnectionRepositoryImpl::followServiceMode() {
+    const std::optional<SingboxConfigOption> option = m_lastAppliedOption;
+    if (option && option->setSystemProxy && option->enableMixedPort)
+        co_await m_systemProxy->point(static_cast<quint16>(option->mixedPort));
+    else
+        co_await m_systemProxy->restore();
+}
 
 Stream<ConnectionStatus> ConnectionRepositoryImpl::watchConnectionStatus() {
     return m_coreService->watchStatus().map(statusOf);
@@ -118,6 +137,7 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::connect(ProfileEnt
             co_await m_coreService->start(m_profilePathResolver.file(profile.id()), profile.name(), disableMemoryLimit);
         if (!started)
             co_return fail(toConnectionFailure(started.error()));
+        co_await followServiceMode();
         co_return {};
     });
 }
@@ -132,6 +152,7 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::reconnect(ProfileE
                                                                disableMemoryLimit);
         if (!restarted)
             co_return fail(unexpectedConnectionFailure(restarted.error()));
+        co_await followServiceMode();
         co_return {};
     });
 }
@@ -139,6 +160,7 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::reconnect(ProfileE
 TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::disconnect() {
     return guarded([this]() -> TaskEither<void, ConnectionFailure> {
         const auto stopped = co_await m_coreService->stop();
+        co_await m_systemProxy->restore();
         if (!stopped)
             co_return fail(unexpectedConnectionFailure(stopped.error()));
         co_return {};
