@@ -26,7 +26,7 @@ const QStringList deepLinkWarningKeys{
 TEST(FrenchCatalogue, HoldsEveryKeyButTheTwoDeepLinkConfirmations) {
     const auto file = CatalogueStore::shared().load(AppLocale::fr).value();
     EXPECT_TRUE(file->issues().isEmpty()) << file->issues().join(u'\n').toStdString();
-    EXPECT_EQ(file->entryCount(), 513);
+    EXPECT_EQ(file->entryCount(), 519);
     EXPECT_EQ(file->pluralTag(), u"fr"_s);
     QStringList missing;
     for (const TextKeyInfo& info : textKeyTable()) {
@@ -268,6 +268,7 @@ TEST(FrenchCatalogue, KeepsTheEnglishTextOfTheListedKeysOnly) {
         u"common.fragment"_s,
         u"common.psiphon"_s,
         u"common.configuration"_s,
+        u"common.interval.minute"_s,
         u"intro.info"_s,
         u"pages.settings.routing.routeRule.rule.validUrlEx"_s,
         u"pages.settings.routing.routeRule.rule.validProcessPathEx"_s,
@@ -309,7 +310,7 @@ TEST(FrenchCatalogue, KeepsTheEnglishTextOfTheListedKeysOnly) {
         u"components.subscriptionInfo.profileSupport"_s,
         u"dialogs.noActiveProfile.helpBtn.url"_s,
     };
-    ASSERT_EQ(listed.size(), 49);
+    ASSERT_EQ(listed.size(), 50);
     QSet<QString> equal = keysEqualToEnglish(french());
     for (const QString& key : deepLinkWarningKeys)
         EXPECT_TRUE(equal.remove(key)) << key.toStdString();

@@ -185,6 +185,7 @@ TEST(BrazilianPortugueseCatalogue, EqualsEnglishExactlyWhereStated) {
         u"common.url"_s,
         u"common.warp"_s,
         u"common.psiphon"_s,
+        u"common.interval.none"_s,
         u"intro.info"_s,
         u"pages.proxies.title"_s,
         rule + u"validUrlEx"_s,
@@ -227,7 +228,7 @@ TEST(BrazilianPortugueseCatalogue, EqualsEnglishExactlyWhereStated) {
         u"pages.settings.routing.predefinedRules.ads.description"_s,
         u"pages.settings.routing.predefinedRules.bypassLan.description"_s,
     };
-    EXPECT_EQ(expected.size(), 46);
+    EXPECT_EQ(expected.size(), 47);
     expectEnglishTextsExactly(portuguese(), expected);
 }
 

@@ -67,14 +67,14 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 517u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 455},
+    EXPECT_EQ(textKeyTable().size(), 523u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 456},
                                           {TextKind::parameterised, 18},
-                                          {TextKind::plural, 2},
+                                          {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
                                           {TextKind::mapEntry, 30}}));
-    EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 67},
+    EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 73},
                                             {u"intro"_s, 3},
                                             {u"pages"_s, 329},
                                             {u"components"_s, 22},
@@ -85,7 +85,7 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
     EXPECT_EQ(settings, 251);
     EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 517);
+    EXPECT_EQ(catalogue->entryCount(), 523);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "features/common/view/adaptive_menu.h"
 #include "features/common/view/animated_text.h"
 #include "features/common/view/closing_pref_tile.h"
+#include "features/common/view/common_dialogs.h"
 #include "features/common/view/custom_text_scroll.h"
 #include "features/common/view/enable_analytics_pref_tile.h"
 #include "features/common/view/locale_pref_tile.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -187,6 +189,26 @@ TEST(AdaptiveMenuView, TheToggleOpensAndClosesAMenuBuiltFromTheItems) {
     EXPECT_EQ(ran, (QStringList{QStringLiteral("name"), QStringLiteral("update")}));
     button->click();
     EXPECT_FALSE(menu.isOpen());
+}
+
+TEST(SettingInputDialogView, ASecretIsTypedAsBulletsAndReturnedAsTyped) {
+    const Translations t;
+    ProviderContainer container;
+    for (const bool secret : {true, false}) {
+        std::optional<DialogAnswer> answer;
+        std::unique_ptr<QWidget> card(settingInputDialog(
+            {.title = QStringLiteral("Password"), .text = QStringLiteral("hunter2"), .secret = secret}, t,
+            [&answer](DialogAnswer given) { answer = std::move(given); }, container));
+        auto* field = card->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->echoMode(), secret ? QLineEdit::Password : QLineEdit::Normal);
+        EXPECT_EQ(field->displayText().contains(QStringLiteral("hunter2")), !secret);
+        QTest::keyClicks(field, QStringLiteral("!"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->kind, DialogAnswer::Kind::accepted);
+        EXPECT_EQ(answer->text, QStringLiteral("hunter2!"));
+    }
 }
 
 class PreferenceTilesTest : public test::ShellFixture {

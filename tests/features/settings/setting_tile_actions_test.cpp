@@ -1,4 +1,6 @@
 #include "core/app_info/environment.h"
+#include "core/localization/catalogue_store.h"
+#include "core/localization/translations.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/preferences.h"
 #include "fakes/fake_dialog_host.h"
@@ -17,6 +19,7 @@ namespace zelno {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using test::runTask;
 
 DialogAnswer typed(const QString& text) {
@@ -102,6 +105,7 @@ TEST_F(SettingTileActionsTest, TextValueTileOffersTheOptionsSuggestionsAndItsVal
     ASSERT_EQ(host->dialogs.size(), 1u);
     const auto& input = std::get<dialog::SettingInput>(host->dialogs[0]);
     EXPECT_EQ(input.possibleValues, ConfigOptions::remoteDnsAddresses());
+    EXPECT_FALSE(input.secret);
     EXPECT_EQ(container->read(ConfigOptions::remoteDnsAddress), ConfigOptions::remoteDnsAddresses().at(1));
 }
 
@@ -167,15 +171,30 @@ INSTANTIATE_TEST_SUITE_P(
                     IntervalCase{"reset", 120s, 2, DialogAnswer::reset(), 600s}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlTestIntervalText, NamesTheLargestWholeUnit) {
-    const std::vector<std::pair<std::chrono::seconds, QString>> cases{
-        {0s, QStringLiteral("zero")},      {59s, QStringLiteral("59 seconds")},
-        {60s, QStringLiteral("1 minute")}, {600s, QStringLiteral("10 minutes")},
-        {5400s, QStringLiteral("1 hour")}, {1209600s, QStringLiteral("2 weeks")},
+TEST(UrlTestIntervalText, NamesTheLargestWholeUnitInTheLanguageShown) {
+    const auto russian = CatalogueStore::shared().build(AppLocale::ru);
+    ASSERT_TRUE(russian) << russian.error().toStdString();
+    const Translations english;
+    const struct {
+        std::chrono::seconds interval;
+        QString english;
+        QString russian;
+    } cases[] = {
+        {0s, u"zero"_s, u"ноль"_s},
+        {59s, u"59 seconds"_s, u"59 секунд"_s},
+        {60s, u"1 minute"_s, u"1 минута"_s},
+        {600s, u"10 minutes"_s, u"10 минут"_s},
+        {5400s, u"1 hour"_s, u"1 час"_s},
+        {172800s, u"2 days"_s, u"2 дня"_s},
+        {1209600s, u"2 weeks"_s, u"2 недели"_s},
+        {2592000s, u"1 month"_s, u"1 месяц"_s},
+        {5 * 31536000s, u"5 years"_s, u"5 лет"_s},
     };
-    for (const auto& [interval, text] : cases)
-        EXPECT_EQ(UrlTestInterval::approximate(interval), text) << interval.count();
-    EXPECT_EQ(UrlTestInterval::approximate(UrlTestInterval::fromSlider(59.9)), QStringLiteral("59 minutes"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(UrlTestInterval::approximate(c.interval, english), c.english) << c.interval.count();
+        EXPECT_EQ(UrlTestInterval::approximate(c.interval, **russian), c.russian) << c.interval.count();
+    }
+    EXPECT_EQ(UrlTestInterval::approximate(UrlTestInterval::fromSlider(59.9), english), u"59 minutes"_s);
 }
 
 // ---------------------------------------------------------------- LAN sharing
@@ -230,6 +249,7 @@ TEST_F(SettingTileActionsTest, PasswordDialogStoresAnyReturnedTextTheEmptyOneInc
     update(ConfigOptions::lanSharingPassword, QStringLiteral("old"));
     host->answers.push_back(typed(QString()));
     runTask(SettingTileActions::editLanSharingPassword(*container));
+    EXPECT_TRUE(std::get<dialog::SettingInput>(host->dialogs[0]).secret);
     EXPECT_EQ(container->read(ConfigOptions::lanSharingPassword), QString());
     host->answers.push_back(DialogAnswer::cancelled());
     update(ConfigOptions::lanSharingPassword, QStringLiteral("kept"));

@@ -87,7 +87,8 @@ QWidget* licenseKeyTile(ProviderContainer& container, ChainType type) {
          .presentValue =
              [](const QString& key, const Translations& t) {
                  return key.isEmpty() ? t.common.notSet() : LanSharing::maskedPassword(key);
-             }});
+             },
+         .input = [](QString title) { return ValueTileInput<QString>{.title = std::move(title), .secret = true}; }});
     tile->setObjectName(QStringLiteral("licenseKeyTile"));
     return tile;
 }

@@ -53,6 +53,8 @@ struct SettingInput {
     bool digitsOnly = false;
     // With possible values the field suggests them while typing.
     std::optional<QStringList> possibleValues{};
+    // A password or key: the field shows bullets instead of the text.
+    bool secret = false;
 };
 struct SettingPicker {
     QString title{};

@@ -28,6 +28,7 @@ template <typename T> struct SettingInputOptions {
     std::optional<QList<T>> possibleValues{};
     std::function<bool(const QString&)> validator{};
     std::function<std::optional<QString>(const T&)> valueFormatter{};
+    bool secret = false;
 };
 
 template <typename T> struct SettingPickerOptions {
@@ -108,6 +109,7 @@ template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingI
         .text = SettingDialogRules::initialText<T>(options.value, options.valueFormatter),
         .digitsOnly = options.digitsOnly,
         .possibleValues = std::move(possible),
+        .secret = options.secret,
     };
     DialogRequest shown = std::move(request);
     const DialogAnswer answer = co_await show(container(), std::move(shown));

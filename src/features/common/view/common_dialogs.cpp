@@ -186,6 +186,8 @@ QWidget* settingInputDialog(const dialog::SettingInput& request, const Translati
     field->setAccessibleName(request.title);
     if (request.digitsOnly)
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    if (request.secret)
+        field->setEchoMode(QLineEdit::Password);
     card->setContent(field);
     QObject::connect(card->addButton(t.common.reset()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::reset()); });

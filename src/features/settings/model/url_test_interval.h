@@ -5,6 +5,8 @@
 
 namespace zelno {
 
+class Translations;
+
 // The URL test interval as the general page's slider (1 to 60 whole minutes) shows and stores it.
 class UrlTestInterval final {
 public:
@@ -15,8 +17,9 @@ public:
     static double sliderStart(std::chrono::microseconds stored);
     // A slider position truncated to whole minutes: 1.98 gives 60 s.
     static std::chrono::seconds fromSlider(double position);
-    // A whole count of the largest unit that fits, with the unit ("10 minutes", "1 hour"); "zero" for nothing.
-    static QString approximate(std::chrono::seconds interval);
+    // A whole count of the largest unit that fits, with the unit ("10 minutes", "1 hour"); "zero" for nothing; in the
+    // language of `t`.
+    static QString approximate(std::chrono::seconds interval, const Translations& t);
 };
 
 } // namespace zelno

@@ -63,7 +63,9 @@ QCoro::Task<> SettingTileActions::editUrlTestInterval(ProviderContainer& contain
     const auto t = co_await scope->future(translationsProvider);
     const double start = UrlTestInterval::sliderStart(scope->read(ConfigOptions::urlTestInterval));
     ResetAction reset = [scope] { return scope->notifier(ConfigOptions::urlTestInterval).reset(); };
-    auto label = [](double position) { return UrlTestInterval::approximate(UrlTestInterval::fromSlider(position)); };
+    auto label = [t](double position) {
+        return UrlTestInterval::approximate(UrlTestInterval::fromSlider(position), *t);
+    };
     auto shown = scope->notifier(dialogNotifierProvider)
                      .showSettingSlider(t->pages.settings.general.urlTestInterval(), start, std::move(reset), label);
     const std::optional<double> position = co_await std::move(shown);
@@ -79,6 +81,7 @@ QCoro::Task<> SettingTileActions::editLanSharingPassword(ProviderContainer& cont
         .title = t->pages.settings.inbound.lanSharingPassword(),
         .value = scope->read(ConfigOptions::lanSharingPassword),
         .onReset = [scope] { return scope->notifier(ConfigOptions::lanSharingPassword).reset(); },
+        .secret = true,
     };
     auto shown = scope->notifier(dialogNotifierProvider).showSettingInput<QString>(std::move(options));
     const std::optional<QString> password = co_await std::move(shown);

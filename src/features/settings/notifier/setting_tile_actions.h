@@ -24,6 +24,8 @@ template <typename T> struct ValueTileInput {
     // None writes nothing; without a mapping only a text preference takes the entered text.
     std::function<std::optional<T>(const QString&)> inputToValue{};
     bool digitsOnly = false;
+    // A password or key, typed without being shown.
+    bool secret = false;
 };
 
 // The settings menu's entries, in the menu's order.
@@ -98,6 +100,7 @@ QCoro::Task<> SettingTileActions::editValue(ProviderContainer& container,
         .digitsOnly = input.digitsOnly,
         .possibleValues = std::move(offered),
         .validator = input.validateInput,
+        .secret = input.secret,
     };
     auto shown = scope->notifier(dialogNotifierProvider).showSettingInput<QString>(std::move(options));
     const std::optional<QString> text = co_await std::move(shown);

@@ -29,14 +29,24 @@ public:
         watchTexts([this](const Translations& t) {
             setTitle(t.pages.settings.general.urlTestInterval());
             setAccessibleName(title());
+            showInterval();
         });
         watch(ConfigOptions::urlTestInterval, [this](std::chrono::microseconds interval) {
-            setSubtitle(UrlTestInterval::approximate(std::chrono::duration_cast<std::chrono::seconds>(interval)));
+            m_interval = std::chrono::duration_cast<std::chrono::seconds>(interval);
+            showInterval();
         });
         connect(this, &QAbstractButton::clicked, this, [this] {
             act(SettingTileActions::editUrlTestInterval(m_container), QStringLiteral("editing the URL test interval"));
         });
     }
+
+private:
+    void showInterval() {
+        if (m_interval)
+            setSubtitle(UrlTestInterval::approximate(*m_interval, *texts()));
+    }
+
+    std::optional<std::chrono::seconds> m_interval;
 };
 
 QString logLevelLabel(LogLevel level) {
