@@ -9,6 +9,7 @@
 #include "features/home/view/home_page.h"
 #include "features/intro/view/intro_page.h"
 #include "features/log/view/logs_page.h"
+#include "features/per_app_proxy/view/auto_apps_selection_modal.h"
 #include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "features/profile/view/add_profile_modal.h"
 #include "features/profile/view/profile_details_page.h"
@@ -115,17 +116,32 @@ QWidget* addProfileSheet(const SheetRequest& request, ProviderContainer& contain
     return new AddProfileModal(container, std::get<sheet::AddProfile>(request).url);
 }
 
-// Quick settings; opening the chain options closes the sheet first.
-QWidget* quickSettingsSheet(const SheetRequest&, ProviderContainer& container) {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
-    auto openChainOptions = [sheet, &container] {
+// Closes the sheet that `sheet` points to once it is set, if it is still open.
+std::function<void()> sheetCloser(std::shared_ptr<QPointer<QWidget>> sheet) {
+    return [sheet] {
         if (*sheet) {
             if (ModalOverlay* overlay = enclosingOverlay(*sheet))
                 overlay->dismiss();
         }
+    };
+}
+
+// Quick settings; opening the chain options closes the sheet first.
+QWidget* quickSettingsSheet(const SheetRequest&, ProviderContainer& container) {
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto openChainOptions = [close = sheetCloser(sheet), &container] {
+        close();
         container.read(navigationProvider)->go(RouteId::chainOptions);
     };
     auto* modal = new QuickSettingsModal(container, openChainOptions);
+    *sheet = modal;
+    return modal;
+}
+
+QWidget* autoAppsSelectionSheet(const SheetRequest& request, ProviderContainer& container) {
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto* modal =
+        new AutoAppsSelectionModal(container, std::get<sheet::AutoAppsSelection>(request).mode, sheetCloser(sheet));
     *sheet = modal;
     return modal;
 }
@@ -181,6 +197,7 @@ Composition featureComposition() {
                 {sheetKind<sheet::AddProfile>(), addProfileSheet},
                 {sheetKind<sheet::QuickSettings>(), quickSettingsSheet},
                 {sheetKind<sheet::PredefinedRules>(), predefinedRulesSheet},
+                {sheetKind<sheet::AutoAppsSelection>(), autoAppsSelectionSheet},
             },
         .subscription = [](ProviderContainer& container) -> QWidget* {
             return new SubscriptionManagerWidget(container);

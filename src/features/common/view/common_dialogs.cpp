@@ -6,6 +6,7 @@
 #include "features/common/view/dialog_parts.h"
 #include "features/common/view/qr_code_view.h"
 #include "ui/dialog_card.h"
+#include "ui/slider_keys.h"
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -24,30 +25,6 @@ namespace zelno {
 using namespace dialog_parts;
 
 namespace {
-
-// Moves the focus on (down) from a slider; up is swallowed so it does not change the value.
-class SliderKeys final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up)
-            return true;
-        if (key == Qt::Key_Down) {
-            QWidget* next = static_cast<QWidget*>(watched)->nextInFocusChain();
-            while (next && next != watched && !(next->isVisible() && (next->focusPolicy() & Qt::TabFocus)))
-                next = next->nextInFocusChain();
-            if (next)
-                next->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        return false;
-    }
-};
 
 // Moves the focus from a suggestion field to the OK button on select, enter or tab.
 class SelectKeys final : public QObject {
@@ -155,7 +132,7 @@ QWidget* settingSliderDialog(const dialog::SettingSlider& request, const Transla
     slider->setRange(0, request.divisions);
     slider->setValue(
         SettingDialogRules::sliderStop(request.minimum, request.maximum, request.divisions, request.value));
-    slider->installEventFilter(new SliderKeys(slider));
+    SliderKeys::install(slider, SliderKeys::Up::staysPut);
     const auto current = [slider, request] {
         return SettingDialogRules::sliderValue(request.minimum, request.maximum, request.divisions, slider->value());
     };
