@@ -164,9 +164,12 @@ TEST_F(SystemProxyConnectionTest, ConnectingPointsTheDesktopAtTheMixedPortAndDis
     ASSERT_TRUE(waitUntil([this] { return pointed(); }));
     EXPECT_EQ(QFile::permissions(savedFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
-    EXPECT_TRUE(linesOf(QStringLiteral("SystemProxyService"))
-                    .contains(QStringLiteral("I SystemProxyService: desktop proxy settings point at [127.0.0.1:") +
-                              port + u']'));
+    // The line follows the last setting written, a step after the fake shows them all.
+    EXPECT_TRUE(waitUntil([this] {
+        return linesOf(QStringLiteral("SystemProxyService"))
+            .contains(QStringLiteral("I SystemProxyService: desktop proxy settings point at [127.0.0.1:") + port +
+                      u']');
+    }));
 
     runTask(connection().toggleConnection());
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
@@ -215,9 +218,12 @@ class NoDesktopConnectionTest : public ConnectionFixture {};
 TEST_F(NoDesktopConnectionTest, WithoutGnomeOrKdeTheConnectionWorksAndSaysWhy) {
     addProfile(QStringLiteral("vless://a@first.example:1#First"));
     connectAndWait();
-    EXPECT_TRUE(linesOf(QStringLiteral("SystemProxyService"))
-                    .contains(QStringLiteral("I SystemProxyService: no desktop proxy settings (GNOME or KDE) found: "
-                                             "only the mixed port serves")));
+    // The desktop is looked up once connected, not before the status says so.
+    EXPECT_TRUE(waitUntil([this] {
+        return linesOf(QStringLiteral("SystemProxyService"))
+            .contains(QStringLiteral("I SystemProxyService: no desktop proxy settings (GNOME or KDE) found: "
+                                     "only the mixed port serves"));
+    }));
     EXPECT_TRUE(isData<Connected>());
 }
 
