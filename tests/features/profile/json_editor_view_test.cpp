@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QToolButton>
 #include <QToolTip>
@@ -117,6 +119,49 @@ TEST_F(JsonEditorViewTest, TheRowMenuDotsCarryTheirTooltip) {
 
     EXPECT_EQ(hover(QPoint(rect.right() - 10, rect.center().y())), "");
     EXPECT_EQ(hover(QPoint(rect.left() + 16, rect.center().y())), "Add new object");
+}
+
+// The field's own keys reach the tree after the field is done with them; they must not open the row a second time.
+TEST_F(JsonEditorViewTest, OneKeyOpensOneFieldAndLeavingItCommitsWithoutAnotherEdit) {
+    static QStringList warnings;
+    warnings.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg)
+            warnings << message;
+    });
+    const auto row = rowNamed("server_port");
+    ASSERT_TRUE(row);
+    QListView* tree = editor->tree();
+    const QModelIndex index = tree->model()->index(*editor->model().rowOf(row->path), 0);
+    const auto press = [](QWidget* target, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    struct Case {
+        Qt::Key inField;
+        QString text;
+        QString value;
+    };
+    for (const auto& [inField, text, value] :
+         {Case{Qt::Key_F2, "8443", "443"}, Case{Qt::Key_Return, "8443", "8443"}, Case{Qt::Key_Enter, "9443", "9443"}}) {
+        tree->setCurrentIndex(index);
+        press(tree, Qt::Key_F2);
+        const auto fields = tree->findChildren<QLineEdit*>(QStringLiteral("jsonValueField"));
+        ASSERT_EQ(fields.size(), 1) << text.toStdString();
+        fields.front()->setText(text);
+        press(fields.front(), inField);
+        if (inField == Qt::Key_F2)
+            press(fields.front(), Qt::Key_Escape);
+        // The field commits and closes on one turn of the loop, and the edit reaches the model on the next.
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(tree->findChildren<QLineEdit*>(QStringLiteral("jsonValueField")).size(), 0) << text.toStdString();
+        EXPECT_EQ(editor->model().row(*editor->model().rowOf(row->path)).valueText, value);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings.join(u'\n').toStdString(), "");
 }
 
 // At a phone's width the search and the buttons move under the title instead of widening the page or being cut off.

@@ -286,7 +286,8 @@ bool JsonEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex index = m_tree->currentIndex();
-        if (!index.isValid())
+        // A key the row's open field left unused comes on to the tree; the field is still the one being edited.
+        if (!index.isValid() || m_tree->indexWidget(index))
             return false;
         const JsonEditorModel::Row row = m_treeModel->rowAt(index);
         const bool container = row.kind != JsonEditorModel::RowKind::scalar;
@@ -341,6 +342,8 @@ void JsonEditor::clicked(const QModelIndex& index, const QPoint& point) {
 
 void JsonEditor::edit(const QModelIndex& index, int part) {
     m_delegate->setEditedPart(static_cast<JsonTreeDelegate::Part>(part));
+    // The edited row is the current one, so the keys its field passes on are known to be the field's.
+    m_tree->setCurrentIndex(index);
     m_tree->edit(index);
 }
 
