@@ -2,13 +2,16 @@
 #include "features/profile/view/json_editor.h"
 #include "features/profile/view/json_tree_delegate.h"
 #include "qstring_printer.h"
+#include "ui/theme/icons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -162,6 +165,35 @@ TEST_F(JsonEditorViewTest, OneKeyOpensOneFieldAndLeavingItCommitsWithoutAnotherE
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings.join(u'\n').toStdString(), "");
+}
+
+// A change of theme while the page is open recolours the header's pictures.
+TEST_F(JsonEditorViewTest, TheHeaderIconsTakeTheColoursOfANewPalette) {
+    const QPalette previous = QApplication::palette();
+    QPalette palette = previous;
+    palette.setColor(QPalette::HighlightedText, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&previous] { QApplication::setPalette(previous); });
+    QApplication::processEvents();
+    const QColor colour = editor->palette().color(QPalette::HighlightedText);
+    ASSERT_EQ(colour, QColor(0x12, 0x34, 0x56));
+    const std::pair<const char*, Icon> buttons[] = {
+        {"jsonSearchNext", Icon::arrowDownward},
+        {"jsonSearchPrevious", Icon::arrowUpward},
+        {"jsonExpandAll", Icon::unfoldMore},
+        {"jsonCollapseAll", Icon::unfoldLess},
+        {"jsonFormat", Icon::formatAlign},
+        {"jsonCopy", Icon::contentCopy},
+        {"jsonEditorViewButton", Icon::arrowDropDown},
+    };
+    for (const auto& [name, icon] : buttons) {
+        const auto* button = editor->findChild<QToolButton*>(QLatin1String(name));
+        EXPECT_EQ(button->icon().pixmap(18).toImage(), Icons::pixmap(icon, 18, colour).toImage()) << name;
+    }
+    const auto* search = editor->findChild<QLabel*>(QStringLiteral("jsonSearchIcon"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->pixmap().toImage(),
+              Icons::pixmap(Icon::search, 18, colour, editor->devicePixelRatioF()).toImage());
 }
 
 // At a phone's width the search and the buttons move under the title instead of widening the page or being cut off.

@@ -29,13 +29,13 @@ namespace {
 constexpr int kScrollDelayMs = 150;
 constexpr int kScrollDurationMs = 200;
 
-QToolButton* headerButton(const QString& name, Icon icon, const QColor& colour) {
+QToolButton* headerButton(const QString& name, Icon icon, const QWidget* owner) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(18, 18));
-    button->setIcon(Icons::icon(icon, colour));
+    button->setIcon(Icons::icon(icon, owner, QPalette::HighlightedText));
     return button;
 }
 
@@ -61,9 +61,7 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann
     m_header->setObjectName(QStringLiteral("jsonEditorHeader"));
     m_header->setProperty("role", QStringLiteral("jsonEditorHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
-    const QColor onPrimary = palette().color(QPalette::HighlightedText);
-
-    m_viewButton = headerButton(QStringLiteral("jsonEditorViewButton"), Icon::arrowDropDown, onPrimary);
+    m_viewButton = headerButton(QStringLiteral("jsonEditorViewButton"), Icon::arrowDropDown, this);
     m_viewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_viewButton->setLayoutDirection(Qt::RightToLeft);
     m_viewButton->setPopupMode(QToolButton::InstantPopup);
@@ -74,19 +72,20 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann
     m_search->setProperty("dense", true);
     m_search->setMaximumWidth(100);
     m_search->setClearButtonEnabled(false);
-    m_next = headerButton(QStringLiteral("jsonSearchNext"), Icon::arrowDownward, onPrimary);
-    m_previous = headerButton(QStringLiteral("jsonSearchPrevious"), Icon::arrowUpward, onPrimary);
-    m_expandAll = headerButton(QStringLiteral("jsonExpandAll"), Icon::unfoldMore, onPrimary);
-    m_collapseAll = headerButton(QStringLiteral("jsonCollapseAll"), Icon::unfoldLess, onPrimary);
-    m_format = headerButton(QStringLiteral("jsonFormat"), Icon::formatAlign, onPrimary);
-    m_copyButton = headerButton(QStringLiteral("jsonCopy"), Icon::contentCopy, onPrimary);
+    m_next = headerButton(QStringLiteral("jsonSearchNext"), Icon::arrowDownward, this);
+    m_previous = headerButton(QStringLiteral("jsonSearchPrevious"), Icon::arrowUpward, this);
+    m_expandAll = headerButton(QStringLiteral("jsonExpandAll"), Icon::unfoldMore, this);
+    m_collapseAll = headerButton(QStringLiteral("jsonCollapseAll"), Icon::unfoldLess, this);
+    m_format = headerButton(QStringLiteral("jsonFormat"), Icon::formatAlign, this);
+    m_copyButton = headerButton(QStringLiteral("jsonCopy"), Icon::contentCopy, this);
 
-    auto* searchIcon = new QLabel(m_searchBox);
-    searchIcon->setPixmap(Icons::pixmap(Icon::search, 18, onPrimary, devicePixelRatioF()));
+    m_searchIcon = new QLabel(m_searchBox);
+    m_searchIcon->setObjectName(QStringLiteral("jsonSearchIcon"));
+    paintSearchIcon();
     auto* searchRow = new QHBoxLayout(m_searchBox);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(4);
-    searchRow->addWidget(searchIcon);
+    searchRow->addWidget(m_searchIcon);
     searchRow->addWidget(m_search);
     searchRow->addWidget(m_next);
     searchRow->addWidget(m_previous);
@@ -270,6 +269,18 @@ void JsonEditor::placeHeaderTools() {
         m_headerRows->addWidget(m_tools, 1, 0, 1, 4);
     else
         m_headerRows->addWidget(m_tools, 0, 3);
+}
+
+void JsonEditor::paintSearchIcon() {
+    m_searchIcon->setPixmap(
+        Icons::pixmap(Icon::search, 18, palette().color(QPalette::HighlightedText), devicePixelRatioF()));
+}
+
+void JsonEditor::changeEvent(QEvent* event) {
+    // A label keeps the picture it was given; the buttons' icons read the palette whenever they are drawn.
+    if (event->type() == QEvent::PaletteChange && m_searchIcon)
+        paintSearchIcon();
+    QFrame::changeEvent(event);
 }
 
 bool JsonEditor::eventFilter(QObject* watched, QEvent* event) {

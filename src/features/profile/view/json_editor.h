@@ -44,12 +44,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void onStateChanged();
     void showEditor(JsonEditorModel::Editor editor);
     void scrollToFocusedMatch();
     void placeHeaderTools();
+    void paintSearchIcon();
     void clicked(const QModelIndex& index, const QPoint& point);
     void edit(const QModelIndex& index, int part);
     QString menuText(const JsonEditorModel::MenuEntry& entry) const;
@@ -63,6 +65,7 @@ private:
     QLabel* m_results;
     QWidget* m_searchBox;
     QLineEdit* m_search;
+    QLabel* m_searchIcon = nullptr;
     QToolButton* m_next;
     QToolButton* m_previous;
     QToolButton* m_expandAll;
