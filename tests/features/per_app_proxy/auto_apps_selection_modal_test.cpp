@@ -5,6 +5,7 @@
 #include "features/per_app_proxy/view/auto_apps_selection_modal.h"
 #include "features/settings/data/config_options.h"
 #include "monitoring_view_fixture.h"
+#include "state/scheduler.h"
 #include "test_support.h"
 #include "ui/toggle_switch.h"
 
@@ -14,9 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 namespace zelno::test {
 namespace {
@@ -26,12 +25,11 @@ class GatedSelections final : public AutoSelectionRepository {
 public:
     QCoro::Task<AutoSelection> getByAppProxyMode(std::optional<AppProxyMode>) override {
         ++asked;
-        if (!open)
-            co_await qCoro(&gate, &QTimer::timeout);
+        while (!open)
+            co_await sleepFor(Millis(5));
         co_return AutoSelection{QSet<QString>{QStringLiteral("firefox"), QStringLiteral("vlc")},
                                 AutoSelectionResult::success};
     }
-    QTimer gate;
     bool open = false;
     int asked = 0;
 };
@@ -68,7 +66,7 @@ TEST_F(AutoAppsSelectionModalTest, OpenedWhileOffItSelectsAtOnceShowingProgressA
     EXPECT_FALSE(sectionShown());
     EXPECT_FALSE(part<QPushButton>("autoSelectionPerformNow")->isEnabled());
 
-    selections->gate.start(0);
+    selections->open = true;
     ASSERT_TRUE(waitUntil([&] { return !busyShown() && sectionShown(); }));
     EXPECT_TRUE(part<ToggleSwitch>("autoSelectionSwitch")->isChecked());
     EXPECT_EQ(container->read(Preferences::autoAppsSelectionRegion), Region::ir);
