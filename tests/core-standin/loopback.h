@@ -179,24 +179,38 @@ inline std::string socksLoopbackAddress(std::uint16_t port) {
     return {'\x01', '\x7f', '\x00', '\x00', '\x01', static_cast<char>(port >> 8), static_cast<char>(port & 0xff)};
 }
 
-// The body of a GET through an HTTP proxy; nothing when no whole answer came.
-inline std::optional<std::string> fetchThroughHttpProxy(std::uint16_t proxyPort, const std::string& url) {
+// The body of a GET through an HTTP proxy; nothing when no whole answer came. `headers` are more header lines, each
+// ending in CRLF.
+inline std::optional<std::string> fetchThroughHttpProxy(std::uint16_t proxyPort, const std::string& url,
+                                                        const std::string& headers = {}) {
     const auto socket = connectLoopback(proxyPort);
     const auto host = url.substr(7, url.find('/', 7) - 7);
-    if (!socket.valid() ||
-        !sendAll(socket, "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n")) {
+    if (!socket.valid() || !sendAll(socket, "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers +
+                                                "Connection: close\r\n\r\n")) {
         return std::nullopt;
     }
     return okBody(receiveAll(socket));
 }
 
-// Opens a SOCKS5 session without authentication and asks for `command` to 127.0.0.1:port; the reply's bound address
-// lands in `bound`.
+// A SOCKS5 user name and password.
+struct SocksLogin {
+    std::string user;
+    std::string password;
+};
+
+// Opens a SOCKS5 session, without authentication or with the login given, and asks for `command` to 127.0.0.1:port;
+// the reply's bound address lands in `bound`.
 inline Socket socks5Request(std::uint16_t proxyPort, std::uint8_t command, std::uint16_t port,
-                            sockaddr_in* bound = nullptr) {
+                            sockaddr_in* bound = nullptr, const std::optional<SocksLogin>& login = std::nullopt) {
     auto socket = connectLoopback(proxyPort);
-    if (!socket.valid() || !sendAll(socket, std::string("\x05\x01\x00", 3)) ||
-        receive(socket, 2) != std::string("\x05\x00", 2)) {
+    const char method = login ? '\x02' : '\x00';
+    if (!socket.valid() || !sendAll(socket, std::string{'\x05', '\x01', method}) ||
+        receive(socket, 2) != std::string{'\x05', method}) {
+        return Socket();
+    }
+    if (login && (!sendAll(socket, std::string{'\x01', static_cast<char>(login->user.size())} + login->user +
+                                       static_cast<char>(login->password.size()) + login->password) ||
+                  receive(socket, 2) != std::string("\x01\x00", 2))) {
         return Socket();
     }
     const auto request = std::string{'\x05', static_cast<char>(command), '\x00'} + socksLoopbackAddress(port);
@@ -213,9 +227,29 @@ inline Socket socks5Request(std::uint16_t proxyPort, std::uint8_t command, std::
 }
 
 // The body of a GET of 127.0.0.1:targetPort through a SOCKS5 proxy.
-inline std::optional<std::string> fetchThroughSocks5(std::uint16_t proxyPort, std::uint16_t targetPort) {
-    const auto socket = socks5Request(proxyPort, 0x01, targetPort);
+inline std::optional<std::string> fetchThroughSocks5(std::uint16_t proxyPort, std::uint16_t targetPort,
+                                                     const std::optional<SocksLogin>& login = std::nullopt) {
+    const auto socket = socks5Request(proxyPort, 0x01, targetPort, nullptr, login);
     if (!socket.valid() || !sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
+        return std::nullopt;
+    }
+    return okBody(receiveAll(socket));
+}
+
+// The body of a GET of 127.0.0.1:targetPort through a SOCKS4 proxy.
+inline std::optional<std::string> fetchThroughSocks4(std::uint16_t proxyPort, std::uint16_t targetPort) {
+    const auto socket = connectLoopback(proxyPort);
+    const std::string request{'\x04',
+                              '\x01',
+                              static_cast<char>(targetPort >> 8),
+                              static_cast<char>(targetPort & 0xff),
+                              '\x7f',
+                              '\x00',
+                              '\x00',
+                              '\x01',
+                              '\x00'};
+    if (!socket.valid() || !sendAll(socket, request) || receive(socket, 8).substr(0, 2) != std::string("\x00\x5a", 2) ||
+        !sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
         return std::nullopt;
     }
     return okBody(receiveAll(socket));

@@ -65,25 +65,6 @@ protected:
     std::uint16_t port = 0;
 };
 
-// A GET of the target through SOCKS4 on the mixed port.
-std::optional<std::string> fetchThroughSocks4(std::uint16_t proxyPort, std::uint16_t targetPort) {
-    const auto socket = connectLoopback(proxyPort);
-    const std::string request{'\x04',
-                              '\x01',
-                              static_cast<char>(targetPort >> 8),
-                              static_cast<char>(targetPort & 0xff),
-                              '\x7f',
-                              '\x00',
-                              '\x00',
-                              '\x01',
-                              '\x00'};
-    if (!socket.valid() || !sendAll(socket, request) || receive(socket, 8).substr(0, 2) != std::string("\x00\x5a", 2) ||
-        !sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
-        return std::nullopt;
-    }
-    return okBody(receiveAll(socket));
-}
-
 TEST_F(MixedPortTest, SocksAndHttpClientsShareOnePort) {
     LoopbackHttpServer target("mixed");
     EXPECT_EQ(fetchThroughSocks5(port, target.port()), "mixed");

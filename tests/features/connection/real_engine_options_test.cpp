@@ -1,0 +1,179 @@
+#include "connection_fixture.h"
+#include "core/model/error_text.h"
+#include "core/preferences/preferences.h"
+#include "features/settings/data/config_options.h"
+#include "hop_server.h"
+#include "loopback.h"
+#include "qstring_printer.h"
+#include "v2ray_engine.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace zelno::test {
+namespace {
+
+const QString kSharingPassword = QStringLiteral("lan:Pa55@word");
+
+// The address a TCP socket listens on at this port, as "127.0.0.1" or "0.0.0.0"; empty when none listens.
+std::string listeningAddress(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = local.find(':');
+        if (state != "0A" || std::stoul(local.substr(colon + 1), nullptr, 16) != port)
+            continue;
+        in_addr address{.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16))};
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof(text));
+        return text;
+    }
+    return {};
+}
+
+// A "Proxy-Authorization" header line for this user and password.
+std::string proxyAuthorization(const std::string& user, const std::string& password) {
+    return "Proxy-Authorization: Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString() +
+           "\r\n";
+}
+
+// The app over the core that runs Debian's v2ray, connected to a profile whose one server is a v2ray on 127.0.0.1.
+class RealEngineOptionsTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        engineKind = standin::EngineKind::V2ray;
+        ConnectionFixture::SetUp();
+        if (!std::filesystem::exists(std::string(standin::V2rayEngine::kProgram)))
+            GTEST_SKIP() << "v2ray is not installed";
+        ASSERT_TRUE(folder.isValid());
+        hop.emplace(folder, "hop");
+        ASSERT_TRUE(hop->listening());
+        profile = addProfile(QString::fromStdString(hop->profile("hop").dump()));
+        // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
+        setMixedPort(standin::StandinServer::freeLoopbackPort());
+    }
+
+    void setMixedPort(std::uint16_t port) {
+        mixedPort = port;
+        runTask(container->notifier(ConfigOptions::mixedPort).update(port));
+    }
+
+    QTemporaryDir folder;
+    std::optional<HopServer> hop;
+    ProfileEntity profile = LocalProfileEntity{};
+    std::uint16_t mixedPort = 0;
+};
+
+TEST_F(RealEngineOptionsTest, AChangedMixedPortMovesTheProxyThereOnReconnect) {
+    LoopbackHttpServer target("moved");
+    connectAndWait();
+    const std::uint16_t before = mixedPort;
+    ASSERT_EQ(fetchThroughSocks5(before, target.port()), "moved");
+    EXPECT_EQ(listeningAddress(before), "127.0.0.1");
+
+    setMixedPort(standin::StandinServer::freeLoopbackPort());
+    runTask(connection().reconnect(profile), Millis(30000));
+
+    ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));
+    EXPECT_FALSE(connectLoopback(before).valid());
+    EXPECT_EQ(fetchThroughSocks5(mixedPort, target.port()), "moved");
+    EXPECT_EQ(listeningAddress(mixedPort), "127.0.0.1");
+    EXPECT_EQ(target.served(), 2);
+    EXPECT_TRUE(hop->sentTo(target.port()));
+}
+
+TEST_F(RealEngineOptionsTest, LanSharingAsksEveryClientOfTheMixedPortForTheSharingLogin) {
+    runTask(container->notifier(ConfigOptions::allowConnectionFromLan).update(true));
+    runTask(container->notifier(ConfigOptions::lanSharingPassword).update(kSharingPassword));
+    LoopbackHttpServer target("shared");
+    connectAndWait();
+    EXPECT_EQ(listeningAddress(mixedPort), "0.0.0.0");
+
+    const std::string password = kSharingPassword.toStdString();
+    const struct {
+        const char* name;
+        std::optional<SocksLogin> login;
+        bool carried;
+    } socksCases[] = {
+        {"no login", std::nullopt, false},
+        {"wrong password", SocksLogin{"quorvel", "lan:Pa55@worD"}, false},
+        {"another user", SocksLogin{"quorve", password}, false},
+        {"the sharing login", SocksLogin{"quorvel", password}, true},
+    };
+    for (const auto& c : socksCases) {
+        const auto body = fetchThroughSocks5(mixedPort, target.port(), c.login);
+        EXPECT_EQ(body, c.carried ? std::optional<std::string>("shared") : std::nullopt) << c.name;
+    }
+    // SOCKS4 has no password at all.
+    EXPECT_EQ(fetchThroughSocks4(mixedPort, target.port()), std::nullopt);
+
+    const struct {
+        const char* name;
+        std::string headers;
+        bool carried;
+    } httpCases[] = {
+        {"no login", "", false},
+        {"wrong password", proxyAuthorization("quorvel", "lan:Pa55@worD"), false},
+        {"the sharing login", proxyAuthorization("quorvel", password), true},
+    };
+    for (const auto& c : httpCases) {
+        const auto body = fetchThroughHttpProxy(mixedPort, target.url(), c.headers);
+        EXPECT_EQ(body, c.carried ? std::optional<std::string>("shared") : std::nullopt) << c.name;
+    }
+    EXPECT_EQ(target.served(), 2);
+}
+
+struct UnservedChainCase {
+    const char* name;
+    ChainStatus status;
+    ChainMode extraSecurityMode;
+    ChainMode unblockerMode;
+    QString consent;
+    QString reason;
+};
+
+class UnservedChainTest : public RealEngineOptionsTest, public testing::WithParamInterface<UnservedChainCase> {};
+
+TEST_P(UnservedChainTest, FailsTheConnectWithItsReasonOnlyAfterTheConsent) {
+    runTask(container->notifier(ConfigOptions::chainStatus).update(GetParam().status));
+    runTask(container->notifier(ConfigOptions::extraSecurityMode).update(GetParam().extraSecurityMode));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(GetParam().unblockerMode));
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    dialogHost->answers = {DialogAnswer::accepted()};
+
+    runTask(connection().toggleConnection());
+
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    const QString message =
+        QStringLiteral("startFailed - failed to start core ERROR_BUILDING_CONFIG ") + GetParam().reason;
+    EXPECT_EQ(shownDialogs(),
+              (QStringList{GetParam().consent, QStringLiteral("alert: Unexpected failure | ") + message}))
+        << shownDialogs().join(u'\n').toStdString();
+    const auto value = connectionValue();
+    EXPECT_TRUE(value.valueOrNull() && std::holds_alternative<Disconnected>(*value.valueOrNull()));
+    EXPECT_EQ(callCount("Start"), 1);
+    EXPECT_TRUE(listeningAddress(mixedPort).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, UnservedChainTest,
+    testing::Values(UnservedChainCase{"Warp", ChainStatus::extraSecurity, ChainMode::warp, ChainMode::profile,
+                                      QStringLiteral("license: ChainMode.warp"),
+                                      QStringLiteral("the extra_security chain through WARP is not supported by the "
+                                                     "engine")},
+                    UnservedChainCase{"Psiphon", ChainStatus::unblocker, ChainMode::profile, ChainMode::psiphon,
+                                      QStringLiteral("license: ChainMode.psiphon"),
+                                      QStringLiteral("the unblocker chain through Psiphon is not supported by the "
+                                                     "engine")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zelno::test
