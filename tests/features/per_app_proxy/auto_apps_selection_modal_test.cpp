@@ -7,9 +7,11 @@
 #include "monitoring_view_fixture.h"
 #include "state/scheduler.h"
 #include "test_support.h"
+#include "ui/cross_fade_stack.h"
 #include "ui/toggle_switch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,9 +49,15 @@ protected:
         present(*sheet);
     }
     template <typename W> W* part(const char* name) const { return sheet->findChild<W*>(QLatin1String(name)); }
+    // Whether the title's end shows only the progress bar, or only the switch, with the change between them over.
     bool busyShown() const {
-        return part<QProgressBar>("autoSelectionBusy")->isVisible() &&
-               !part<ToggleSwitch>("autoSelectionSwitch")->isVisible();
+        return showsAlone(part<QProgressBar>("autoSelectionBusy"), part<ToggleSwitch>("autoSelectionSwitch"));
+    }
+    bool switchShown() const {
+        return showsAlone(part<ToggleSwitch>("autoSelectionSwitch"), part<QProgressBar>("autoSelectionBusy"));
+    }
+    static bool showsAlone(const QWidget* shown, const QWidget* hidden) {
+        return shown->isVisible() && !shown->graphicsEffect() && !hidden->isVisible();
     }
     bool sectionShown() const { return part<QSlider>("autoSelectionIntervalSlider")->isVisible(); }
 
@@ -61,13 +69,12 @@ protected:
 
 TEST_F(AutoAppsSelectionModalTest, OpenedWhileOffItSelectsAtOnceShowingProgressAndThenTheInterval) {
     openSheet(false);
-    ASSERT_TRUE(waitUntil([&] { return selections->asked == 1; }));
-    EXPECT_TRUE(busyShown());
+    ASSERT_TRUE(waitUntil([&] { return selections->asked == 1 && busyShown(); }));
     EXPECT_FALSE(sectionShown());
     EXPECT_FALSE(part<QPushButton>("autoSelectionPerformNow")->isEnabled());
 
     selections->open = true;
-    ASSERT_TRUE(waitUntil([&] { return !busyShown() && sectionShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return switchShown() && sectionShown(); }));
     EXPECT_TRUE(part<ToggleSwitch>("autoSelectionSwitch")->isChecked());
     EXPECT_EQ(container->read(Preferences::autoAppsSelectionRegion), Region::ir);
     EXPECT_EQ(part<QLabel>("autoSelectionInterval")->text(), QStringLiteral("1 day"));
@@ -100,6 +107,7 @@ TEST_F(AutoAppsSelectionModalTest, SwitchingOffClearsTheAutomaticEntriesAndThenC
     selections->open = true;
     openSheet(true);
     ASSERT_TRUE(sectionShown());
+    ASSERT_TRUE(switchShown());
     QTest::mouseClick(part<ToggleSwitch>("autoSelectionSwitch"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     EXPECT_EQ(container->read(Preferences::autoAppsSelectionRegion), std::nullopt);
@@ -132,6 +140,21 @@ TEST_F(AutoAppsSelectionModalTest, Screenshots) {
     applyTheme(AppThemeMode::light);
     settle(100);
     shoot(*sheet, QStringLiteral("auto-apps-selection-light"));
+}
+
+TEST_F(AutoAppsSelectionModalTest, ScreenshotsWhileBusy) {
+    if (!wantsShots())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    openSheet(false);
+    sheet->resize(400, 300);
+    ASSERT_TRUE(waitUntil([&] { return busyShown(); }));
+    shoot(*sheet, QStringLiteral("auto-apps-selection-busy-dark"));
+    // Halfway through the change back to the switch.
+    selections->open = true;
+    ASSERT_TRUE(waitUntil([&] { return part<CrossFadeStack>("autoSelectionState")->isAnimating(); }));
+    settle(120);
+    sheet->grab().save(
+        QDir(qEnvironmentVariable("ZELNO_SHOTS_DIR")).filePath(QStringLiteral("auto-apps-selection-fading-dark.png")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/common/model/setting_dialog_rules.h"
 #include "features/per_app_proxy/notifier/app_proxy_loading.h"
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
+#include "ui/cross_fade_stack.h"
 #include "ui/slider_keys.h"
 #include "ui/toggle_switch.h"
 
@@ -39,6 +40,7 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(ProviderContainer& container, App
     , m_title(new QLabel)
     , m_busy(new QProgressBar)
     , m_switch(new ToggleSwitch)
+    , m_end(new CrossFadeStack)
     , m_section(new QWidget)
     , m_intervalTitle(new QLabel)
     , m_intervalValue(new QLabel)
@@ -58,9 +60,11 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(ProviderContainer& container, App
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
     m_busy->setFixedSize(32, 4);
-    header->addWidget(m_busy);
     m_switch->setObjectName(QStringLiteral("autoSelectionSwitch"));
-    header->addWidget(m_switch);
+    m_end->setObjectName(QStringLiteral("autoSelectionState"));
+    m_end->addWidget(m_switch);
+    m_end->addWidget(m_busy);
+    header->addWidget(m_end);
     column->addLayout(header);
 
     auto* section = new QVBoxLayout(m_section);
@@ -171,8 +175,7 @@ void AutoAppsSelectionModal::refresh() {
     const bool busy = m_container.read(appProxyLoadingProvider);
     const bool on = m_container.read(Preferences::autoAppsSelectionRegion).has_value();
     const double days = m_container.read(Preferences::autoAppsSelectionUpdateInterval);
-    m_busy->setVisible(busy);
-    m_switch->setVisible(!busy);
+    m_end->setCurrentWidget(busy ? static_cast<QWidget*>(m_busy) : m_switch);
     m_switch->showState(on);
     m_performNow->setEnabled(!busy);
     m_resetToDefault->setEnabled(!busy);

@@ -18,6 +18,7 @@ class QSlider;
 
 namespace zelno {
 
+class CrossFadeStack;
 class ToggleSwitch;
 class Translations;
 
@@ -52,6 +53,8 @@ private:
     QLabel* m_title;
     QProgressBar* m_busy;
     ToggleSwitch* m_switch;
+    // The switch, or the progress bar in its place while busy.
+    CrossFadeStack* m_end;
     QWidget* m_section;
     QLabel* m_intervalTitle;
     QLabel* m_intervalValue;
