@@ -28,53 +28,66 @@ grpc::Status CoreService::Start(grpc::ServerContext* context, const qcore::Start
 }
 
 template <typename T>
-grpc::ServerWriteReactor<grpc::ByteBuffer>*
-CoreService::serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
-                   std::function<void(qstandin::Received&)> record, typename StreamWriter<T>::Keep keep) {
-    return StreamWriter<T>::serve(
-        script_.openStream(method), std::move(subscribe),
-        [this, method, record = std::move(record)] {
-            if (record) {
-                received_.record(method, record);
-            } else {
-                received_.record(method);
+CoreService::Plan<T> CoreService::serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
+                                        std::function<void(qstandin::Received&)> record,
+                                        typename StreamWriter<T>::Keep keep) {
+    return Plan<T>{.opening = script_.openStream(method),
+                   .subscribe = std::move(subscribe),
+                   .opened =
+                       [this, method, record = std::move(record)] {
+                           if (record) {
+                               received_.record(method, record);
+                           } else {
+                               received_.record(method);
+                           }
+                       },
+                   .keep = std::move(keep)};
+}
+
+template <typename T>
+typename StreamWriter<T>::Answer
+CoreService::withoutRequest(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe) {
+    return [this, method, subscribe = std::move(subscribe)](const grpc::ByteBuffer& request) {
+        if (const auto refusal = unreadable<qcommon::Empty>(&request)) {
+            return StreamWriter<T>::refusal(*refusal);
+        }
+        return serve<T>(method, subscribe);
+    };
+}
+
+void CoreService::serveStreams(ServingQueue& queue) {
+    using Writer = grpc::ServerAsyncWriter<grpc::ByteBuffer>;
+    const auto ask = [this](auto request) {
+        return [this, request](grpc::ServerContext* context, grpc::ByteBuffer* raw, Writer* writer,
+                               grpc::ServerCompletionQueue* cq,
+                               void* tag) { (this->*request)(context, raw, writer, cq, cq, tag); };
+    };
+    StreamWriter<qcore::CoreInfoResponse>::await(
+        ask(&CoreService::RequestCoreInfoListener),
+        withoutRequest<qcore::CoreInfoResponse>("CoreInfoListener", [this] { return core_.watchStatus(); }), queue);
+    StreamWriter<qcore::OutboundGroupList>::await(
+        ask(&CoreService::RequestOutboundsInfo),
+        withoutRequest<qcore::OutboundGroupList>("OutboundsInfo", [this] { return core_.watchGroups(false); }), queue);
+    StreamWriter<qcore::OutboundGroupList>::await(
+        ask(&CoreService::RequestMainOutboundsInfo),
+        withoutRequest<qcore::OutboundGroupList>("MainOutboundsInfo", [this] { return core_.watchGroups(true); }),
+        queue);
+    StreamWriter<qcore::SystemInfo>::await(
+        ask(&CoreService::RequestGetSystemInfoStream),
+        withoutRequest<qcore::SystemInfo>("GetSystemInfoStream", [this] { return core_.watchSystemInfo(); }), queue);
+    StreamWriter<qcore::LogMessage>::await(
+        ask(&CoreService::RequestLogListener),
+        [this](const grpc::ByteBuffer& raw) {
+            qcore::LogRequest request;
+            if (const auto refusal = unreadable(&raw, &request)) {
+                return StreamWriter<qcore::LogMessage>::refusal(*refusal);
             }
+            return serve<qcore::LogMessage>(
+                "LogListener", [this] { return core_.watchLogs(); },
+                [request](qstandin::Received& r) { *r.mutable_last_log_request() = request; },
+                [level = request.level()](const qcore::LogMessage& message) { return message.level() >= level; });
         },
-        std::move(keep));
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::CoreInfoListener(grpc::CallbackServerContext*,
-                                                                          const grpc::ByteBuffer* request) {
-    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
-        return StreamWriter<qcore::CoreInfoResponse>::refuse(*refusal);
-    }
-    return serve<qcore::CoreInfoResponse>("CoreInfoListener", [this] { return core_.watchStatus(); });
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::OutboundsInfo(grpc::CallbackServerContext*,
-                                                                       const grpc::ByteBuffer* request) {
-    return groups("OutboundsInfo", false, request);
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::MainOutboundsInfo(grpc::CallbackServerContext*,
-                                                                           const grpc::ByteBuffer* request) {
-    return groups("MainOutboundsInfo", true, request);
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::groups(const char* method, bool mainView,
-                                                                const grpc::ByteBuffer* request) {
-    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
-        return StreamWriter<qcore::OutboundGroupList>::refuse(*refusal);
-    }
-    return serve<qcore::OutboundGroupList>(method, [this, mainView] { return core_.watchGroups(mainView); });
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::GetSystemInfoStream(grpc::CallbackServerContext*,
-                                                                             const grpc::ByteBuffer* request) {
-    if (const auto refusal = unreadable<qcommon::Empty>(request)) {
-        return StreamWriter<qcore::SystemInfo>::refuse(*refusal);
-    }
-    return serve<qcore::SystemInfo>("GetSystemInfoStream", [this] { return core_.watchSystemInfo(); });
+        queue);
 }
 
 grpc::Status CoreService::Parse(grpc::ServerContext* context, const qcore::ParseRequest* request,
@@ -120,18 +133,6 @@ grpc::Status CoreService::UrlTest(grpc::ServerContext* context, const qcore::Url
                                   qcommon::Response* response) {
     received_.record("UrlTest", [&](qstandin::Received& r) { *r.mutable_last_url_test() = *request; });
     return script_.answer(context, "UrlTest", response, [&] { return core_.urlTest(request->tag()); });
-}
-
-grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreService::LogListener(grpc::CallbackServerContext*,
-                                                                     const grpc::ByteBuffer* raw) {
-    qcore::LogRequest request;
-    if (const auto refusal = unreadable(raw, &request)) {
-        return StreamWriter<qcore::LogMessage>::refuse(*refusal);
-    }
-    return serve<qcore::LogMessage>(
-        "LogListener", [this] { return core_.watchLogs(); },
-        [request](qstandin::Received& r) { *r.mutable_last_log_request() = request; },
-        [level = request.level()](const qcore::LogMessage& message) { return message.level() >= level; });
 }
 
 grpc::Status CoreService::GetLANIP(grpc::ServerContext* context, const qcommon::Empty*,

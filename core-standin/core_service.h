@@ -4,15 +4,16 @@
 #include "proxy_core.h"
 #include "qcore.grpc.pb.h"
 #include "received_calls.h"
+#include "serving_queue.h"
+#include "stream_writer.h"
 
 namespace zelno::standin {
 
-// The streams are served by reactors that wake only when something happens; the other calls block a server thread.
-// The streams read their requests themselves.
-using CoreStreams =
-    qcore::Core::WithRawCallbackMethod_CoreInfoListener<qcore::Core::WithRawCallbackMethod_OutboundsInfo<
-        qcore::Core::WithRawCallbackMethod_MainOutboundsInfo<qcore::Core::WithRawCallbackMethod_GetSystemInfoStream<
-            qcore::Core::WithRawCallbackMethod_LogListener<qcore::Core::Service>>>>>;
+// The streams are served on a completion queue of their own and wake only when something happens; the other calls
+// block a server thread. The streams read their requests themselves.
+using CoreStreams = qcore::Core::WithRawMethod_CoreInfoListener<
+    qcore::Core::WithRawMethod_OutboundsInfo<qcore::Core::WithRawMethod_MainOutboundsInfo<
+        qcore::Core::WithRawMethod_GetSystemInfoStream<qcore::Core::WithRawMethod_LogListener<qcore::Core::Service>>>>>;
 
 // qcore.Core over the core, with the scripted outcomes taking precedence. A stream call is recorded once it listens,
 // so a test that sees the call recorded may rely on the listener.
@@ -20,16 +21,11 @@ class CoreService final : public CoreStreams {
 public:
     CoreService(ProxyCore& core, CallScript& script, ReceivedCalls& received);
 
+    // Serves the streams on `queue` from now on, until the server ends.
+    void serveStreams(ServingQueue& queue);
+
     grpc::Status Start(grpc::ServerContext* context, const qcore::StartRequest* request,
                        qcore::CoreInfoResponse* response) override;
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* CoreInfoListener(grpc::CallbackServerContext* context,
-                                                                 const grpc::ByteBuffer* request) override;
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* OutboundsInfo(grpc::CallbackServerContext* context,
-                                                              const grpc::ByteBuffer* request) override;
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* MainOutboundsInfo(grpc::CallbackServerContext* context,
-                                                                  const grpc::ByteBuffer* request) override;
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* GetSystemInfoStream(grpc::CallbackServerContext* context,
-                                                                    const grpc::ByteBuffer* request) override;
     grpc::Status Parse(grpc::ServerContext* context, const qcore::ParseRequest* request,
                        qcore::ParseResponse* response) override;
     grpc::Status ChangeQuorvelSettings(grpc::ServerContext* context, const qcore::ChangeQuorvelSettingsRequest* request,
@@ -42,19 +38,20 @@ public:
                                 qcommon::Response* response) override;
     grpc::Status UrlTest(grpc::ServerContext* context, const qcore::UrlTestRequest* request,
                          qcommon::Response* response) override;
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* LogListener(grpc::CallbackServerContext* context,
-                                                            const grpc::ByteBuffer* request) override;
     grpc::Status GetLANIP(grpc::ServerContext* context, const qcommon::Empty* request,
                           qcore::LANIPResponse* response) override;
 
 private:
-    grpc::ServerWriteReactor<grpc::ByteBuffer>* groups(const char* method, bool mainView,
-                                                       const grpc::ByteBuffer* request);
+    template <typename T> using Plan = typename StreamWriter<T>::Plan;
+
+    // Serves a stream whose request is empty, refusing an unreadable one.
+    template <typename T>
+    typename StreamWriter<T>::Answer withoutRequest(const char* method,
+                                                    std::function<std::shared_ptr<StreamQueue<T>>()> subscribe);
     // Subscribes once the scripted opening lets the stream go on, and records the call then.
     template <typename T>
-    grpc::ServerWriteReactor<grpc::ByteBuffer>*
-    serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
-          std::function<void(qstandin::Received&)> record = {}, typename StreamWriter<T>::Keep keep = {});
+    Plan<T> serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
+                  std::function<void(qstandin::Received&)> record = {}, typename StreamWriter<T>::Keep keep = {});
 
     ProxyCore& core_;
     CallScript& script_;

@@ -154,12 +154,19 @@ std::expected<std::unique_ptr<StandinServer>, std::string> StandinServer::start(
     grpc::ServerBuilder builder;
     builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
     builder.SetMaxSendMessageSize(kMaxMessageBytes);
+    // Its clients are on this machine: bandwidth probes would only wake both sides while a stream delivers.
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_BDP_PROBE, 0);
     builder.RegisterService(&server->coreService_);
     builder.RegisterService(&server->helloService_);
     if (server->extraService_) {
         builder.RegisterService(server->extraService_.get());
     }
+    auto streams = builder.AddCompletionQueue();
     server->server_ = builder.BuildAndStart();
+    if (server->server_) {
+        server->streams_ = std::make_unique<ServingQueue>(std::move(streams));
+        server->coreService_.serveStreams(*server->streams_);
+    }
     server->stop_ = eventfd(0, EFD_CLOEXEC);
     if (!server->server_ || server->stop_ < 0) {
         return std::unexpected("cannot serve on " + address);
@@ -211,6 +218,8 @@ StandinServer::~StandinServer() {
         server_->Shutdown(std::chrono::system_clock::now() + kShutdownGrace);
         server_->Wait();
     }
+    // Once the server is down, as gRPC requires of a queue that served it.
+    streams_.reset();
 }
 
 std::unique_ptr<qstandin::Control::Stub> StandinServer::controlAt(const std::string& address) {

@@ -80,6 +80,7 @@ private:
     HelloService helloService_;
     std::unique_ptr<grpc::Service> extraService_;
     std::unique_ptr<grpc::Server> server_;
+    std::unique_ptr<ServingQueue> streams_;
     std::string address_;
     int listener_ = -1;
     // Written once to end the accepting thread.

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "serving_queue.h"
 #include "stream_queue.h"
 
 #include <chrono>
 #include <functional>
 #include <grpcpp/alarm.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/server_context.h>
+#include <grpcpp/support/async_stream.h>
 #include <grpcpp/support/byte_buffer.h>
-#include <grpcpp/support/server_callback.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,82 +23,128 @@ struct StreamOpening {
 };
 
 // Writes a queue's values to one server stream until the queue ends or the client leaves. Nothing runs while nothing
-// happens: a push, the queue's end, a finished write, the client's cancellation or the end of the opening pause each
-// wake it once. It owns itself from serve() until the library is done with the call. It writes serialized messages, so
-// that the service reads the request itself and refuses an unreadable one as the blocking calls do.
-template <typename T>
-class StreamWriter final : public grpc::ServerWriteReactor<grpc::ByteBuffer>,
-                           public std::enable_shared_from_this<StreamWriter<T>> {
+// happens: the call's arrival, a push, the queue's end, a finished write, the end of the call or of the opening pause
+// each wake it once. It owns itself from the moment it waits for its call until gRPC is done with every operation it
+// started. It writes serialized messages, so that the service reads the request itself and refuses an unreadable one
+// as the blocking calls do.
+template <typename T> class StreamWriter final : public std::enable_shared_from_this<StreamWriter<T>> {
 public:
     // Opens the queue once the stream goes on.
     using Subscribe = std::function<std::shared_ptr<StreamQueue<T>>()>;
     // Whether a value goes out; the others are skipped.
     using Keep = std::function<bool(const T&)>;
-
-    // `opened` runs once the pause is over, after the subscription when the stream goes on.
-    static grpc::ServerWriteReactor<grpc::ByteBuffer>* serve(StreamOpening opening, Subscribe subscribe,
-                                                             std::function<void()> opened, Keep keep = {}) {
-        const auto writer =
-            std::shared_ptr<StreamWriter>(new StreamWriter(std::move(subscribe), std::move(opened), std::move(keep)));
-        writer->self_ = writer;
-        if (opening.delay.count() > 0) {
-            writer->pausing_ = true;
-            writer->pause_.Set(
-                std::chrono::system_clock::now() + opening.delay,
-                [writer, failure = std::move(opening.failure)](bool elapsed) { writer->open(elapsed, failure); });
-        } else {
-            writer->open(true, opening.failure);
-        }
-        return writer.get();
-    }
+    // How one call is served: `opened` runs once the pause is over, after the subscription when the stream goes on.
+    struct Plan {
+        StreamOpening opening;
+        Subscribe subscribe;
+        std::function<void()> opened;
+        Keep keep;
+    };
+    // The plan for a call, from its request.
+    using Answer = std::function<Plan(const grpc::ByteBuffer& request)>;
+    // Asks the server for the next call of one method: the service's Request method bound to it.
+    using Ask = std::function<void(grpc::ServerContext*, grpc::ByteBuffer*, grpc::ServerAsyncWriter<grpc::ByteBuffer>*,
+                                   grpc::ServerCompletionQueue*, void*)>;
 
     // Ends the call at once with the failure.
-    static grpc::ServerWriteReactor<grpc::ByteBuffer>* refuse(grpc::Status failure) {
-        return serve(StreamOpening{.delay = std::chrono::milliseconds(0), .failure = std::move(failure)}, {}, [] {});
+    static Plan refusal(grpc::Status failure) {
+        return Plan{.opening = StreamOpening{.failure = std::move(failure)}, .opened = [] {}};
     }
 
-    void OnWriteDone(bool ok) override {
+    // Waits on `queue` for the next call that `ask` asks for; serves it as `answer` says and waits for the one after.
+    static void await(Ask ask, Answer answer, ServingQueue& queue) {
+        const auto writer = std::shared_ptr<StreamWriter>(new StreamWriter(std::move(ask), std::move(answer), queue));
+        writer->self_ = writer;
+        writer->context_.AsyncNotifyWhenDone(&writer->done_);
+        const bool asked = queue.whileOpen([&writer] {
+            writer->ask_(&writer->context_, &writer->request_, &writer->writer_, writer->serving_.get(),
+                         &writer->arrived_);
+        });
+        if (!asked) {
+            writer->self_.reset();
+        }
+    }
+
+private:
+    // One kind of operation's completion.
+    struct Event final : QueuedOperation {
+        Event(StreamWriter* writer, void (StreamWriter::*handle)(bool))
+            : writer(writer)
+            , handle(handle) {}
+        void completed(bool ok) override { (writer->*handle)(ok); }
+        StreamWriter* writer;
+        void (StreamWriter::*handle)(bool);
+    };
+
+    StreamWriter(Ask ask, Answer answer, ServingQueue& serving)
+        : ask_(std::move(ask))
+        , answer_(std::move(answer))
+        , serving_(serving) {}
+
+    void arrived(bool ok) {
+        if (!ok) {
+            // The server ends: no call came, and gRPC reports no end of one.
+            settle(2);
+            return;
+        }
+        await(ask_, answer_, serving_);
+        auto plan = answer_(request_);
+        subscribe_ = std::move(plan.subscribe);
+        opened_ = std::move(plan.opened);
+        keep_ = std::move(plan.keep);
+        if (plan.opening.delay.count() > 0) {
+            {
+                std::lock_guard lock(mutex_);
+                pausing_ = true;
+                ++pending_;
+            }
+            failure_ = std::move(plan.opening.failure);
+            pause_.Set(serving_.get(), std::chrono::system_clock::now() + plan.opening.delay, &paused_);
+        } else {
+            open(true, plan.opening.failure);
+        }
+        settle(1);
+    }
+
+    void paused(bool elapsed) {
+        open(elapsed, failure_);
+        settle(1);
+    }
+
+    void written(bool ok) {
         {
             std::lock_guard lock(mutex_);
             writing_ = false;
             cancelled_ = cancelled_ || !ok;
         }
         next();
+        settle(1);
     }
 
-    void OnCancel() override {
+    void done(bool) {
         bool pausing = false;
+        std::shared_ptr<StreamQueue<T>> queue;
         {
             std::lock_guard lock(mutex_);
             cancelled_ = true;
             pausing = pausing_;
+            queue = queue_;
         }
         if (pausing) {
             pause_.Cancel();
         }
-        next();
-    }
-
-    void OnDone() override {
-        std::shared_ptr<StreamQueue<T>> queue;
-        {
-            std::lock_guard lock(mutex_);
-            queue = queue_;
-        }
         if (queue) {
             queue->setWaker(nullptr);
         }
-        // May end this object: nothing after it.
-        self_.reset();
+        next();
+        settle(1);
     }
 
-private:
-    StreamWriter(Subscribe subscribe, std::function<void()> opened, Keep keep)
-        : subscribe_(std::move(subscribe))
-        , opened_(std::move(opened))
-        , keep_(std::move(keep)) {}
-
     void open(bool onTime, const std::optional<grpc::Status>& failure) {
+        {
+            std::lock_guard lock(mutex_);
+            pausing_ = false;
+        }
         if (!onTime) {
             finish(grpc::Status(grpc::StatusCode::CANCELLED, "call cancelled"));
             return;
@@ -115,7 +163,6 @@ private:
         });
         {
             std::lock_guard lock(mutex_);
-            pausing_ = false;
             queue_ = std::move(queue);
         }
         next();
@@ -150,34 +197,60 @@ private:
                 }
             }
             finished_ = end.has_value();
-        }
-        // Outside the lock: the library may call back on this thread.
-        if (end) {
-            this->Finish(*end);
-        } else {
-            this->StartWrite(&current_);
+            ++pending_;
+            // Completions come through the queue's thread, never inline, so the lock may be held.
+            if (end) {
+                writer_.Finish(*end, &written_);
+            } else {
+                writer_.Write(current_, &written_);
+            }
         }
     }
 
     void finish(const grpc::Status& status) {
-        {
-            std::lock_guard lock(mutex_);
-            if (finished_) {
-                return;
-            }
-            finished_ = true;
-            pausing_ = false;
+        std::lock_guard lock(mutex_);
+        if (finished_) {
+            return;
         }
-        this->Finish(status);
+        finished_ = true;
+        ++pending_;
+        writer_.Finish(status, &written_);
     }
 
-    const Subscribe subscribe_;
-    const std::function<void()> opened_;
-    const Keep keep_;
+    // Counts `completed` operations as over; the last one ends this object.
+    void settle(int completed) {
+        bool last = false;
+        {
+            std::lock_guard lock(mutex_);
+            pending_ -= completed;
+            last = pending_ == 0;
+        }
+        if (last) {
+            // May end this object: nothing after it.
+            self_.reset();
+        }
+    }
+
+    const Ask ask_;
+    const Answer answer_;
+    ServingQueue& serving_;
+    grpc::ServerContext context_;
+    grpc::ByteBuffer request_;
+    grpc::ServerAsyncWriter<grpc::ByteBuffer> writer_{&context_};
+    Event arrived_{this, &StreamWriter::arrived};
+    Event paused_{this, &StreamWriter::paused};
+    Event written_{this, &StreamWriter::written};
+    Event done_{this, &StreamWriter::done};
+    Subscribe subscribe_;
+    std::function<void()> opened_;
+    Keep keep_;
+    std::optional<grpc::Status> failure_;
     grpc::Alarm pause_;
     std::mutex mutex_;
     std::shared_ptr<StreamQueue<T>> queue_;
     grpc::ByteBuffer current_;
+    // The arrival and the end of the call, then each write, finish and pause under way.
+    int pending_ = 2;
     bool pausing_ = false;
     bool writing_ = false;
     bool cancelled_ = false;

@@ -33,6 +33,9 @@ std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
     // No retry policy is ever configured for the core, so gRPC's retry layer would only buffer every call's messages
     // in case of a replay; a failed call is reported as it is, like any call a core refuses.
     arguments.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+    // The core is on this machine: probing the link's bandwidth would only ping it every second or two while a
+    // stream delivers, waking both sides for nothing.
+    arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
     arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
     arguments.SetMaxSendMessageSize(kMaxMessageBytes);
     return grpc::CreateCustomChannel(address.toStdString(), grpc::InsecureChannelCredentials(), arguments);

@@ -1,8 +1,10 @@
 #include "quorvelcore/grpc_call.h"
 
 #include <QThreadPool>
+#include <thread>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sys/mman.h>
 #endif
 #ifdef __GLIBC__
@@ -18,6 +20,24 @@ GrpcError grpcErrorOf(const grpc::Status& status) {
     const auto& message = status.error_message();
     return GrpcError(static_cast<int>(status.error_code()),
                      message.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(message)));
+}
+
+grpc::CompletionQueue* callQueue() {
+    // Never shut down: a call may complete until the very end, and the process leaves without destroying statics.
+    static grpc::CompletionQueue* const queue = [] {
+        auto* created = new grpc::CompletionQueue();
+        std::thread([created] {
+#ifdef __linux__
+            pthread_setname_np(pthread_self(), "core-calls");
+#endif
+            void* tag = nullptr;
+            bool ok = false;
+            while (created->Next(&tag, &ok))
+                static_cast<detail::PendingOperation*>(tag)->completed(ok);
+        }).detach();
+        return created;
+    }();
+    return queue;
 }
 
 namespace detail {

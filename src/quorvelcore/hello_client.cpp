@@ -10,9 +10,8 @@ HelloClient::HelloClient(const std::shared_ptr<grpc::Channel>& channel)
 namespace {
 
 auto sayHelloOn(hello::Hello::Stub* stub) {
-    return [stub](grpc::ClientContext* context, const hello::HelloRequest* outgoing, hello::HelloResponse* response,
-                  std::function<void(grpc::Status)> done) {
-        stub->async()->SayHello(context, outgoing, response, std::move(done));
+    return [stub](grpc::ClientContext* context, const hello::HelloRequest& outgoing, grpc::CompletionQueue* queue) {
+        return stub->PrepareAsyncSayHello(context, outgoing, queue);
     };
 }
 
