@@ -23,7 +23,7 @@ const ordered_json& decoded() {
 
 std::unique_ptr<JsonEditorModel> open(ordered_json value) {
     return std::make_unique<JsonEditorModel>(
-        std::move(value), [](ordered_json) {},
+        std::move(value), [](JsonEditorModel::EditedValue) {},
         JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}});
 }
 

@@ -1,10 +1,12 @@
 // The JSON editor's widgets over the details page's content of a 20,000-outbound profile, on a shown window: opening
 // it (the value already decoded off the UI thread), unfolding everything, searching a key that every outbound has
-// and jumping to the last match, and one edit with the change report the page turns into its content text. Reports
-// the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms. The edit goes
-// the way a user's does: a value field opened on the row, typed into and left, then the report after the pause.
+// and jumping to the last match, and one edit with the change report, whose value the page has written as its content
+// text on a pool thread. Reports the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must
+// stay under 50 ms. The edit goes the way a user's does: a value field opened on the row, typed into and left, then
+// the report after the pause and the text when it is written.
 
 #include "core/localization/translations.h"
+#include "core/preferences/background_io.h"
 #include "features/profile/model/profile_json.h"
 #include "features/profile/view/json_editor.h"
 #include "json_editor_content.h"
@@ -26,8 +28,18 @@ using nlohmann::ordered_json;
 
 // Long enough for the scroll to a match (150 ms, then 200 ms) and the frames after a step.
 constexpr int kSettleMs = 500;
-// Beyond the editor's 500 ms pause before it reports an edit.
-constexpr int kReportSettleMs = 900;
+// Beyond the editor's 500 ms pause before it reports an edit, and the writing of the text after it.
+constexpr int kReportSettleMs = 2500;
+// Only catches a text that never comes.
+constexpr int kTextDeadlineMs = 30000;
+
+// What the details page does with a change report: the value is copied and written as text on a pool thread.
+void writeContent(JsonEditorModel::EditedValue changed, QString& reported) {
+    std::function<QString()> write = [changed] { return profileContentText(changed.copy()); };
+    [](QString& reported, QCoro::Task<QString> writing) -> QCoro::Task<> {
+        reported = co_await std::move(writing);
+    }(reported, onIoThread(std::move(write)));
+}
 
 // Opens the value field of the middle outbound's port, types a new port and leaves the field with Return.
 void editPort(JsonEditor& editor) {
@@ -59,19 +71,20 @@ void BM_JsonEditorStalls(benchmark::State& state) {
         auto value = std::make_shared<ordered_json>(decoded);
         QString reported;
         std::unique_ptr<JsonEditor> editor;
-        open = std::max(
-            open, bench::stallOf(
-                      [&] {
-                          editor = std::make_unique<JsonEditor>(
-                              std::move(*value),
-                              [&reported](ordered_json changed) { reported = QString::fromStdString(changed.dump(2)); },
-                              JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
-                              [](QString) {}, &window);
-                          editor->setTranslations(translations);
-                          editor->setGeometry(window.rect());
-                          editor->show();
-                      },
-                      kSettleMs));
+        open = std::max(open, bench::stallOf(
+                                  [&] {
+                                      editor = std::make_unique<JsonEditor>(
+                                          std::move(*value),
+                                          [&reported](JsonEditorModel::EditedValue changed) {
+                                              writeContent(std::move(changed), reported);
+                                          },
+                                          JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
+                                          [](QString) {}, &window);
+                                      editor->setTranslations(translations);
+                                      editor->setGeometry(window.rect());
+                                      editor->show();
+                                  },
+                                  kSettleMs));
         expand = std::max(expand, bench::stallOf([&] { editor->model().expandAll(); }, kSettleMs));
         search = std::max(search, bench::stallOf(
                                       [&] {
@@ -80,6 +93,10 @@ void BM_JsonEditorStalls(benchmark::State& state) {
                                       },
                                       kSettleMs));
         edit = std::max(edit, bench::stallOf([&] { editPort(*editor); }, kReportSettleMs));
+        QElapsedTimer waited;
+        waited.start();
+        while (!reported.contains(QStringLiteral("8443")) && waited.elapsed() < kTextDeadlineMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         if (!reported.contains(QStringLiteral("8443")))
             state.SkipWithError("the edit was not reported");
         benchmark::DoNotOptimize(reported);

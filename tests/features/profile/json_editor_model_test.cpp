@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelno {
@@ -29,7 +30,7 @@ protected:
     std::unique_ptr<JsonEditorModel> open(ordered_json data, std::vector<std::vector<std::string>> expanded = {
                                                                  {"outbounds"}, {"endpoints"}}) {
         auto model = std::make_unique<JsonEditorModel>(
-            std::move(data), [this](ordered_json value) { reports.push_back(std::move(value)); },
+            std::move(data), [this](JsonEditorModel::EditedValue value) { reports.push_back(value.copy()); },
             JsonEditorModel::Options{.expandedObjects = std::move(expanded)});
         model->setRowsChangedHandler([this](JsonEditorModel::RowsChange change) { changes.push_back(change); });
         return model;
@@ -511,6 +512,24 @@ TEST_F(JsonEditorModelTest, DestroyedEditorDropsItsPendingReport) {
     model.reset();
     time.advance(1000ms);
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(JsonEditorModelTest, AReportedValueIsCopiedOnAnotherThreadAlsoAfterTheEditorIsGone) {
+    const JsonPath port = {"config", "outbounds", std::size_t(0), "port"};
+    std::optional<JsonEditorModel::EditedValue> reported;
+    auto model = std::make_unique<JsonEditorModel>(
+        threeOutbounds(), [&reported](JsonEditorModel::EditedValue value) { reported = std::move(value); },
+        JsonEditorModel::Options{});
+    model->commitValue(port, "8443");
+    model->flushPendingChange();
+    ASSERT_TRUE(reported);
+    model->commitValue(port, "9443");
+
+    ordered_json copied;
+    std::thread([&reported, &copied] { copied = reported->copy(); }).join();
+    EXPECT_EQ(copied, model->data()) << "the later edit too";
+    model.reset();
+    EXPECT_EQ(reported->copy(), copied);
 }
 
 TEST_F(JsonEditorModelTest, CopyIndentsByOneBlank) {

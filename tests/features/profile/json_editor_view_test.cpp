@@ -43,7 +43,7 @@ class JsonEditorViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         editor = std::make_unique<JsonEditor>(
-            editedOutbounds(), [](ordered_json) {},
+            editedOutbounds(), [](JsonEditorModel::EditedValue) {},
             JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}}, [](QString) {});
         editor->setTranslations(std::make_shared<const Translations>());
         editor->model().expandAll();

@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QTest>
+#include <QThreadPool>
 
 namespace zelno::test {
 namespace {
@@ -25,6 +27,28 @@ using namespace std::chrono_literals;
 
 const QString kPageLinks = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two");
 const JsonPath kFirstPort = {"config", "outbounds", std::size_t(0), "server_port"};
+
+// Keeps every thread of the shared pool waiting while it lives, so work handed to the pool waits for it to go.
+class HeldPoolThreads {
+public:
+    HeldPoolThreads()
+        : m_count(QThreadPool::globalInstance()->maxThreadCount()) {
+        auto started = std::make_shared<QSemaphore>();
+        for (int i = 0; i < m_count; ++i)
+            QThreadPool::globalInstance()->start([started, release = m_release] {
+                started->release();
+                release->acquire();
+            });
+        started->acquire(m_count);
+    }
+    ~HeldPoolThreads() { m_release->release(m_count); }
+    HeldPoolThreads(const HeldPoolThreads&) = delete;
+    HeldPoolThreads& operator=(const HeldPoolThreads&) = delete;
+
+private:
+    int m_count;
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+};
 
 // The details page over the real store and the stand-in core, as the router shows it.
 class ProfileDetailsPageTest : public ConnectionFixture {
@@ -108,6 +132,34 @@ TEST_F(ProfileDetailsPageTest, AFailingSaveShowsTheAlertAndKeepsTheEditOnThePage
     EXPECT_EQ(page->jsonEditor()->model().data()["outbounds"][0]["server_port"], 8443);
     EXPECT_TRUE(
         container->read(profileDetailsNotifierProvider(profile.id())).requireValue().configContent.contains("8443"));
+}
+
+// The edit's text is written on a pool thread: with every pool thread held, the page goes on answering, and a save
+// waits busy until the text is there and then stores it.
+TEST_F(ProfileDetailsPageTest, AnEditsTextIsWrittenOffThePageAndASaveWaitsForIt) {
+    const ProfileEntity profile = addProfile(kPageLinks);
+    openPage(profile.id());
+    const auto content = [this, &profile] {
+        return container->read(profileDetailsNotifierProvider(profile.id())).requireValue().configContent;
+    };
+    const QString original = content();
+    {
+        const HeldPoolThreads held;
+        page->jsonEditor()->model().commitValue(kFirstPort, "8443");
+        ASSERT_TRUE(waitUntil([this] { return page->saveButton()->isEnabled(); }, 30s)) << "the report came";
+        page->jsonEditor()->searchField()->setText(QStringLiteral("server_port"));
+        ASSERT_TRUE(waitUntil([this] { return page->jsonEditor()->resultCount()->text() == "2 results"; }, 30s));
+        EXPECT_EQ(content(), original) << "the text is not written yet";
+
+        page->saveButton()->click();
+        EXPECT_FALSE(page->saveButton()->isEnabled()) << "busy while the text is written";
+        EXPECT_EQ(backs, 0);
+    }
+
+    ASSERT_TRUE(waitUntil([this] { return backs == 1; }, 30s));
+    EXPECT_EQ(toastTexts().last(), "Profile saved successfully");
+    EXPECT_TRUE(content().contains("8443"));
+    EXPECT_TRUE(storedContent(profile.id()).contains("8443"));
 }
 
 TEST_F(ProfileDetailsPageTest, AnEmptyNameBlocksTheSaveAndBlanksPass) {

@@ -1,6 +1,7 @@
 #include "connection_fixture.h"
 #include "core/model/failure_error.h"
 #include "features/profile/notifier/profile_details_notifier.h"
+#include "state/completion.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -50,6 +51,12 @@ protected:
 
     ProviderSubscription<AsyncValue<ProfileDetailsState>> watching;
 };
+
+// An edit's text, handed over when the test completes `written`.
+QCoro::Task<QString> textWhen(std::shared_ptr<Completion<QString>> written) {
+    QString text = co_await written->wait();
+    co_return text;
+}
 
 TEST_F(ProfileDetailsTest, LoadsTheProxyOutboundsOfTheGeneratedConfiguration) {
     const ProfileEntity profile = addProfile(kDetailsLinks);
@@ -185,6 +192,75 @@ TEST_F(ProfileDetailsTest, ASaveRunsAloneAndPutsBackTheRecordItStartedFrom) {
     EXPECT_EQ(current(profile.id()), started);
     EXPECT_EQ(toastTexts(), QStringList{"Profile updated successfully"});
     EXPECT_EQ(callCount("Parse"), parsesBefore + 1) << "one check of the content, by the first save";
+}
+
+struct WrittenOrderCase {
+    const char* name;
+    // The older edit's text comes after the newer one's.
+    bool olderLast;
+    // The save starts before either text has come.
+    bool savedFirst;
+};
+
+class WrittenOrderTest : public ProfileDetailsTest, public testing::WithParamInterface<WrittenOrderCase> {};
+
+TEST_P(WrittenOrderTest, TheNewerEditIsKeptAndSaved) {
+    const ProfileEntity profile = addProfile(kDetailsLinks);
+    const QString original = loaded(profile.id()).configContent;
+    QString older = original;
+    older.replace("one.example", "older.example");
+    QString newer = original;
+    newer.replace("one.example", "newer.example");
+    const auto olderText = std::make_shared<Completion<QString>>();
+    const auto newerText = std::make_shared<Completion<QString>>();
+
+    details(profile.id()).setContent(textWhen(olderText));
+    EXPECT_TRUE(current(profile.id()).isDetailsChanged) << "changed before its text is written";
+    EXPECT_EQ(current(profile.id()).configContent, original);
+    details(profile.id()).setContent(textWhen(newerText));
+    std::optional<QCoro::Task<bool>> saving;
+    if (GetParam().savedFirst) {
+        saving = details(profile.id()).save();
+        EXPECT_TRUE(current(profile.id()).loadingState.isLoading()) << "busy while the text is written";
+        EXPECT_FALSE(runTask(details(profile.id()).save())) << "a second save meanwhile";
+    }
+    if (GetParam().olderLast) {
+        newerText->complete(newer);
+        olderText->complete(older);
+    } else {
+        olderText->complete(older);
+        newerText->complete(newer);
+    }
+    EXPECT_TRUE(runTask(saving ? std::move(*saving) : details(profile.id()).save(), 30s));
+
+    const ProfileDetailsState after = current(profile.id());
+    EXPECT_TRUE(after.loadingState.isData());
+    EXPECT_EQ(after.configContent, newer);
+    QFile file(configPath(profile.id()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("newer.example"));
+    EXPECT_FALSE(written.contains("older.example"));
+    EXPECT_EQ(toastTexts(), QStringList{"Profile updated successfully"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, WrittenOrderTest,
+                         testing::Values(WrittenOrderCase{"OlderFirst", false, false},
+                                         WrittenOrderCase{"OlderLast", true, false},
+                                         WrittenOrderCase{"OlderFirstWhileSaving", false, true},
+                                         WrittenOrderCase{"OlderLastWhileSaving", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileDetailsTest, AContentSetAfterAnEditWhoseTextIsStillWrittenWins) {
+    const ProfileEntity profile = addProfile(kDetailsLinks);
+    loaded(profile.id());
+    const auto written = std::make_shared<Completion<QString>>();
+
+    details(profile.id()).setContent(textWhen(written));
+    details(profile.id()).setContent(QStringLiteral("typed"));
+    written->complete(QStringLiteral("edited"));
+
+    EXPECT_EQ(current(profile.id()).configContent, "typed");
 }
 
 } // namespace

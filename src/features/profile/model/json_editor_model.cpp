@@ -160,10 +160,17 @@ QString jsonDottedPath(const JsonPath& path) {
     return QString::fromStdString(dotted);
 }
 
-JsonEditorModel::JsonEditorModel(Json data, std::function<void(Json)> onChanged, Options options)
-    : m_data(std::move(data))
+nlohmann::ordered_json JsonEditorModel::EditedValue::copy() const {
+    const std::lock_guard lock(m_shared->editing);
+    return m_shared->value;
+}
+
+JsonEditorModel::JsonEditorModel(Json data, std::function<void(EditedValue)> onChanged, Options options)
+    : m_shared(std::make_shared<EditedValue::Shared>())
+    , m_data(m_shared->value)
     , m_onChanged(std::move(onChanged))
     , m_options(std::move(options)) {
+    m_data = std::move(data);
     m_expanded.insert(keyHash("[" + kRootKey + "]"));
     for (const auto& keys : m_options.expandedObjects) {
         std::string key = "[" + kRootKey;
@@ -437,7 +444,10 @@ void JsonEditorModel::setValue(const JsonPath& path, Json value) {
     Json* target = find(path);
     if (!target)
         return;
-    *target = std::move(value);
+    {
+        const std::lock_guard editing(m_shared->editing);
+        *target = std::move(value);
+    }
     rebuildSubtree(path);
     reportChange();
 }
@@ -453,11 +463,14 @@ void JsonEditorModel::commitKey(const JsonPath& path, const QString& text) {
     const auto member = members.find(std::get<std::string>(path.back()));
     if (member == members.end())
         return;
-    Json value = std::move(member->second);
-    members.erase(member);
     const std::string key = text.trimmed().toStdString();
-    members.erase(key);
-    members.emplace(key, std::move(value));
+    {
+        const std::lock_guard editing(m_shared->editing);
+        Json value = std::move(member->second);
+        members.erase(member);
+        members.erase(key);
+        members.emplace(key, std::move(value));
+    }
     rebuildSubtree(parentPath);
     reportChange();
 }
@@ -469,6 +482,7 @@ void JsonEditorModel::removeEntry(const JsonPath& path) {
     Json* parent = find(parentPath);
     if (!parent)
         return;
+    const std::lock_guard editing(m_shared->editing);
     if (const auto* key = std::get_if<std::string>(&path.back())) {
         if (!parent->is_object() || parent->erase(*key) == 0)
             return;
@@ -483,7 +497,7 @@ void JsonEditorModel::removeEntry(const JsonPath& path) {
 }
 
 void JsonEditorModel::reportChange() {
-    scheduleChange([this] { m_onChanged(m_data); });
+    scheduleChange([this] { m_onChanged(EditedValue(m_shared)); });
 }
 
 void JsonEditorModel::scheduleChange(std::function<void()> change) {
@@ -555,6 +569,7 @@ void JsonEditorModel::select(const JsonPath& path, const QString& value) {
     Json* target = find(path);
     if (!target)
         return;
+    std::unique_lock editing(m_shared->editing);
     if (auto entry = JsonEditorTemplates::newEntry(value)) {
         if (target->is_object())
             (*target)[kNewKey] = std::move(*entry);
@@ -573,6 +588,7 @@ void JsonEditorModel::select(const JsonPath& path, const QString& value) {
     } else {
         return;
     }
+    editing.unlock();
     rebuildSubtree(path);
     reportChange();
 }
@@ -681,17 +697,22 @@ void JsonEditorModel::setEditor(Editor editor) {
 void JsonEditorModel::setText(const QString& text) {
     m_text = text;
     scheduleChange([this] {
+        Json read;
         try {
-            m_data = parseProfileJson(m_text);
+            read = parseProfileJson(m_text);
         } catch (const std::exception&) {
             m_hasParseError = true;
             notifyState();
             return;
         }
+        {
+            const std::lock_guard editing(m_shared->editing);
+            m_data = std::move(read);
+        }
         m_hasParseError = false;
         resetRows();
         notifyState();
-        m_onChanged(m_data);
+        m_onChanged(EditedValue(m_shared));
     });
 }
 

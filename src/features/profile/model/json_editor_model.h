@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -25,8 +27,8 @@ QString jsonDottedPath(const JsonPath& path);
 
 // The JSON editor without its widgets: the edited value, the rows of the tree (one per visible node, in display
 // order), the fold state, the row menus, the search and the text view. Every tree edit and every successful read of
-// the text view restarts one shared timer; when it fires, the owner receives a copy of the value. Runs on the UI
-// thread; time goes through the current Scheduler.
+// the text view restarts one shared timer; when it fires, the owner receives the value for copying on another thread.
+// Runs on the UI thread; time goes through the current Scheduler.
 class JsonEditorModel final {
 public:
     enum class Editor { tree, text };
@@ -75,6 +77,25 @@ public:
         friend bool operator==(const RowsChange&, const RowsChange&) = default;
     };
 
+    // The edited value as a change report hands it over. Copying a large value takes longer than a frame, so the
+    // owner copies it on another thread; meanwhile an edit waits for the copy.
+    class EditedValue {
+    public:
+        // The value as it is now: the reported one, or a later edit of it. Safe on any thread, also after the model
+        // is gone.
+        nlohmann::ordered_json copy() const;
+
+    private:
+        friend class JsonEditorModel;
+        struct Shared {
+            std::mutex editing;
+            nlohmann::ordered_json value;
+        };
+        explicit EditedValue(std::shared_ptr<Shared> shared)
+            : m_shared(std::move(shared)) {}
+        std::shared_ptr<Shared> m_shared;
+    };
+
     struct Options {
         Millis changeDelay = Millis(500);
         Millis searchDelay = Millis(500);
@@ -82,8 +103,7 @@ public:
         std::vector<std::vector<std::string>> expandedObjects = {};
     };
 
-    JsonEditorModel(nlohmann::ordered_json data, std::function<void(nlohmann::ordered_json)> onChanged,
-                    Options options);
+    JsonEditorModel(nlohmann::ordered_json data, std::function<void(EditedValue)> onChanged, Options options);
     JsonEditorModel(const JsonEditorModel&) = delete;
     JsonEditorModel& operator=(const JsonEditorModel&) = delete;
 
@@ -200,8 +220,10 @@ private:
     void notifyRows(RowsChange change) const;
     void notifyState() const;
 
-    nlohmann::ordered_json m_data;
-    std::function<void(nlohmann::ordered_json)> m_onChanged;
+    // Shared with the values the change reports hand over; changed only with its lock held.
+    std::shared_ptr<EditedValue::Shared> m_shared;
+    nlohmann::ordered_json& m_data;
+    std::function<void(EditedValue)> m_onChanged;
     Options m_options;
     std::function<void(RowsChange)> m_rowsChanged;
     std::function<void()> m_stateChanged;

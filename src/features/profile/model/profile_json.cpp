@@ -1,6 +1,7 @@
 #include "features/profile/model/profile_json.h"
 
 #include "core/utils/bounded_json.h"
+#include "features/profile/model/json_editor_model.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,14 @@ nlohmann::ordered_json parseProfileJson(const QString& text) {
         throw std::runtime_error("invalid JSON " + reason);
     // Whatever else the parser refuses is a number it cannot hold.
     throw std::runtime_error("invalid JSON: a number out of range");
+}
+
+QString profileContentText(const nlohmann::ordered_json& value) {
+    try {
+        return QString::fromStdString(value.dump(2));
+    } catch (const nlohmann::json::exception&) {
+        return JsonEditorModel::textForm(value);
+    }
 }
 
 } // namespace zelno

@@ -10,4 +10,8 @@ namespace zelno {
 // otherwise exhaust the stack of every later copy.
 nlohmann::ordered_json parseProfileJson(const QString& text);
 
+// The content text saved for an edited configuration: JSON indented by two blanks, or the value's text form when it
+// holds text that is no UTF-8. Safe on any thread.
+QString profileContentText(const nlohmann::ordered_json& value);
+
 } // namespace zelno

@@ -68,10 +68,44 @@ void ProfileDetailsNotifier::setContent(QString content) {
     const ProfileDetailsState* current = loaded();
     if (!current)
         return;
+    ++m_contentNumber;
+    m_contentTaken.reset();
     ProfileDetailsState next = *current;
     next.configContent = std::move(content);
     next.isDetailsChanged = true;
     publish(std::move(next));
+}
+
+void ProfileDetailsNotifier::setContent(QCoro::Task<QString> content) {
+    const ProfileDetailsState* current = loaded();
+    if (!current)
+        return;
+    if (!current->isDetailsChanged) {
+        ProfileDetailsState next = *current;
+        next.isDetailsChanged = true;
+        publish(std::move(next));
+    }
+    auto taken = std::make_shared<Completion<void>>();
+    m_contentTaken = taken;
+    takeContent(std::move(content), ++m_contentNumber, std::move(taken));
+}
+
+QCoro::Task<> ProfileDetailsNotifier::takeContent(QCoro::Task<QString> content, std::uint64_t number,
+                                                  std::shared_ptr<Completion<void>> taken) {
+    const Lifetime owner = lifetime();
+    std::optional<QString> text;
+    try {
+        text = co_await std::move(content);
+    } catch (const std::exception& error) {
+        if (owner.alive())
+            m_logger.error(QStringLiteral("Error writing the edited content"), QString::fromUtf8(error.what()));
+    }
+    if (owner.alive() && number == m_contentNumber) {
+        m_contentTaken.reset();
+        if (text)
+            setContent(std::move(*text));
+    }
+    taken->complete();
 }
 
 void ProfileDetailsNotifier::setUserOverride(UserOverride userOverride) {
@@ -88,8 +122,27 @@ QCoro::Task<bool> ProfileDetailsNotifier::save() {
     const ProfileDetailsState* current = loaded();
     if (!current || current->loadingState.isLoading())
         co_return false;
-    std::function<QCoro::Task<bool>()> operation = [this, record = *current] { return write(record); };
-    const std::optional<bool> saved = co_await doAsync(std::move(operation));
+    ProfileDetailsState started = *current;
+    if (m_contentTaken) {
+        // Busy already while the last edit's text is written, so that a second save is refused meanwhile.
+        ProfileDetailsState busy = started;
+        busy.loadingState = AsyncValue<std::monostate>::loading();
+        publish(std::move(busy));
+        const Lifetime owner = lifetime();
+        for (auto taken = m_contentTaken; taken; taken = m_contentTaken) {
+            co_await taken->wait();
+            if (!owner.alive())
+                co_return false;
+        }
+        current = loaded();
+        if (!current)
+            co_return false;
+        started = *current;
+        started.loadingState = AsyncValue<std::monostate>::data({});
+    }
+    std::function<QCoro::Task<bool>()> operation = [this, record = started] { return write(record); };
+    auto running = whileBusy(started, std::move(operation));
+    const std::optional<bool> saved = co_await std::move(running);
     co_return saved.value_or(false);
 }
 

@@ -3,9 +3,11 @@
 #include "core/logger/logger.h"
 #include "features/profile/data/profile_repository.h"
 #include "features/profile/model/profile_details_state.h"
+#include "state/completion.h"
 #include "state/providers.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,21 +22,34 @@ class ProfileDetailsNotifier : public AsyncNotifier<ProfileDetailsState, QString
 public:
     QCoro::Task<ProfileDetailsState> build(Ref& ref) override;
 
-    // Both act on a loaded record only, also while a save runs.
+    // These act on a loaded record only, also while a save runs.
     void setContent(QString content);
+    // An edit whose text is still being written: the record counts as changed at once and takes the text when it
+    // comes, unless a later content was set first.
+    void setContent(QCoro::Task<QString> content);
     void setUserOverride(UserOverride userOverride);
-    // False without a loaded record, while another save runs, and when the save failed (after its alert closed).
+    // Waits, marked busy, for the last edit's text, then saves. False without a loaded record, while another save
+    // runs, and when the save failed (after its alert closed).
     QCoro::Task<bool> save();
     // Runs `operation` with the record marked busy and puts back the record as it was at the start when it ends,
     // however it ends. None without a loaded record.
     template <typename T> QCoro::Task<std::optional<T>> doAsync(std::function<QCoro::Task<T>()> operation);
 
 private:
+    // doAsync, putting back `remembered`.
+    template <typename T>
+    QCoro::Task<std::optional<T>> whileBusy(ProfileDetailsState remembered, std::function<QCoro::Task<T>()> operation);
+    QCoro::Task<> takeContent(QCoro::Task<QString> content, std::uint64_t number,
+                              std::shared_ptr<Completion<void>> taken);
     QCoro::Task<bool> write(ProfileDetailsState record);
     const ProfileDetailsState* loaded() const;
     void publish(ProfileDetailsState record);
 
     const Logger m_logger = Logger::forType<ProfileDetailsNotifier>();
+    // Numbers the contents set, so that a text written for an older edit never replaces a newer content.
+    std::uint64_t m_contentNumber = 0;
+    // Done when the last edit's text is taken; none while no text is being written.
+    std::shared_ptr<Completion<void>> m_contentTaken;
 };
 
 inline const auto profileDetailsNotifierProvider =
@@ -45,7 +60,13 @@ QCoro::Task<std::optional<T>> ProfileDetailsNotifier::doAsync(std::function<QCor
     const ProfileDetailsState* current = loaded();
     if (!current)
         co_return std::nullopt;
-    const ProfileDetailsState remembered = *current;
+    auto running = whileBusy(*current, std::move(operation));
+    co_return co_await std::move(running);
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> ProfileDetailsNotifier::whileBusy(ProfileDetailsState remembered,
+                                                                std::function<QCoro::Task<T>()> operation) {
     ProfileDetailsState busy = remembered;
     busy.loadingState = AsyncValue<std::monostate>::loading();
     publish(std::move(busy));

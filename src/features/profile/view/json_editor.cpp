@@ -41,7 +41,7 @@ QToolButton* headerButton(const QString& name, Icon icon, const QWidget* owner) 
 
 } // namespace
 
-JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann::ordered_json)> onChanged,
+JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEditorModel::EditedValue)> onChanged,
                        JsonEditorModel::Options options, std::function<void(QString)> copy, QWidget* parent)
     : QFrame(parent)
     , m_model(std::make_unique<JsonEditorModel>(std::move(value), std::move(onChanged), std::move(options)))

@@ -27,7 +27,7 @@ class JsonEditor final : public QFrame {
 
 public:
     // `copy` puts a text on the clipboard.
-    JsonEditor(nlohmann::ordered_json value, std::function<void(nlohmann::ordered_json)> onChanged,
+    JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEditorModel::EditedValue)> onChanged,
                JsonEditorModel::Options options, std::function<void(QString)> copy, QWidget* parent = nullptr);
     ~JsonEditor() override;
 

@@ -47,16 +47,6 @@ QLabel* label(QWidget* parent, const char* role) {
     return text;
 }
 
-// The text the page saves for an edited value: JSON indented by two blanks, or the value's text form when it holds
-// text that is no UTF-8.
-QString contentOf(const nlohmann::ordered_json& value) {
-    try {
-        return QString::fromStdString(value.dump(2));
-    } catch (const nlohmann::json::exception&) {
-        return JsonEditorModel::textForm(value);
-    }
-}
-
 } // namespace
 
 ProfileDetailsPage::ProfileDetailsPage(ProviderContainer& container, QString id, std::function<void()> goBack,
@@ -255,8 +245,10 @@ void ProfileDetailsPage::fill(const ProfileDetailsState& state) {
 
 void ProfileDetailsPage::showContentEditor(std::shared_ptr<nlohmann::ordered_json> decoded, const QString& content) {
     if (decoded) {
-        auto onChanged = [this](nlohmann::ordered_json value) {
-            m_container.notifier(profileDetailsNotifierProvider(m_id)).setContent(contentOf(value));
+        // A large configuration takes longer than a frame to copy and write as text.
+        auto onChanged = [this](JsonEditorModel::EditedValue edited) {
+            std::function<QString()> write = [edited] { return profileContentText(edited.copy()); };
+            m_container.notifier(profileDetailsNotifierProvider(m_id)).setContent(onIoThread(std::move(write)));
         };
         auto copy = [this](QString text) {
             [](ProviderContainer& container, QString text) -> QCoro::Task<> {
@@ -317,7 +309,7 @@ void ProfileDetailsPage::save() {
     m_name->style()->polish(m_name);
     if (error)
         return;
-    // The editor's last edit may still wait for its pause.
+    // The editor's last edit may still wait for its pause; the save waits for its text.
     if (m_jsonEditor)
         m_jsonEditor->model().flushPendingChange();
     [](QPointer<ProfileDetailsPage> self, ProviderContainer& container, QString id,
