@@ -3,7 +3,8 @@
 // and jumping to the last match, and one edit with the change report, whose value the page has written as its content
 // text on a pool thread. Reports the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must
 // stay under 50 ms. The edit goes the way a user's does: a value field opened on the row, typed into and left, then
-// the report after the pause and the text when it is written.
+// the report after the pause and the text when it is written. For the edit it also reports the most processor time the
+// UI thread spent between two ticks, which tells its own work from waiting for a processor on a loaded machine.
 
 #include "core/localization/translations.h"
 #include "core/preferences/background_io.h"
@@ -56,6 +57,17 @@ void editPort(JsonEditor& editor) {
     QApplication::sendEvent(field, &leave);
 }
 
+// The edit's longest stall and the UI thread's most processor time between two ticks, until the text is written.
+std::pair<qint64, double> editStall(JsonEditor& editor) {
+    bench::StallWatchdog watchdog;
+    QTimer::singleShot(0, [&editor] { editPort(editor); });
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kReportSettleMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return {watchdog.longestMs(), watchdog.longestBusyMs()};
+}
+
 void BM_JsonEditorStalls(benchmark::State& state) {
     const auto translations = std::make_shared<const Translations>();
     const ordered_json decoded = parseProfileJson(bench::content());
@@ -63,6 +75,7 @@ void BM_JsonEditorStalls(benchmark::State& state) {
     qint64 expand = 0;
     qint64 search = 0;
     qint64 edit = 0;
+    double editBusy = 0;
     for (auto _ : state) {
         QWidget window;
         window.resize(1280, 900);
@@ -92,7 +105,9 @@ void BM_JsonEditorStalls(benchmark::State& state) {
                                           editor->model().searchPrevious();
                                       },
                                       kSettleMs));
-        edit = std::max(edit, bench::stallOf([&] { editPort(*editor); }, kReportSettleMs));
+        const auto [editStallMs, editBusyMs] = editStall(*editor);
+        edit = std::max(edit, editStallMs);
+        editBusy = std::max(editBusy, editBusyMs);
         QElapsedTimer waited;
         waited.start();
         while (!reported.contains(QStringLiteral("8443")) && waited.elapsed() < kTextDeadlineMs)
@@ -105,6 +120,7 @@ void BM_JsonEditorStalls(benchmark::State& state) {
     state.counters["expand_all_stall_ms"] = double(expand);
     state.counters["search_stall_ms"] = double(search);
     state.counters["edit_report_stall_ms"] = double(edit);
+    state.counters["edit_report_busy_ms"] = editBusy;
 }
 BENCHMARK(BM_JsonEditorStalls)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
