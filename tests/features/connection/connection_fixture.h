@@ -10,6 +10,7 @@
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/active_profile.h"
 #include "quorvelcore/core_interface_desktop.h"
+#include "quorvelcore/core_restart_signal.h"
 #include "quorvelcore/quorvel_core_service.h"
 #include "standin_server.h"
 #include "test_support.h"
@@ -95,11 +96,20 @@ protected:
         return value.isData() && std::holds_alternative<Case>(*value.valueOrNull());
     }
 
-    // Toggles from disconnected and waits until the core reports the connection up.
+    // Toggles from disconnected and waits until the core reports the connection up. The start ends by restarting
+    // the core's status listener, whose first answer (the core's state then) replaces whatever status came through
+    // the old one meanwhile: a status a test pushes as soon as it sees "connected" could be lost, so this waits for
+    // that answer too.
     void connectAndWait() {
         ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+        const int restarts = container->read(coreRestartSignalProvider);
         runTask(connection().toggleConnection());
-        ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));
+        ASSERT_TRUE(waitUntil(
+            [this, restarts] {
+                return container->read(coreRestartSignalProvider) > restarts && statusListenerAnswered() &&
+                       isData<Connected>();
+            },
+            Millis(10000)));
     }
 
     static std::unique_ptr<grpc::ClientContext> limitedContext() {
