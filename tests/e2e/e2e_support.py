@@ -57,6 +57,10 @@ class Console:
         with open(self.path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def position(self):
+        """Where the output ends now: what follows happened later."""
+        return len(self.text())
+
     def wait_for(self, what, pattern, timeout=TIMEOUT, since=None):
         """The first match of `pattern` after the previous match, or after the position `since`."""
         def check():

@@ -3,9 +3,10 @@
 carries to an HTTP server of the script's own), a subscription listing both and a hysteria2 server the engine cannot
 serve, the link pasted into the add-profile sheet, a connection with the app's own engine, "Connected" once the core's
 first delay test passed, and a page of a host no resolver knows fetched through the app's mixed port, once as a SOCKS5
-client and once as an HTTP proxy client. Then the vmess server is chosen on the proxies page and carries the next
-requests, and a disconnection closes the port and leaves no engine process. Fails when the bytes do not come back, or
-come back through the wrong server.
+client and once as an HTTP proxy client. Then the engine is killed under the connected app: the failure must be shown
+and the button must offer to connect within 2 s, and connecting again must carry traffic. Then the vmess server is
+chosen on the proxies page and carries the next requests, and a disconnection closes the port and leaves no engine
+process. Fails when the bytes do not come back, or come back through the wrong server.
 
 usage: real_traffic_test.py <app binary> [screenshot folder]
 With a screenshot folder it writes the pictures of the README there: home-connected.png, profiles.png and proxies.png.
@@ -18,6 +19,7 @@ import json
 import os
 import re
 import secrets
+import signal
 import socket
 import subprocess
 import sys
@@ -33,6 +35,8 @@ V2RAY = "/usr/bin/v2ray"
 SKIPPED = 77
 WIDTH, HEIGHT = 1280, 800
 DEFAULT_MIXED_PORT = 12334
+# The longest a killed engine may go unnoticed, in seconds.
+KILL_NOTICE = 2
 GIB = 1024 ** 3
 # Throwaway credentials of the loopback servers.
 PASSWORD = "loopback-test-password"
@@ -201,6 +205,37 @@ def engine_children(app):
     return found
 
 
+def survive_engine_kill(desktop, window, app, console, mixed_port):
+    """The engine killed under the connected app: the failure shown and the button offering to connect within
+    KILL_NOTICE seconds, then a second connect carries traffic again."""
+    before = console.position()
+    engines = engine_children(app)
+    if len(engines) != 1:
+        raise Failure("connected without exactly one engine process: %s" % engines)
+    os.kill(engines[0], signal.SIGKILL)
+    killed = time.monotonic()
+    console.wait_for("the lost connection shown", r"dialog: [^\n]*engine was ended by signal 9", since=before)
+    console.wait_for("disconnected after the kill",
+                     r"connectionNotifierProvider : [^\n]*-> AsyncData\(value: ConnectionStatus.disconnected\(connectionFailure: ",
+                     since=before)
+    console.wait_for("the button offering to connect", r"connectButtonStateProvider : [^\n]*label: Tap to connect",
+                     since=before)
+    noticed = time.monotonic() - killed
+    print("the killed engine was shown after %.2f s" % noticed)
+    if noticed > KILL_NOTICE:
+        raise Failure("the killed engine was shown after %.2f s, more than %d s" % (noticed, KILL_NOTICE))
+    wait_for("the killed engine reaped", lambda: engines[0] not in engine_children(app), timeout=5)
+
+    # The alert closed, the button has the keyboard back: Space connects again.
+    again = console.position()
+    desktop.x("key", "--window", window, "Escape")
+    time.sleep(0.5)
+    desktop.x("key", "--window", window, "space")
+    console.wait_for("connected again",
+                     r"connectButtonStateProvider : [^\n]*-> ConnectButtonState\([^\n]*label: Connected,", since=again)
+    check_fetch("a SOCKS5 request after the reconnect", fetch_through_socks, mixed_port, "ss")
+
+
 def main():
     if not os.access(V2RAY, os.X_OK):
         print("SKIPPED: %s is not installed (./scripts/install-deps installs Debian's v2ray package)" % V2RAY)
@@ -212,6 +247,7 @@ def run(home, processes):
     env = app_environment(home, processes)
     # The app's own engine, as a user gets it.
     env.pop("QSTANDIN_ENGINE", None)
+    env["ZELNO_REPORT_DIALOGS"] = "1"
     # In a network of its own the default port is free; on a shared loopback another app may hold it.
     mixed_port = DEFAULT_MIXED_PORT if os.environ.get("ZELNO_E2E_ISOLATED") else free_port()
     preferences = {"service-mode": "proxy"}
@@ -274,6 +310,7 @@ def drive(desktop, app, console, link, mixed_port):
     check_fetch("an HTTP proxy request", fetch_through_http_proxy, mixed_port, "ss")
     time.sleep(1.5)
     shoot("home-connected")
+    survive_engine_kill(desktop, window, app, console, mixed_port)
 
     # The proxies page from the selected server's card: the other server chosen, then every server tested.
     click(*SERVER_CARD)

@@ -302,5 +302,45 @@ TEST_F(ConnectionNotifierTest, ConnectWithoutAnActiveProfileOnlyLogs) {
     EXPECT_EQ(callCount("Start"), 0);
 }
 
+struct CoreStopCase {
+    const char* name;
+    qcore::MessageType alert;
+    const char* message;
+    // The alert shown, none for a stop without a failure.
+    const char* shown;
+};
+
+void PrintTo(const CoreStopCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CoreStopWhileConnectedTest : public ConnectionNotifierTest, public testing::WithParamInterface<CoreStopCase> {};
+
+// The engine dies under a running core, which reports itself stopped: the user is told at once, not only on the next
+// connect.
+TEST_P(CoreStopWhileConnectedTest, AFailedStopIsShownAndTheButtonOffersToConnectAgain) {
+    connectAndWait();
+    qcore::CoreInfoResponse stopped;
+    stopped.set_corestate(qcore::STOPPED);
+    stopped.set_messagetype(GetParam().alert);
+    stopped.set_message(GetParam().message);
+    qcommon::Empty empty;
+
+    ASSERT_TRUE(core->control()->PushStatus(limitedContext().get(), stopped, &empty).ok());
+
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    const QStringList expected = *GetParam().shown ? QStringList{QString::fromUtf8(GetParam().shown)} : QStringList{};
+    if (!expected.isEmpty())
+        EXPECT_TRUE(waitUntil([this] { return !dialogHost->dialogs.empty(); }));
+    EXPECT_EQ(shownDialogs(), expected);
+    EXPECT_FALSE(container->read(serviceRunningProvider));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CoreStopWhileConnectedTest,
+    testing::Values(CoreStopCase{"EngineKilled", qcore::START_SERVICE, "engine was ended by signal 9",
+                                 "alert: Unexpected failure | startService - engine was ended by signal 9"},
+                    CoreStopCase{"PlainStop", qcore::EMPTY, "", ""}));
+
 } // namespace
 } // namespace zelno::test

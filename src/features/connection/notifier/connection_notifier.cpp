@@ -50,6 +50,11 @@ Stream<ConnectionStatus> ConnectionNotifier::build(Ref& ref) {
     return connectionRepo()->watchConnectionStatus().doOnData([this, owner](const ConnectionStatus& status) {
         const auto* disconnected = std::get_if<Disconnected>(&status);
         if (disconnected && disconnected->connectionFailure) {
+            // A running core that stopped on its own (its engine died, say) is news to the user; a failed start is
+            // shown by the connect that asked for it.
+            if (is<Connected>(dataStatus()))
+                detach(showAlert(*disconnected->connectionFailure), QStringLiteral("showing the lost connection"),
+                       m_logger);
             Scheduler::current().defer([this, owner] {
                 if (owner.alive())
                     detach(storeStartedByUser(false), QStringLiteral("storing the started-by-user flag"), m_logger);
