@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace zelno::standin {
 namespace {
@@ -146,9 +147,10 @@ ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming, Selecte
 ProxyCore::~ProxyCore() {
     systemInfoTicker_.request_stop();
     selectedTester_.request_stop();
+    endWatcher_.request_stop();
     // A delay test under way ends with the engine.
     engine_->stop();
-    for (auto* worker : {&systemInfoTicker_, &selectedTester_}) {
+    for (auto* worker : {&systemInfoTicker_, &selectedTester_, &endWatcher_}) {
         if (worker->joinable()) {
             worker->join();
         }
@@ -292,11 +294,35 @@ void ProxyCore::engineEnded(const std::string& reason) {
     if (state_ != qcore::STARTED) {
         return;
     }
-    items_.clear();
-    selected_.clear();
-    log(qcore::ERROR, qcore::CORE, reason);
-    setStateLocked(qcore::STOPPED, qcore::START_SERVICE, reason);
-    publishGroupsLocked();
+    ended_ = Ended{.start = starts_, .reason = reason};
+    stateChanged_.notify_all();
+}
+
+void ProxyCore::tearDownEnded(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (stateChanged_.wait(lock, stop, [this] { return ended_.has_value(); })) {
+        const Ended ended = *std::exchange(ended_, std::nullopt);
+        lock.unlock();
+        {
+            // As a stop would: a start, stop or restart asked for meanwhile goes first, and its run is not this one.
+            std::lock_guard cycle(lifecycle_);
+            bool current = false;
+            {
+                std::lock_guard check(mutex_);
+                current = state_ == qcore::STARTED && starts_ == ended.start;
+            }
+            if (current) {
+                engine_->stop();
+                std::lock_guard stopped(mutex_);
+                items_.clear();
+                selected_.clear();
+                log(qcore::ERROR, qcore::CORE, ended.reason);
+                setStateLocked(qcore::STOPPED, qcore::START_SERVICE, ended.reason);
+                publishGroupsLocked();
+            }
+        }
+        lock.lock();
+    }
 }
 
 void ProxyCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {

@@ -115,8 +115,12 @@ private:
     void tickSystemInfo(const std::stop_token& stop);
     // Tests the selected outbound after each start and then each interval while started.
     void testSelectedEach(const std::stop_token& stop);
-    // The engine ended by itself: the core stops and says why.
+    // The engine ended by itself: called on the engine's thread, which the run's teardown waits for, so the core
+    // only takes note and wakes endWatcher_.
     void engineEnded(const std::string& reason);
+    // Tears down the run whose engine ended, so nothing of it (the mixed port) goes on serving, then stops the core
+    // and says why.
+    void tearDownEnded(const std::stop_token& stop);
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
                         const std::string& message = {});
     qcore::CoreInfoResponse answerLocked(qcore::MessageType type = qcore::EMPTY, const std::string& message = {}) const;
@@ -150,8 +154,15 @@ private:
     LogEmitter logEmitter_{[this](qcore::LogMessage message) { emitLog(std::move(message)); }};
     // Counts the starts, so the test loop sees a restart it slept through.
     std::uint64_t starts_ = 0;
+    // An end of the engine not yet torn down: the start whose run ended, and why.
+    struct Ended {
+        std::uint64_t start = 0;
+        std::string reason;
+    };
+    std::optional<Ended> ended_;
     std::jthread systemInfoTicker_{[this](const std::stop_token& stop) { tickSystemInfo(stop); }};
     std::jthread selectedTester_;
+    std::jthread endWatcher_{[this](const std::stop_token& stop) { tearDownEnded(stop); }};
 };
 
 } // namespace zelno::standin

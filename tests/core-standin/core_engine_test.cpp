@@ -7,7 +7,9 @@
 
 #include <QTemporaryDir>
 #include <csignal>
+#include <filesystem>
 #include <gmock/gmock.h>
+#include <system_error>
 
 namespace zelno::test {
 namespace {
@@ -41,7 +43,8 @@ protected:
 
     // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
     void options(nlohmann::json record, ProxyCore* to = nullptr) {
-        record["mixed-port"] = standin::StandinServer::freeLoopbackPort();
+        mixedPort = standin::StandinServer::freeLoopbackPort();
+        record["mixed-port"] = mixedPort;
         ASSERT_EQ((to != nullptr ? *to : core).changeOptions(record.dump()).messagetype(), qcore::EMPTY);
     }
 
@@ -74,8 +77,19 @@ protected:
         return found;
     }
 
+    // Kills the one process this test started, once it is known to run the engine.
+    static void killEngine() {
+        const auto children = childrenOf(getpid());
+        ASSERT_EQ(children.size(), 1u);
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(children.front()) + "/exe", error);
+        ASSERT_EQ(program, std::filesystem::canonical(std::string(V2rayEngine::kProgram))) << error.message();
+        ASSERT_EQ(kill(children.front(), SIGKILL), 0);
+    }
+
     QTemporaryDir folder;
     std::string config;
+    std::uint16_t mixedPort = 0;
     ProxyCore core{std::make_unique<V2rayEngine>(directTranslation), ProxyCore::Timing{}};
     std::shared_ptr<standin::StreamQueue<qcore::LogMessage>> logs;
     std::vector<qcore::LogMessage> all;
@@ -147,22 +161,26 @@ TEST_F(CoreOverEngineTest, ACoreThatTestsItsSelectionDoesSoRightAfterStartAndThe
     EXPECT_GE(target.served(), 2);
 }
 
-TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreWithTheReasonAndAStartWorksAgain) {
+// Nothing of the run outlives its engine: a mixed port left listening would take connections that lead nowhere.
+TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreOnceWithTheReasonAndItsPortClosedAndAStartWorksAgain) {
     ASSERT_EQ(start().messagetype(), qcore::EMPTY);
     auto status = core.watchStatus();
     ASSERT_EQ(next(*status)->corestate(), qcore::STARTED);
-    const auto children = childrenOf(getpid());
-    ASSERT_EQ(children.size(), 1u);
-    kill(children.front(), SIGKILL);
+    ASSERT_TRUE(connectLoopback(mixedPort).valid());
+    killEngine();
 
     const auto stopped = next(*status);
     ASSERT_TRUE(stopped);
     EXPECT_EQ(stopped->corestate(), qcore::STOPPED);
     EXPECT_EQ(stopped->messagetype(), qcore::START_SERVICE);
     EXPECT_EQ(stopped->message(), "engine was ended by signal 9");
+    EXPECT_FALSE(connectLoopback(mixedPort).valid());
     EXPECT_THAT(messages(qcore::ERROR), ::testing::Contains("engine was ended by signal 9"));
 
     EXPECT_EQ(start().messagetype(), qcore::EMPTY);
+    // The one stop was followed by the new start's own states only.
+    EXPECT_EQ(next(*status)->corestate(), qcore::STARTING);
+    EXPECT_EQ(next(*status)->corestate(), qcore::STARTED);
     EXPECT_EQ(childrenOf(getpid()).size(), 1u);
     EXPECT_EQ(core.stop().messagetype(), qcore::EMPTY);
     EXPECT_TRUE(childrenOf(getpid()).empty());
