@@ -122,9 +122,13 @@ protected:
 TEST_F(RealEngineConnectionTest, VpnModeEndsDisconnectedWithTheMissingPermissionAndItsReason) {
     runTask(container->notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+    // Held open until the status listener the start restarts has answered, as in the denied start above.
+    dialogHost->holdOpen = std::make_shared<Completion<void>>();
 
     runTask(connection().toggleConnection());
 
+    ASSERT_TRUE(waitUntil([this] { return !dialogHost->dialogs.empty() && statusListenerAnswered(); }, Millis(10000)));
+    std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
     const QString message =
         QStringLiteral("failed to start core START_SERVICE permission denied: VPN mode needs a TUN device, which this "
