@@ -1,6 +1,7 @@
 // The per-app proxy page over 3,000 installed applications (a quarter of them in the list in force): opening it until
 // every row is listed, then typing a search text one letter per frame and deleting it again. Reports the longest
-// stall of the UI thread (5 ms watchdog) over the open and over the typing, and the median and longest time one
+// stall of the UI thread (5 ms watchdog) over the open and over the typing, the most processor time the UI thread
+// spent between two ticks in each (a stall beyond it was a wait for a processor), and the median and longest time one
 // keystroke takes to filter the list; neither stall may pass 50 ms.
 
 #include "core/app_info/environment.h"
@@ -82,6 +83,7 @@ bench::PageRound runRound() {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         round.openStallMs = watchdog.longestMs();
+        round.openBusyMs = watchdog.longestBusyMs();
     }
     auto* field = page->findChild<QLineEdit*>(QStringLiteral("perAppSearchField"));
     {
@@ -106,6 +108,7 @@ bench::PageRound runRound() {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         round.workStallMs = watchdog.longestMs();
+        round.workBusyMs = watchdog.longestBusyMs();
     }
     return round;
 }
@@ -114,6 +117,8 @@ void BM_PerAppPageOpenAndSearch(benchmark::State& state) {
     bench::reportPageRounds(state, runRound,
                             {.openStall = "longest_open_stall_ms",
                              .workStall = "longest_typing_stall_ms",
+                             .openBusy = "longest_open_busy_ms",
+                             .workBusy = "longest_typing_busy_ms",
                              .medianStep = "median_keystroke_ms",
                              .longestStep = "longest_keystroke_ms"});
 }

@@ -2,7 +2,9 @@
 // end in wheel-sized steps, one per frame, then 50 drops of the first rule at the end, one per frame, each taking the
 // way of a drag (the store renumbers every rule, the page and the core's option record follow, the rule file is
 // written). Reports the longest stall of the UI thread, seen by a 5 ms watchdog timer, over the open and scroll and
-// over the drops, and the median and longest time one drop holds the UI thread; the page must stay under 50 ms.
+// over the drops, the most processor time the UI thread spent between two ticks in each (on a loaded machine a stall
+// beyond it was a wait for a processor), and the median and longest time one drop holds the UI thread; the page must
+// stay under 50 ms.
 
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
@@ -127,6 +129,7 @@ bench::PageRound runRound() {
         while (frames.isActive())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         round.openStallMs = watchdog.longestMs();
+        round.openBusyMs = watchdog.longestBusyMs();
     }
     {
         bench::StallWatchdog watchdog;
@@ -145,6 +148,7 @@ bench::PageRound runRound() {
         while (frames.isActive() || bytesIn(file) != expected)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, kFrameMs);
         round.workStallMs = watchdog.longestMs();
+        round.workBusyMs = watchdog.longestBusyMs();
     }
     if (page->model()->ruleAt(0).name() != rules.front().name())
         std::abort();
@@ -155,6 +159,8 @@ void BM_RoutingPageOpenScrollAndReorder(benchmark::State& state) {
     bench::reportPageRounds(state, runRound,
                             {.openStall = "longest_ui_stall_ms",
                              .workStall = "longest_reorder_stall_ms",
+                             .openBusy = "longest_ui_busy_ms",
+                             .workBusy = "longest_reorder_busy_ms",
                              .medianStep = "median_drop_ms",
                              .longestStep = "longest_drop_ms"});
 }

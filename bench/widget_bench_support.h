@@ -23,11 +23,14 @@ inline qint64 stallOf(const std::function<void()>& step, int settleMs) {
     return watchdog.longestMs();
 }
 
-// One round of a page benchmark: the longest stall while the page opened, the longest while it was worked, and the
-// time each step of the work held the UI thread.
+// One round of a page benchmark: the longest stall while the page opened, the longest while it was worked, the most
+// processor time the UI thread spent between two watchdog ticks in each (a stall beyond it was a wait for a processor),
+// and the time each step of the work held the UI thread.
 struct PageRound {
     qint64 openStallMs = 0;
     qint64 workStallMs = 0;
+    double openBusyMs = 0;
+    double workBusyMs = 0;
     std::vector<double> stepMs;
 };
 
@@ -35,6 +38,8 @@ struct PageRound {
 struct PageCounters {
     const char* openStall;
     const char* workStall;
+    const char* openBusy;
+    const char* workBusy;
     const char* medianStep;
     const char* longestStep;
 };
@@ -44,15 +49,21 @@ inline void reportPageRounds(benchmark::State& state, const std::function<PageRo
                              const PageCounters& counters) {
     qint64 openStall = 0;
     qint64 workStall = 0;
+    double openBusy = 0;
+    double workBusy = 0;
     std::vector<double> steps;
     for (auto _ : state) {
         const PageRound round = runRound();
         openStall = std::max(openStall, round.openStallMs);
         workStall = std::max(workStall, round.workStallMs);
+        openBusy = std::max(openBusy, round.openBusyMs);
+        workBusy = std::max(workBusy, round.workBusyMs);
         steps.insert(steps.end(), round.stepMs.begin(), round.stepMs.end());
     }
     state.counters[counters.openStall] = double(openStall);
     state.counters[counters.workStall] = double(workStall);
+    state.counters[counters.openBusy] = openBusy;
+    state.counters[counters.workBusy] = workBusy;
     state.counters[counters.medianStep] = median(steps);
     state.counters[counters.longestStep] = *std::ranges::max_element(steps);
 }
