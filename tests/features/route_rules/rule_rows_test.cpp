@@ -3,6 +3,7 @@
 #include "features/route_rules/notifier/rule_notifier.h"
 #include "route_rules_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -44,6 +45,54 @@ TEST_F(RuleRowsTest, LongChipTextsAreShortenedOnlyWhenAsked) {
     EXPECT_EQ(chipText(url, nullptr, true), QStringLiteral("https://ex...-lists.srs"));
     EXPECT_EQ(chipText(url, nullptr, false), url);
     EXPECT_EQ(chipText(QStringLiteral("12345678901234567890"), nullptr, true), QStringLiteral("12345678901234567890"));
+}
+
+TEST_F(RuleRowsTest, ARowKnowsWhetherItHasChipsWithoutMakingThem) {
+    const auto rule = [](const std::function<void(config::Rule&)>& fill) {
+        config::Rule made = named("x");
+        made.set_list_order(4);
+        made.set_enabled(false);
+        made.set_outbound(config::direct);
+        fill(made);
+        return made;
+    };
+    const struct {
+        const char* shape;
+        config::Rule rule;
+        bool chips;
+    } cases[] = {
+        {"only its place, switch, name and outbound", rule([](config::Rule&) {}), false},
+        {"a network left at its default", rule([](config::Rule& r) { r.set_network(config::all); }), true},
+        {"a domain", rule([](config::Rule& r) { r.add_domain("a.b"); }), true},
+        {"a protocol", rule([](config::Rule& r) { r.add_protocol(config::tls); }), true},
+        {"a cleared list", rule([](config::Rule& r) {
+             r.add_ip_cidr("10.0.0.0/8");
+             r.clear_ip_cidr();
+         }),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(hasDetailChips(c.rule), c.chips);
+        EXPECT_EQ(detailChipsValue(c.rule).empty(), !c.chips);
+    }
+}
+
+TEST_F(RuleRowsTest, TheListModelShowsTheChipsOfARuleThatChanged) {
+    start();
+    RuleListModel model;
+    model.setTranslations(container->read(translationsProvider).requireValue());
+    std::vector<config::Rule> shown{named("a"), named("b")};
+    model.setRules(shown);
+    EXPECT_FALSE(model.data(model.index(1), RuleListModel::HasChipsRole).toBool());
+    EXPECT_EQ(model.data(model.index(1), RuleListModel::ChipsRole), QStringList());
+    shown[1].add_domain("a.b");
+    model.setRules(shown);
+    EXPECT_TRUE(model.data(model.index(1), RuleListModel::HasChipsRole).toBool());
+    EXPECT_EQ(model.data(model.index(1), RuleListModel::ChipsRole), (QStringList{"Domain", "1"}));
+    model.setRules({shown[1], shown[0]});
+    EXPECT_EQ(model.data(model.index(0), RuleListModel::ChipsRole), (QStringList{"Domain", "1"}));
+    EXPECT_EQ(model.data(model.index(1), RuleListModel::ChipsRole), QStringList());
 }
 
 TEST_F(RuleRowsTest, TheListModelTakesChangesAsRowRanges) {

@@ -3,13 +3,25 @@
 #include "core/localization/translations.h"
 #include "singbox/model/route_rule_codec.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace zelno {
+
+namespace {
+
+// The fields a row shows in its own places rather than as chips.
+bool shownElsewhere(std::string_view field) {
+    return field == "list_order" || field == "enabled" || field == "name" || field == "outbound";
+}
+
+} // namespace
 
 std::vector<DetailChip> detailChipsValue(const config::Rule& rule) {
     std::vector<DetailChip> chips;
     const nlohmann::ordered_json fields = RouteRuleCodec::toProto3Json(rule);
     for (const auto& [key, value] : fields.items()) {
-        if (key == "list_order" || key == "enabled" || key == "name" || key == "outbound")
+        if (shownElsewhere(key))
             continue;
         const QString shown = value.is_array()    ? QString::number(value.size())
                               : value.is_string() ? QString::fromStdString(value.get<std::string>())
@@ -17,6 +29,13 @@ std::vector<DetailChip> detailChipsValue(const config::Rule& rule) {
         chips.push_back({QString::fromStdString(key), shown});
     }
     return chips;
+}
+
+bool hasDetailChips(const config::Rule& rule) {
+    // The fields that hold a value are the ones the JSON form writes.
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    rule.GetReflection()->ListFields(rule, &fields);
+    return std::ranges::any_of(fields, [](const auto* field) { return !shownElsewhere(field->name()); });
 }
 
 TextMap mergeTranslation(const Translations& t) {

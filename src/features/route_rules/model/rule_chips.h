@@ -21,6 +21,8 @@ struct DetailChip {
 
 // The fields a rule sets beyond its place, switch, name and outbound, in tag order.
 std::vector<DetailChip> detailChipsValue(const config::Rule& rule);
+// Whether `rule` has any detail chip, without making them.
+bool hasDetailChips(const config::Rule& rule);
 // Field titles by the field's message name, then the network and outbound texts by value name.
 TextMap mergeTranslation(const Translations& t);
 // A chip's text: with `shorten`, more than 20 characters become the first 10, "..." and the last 10; then the

@@ -35,8 +35,14 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const {
     }
     case EnabledRole:
         return rule.enabled();
-    case ChipsRole:
-        return m_chips.at(static_cast<std::size_t>(index.row()));
+    case ChipsRole: {
+        std::optional<QStringList>& chips = m_chips.at(static_cast<std::size_t>(index.row()));
+        if (!chips)
+            chips = chipsOf(rule);
+        return *chips;
+    }
+    case HasChipsRole:
+        return hasDetailChips(rule);
     default:
         return {};
     }
@@ -60,10 +66,12 @@ void RuleListModel::setRules(std::vector<config::Rule> rules) {
         }
         return forms;
     };
-    const std::vector<std::string> before = shown(m_rules);
-    const std::vector<std::string> after = shown(rules);
-    const int oldCount = static_cast<int>(before.size());
-    const int newCount = static_cast<int>(after.size());
+    // Nothing to compare when either list is empty, as when the page opens.
+    const bool compared = !m_rules.empty() && !rules.empty();
+    const std::vector<std::string> before = compared ? shown(m_rules) : std::vector<std::string>();
+    const std::vector<std::string> after = compared ? shown(rules) : std::vector<std::string>();
+    const int oldCount = static_cast<int>(m_rules.size());
+    const int newCount = static_cast<int>(rules.size());
     int prefix = 0;
     while (prefix < oldCount && prefix < newCount && before[prefix] == after[prefix])
         ++prefix;
@@ -75,9 +83,9 @@ void RuleListModel::setRules(std::vector<config::Rule> rules) {
     const int newEnd = newCount - suffix;
     const auto rotated = [&](int from, int to) {
         beginMoveRows({}, from, from, {}, to);
-        const QStringList chips = m_chips[from];
+        std::optional<QStringList> chips = std::move(m_chips[from]);
         m_chips.erase(m_chips.begin() + from);
-        m_chips.insert(m_chips.begin() + (from < to ? to - 1 : to), chips);
+        m_chips.insert(m_chips.begin() + (from < to ? to - 1 : to), std::move(chips));
         m_rules = std::move(rules);
         endMoveRows();
     };
@@ -94,8 +102,7 @@ void RuleListModel::setRules(std::vector<config::Rule> rules) {
         }
     }
     const int common = std::min(oldEnd, newEnd) - prefix;
-    for (int row = prefix; row < prefix + common; ++row)
-        m_chips[row] = chipsOf(rules[row]);
+    std::fill(m_chips.begin() + prefix, m_chips.begin() + prefix + common, std::nullopt);
     if (oldEnd > newEnd) {
         beginRemoveRows({}, newEnd, oldEnd - 1);
         m_chips.erase(m_chips.begin() + newEnd, m_chips.begin() + oldEnd);
@@ -103,8 +110,7 @@ void RuleListModel::setRules(std::vector<config::Rule> rules) {
         endRemoveRows();
     } else if (newEnd > oldEnd) {
         beginInsertRows({}, oldEnd, newEnd - 1);
-        for (int row = oldEnd; row < newEnd; ++row)
-            m_chips.insert(m_chips.begin() + row, chipsOf(rules[row]));
+        m_chips.insert(m_chips.begin() + oldEnd, newEnd - oldEnd, std::optional<QStringList>());
         m_rules = std::move(rules);
         endInsertRows();
     } else {
@@ -117,8 +123,7 @@ void RuleListModel::setRules(std::vector<config::Rule> rules) {
 void RuleListModel::setTranslations(std::shared_ptr<const Translations> translations) {
     m_translations = std::move(translations);
     m_labels = m_translations ? mergeTranslation(*m_translations) : TextMap();
-    for (std::size_t row = 0; row < m_rules.size(); ++row)
-        m_chips[row] = chipsOf(m_rules[row]);
+    std::ranges::fill(m_chips, std::nullopt);
     if (!m_rules.empty())
         emit dataChanged(index(0), index(rowCount() - 1));
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelno {
@@ -25,6 +26,8 @@ public:
         EnabledRole,
         // Pairs of chip title and value, flattened: title, value, title, value...
         ChipsRole,
+        // Whether the row has chips, known without making them.
+        HasChipsRole,
     };
 
     explicit RuleListModel(QObject* parent = nullptr);
@@ -38,11 +41,12 @@ public:
     const config::Rule& ruleAt(int row) const { return m_rules.at(static_cast<std::size_t>(row)); }
 
 private:
-    // The chips of each row, made once per rule rather than at every paint and size query.
     QStringList chipsOf(const config::Rule& rule) const;
 
     std::vector<config::Rule> m_rules;
-    std::vector<QStringList> m_chips;
+    // The chips of each row, made when the row is first shown and kept until its rule or the language changes:
+    // making them for a thousand rules at once held up the page's opening.
+    mutable std::vector<std::optional<QStringList>> m_chips;
     std::shared_ptr<const Translations> m_translations;
     TextMap m_labels;
 };

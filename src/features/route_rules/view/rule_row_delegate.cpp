@@ -29,7 +29,7 @@ QRect RuleRowDelegate::switchRect(const QRect& row) {
 }
 
 QSize RuleRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const bool chips = !index.data(RuleListModel::ChipsRole).toStringList().isEmpty();
+    const bool chips = index.data(RuleListModel::HasChipsRole).toBool();
     return QSize(option.rect.width(), rowHeight + (chips ? chipStripHeight : 0));
 }
 
