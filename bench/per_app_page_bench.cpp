@@ -122,7 +122,7 @@ void BM_PerAppPageOpenAndSearch(benchmark::State& state) {
                              .medianStep = "median_keystroke_ms",
                              .longestStep = "longest_keystroke_ms"});
 }
-BENCHMARK(BM_PerAppPageOpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PerAppPageOpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
