@@ -16,6 +16,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QListView>
 #include <QPointer>
@@ -294,6 +295,34 @@ TEST_F(ProfilesPageTest, TappingAnotherProfileGoesHomeAtOnceWhereItIsActive) {
         const auto active = runTask(firstOf(repository->watchActive()));
         return active && active->name() == "First";
     }));
+}
+
+// Pictures of the page in both themes, and mirrored for a right-to-left language, for a look by eye: set
+// ZELNO_SHOTS_DIR to a folder.
+TEST_F(ProfilesPageTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
+    AppTheme::registerFontFamilies();
+    addProfile(QStringLiteral("vless://b@second.example:1#Second"));
+    ProfilesList* list = page->findChild<ProfilesList*>();
+    ASSERT_TRUE(waitUntil([list] { return list->model()->rowCount() == 2; }));
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(400);
+        page->grab().save(QDir(folder).filePath(QStringLiteral("profiles-%1.png").arg(name)));
+    };
+    const AppTheme themes(AppThemeMode::system, QStringLiteral("Emoji"));
+    for (const auto& [theme, spec] : {std::pair{"dark", themes.darkTheme()}, std::pair{"light", themes.lightTheme()}}) {
+        AppTheme::apply(*qApp, spec);
+        for (const int width : {1280, 400}) {
+            page->resize(width, 800);
+            shoot(QStringLiteral("%1-%2").arg(QLatin1String(theme)).arg(width));
+        }
+    }
+    page->setLayoutDirection(Qt::RightToLeft);
+    shoot(QStringLiteral("light-400-rtl"));
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
 }
 
 struct ShareCase {
