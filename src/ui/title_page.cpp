@@ -1,12 +1,12 @@
 #include "ui/title_page.h"
 
-#include "core/localization/locale_preferences.h"
-#include "ui/theme/icons.h"
+#include "core/localization/translations.h"
+#include "ui/app_bar_button.h"
+#include "ui/theme/palette_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelno {
@@ -28,11 +28,7 @@ TitlePage::TitlePage(ProviderContainer& container, QString titleKey, bool canGoB
     bar->setContentsMargins(canGoBack ? 8 : 24, 0, 16, 0);
     bar->setSpacing(8);
     if (canGoBack) {
-        m_back = new QToolButton(appBar);
-        m_back->setObjectName(QStringLiteral("backButton"));
-        m_back->setAutoRaise(true);
-        m_back->setIconSize(QSize(24, 24));
-        m_back->setCursor(Qt::PointingHandCursor);
+        m_back = new AppBarButton(QStringLiteral("backButton"), 24, appBar);
         connect(m_back, &QToolButton::clicked, this, &TitlePage::backRequested);
         bar->addWidget(m_back);
     }
@@ -43,13 +39,7 @@ TitlePage::TitlePage(ProviderContainer& container, QString titleKey, bool canGoB
     layout->addWidget(appBar);
     m_body = new QWidget(this);
     layout->addWidget(m_body, 1);
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull())
-                retranslate(**t);
-        },
-        true);
+    m_translations = bindTexts(container, [this](const Translations& t) { retranslate(t); });
 }
 
 bool TitlePage::event(QEvent* event) {
@@ -65,11 +55,13 @@ void TitlePage::retranslate(const Translations& t) {
     setAccessibleName(m_title->text());
     if (m_back) {
         const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        // The arrow points back along the reading direction.
-        QPixmap arrow = Icons::pixmap(Icon::chevronRight, 24, palette().color(QPalette::WindowText), 2.0);
-        if (!rightToLeft)
-            arrow = arrow.transformed(QTransform().scale(-1, 1));
-        m_back->setIcon(QIcon(arrow));
+        // The arrow points back along the reading direction, in the bar's text colour of the moment.
+        m_back->setIcon(paletteIcon(m_back, [rightToLeft](const QPalette& palette) {
+            QPixmap arrow = Icons::pixmap(Icon::chevronRight, 24, palette.color(QPalette::WindowText), 2.0);
+            if (!rightToLeft)
+                arrow = arrow.transformed(QTransform().scale(-1, 1));
+            return QIcon(arrow);
+        }));
         m_back->setAccessibleName(QStringLiteral("back"));
     }
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace zelno {
 
-class Translations;
+class AppBarButton;
 
 // A page with its app bar (a back arrow on a sub-page, the title) and an empty body: the frame every page builds on,
 // and the whole page of the routes whose features come later. Re-reads its title when the language changes.
@@ -37,9 +36,9 @@ private:
     QString m_titleKey;
     QWidget* m_appBar;
     QLabel* m_title;
-    QToolButton* m_back = nullptr;
+    AppBarButton* m_back = nullptr;
     QWidget* m_body;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
 };
 
 } // namespace zelno

@@ -3,6 +3,7 @@
 #include "app/shell/arrow_key_navigator.h"
 #include "app/shell/branch_stack.h"
 #include "core/localization/locale_preferences.h"
+#include "ui/card.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,10 +27,7 @@ ShellNavigation::Mode modeOf(Breakpoints layoutClass) {
 
 // A card with its title until its feature fills it.
 QWidget* titledCard(const QString& name, const QString& text) {
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setProperty("role", QStringLiteral("card"));
-    card->setAttribute(Qt::WA_StyledBackground);
+    auto* card = new Card(name);
     card->setMinimumHeight(72);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -88,18 +86,13 @@ AdaptiveLayout::AdaptiveLayout(ProviderContainer& container, const Composition& 
     m_arrows = new ArrowKeyNavigator(
         m_navigation, [this] { return currentPage(); }, mobile, this);
     m_routerConnection = connect(&router, &Router::changed, this, &AdaptiveLayout::follow);
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull()) {
-                m_navigation->retranslate(**t);
-                if (auto* stats = m_navigation->findChild<QFrame*>(QStringLiteral("statsCard")))
-                    stats->findChild<QLabel*>()->setText((*t)->components.stats.traffic());
-                if (auto* card = m_navigation->findChild<QFrame*>(QStringLiteral("subscriptionCard")))
-                    card->findChild<QLabel*>()->setText((*t)->common.appTitle());
-            }
-        },
-        true);
+    m_translations = bindTexts(container, [this](const Translations& t) {
+        m_navigation->retranslate(t);
+        if (auto* stats = m_navigation->findChild<QFrame*>(QStringLiteral("statsCard")))
+            stats->findChild<QLabel*>()->setText(t.components.stats.traffic());
+        if (auto* card = m_navigation->findChild<QFrame*>(QStringLiteral("subscriptionCard")))
+            card->findChild<QLabel*>()->setText(t.common.appTitle());
+    });
     follow();
 }
 

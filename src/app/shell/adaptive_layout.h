@@ -5,6 +5,7 @@
 #include "app/shell/shell_navigation.h"
 #include "features/common/model/breakpoint.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 #include <functional>
@@ -42,7 +43,7 @@ private:
     std::vector<BranchStack*> m_stacks;
     ArrowKeyNavigator* m_arrows;
     QMetaObject::Connection m_routerConnection;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
 };
 
 } // namespace zelno

@@ -8,6 +8,7 @@
 #include "features/common/view/app_logo.h"
 #include "features/updater/notifier/app_update_notifier.h"
 #include "platform/url_launcher.h"
+#include "ui/app_bar_button.h"
 #include "ui/list_tile.h"
 #include "ui/theme/icons.h"
 
@@ -31,11 +32,7 @@ constexpr int kLogoSize = 64;
 AboutPage::AboutPage(ProviderContainer& container, bool canGoBack, QWidget* parent)
     : TitlePage(container, QStringLiteral("pages.about.title"), canGoBack, parent)
     , m_container(container) {
-    m_menuButton = new QToolButton;
-    m_menuButton->setObjectName(QStringLiteral("aboutMenuButton"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setIconSize(QSize(24, 24));
-    m_menuButton->setCursor(Qt::PointingHandCursor);
+    m_menuButton = new AppBarButton(QStringLiteral("aboutMenuButton"));
     addAppBarAction(m_menuButton);
     connect(m_menuButton, &QToolButton::clicked, this, &AboutPage::showMenu);
 
@@ -95,7 +92,7 @@ AboutPage::AboutPage(ProviderContainer& container, bool canGoBack, QWidget* pare
     if (const auto* t = translations.valueOrNull())
         retranslate(**t);
     m_logo->setPixmap(AppLogo::pixmap(kLogoSize, devicePixelRatioF()));
-    m_menuButton->setIcon(Icons::icon(Icon::moreVert, this, QPalette::WindowText));
+    m_menuButton->setGlyph(Icon::moreVert);
 }
 
 void AboutPage::retranslate(const Translations& t) {

@@ -4,10 +4,10 @@
 #include "ui/title_page.h"
 
 class QLabel;
-class QToolButton;
 
 namespace zelno {
 
+class AppBarButton;
 class ListTile;
 
 // The app's name and version, a summary for the clipboard, the working directory and, for the general release,
@@ -29,7 +29,7 @@ private:
     ProviderContainer& m_container;
     QLabel* m_logo;
     QLabel* m_version;
-    QToolButton* m_menuButton;
+    AppBarButton* m_menuButton;
     ListTile* m_checkForUpdate;
     ListTile* m_openWorkingDir;
     ProviderSubscription<AsyncValue<AppInfoEntity>> m_appInfo;

@@ -6,11 +6,10 @@
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/notifier/navigation.h"
 #include "features/common/view/dialog_parts.h"
-#include "features/common/view/link_anchor.h"
 #include "platform/url_launcher.h"
 #include "ui/dialog_card.h"
+#include "ui/linked_text.h"
 #include "ui/theme/icons.h"
-#include "ui/theme/theme_spec.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,48 +27,17 @@ QWidget* chainLicenseDialog(const dialog::ChainLicense& request, const Translati
     const auto links = ChainLicenseLinks::of(request.mode);
     auto* card = new DialogCard(warp ? t.dialogs.warpLicense.title() : t.dialogs.psiphonLicense.title());
     auto* content = column();
-    auto* terms = new LinkAnchor(links.termsKey, content);
-    auto* privacy = new LinkAnchor(links.privacyKey, content);
-    auto* text = new QLabel(content);
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::RichText);
-    text->setOpenExternalLinks(false);
-    text->setProperty("role", QStringLiteral("body"));
-    content->layout()->addWidget(terms);
-    content->layout()->addWidget(privacy);
+    auto* text = new LinkedText({links.termsKey, links.privacyKey}, {.underlined = !warp, .bold = !warp}, content);
     content->layout()->addWidget(text);
-    auto render = [text, terms, privacy, warp, &t] {
-        const auto link = [warp](const QString& key, bool focused) {
-            return [key, focused, warp](const QString& label) {
-                const QString colour =
-                    (focused ? FixedColours::focusedLink : FixedColours::link).name(QColor::HexRgb).toUpper();
-                const QString decoration = warp ? QStringLiteral("none") : QStringLiteral("underline");
-                const QString weight = warp ? QStringLiteral("normal") : QStringLiteral("bold");
-                return TextSpan{QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: %3; "
-                                               "font-weight: %4;\">%5</a>")
-                                    .arg(key, colour, decoration, weight, label.toHtmlEscaped()),
-                                {},
-                                {}};
-            };
-        };
-        const SpanBuilder tos = link(terms->key(), terms->hasFocus());
-        const SpanBuilder policy = link(privacy->key(), privacy->hasFocus());
-        const TextSpan rich =
-            warp ? t.dialogs.warpLicense.description(tos, policy) : t.dialogs.psiphonLicense.description(tos, policy);
-        QString html;
-        for (const TextSpan& piece : rich.children)
-            html += piece.text.startsWith(QStringLiteral("<a ")) ? piece.text : piece.text.toHtmlEscaped();
-        text->setText(html);
-    };
-    render();
-    const auto open = [&container, links](const QString& key) {
+    text->setComposition([warp, links, &t](const LinkedText::LinkBuilder& link) {
+        const SpanBuilder tos = link(links.termsKey);
+        const SpanBuilder policy = link(links.privacyKey);
+        return warp ? t.dialogs.warpLicense.description(tos, policy)
+                    : t.dialogs.psiphonLicense.description(tos, policy);
+    });
+    QObject::connect(text, &QLabel::linkActivated, [&container, links](const QString& key) {
         UriUtils::tryLaunch(*container.read(urlLauncherProvider), QUrl(links.addressOf(key)));
-    };
-    for (LinkAnchor* anchor : {terms, privacy}) {
-        QObject::connect(anchor, &LinkAnchor::focusChanged, render);
-        QObject::connect(anchor, &LinkAnchor::activated, open);
-    }
-    QObject::connect(text, &QLabel::linkActivated, open);
+    });
     card->setContent(content, true);
     QObject::connect(card->addButton(t.common.decline()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });

@@ -36,13 +36,8 @@ ChainTimeline::ChainTimeline(ProviderContainer& container, ChainTimelineLevel le
     body->addLayout(m_rows);
     row->addLayout(body, 1);
     column->addLayout(row);
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull())
-                m_message->setText(present(m_level, **t).msg);
-        },
-        true);
+    m_translations =
+        bindTexts(container, [this](const Translations& t) { m_message->setText(present(m_level, t).msg); });
 }
 
 void ChainTimeline::setRows(const std::vector<QWidget*>& rows) {

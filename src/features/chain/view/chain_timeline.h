@@ -2,6 +2,7 @@
 
 #include "features/chain/model/chain_timeline_level.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 
@@ -28,7 +29,7 @@ private:
     QLabel* m_message;
     QVBoxLayout* m_rows;
     std::vector<QWidget*> m_shown;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
 };
 
 } // namespace zelno

@@ -56,13 +56,8 @@ ChainTimelineHeader::ChainTimelineHeader(ProviderContainer& container, ChainTime
     }
     if (const auto type = chainTypeOf(level))
         row->addWidget(new ChainModeButton(container, *type));
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull())
-                m_title->setText(present(m_level, **t).title);
-        },
-        true);
+    m_translations =
+        bindTexts(container, [this](const Translations& t) { m_title->setText(present(m_level, t).title); });
 }
 
 void ChainTimelineHeader::paintEvent(QPaintEvent*) {

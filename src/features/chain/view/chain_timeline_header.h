@@ -2,6 +2,7 @@
 
 #include "features/chain/model/chain_timeline_level.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
 #include <QWidget>
@@ -29,7 +30,7 @@ private:
     ChainTimelineLevel m_level;
     QLabel* m_icon;
     QLabel* m_title;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
 };
 
 } // namespace zelno

@@ -20,13 +20,7 @@ FinalIpMarker::FinalIpMarker(ProviderContainer& container, ShownAt shownAt, QWid
     setProperty("role", QStringLiteral("labelSmall"));
     setGraphicsEffect(m_opacity);
     m_fade.setDuration(500);
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull())
-                setText((*t)->pages.settings.chain.finalIp());
-        },
-        true);
+    m_translations = bindTexts(container, [this](const Translations& t) { setText(t.pages.settings.chain.finalIp()); });
     m_status = container.listen(ConfigOptions::chainStatus, [this](const auto*, const auto&) { follow(true); });
     follow(false);
 }

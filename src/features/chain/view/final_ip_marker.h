@@ -2,6 +2,7 @@
 
 #include "singbox/model/chain_status.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -33,7 +34,7 @@ private:
     ShownAt m_shownAt;
     QGraphicsOpacityEffect* m_opacity;
     QPropertyAnimation m_fade;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
     ProviderSubscription<ChainStatus> m_status;
 };
 

@@ -84,15 +84,10 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
             updater.updateProfile(*profile->remote());
     });
 
-    m_translationsValue = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.isData()) {
-                m_translations = *next.valueOrNull();
-                m_view->retranslate(*m_translations);
-            }
-        },
-        true);
+    m_translationsValue = bindTexts(container, [this](const std::shared_ptr<const Translations>& t) {
+        m_translations = t;
+        m_view->retranslate(*m_translations);
+    });
     m_button = container.listen(
         connectButtonStateProvider,
         [this](const auto*, const ConnectButtonState& state) { m_view->connectionButton()->setState(state); }, true);

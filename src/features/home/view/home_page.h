@@ -6,6 +6,7 @@
 #include "features/profile/model/profile_entity.h"
 #include "qcore.pb.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 #include <memory>
@@ -37,7 +38,7 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<const Translations> m_translations;
     HomeView* m_view;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translationsValue;
+    TextBinding m_translationsValue;
     ProviderSubscription<ConnectButtonState> m_button;
     ProviderSubscription<AsyncValue<ConnectionStatus>> m_connection;
     ProviderSubscription<AsyncValue<qcore::OutboundInfo>> m_activeProxy;

@@ -6,14 +6,13 @@
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "features/common/view/app_logo.h"
-#include "features/common/view/link_anchor.h"
 #include "features/common/view/locale_pref_tile.h"
 #include "features/intro/notifier/auto_region_selection.h"
 #include "features/intro/view/start_button.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
 #include "platform/url_launcher.h"
-#include "ui/theme/theme_spec.h"
+#include "ui/linked_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -82,14 +81,9 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
         m_column);
     region->setObjectName(QStringLiteral("regionTile"));
     column->addWidget(region);
-    column->addSpacing(8);
-    m_termsAnchor = new LinkAnchor(kTermsKey, m_column);
-    column->addWidget(m_termsAnchor);
-    m_terms = new QLabel(m_column);
+    column->addSpacing(16);
+    m_terms = new LinkedText({kTermsKey}, {}, m_column);
     m_terms->setObjectName(QStringLiteral("introTerms"));
-    m_terms->setProperty("role", QStringLiteral("body"));
-    m_terms->setTextFormat(Qt::RichText);
-    m_terms->setWordWrap(true);
     m_terms->setContentsMargins(kMargin, 0, kMargin, 0);
     column->addWidget(m_terms);
     m_info = new QLabel(m_column);
@@ -104,13 +98,7 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
 
     m_start = new StartButton(this);
     connect(m_start, &QPushButton::clicked, this, &IntroPage::start);
-    connect(m_termsAnchor, &LinkAnchor::focusChanged, this, &IntroPage::renderTerms);
-    connect(m_termsAnchor, &LinkAnchor::activated, this, &IntroPage::openTerms);
     connect(m_terms, &QLabel::linkActivated, this, &IntroPage::openTerms);
-    // The linked words show the clicking hand; the rest of the text keeps the arrow.
-    connect(m_terms, &QLabel::linkHovered, this, [this](const QString& link) {
-        m_terms->setCursor(link.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    });
 
     m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { retranslate(); });
     retranslate();
@@ -126,32 +114,9 @@ void IntroPage::retranslate() {
     m_start->setText((*t)->common.start());
     m_start->setAccessibleName(m_start->text());
     m_logo->setAccessibleName(appTitle);
-    renderTerms();
+    m_terms->setComposition(
+        [t = *t](const LinkedText::LinkBuilder& link) { return t->intro.termsAndPolicyCaution(link(kTermsKey)); });
     layoutToWidth();
-}
-
-void IntroPage::renderTerms() {
-    const auto translations = m_container.read(translationsProvider);
-    const auto* t = translations.valueOrNull();
-    if (!t)
-        return;
-    const QString colour =
-        (m_termsAnchor->hasFocus() ? FixedColours::focusedLink : FixedColours::link).name(QColor::HexRgb).toUpper();
-    const SpanBuilder link = [colour](const QString& label) {
-        return TextSpan{QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-                            .arg(kTermsKey, colour, label.toHtmlEscaped()),
-                        {},
-                        {}};
-    };
-    QString html;
-    for (const TextSpan& piece : (*t)->intro.termsAndPolicyCaution(link).children)
-        html += piece.text.startsWith(QStringLiteral("<a ")) ? piece.text : piece.text.toHtmlEscaped();
-    m_terms->setText(html);
-    m_terms->setAccessibleName(
-        (*t)->intro.termsAndPolicyCaution([](const QString& label) {
-                       return TextSpan{label, {}, {}};
-                   })
-            .plainText());
 }
 
 void IntroPage::layoutToWidth() {

@@ -11,7 +11,7 @@ class QScrollArea;
 namespace zelno {
 
 class AppLogoView;
-class LinkAnchor;
+class LinkedText;
 class StartButton;
 class Translations;
 
@@ -31,7 +31,6 @@ protected:
 
 private:
     void retranslate();
-    void renderTerms();
     void layoutToWidth();
     void openTerms();
     void start();
@@ -41,8 +40,7 @@ private:
     QWidget* m_column;
     AppLogoView* m_logo;
     QLabel* m_banner;
-    LinkAnchor* m_termsAnchor;
-    QLabel* m_terms;
+    LinkedText* m_terms;
     QLabel* m_info;
     StartButton* m_start;
     QString m_bannerText;

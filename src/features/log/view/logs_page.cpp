@@ -10,8 +10,9 @@
 #include "features/log/view/log_list_view.h"
 #include "features/log/view/log_row_delegate.h"
 #include "platform/url_launcher.h"
+#include "ui/app_bar_button.h"
 #include "ui/page_body_states.h"
-#include "ui/theme/icons.h"
+#include "ui/text_binding.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,20 +25,7 @@ namespace zelno {
 
 namespace {
 
-QToolButton* appBarButton(const QString& name) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(20, 20));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-const Translations* translationsOf(ProviderContainer& container) {
-    const auto translations = container.read(translationsProvider);
-    const auto* loaded = translations.valueOrNull();
-    return loaded ? loaded->get() : nullptr;
-}
+constexpr int kAppBarIconSide = 20;
 
 } // namespace
 
@@ -46,7 +34,7 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
     , m_container(container)
     , m_model(new LogListModel(this)) {
     setObjectName(QStringLiteral("logsPage"));
-    m_pauseButton = appBarButton(QStringLiteral("pauseLogs"));
+    m_pauseButton = new AppBarButton(QStringLiteral("pauseLogs"), kAppBarIconSide);
     connect(m_pauseButton, &QToolButton::clicked, this, [this] {
         auto& notifier = m_container.notifier(logsOverviewNotifierProvider);
         if (m_container.read(logsOverviewNotifierProvider).paused)
@@ -55,13 +43,13 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
             notifier.pause();
     });
     addAppBarAction(m_pauseButton);
-    m_clearButton = appBarButton(QStringLiteral("clearLogs"));
+    m_clearButton = new AppBarButton(QStringLiteral("clearLogs"), kAppBarIconSide);
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
         detach(m_container.notifier(logsOverviewNotifierProvider).clear(), QStringLiteral("clearing the logs"),
                m_logger);
     });
     addAppBarAction(m_clearButton);
-    m_shareButton = appBarButton(QStringLiteral("shareLogs"));
+    m_shareButton = new AppBarButton(QStringLiteral("shareLogs"), kAppBarIconSide);
     m_shareButton->setPopupMode(QToolButton::InstantPopup);
     auto* shareMenu = new QMenu(m_shareButton);
     m_shareCore = shareMenu->addAction(QString(), this, &LogsPage::openLogFolder);
@@ -108,17 +96,17 @@ LogsPage::LogsPage(ProviderContainer& container, bool canGoBack, QWidget* parent
         [this](const LogsOverviewState*, const LogsOverviewState& next) { showState(next); }, true);
     m_filter->setText(m_container.read(logsOverviewNotifierProvider).filter);
     // The base class shows its texts before this class can.
-    if (const Translations* t = translationsOf(container))
+    if (const Translations* t = currentTranslations(container))
         retranslate(*t);
 }
 
 void LogsPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
     retranslatePause(t, m_container.read(logsOverviewNotifierProvider).paused);
-    m_clearButton->setIcon(Icons::icon(Icon::deleteSweep, this, QPalette::WindowText));
+    m_clearButton->setGlyph(Icon::deleteSweep);
     m_clearButton->setToolTip(t.common.clear());
     m_clearButton->setAccessibleName(t.common.clear());
-    m_shareButton->setIcon(Icons::icon(Icon::moreVert, this, QPalette::WindowText));
+    m_shareButton->setGlyph(Icon::moreVert);
     m_shareButton->setAccessibleName(t.pages.logs.shareCoreLogs());
     m_shareCore->setText(t.pages.logs.shareCoreLogs());
     m_shareApp->setText(t.pages.logs.shareAppLogs());
@@ -133,13 +121,13 @@ void LogsPage::retranslate(const Translations& t) {
 
 void LogsPage::retranslatePause(const Translations& t, bool paused) {
     const QString text = paused ? t.common.resume() : t.common.pause();
-    m_pauseButton->setIcon(Icons::icon(paused ? Icon::playArrow : Icon::pause, this, QPalette::WindowText));
+    m_pauseButton->setGlyph(paused ? Icon::playArrow : Icon::pause);
     m_pauseButton->setToolTip(text);
     m_pauseButton->setAccessibleName(text);
 }
 
 void LogsPage::showState(const LogsOverviewState& state) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (t)
         retranslatePause(*t, state.paused);
     const int levelRow = state.levelFilter ? m_level->findData(static_cast<int>(*state.levelFilter)) : 0;

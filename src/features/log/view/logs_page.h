@@ -6,10 +6,10 @@
 
 class QComboBox;
 class QLineEdit;
-class QToolButton;
 
 namespace zelno {
 
+class AppBarButton;
 class LogListModel;
 class PageBodyStates;
 class LogListView;
@@ -36,9 +36,9 @@ private:
     ProviderContainer& m_container;
     LogListModel* m_model;
     LogListView* m_list;
-    QToolButton* m_pauseButton;
-    QToolButton* m_clearButton;
-    QToolButton* m_shareButton;
+    AppBarButton* m_pauseButton;
+    AppBarButton* m_clearButton;
+    AppBarButton* m_shareButton;
     QAction* m_shareCore;
     QAction* m_shareApp;
     QLineEdit* m_filter;

@@ -79,18 +79,12 @@ AddProfileModal::AddProfileModal(ProviderContainer& container, std::optional<QSt
     connect(m_loading, &ProfileLoading::cancelRequested, this,
             [this] { m_container.invalidate(addProfileNotifierProvider); });
 
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (!next.isData())
-                return;
-            const Translations& t = **next.valueOrNull();
-            m_translationsShown = *next.valueOrNull();
-            m_options->retranslate(t);
-            m_manual->retranslate(t);
-            m_loading->retranslate(t);
-        },
-        true);
+    m_translations = bindTexts(container, [this](const std::shared_ptr<const Translations>& t) {
+        m_translationsShown = t;
+        m_options->retranslate(*t);
+        m_manual->retranslate(*t);
+        m_loading->retranslate(*t);
+    });
     m_page = container.listen(
         addProfilePageNotifierProvider, [this](const auto*, const auto&) { showState(); }, true);
     m_free = container.listen(

@@ -2,6 +2,7 @@
 
 #include "features/profile/notifier/add_profile_page_notifier.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,7 +55,7 @@ private:
     ProfileLoading* m_loading;
     QPointer<QFileDialog> m_fileDialog;
     std::shared_ptr<const Translations> m_translationsShown;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
     ProviderSubscription<AsyncValue<bool>> m_add;
     ProviderSubscription<AddProfilePages> m_page;
     ProviderSubscription<bool> m_free;

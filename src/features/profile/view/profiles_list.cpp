@@ -72,17 +72,12 @@ ProfilesList::ProfilesList(ProviderContainer& container, QWidget* parent)
             [this](const QModelIndex& index, const QPoint& position) { openMenu(index.row(), position); });
     connect(m_view, &QListView::activated, this, [this](const QModelIndex& index) { select(index.row()); });
 
-    m_translationsValue = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (!next.isData())
-                return;
-            m_translations = *next.valueOrNull();
-            m_model->setTranslations(m_translations);
-            m_delegate->setTranslations(m_translations);
-            showValue(m_container.read(profilesNotifierProvider));
-        },
-        true);
+    m_translationsValue = bindTexts(container, [this](const std::shared_ptr<const Translations>& t) {
+        m_translations = t;
+        m_model->setTranslations(m_translations);
+        m_delegate->setTranslations(m_translations);
+        showValue(m_container.read(profilesNotifierProvider));
+    });
     m_profiles = container.listen(
         profilesNotifierProvider, [this](const auto*, const auto& next) { showValue(next); }, true);
 }

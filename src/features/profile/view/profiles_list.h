@@ -3,6 +3,7 @@
 #include "core/localization/translations.h"
 #include "features/profile/model/profile_entity.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QSet>
 #include <QWidget>
@@ -59,7 +60,7 @@ private:
     ProfileTileDelegate* m_delegate;
     QSet<QString> m_selecting;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translationsValue;
+    TextBinding m_translationsValue;
     ProviderSubscription<AsyncValue<std::vector<ProfileEntity>>> m_profiles;
 };
 

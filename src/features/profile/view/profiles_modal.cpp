@@ -59,13 +59,7 @@ ProfilesModal::ProfilesModal(ProviderContainer& container, QWidget* parent)
     connect(m_list, &ProfilesList::selectionStarted, this, &ProfilesModal::close);
     connect(m_list, &ProfilesList::emptied, this, &ProfilesModal::close);
 
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.isData())
-                retranslate(**next.valueOrNull());
-        },
-        true);
+    m_translations = bindTexts(container, [this](const Translations& t) { retranslate(t); });
 }
 
 void ProfilesModal::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 
@@ -40,7 +41,7 @@ private:
     QPushButton* m_sort;
     QPushButton* m_update;
     bool m_extentsSet = false;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
 };
 
 } // namespace zelno

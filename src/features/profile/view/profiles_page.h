@@ -2,11 +2,10 @@
 
 #include "ui/title_page.h"
 
-class QPushButton;
-class QToolButton;
-
 namespace zelno {
 
+class AppBarButton;
+class FloatingActionButton;
 class ProfilesList;
 
 // The "profiles" route of wide windows: the list of profiles under an app bar with "update subscriptions" and "sort",
@@ -18,20 +17,17 @@ public:
     explicit ProfilesPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     ProfilesList* list() const { return m_list; }
-    QPushButton* addButton() const { return m_add; }
+    FloatingActionButton* addButton() const { return m_add; }
 
 protected:
     void retranslate(const Translations& t) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeAddButton();
-
     ProviderContainer& m_container;
     ProfilesList* m_list;
-    QToolButton* m_update;
-    QToolButton* m_sort;
-    QPushButton* m_add;
+    AppBarButton* m_update;
+    AppBarButton* m_sort;
+    FloatingActionButton* m_add;
     ProviderSubscription<AsyncValue<bool>> m_hasAnyProfile;
 };
 

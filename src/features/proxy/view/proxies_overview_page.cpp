@@ -9,6 +9,7 @@
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "features/proxy/view/proxy_grid_view.h"
 #include "features/proxy/view/proxy_tile_delegate.h"
+#include "ui/app_bar_button.h"
 #include "ui/page_body_states.h"
 #include "ui/theme/icons.h"
 
@@ -32,12 +33,8 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
     , m_container(container)
     , m_model(new ProxiesListModel(this)) {
     setObjectName(QStringLiteral("proxiesPage"));
-    m_sortButton = new QToolButton;
-    m_sortButton->setObjectName(QStringLiteral("sortProxies"));
-    m_sortButton->setAutoRaise(true);
-    m_sortButton->setIconSize(QSize(24, 24));
+    m_sortButton = new AppBarButton(QStringLiteral("sortProxies"));
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
-    m_sortButton->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(m_sortButton);
     m_sortChoices = new QActionGroup(menu);
     for (ProxiesSort sort : allProxiesSorts) {
@@ -97,7 +94,7 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
 
 void ProxiesOverviewPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    m_sortButton->setIcon(Icons::icon(Icon::sort, this, QPalette::WindowText));
+    m_sortButton->setGlyph(Icon::sort);
     m_sortButton->setToolTip(t.pages.proxies.sort());
     m_sortButton->setAccessibleName(t.pages.proxies.sort());
     for (QAction* choice : m_sortChoices->actions())

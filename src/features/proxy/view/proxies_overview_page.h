@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace zelno {
 
+class AppBarButton;
 class PageBodyStates;
 class ProxiesListModel;
 class ProxyGridView;
@@ -40,7 +41,7 @@ private:
     ProxiesListModel* m_model;
     ProxyGridView* m_grid;
     PageBodyStates* m_states;
-    QToolButton* m_sortButton;
+    AppBarButton* m_sortButton;
     QActionGroup* m_sortChoices;
     QPushButton* m_testButton;
     ProviderSubscription<AsyncValue<ProxyGroup>> m_overview;

@@ -3,8 +3,9 @@
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
-#include "features/route_rules/view/loaded_translations.h"
+#include "ui/app_bar_button.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
 #include <QLabel>
@@ -20,12 +21,9 @@ GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int
     , m_container(container)
     , m_key{orderId, field} {
     setObjectName(QStringLiteral("genericListPage"));
-    m_clear = new QToolButton;
-    m_clear->setObjectName(QStringLiteral("clearList"));
-    m_clear->setAutoRaise(true);
-    m_clear->setIconSize(QSize(20, 20));
+    m_clear = new AppBarButton(QStringLiteral("clearList"), 20);
     connect(m_clear, &QToolButton::clicked, this, [this] {
-        const Translations* t = loadedTranslations(m_container);
+        const Translations* t = currentTranslations(m_container);
         if (!t)
             return;
         const auto& texts = t->pages.settings.routing.routeRule.genericList;
@@ -64,7 +62,7 @@ GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int
     m_values = container.listen(
         genericListNotifierProvider(m_key), [this](const QStringList*, const QStringList& next) { showValues(next); },
         true);
-    if (const Translations* t = loadedTranslations(container))
+    if (const Translations* t = currentTranslations(container))
         retranslate(*t);
 }
 
@@ -89,12 +87,12 @@ void GenericListPage::showValues(const QStringList& values) {
         m_rows->insertWidget(index, tile);
     }
     m_clear->setEnabled(!values.isEmpty());
-    if (const Translations* t = loadedTranslations(m_container))
+    if (const Translations* t = currentTranslations(m_container))
         retranslate(*t);
 }
 
 void GenericListPage::askForValue(std::optional<int> index) {
-    const Translations* t = loadedTranslations(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (!t)
         return;
     const auto& texts = t->pages.settings.routing.routeRule.genericList;
@@ -125,8 +123,7 @@ void GenericListPage::resizeEvent(QResizeEvent* event) {
 
 void GenericListPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    const QColor ink = palette().color(QPalette::WindowText);
-    m_clear->setIcon(Icons::icon(Icon::deleteSweep, ink));
+    m_clear->setGlyph(Icon::deleteSweep);
     m_clear->setAccessibleName(t.pages.settings.routing.routeRule.genericList.clearList());
     const bool empty = m_container.read(genericListNotifierProvider(m_key)).isEmpty();
     m_add->setIcon(Icons::icon(Icon::add, palette().color(QPalette::HighlightedText)));

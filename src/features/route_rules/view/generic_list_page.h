@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace zelno {
 
+class AppBarButton;
+
 // The values of one list field of the rule being edited: add, change, remove one, or clear them all.
 class GenericListPage final : public TitlePage {
     Q_OBJECT
@@ -33,7 +35,7 @@ private:
 
     ProviderContainer& m_container;
     GenericListKey m_key;
-    QToolButton* m_clear;
+    AppBarButton* m_clear;
     QToolButton* m_add;
     QWidget* m_column;
     QVBoxLayout* m_rows;

@@ -4,10 +4,11 @@
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/route_rules/notifier/rule_notifier.h"
-#include "features/route_rules/view/loaded_translations.h"
 #include "features/route_rules/view/setting_detail_chips.h"
 #include "singbox/model/route_rule_codec.h"
+#include "ui/app_bar_button.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -107,10 +108,7 @@ RulePage::RulePage(ProviderContainer& container, std::optional<int> orderId, boo
     , m_openList(std::move(openList))
     , m_close(std::move(close)) {
     setObjectName(QStringLiteral("rulePage"));
-    m_save = new QToolButton;
-    m_save->setObjectName(QStringLiteral("saveRule"));
-    m_save->setAutoRaise(true);
-    m_save->setIconSize(QSize(20, 20));
+    m_save = new AppBarButton(QStringLiteral("saveRule"), 20);
     connect(m_save, &QToolButton::clicked, this, [this] {
         const auto save = [](ProviderContainer& container, std::optional<int> order,
                              QPointer<RulePage> page) -> QCoro::Task<> {
@@ -177,7 +175,7 @@ RulePage::RulePage(ProviderContainer& container, std::optional<int> orderId, boo
         ruleNotifierProvider(orderId), [this](const config::Rule*, const config::Rule& next) { showRule(next); }, true);
     m_edited = container.listen(
         isRuleEditedProvider(orderId), [this](const bool*, const bool& edited) { m_save->setEnabled(edited); }, true);
-    if (const Translations* t = loadedTranslations(container))
+    if (const Translations* t = currentTranslations(container))
         retranslate(*t);
 }
 
@@ -201,7 +199,7 @@ void RulePage::addRow(RuleEnum field, QWidget* column, QVBoxLayout* rows) {
 }
 
 void RulePage::showRule(const config::Rule& rule) {
-    const Translations* t = loadedTranslations(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (!t)
         return;
     const auto& texts = t->pages.settings.routing.routeRule.rule;
@@ -228,7 +226,7 @@ void RulePage::showRule(const config::Rule& rule) {
 }
 
 void RulePage::edit(RuleEnum field) {
-    const Translations* t = loadedTranslations(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (!t)
         return;
     if (isListField(field)) {
@@ -252,7 +250,7 @@ void RulePage::edit(RuleEnum field) {
 
 void RulePage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    m_save->setIcon(Icons::icon(Icon::check, palette().color(QPalette::WindowText)));
+    m_save->setGlyph(Icon::check);
     m_save->setAccessibleName(t.common.save());
     for (const auto& [field, tile] : m_rows)
         tile->setTitle(presentOf(field, t));

@@ -3,6 +3,7 @@
 #include "config.pb.h"
 #include "core/logger/logger.h"
 #include "features/route_rules/model/rule_enum.h"
+#include "ui/app_bar_button.h"
 #include "ui/title_page.h"
 
 #include <functional>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace zelno {
@@ -28,7 +28,7 @@ public:
     RulePage(ProviderContainer& container, std::optional<int> orderId, bool canGoBack,
              std::function<void(RuleEnum)> openList, std::function<void()> close, QWidget* parent = nullptr);
 
-    QToolButton* saveButton() const { return m_save; }
+    AppBarButton* saveButton() const { return m_save; }
     ListTile* row(RuleEnum field) const { return m_rows.at(field); }
 
 protected:
@@ -43,7 +43,7 @@ private:
     std::optional<int> m_orderId;
     std::function<void(RuleEnum)> m_openList;
     std::function<void()> m_close;
-    QToolButton* m_save;
+    AppBarButton* m_save;
     std::map<RuleEnum, ListTile*> m_rows;
     std::map<RuleEnum, SettingDetailChips*> m_chips;
     std::map<RuleEnum, QLabel*> m_counts;

@@ -8,6 +8,7 @@
 #include "features/settings/model/settings_section.h"
 #include "features/settings/notifier/setting_tile_actions.h"
 #include "features/settings/view/setting_icons.h"
+#include "ui/app_bar_button.h"
 #include "ui/list_tile.h"
 #include "ui/theme/icons.h"
 
@@ -96,13 +97,9 @@ void SettingsPage::buildMenu(const Translations& t) {
     delete m_menu;
     const QString accessibleName = t.pages.settings.title();
     m_menu = new AdaptiveMenu(items, [accessibleName, this](std::function<void()> toggle) {
-        auto* button = new QToolButton;
-        button->setObjectName(QStringLiteral("settingsMenuButton"));
+        auto* button = new AppBarButton(QStringLiteral("settingsMenuButton"));
         button->setAccessibleName(accessibleName);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(24, 24));
-        button->setIcon(Icons::icon(Icon::moreVert, palette().color(QPalette::WindowText)));
-        button->setCursor(Qt::PointingHandCursor);
+        button->setGlyph(Icon::moreVert);
         QObject::connect(button, &QToolButton::clicked, button, [toggle] { toggle(); });
         return button;
     });

@@ -88,13 +88,7 @@ SideBarStatsOverview::SideBarStatsOverview(ProviderContainer& container, QWidget
     connect(m_turn, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { paintChevron(value.toDouble()); });
 
-    m_translations = container.listen(
-        translationsProvider,
-        [this](const auto*, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (const auto* t = next.valueOrNull())
-                retranslate(**t);
-        },
-        true);
+    m_translations = bindTexts(container, [this](const Translations& t) { retranslate(t); });
     m_preference = container.listen(
         showAllSidebarStatsProvider,
         [this](const bool* previous, const bool& next) { showExpanded(next, previous != nullptr); }, true);

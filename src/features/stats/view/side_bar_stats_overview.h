@@ -3,6 +3,7 @@
 #include "core/logger/logger.h"
 #include "qcore.pb.h"
 #include "state/providers.h"
+#include "ui/text_binding.h"
 
 #include <QWidget>
 
@@ -45,7 +46,7 @@ private:
     StatsCard* m_live;
     StatsCard* m_total;
     QVariantAnimation* m_turn;
-    ProviderSubscription<AsyncValue<std::shared_ptr<const Translations>>> m_translations;
+    TextBinding m_translations;
     ProviderSubscription<AsyncValue<qcore::SystemInfo>> m_stats;
     ProviderSubscription<bool> m_preference;
     const Logger m_logger = Logger::forType<SideBarStatsOverview>();

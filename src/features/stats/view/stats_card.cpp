@@ -7,9 +7,7 @@
 namespace zelno {
 
 StatsCard::StatsCard(const QString& objectName, std::vector<Row> rows, QWidget* parent)
-    : QFrame(parent) {
-    setObjectName(objectName);
-    setProperty("role", QStringLiteral("card"));
+    : Card(objectName, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);

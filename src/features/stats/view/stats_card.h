@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/card.h"
+
 #include <QString>
 #include <vector>
 
@@ -9,7 +10,7 @@ class QLabel;
 namespace zelno {
 
 // A flat card with a title over rows; each row is a small leading label (with its tooltip) and a value at the end.
-class StatsCard final : public QFrame {
+class StatsCard final : public Card {
     Q_OBJECT
 
 public:

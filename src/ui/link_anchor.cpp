@@ -1,4 +1,4 @@
-#include "features/common/view/link_anchor.h"
+#include "ui/link_anchor.h"
 
 #include <QKeyEvent>
 

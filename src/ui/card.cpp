@@ -1,0 +1,12 @@
+#include "ui/card.h"
+
+namespace zelno {
+
+Card::Card(const QString& objectName, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(objectName);
+    setProperty("role", QStringLiteral("card"));
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+} // namespace zelno
