@@ -150,6 +150,9 @@ QPushButton[variant="filled"][focusVisible="true"]:focus, QPushButton[variant="t
     border: 2px solid %FOCUS_RING%; padding: 8px 22px;
 }
 QPushButton[variant="filled"][focusVisible="true"]:focus { background: %PRIMARY%; }
+/* The per-app page's floating button is wider than its text. */
+QPushButton#perAppFloatingButton { padding: 10px 32px; }
+QPushButton#perAppFloatingButton[focusVisible="true"]:focus { padding: 8px 30px; }
 QToolButton[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
 /* A menu button shows an arrow only where it draws one as its icon. */
 QToolButton::menu-indicator { image: none; width: 0; }

@@ -13,7 +13,10 @@
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
 #include "features/per_app_proxy/view/per_app_row_delegate.h"
 #include "features/settings/data/config_options.h"
+#include "ui/app_bar_button.h"
+#include "ui/floating_action_button.h"
 #include "ui/page_body_states.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
 #include <QActionGroup>
@@ -41,19 +44,9 @@ namespace {
 constexpr int kScrolledDownOffset = 300;
 // Room below the last row, so the floating button does not cover it.
 constexpr int kRoomBelowList = 88;
-constexpr int kFloatingMargin = 16;
 
 constexpr std::array<PerAppProxyMode, 3> kModes{PerAppProxyMode::off, PerAppProxyMode::include,
                                                 PerAppProxyMode::exclude};
-
-QToolButton* appBarButton(const QString& name) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(24, 24));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // The toolkit's own labels, in the language its translations were loaded for.
 QString toolkitSearchLabel() {
@@ -70,12 +63,6 @@ public:
     AppListView() { setViewportMargins(0, 0, 0, kRoomBelowList); }
 };
 
-const Translations* translationsOf(ProviderContainer& container) {
-    const auto translations = container.read(translationsProvider);
-    const auto* loaded = translations.valueOrNull();
-    return loaded ? loaded->get() : nullptr;
-}
-
 } // namespace
 
 PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, QWidget* parent)
@@ -84,10 +71,10 @@ PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, Q
     , m_model(new PerAppListModel(this)) {
     setObjectName(QStringLiteral("perAppProxyPage"));
 
-    m_searchButton = appBarButton(QStringLiteral("perAppSearchButton"));
+    m_searchButton = new AppBarButton(QStringLiteral("perAppSearchButton"));
     connect(m_searchButton, &QToolButton::clicked, this, [this] { setSearchMode(true); });
     addAppBarAction(m_searchButton);
-    m_menuButton = appBarButton(QStringLiteral("perAppMenuButton"));
+    m_menuButton = new AppBarButton(QStringLiteral("perAppMenuButton"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     m_importMenu = m_menu->addMenu(QString());
@@ -133,7 +120,7 @@ PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, Q
     m_searchRow = new QWidget(body());
     auto* searchLayout = new QHBoxLayout(m_searchRow);
     searchLayout->setContentsMargins(8, 4, 16, 4);
-    m_closeSearch = appBarButton(QStringLiteral("perAppCloseSearch"));
+    m_closeSearch = new AppBarButton(QStringLiteral("perAppCloseSearch"));
     connect(m_closeSearch, &QToolButton::clicked, this, [this] { setSearchMode(false); });
     m_searchField = new QLineEdit(m_searchRow);
     m_searchField->setObjectName(QStringLiteral("perAppSearchField"));
@@ -211,14 +198,8 @@ PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, Q
     m_states->showLoading();
     layout->addWidget(m_states, 1);
 
-    m_floating = new QPushButton(body());
-    m_floating->setObjectName(QStringLiteral("perAppFloatingButton"));
-    m_floating->setProperty("variant", QStringLiteral("filled"));
-    m_floating->setCursor(Qt::PointingHandCursor);
-    m_floating->setIconSize(QSize(22, 22));
-    m_floating->setMinimumHeight(56);
+    m_floating = new FloatingActionButton(QStringLiteral("perAppFloatingButton"), body());
     connect(m_floating, &QPushButton::clicked, this, &PerAppProxyPage::pressFloatingButton);
-    body()->installEventFilter(this);
 
     m_loadingSubscription = container.listen(
         appProxyLoadingProvider, [this](const bool*, const bool& busy) { showBusy(busy); }, true);
@@ -231,7 +212,7 @@ PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, Q
         Preferences::perAppProxyMode, [this](const PerAppProxyMode*, const PerAppProxyMode& mode) { followMode(mode); },
         true);
     loadApps();
-    if (const Translations* t = translationsOf(container))
+    if (const Translations* t = currentTranslations(container))
         retranslate(*t);
 }
 
@@ -267,7 +248,7 @@ void PerAppProxyPage::followMode(PerAppProxyMode mode) {
             true);
     }
     updateModeControls();
-    if (const Translations* t = translationsOf(m_container))
+    if (const Translations* t = currentTranslations(m_container))
         retranslate(*t);
 }
 
@@ -343,7 +324,7 @@ void PerAppProxyPage::updateModeControls() {
 }
 
 void PerAppProxyPage::updateFloatingButton() {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (m_scrolledDown) {
         m_floating->setText(QString());
         m_floating->setIcon(Icons::icon(Icon::arrowUpward, this, QPalette::HighlightedText));
@@ -360,17 +341,7 @@ void PerAppProxyPage::updateFloatingButton() {
         m_floating->setIcon(Icons::icon(on ? Icon::toggleOn : Icon::toggleOff, this, QPalette::HighlightedText));
         m_floating->setVisible(true);
     }
-    placeFloatingButton();
-}
-
-void PerAppProxyPage::placeFloatingButton() {
-    m_floating->adjustSize();
-    const QSize size(std::max(m_floating->sizeHint().width() + 16, 56), 56);
-    m_floating->resize(size);
-    const int x =
-        layoutDirection() == Qt::RightToLeft ? kFloatingMargin : body()->width() - size.width() - kFloatingMargin;
-    m_floating->move(x, body()->height() - size.height() - kFloatingMargin);
-    m_floating->raise();
+    m_floating->place();
 }
 
 void PerAppProxyPage::scrollToTop() {
@@ -392,7 +363,7 @@ void PerAppProxyPage::pressFloatingButton() {
 }
 
 void PerAppProxyPage::confirmImport(bool fromFile) {
-    const Translations* t = translationsOf(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (!t)
         return;
     const auto& options = t->pages.settings.routing.generalOptions.perAppProxy.options;
@@ -425,8 +396,6 @@ QCoro::Task<> PerAppProxyPage::changeMode(PerAppProxyMode chosen) {
 }
 
 bool PerAppProxyPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == body() && event->type() == QEvent::Resize)
-        placeFloatingButton();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

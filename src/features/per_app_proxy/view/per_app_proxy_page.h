@@ -15,11 +15,12 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QToolButton;
 
 namespace zelno {
 
+class AppBarButton;
+class FloatingActionButton;
 class PageBodyStates;
 class PerAppListModel;
 
@@ -50,7 +51,6 @@ private:
     void toggleRow(const QModelIndex& index);
     void updateModeControls();
     void updateFloatingButton();
-    void placeFloatingButton();
     void scrollToTop();
     void pressFloatingButton();
     void confirmImport(bool fromFile);
@@ -68,8 +68,8 @@ private:
     QString m_searchText;
 
     PerAppListModel* m_model;
-    QToolButton* m_searchButton;
-    QToolButton* m_menuButton;
+    AppBarButton* m_searchButton;
+    AppBarButton* m_menuButton;
     QProgressBar* m_busy;
     QMenu* m_menu;
     QMenu* m_importMenu;
@@ -81,7 +81,7 @@ private:
     QAction* m_shareToAll;
     QAction* m_clearAll;
     QWidget* m_searchRow;
-    QToolButton* m_closeSearch;
+    AppBarButton* m_closeSearch;
     QLineEdit* m_searchField;
     QWidget* m_controls;
     QToolButton* m_modeChooser;
@@ -90,7 +90,7 @@ private:
     QLabel* m_engineNote;
     QListView* m_list;
     PageBodyStates* m_states;
-    QPushButton* m_floating;
+    FloatingActionButton* m_floating;
 
     ProviderSubscription<PerAppProxyMode> m_modeSubscription;
     ProviderSubscription<AsyncValue<PerAppSelection>> m_selectionSubscription;

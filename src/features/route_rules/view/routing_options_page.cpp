@@ -7,11 +7,12 @@
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/route_rules/model/rule_list_model.h"
 #include "features/route_rules/notifier/rules_notifier.h"
-#include "features/route_rules/view/loaded_translations.h"
 #include "features/route_rules/view/rule_list_view.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
+#include "ui/app_bar_button.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 #include "ui/toggle_switch.h"
 
@@ -44,10 +45,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
     , m_openRule(std::move(openRule))
     , m_model(new RuleListModel(this)) {
     setObjectName(QStringLiteral("routingOptionsPage"));
-    m_menuButton = new QToolButton;
-    m_menuButton->setObjectName(QStringLiteral("routingMenu"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setIconSize(QSize(20, 20));
+    m_menuButton = new AppBarButton(QStringLiteral("routingMenu"), 20);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     connect(m_menu, &QMenu::aboutToShow, this, &RoutingOptionsPage::fillMenu);
@@ -184,7 +182,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
             [this](int row) { m_openRule(QString::number(m_model->ruleAt(row).list_order())); });
     connect(m_list, &RuleListView::deleteRequested, this, &RoutingOptionsPage::askToDelete);
     connect(m_list, &RuleListView::menuRequested, this, [this](int row, const QPoint& at) {
-        const Translations* t = loadedTranslations(m_container);
+        const Translations* t = currentTranslations(m_container);
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(t ? t->pages.settings.routing.routeRule.delete_() : QString(), this,
@@ -212,7 +210,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
                    QStringLiteral("importing rules from a link"), m_logger);
         });
     }
-    if (const Translations* t = loadedTranslations(container))
+    if (const Translations* t = currentTranslations(container))
         retranslate(*t);
 }
 
@@ -223,7 +221,7 @@ void RoutingOptionsPage::showRules(const std::vector<config::Rule>& rules) {
 }
 
 void RoutingOptionsPage::fillMenu() {
-    const Translations* t = loadedTranslations(m_container);
+    const Translations* t = currentTranslations(m_container);
     m_menu->clear();
     if (!t)
         return;
@@ -245,7 +243,7 @@ void RoutingOptionsPage::fillMenu() {
 }
 
 void RoutingOptionsPage::askToDelete(int row) {
-    const Translations* t = loadedTranslations(m_container);
+    const Translations* t = currentTranslations(m_container);
     if (!t || row < 0 || row >= m_model->rowCount())
         return;
     const config::Rule rule = m_model->ruleAt(row);
@@ -292,7 +290,7 @@ void RoutingOptionsPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
     const QColor ink = palette().color(QPalette::WindowText);
     const auto& texts = t.pages.settings.routing;
-    m_menuButton->setIcon(Icons::icon(Icon::moreVert, ink));
+    m_menuButton->setGlyph(Icon::moreVert);
     m_menuButton->setAccessibleName(texts.title());
     m_empty->setText(texts.routeRule.empty());
     m_add->setIcon(Icons::icon(Icon::add, palette().color(QPalette::HighlightedText)));

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace zelno {
 
+class AppBarButton;
 class RuleListModel;
 class RuleListView;
 
@@ -52,7 +53,7 @@ private:
     RuleListView* m_list;
     QStackedWidget* m_area;
     QLabel* m_empty;
-    QToolButton* m_menuButton;
+    AppBarButton* m_menuButton;
     QMenu* m_menu;
     QPushButton* m_add;
     QMenu* m_addMenu;
