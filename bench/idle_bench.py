@@ -11,7 +11,9 @@
 Each window reads /proc: processor time of the whole process, and the voluntary and involuntary context switches of
 all its threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended
 thread's switches are kept nowhere in /proc, so the threads are sampled several times a second and each keeps the last
-count seen. Prints each run with the threads that woke most, and the medians of each state against its goal.
+count seen. Prints each run with the threads that woke most, and the medians of each state against its goal. The
+involuntary switches are shown apart too: they are preemptions, which a loaded machine adds although the app did not
+wake.
 
 usage: idle_bench.py <path to zelnovpn> [runs] [--window SECONDS] [--settle SECONDS] [--states NAME,...]
 """
@@ -44,21 +46,25 @@ SHORT_NAMES = {"disconnected": DISCONNECTED, "testing": TESTING, "known": KNOWN}
 
 
 def switches(pid):
-    """The context switches of every thread of `pid` so far, with its name, by thread id."""
+    """The context switches of every thread of `pid` so far, with its name and the preempted ones among them, by
+    thread id."""
     counts = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/comm", encoding="utf-8") as comm:
                 name = comm.read().strip()
             with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as status:
-                counts[task] = (name, sum(int(line.split()[1]) for line in status if "ctxt_switches:" in line))
+                lines = [line.split() for line in status if "ctxt_switches:" in line]
+            counts[task] = (name, sum(int(line[1]) for line in lines),
+                            sum(int(line[1]) for line in lines if line[0] == "nonvoluntary_ctxt_switches:"))
         except (FileNotFoundError, ProcessLookupError):
             continue
     return counts
 
 
 def measure(process, window):
-    """Processor per cent, wakeups per second, threads seen and the busiest threads of `process` over `window`."""
+    """Processor per cent, wakeups per second, threads seen, the busiest threads and the switches per second that were
+    preemptions of `process` over `window`: on a loaded machine these count too although the app did not wake."""
     before, before_processor, started = switches(process.pid), processor_ms(process.pid), time.monotonic()
     seen = dict(before)
     while time.monotonic() - started < window:
@@ -68,11 +74,14 @@ def measure(process, window):
     if process.poll() is not None:
         raise RuntimeError("the app ended during the window")
     by_name = collections.Counter()
-    for task, (name, count) in seen.items():
-        by_name[name] += count - before.get(task, (name, 0))[1]
+    preempted = 0
+    for task, (name, count, preemptions) in seen.items():
+        _, count_before, preemptions_before = before.get(task, (name, 0, 0))
+        by_name[name] += count - count_before
+        preempted += preemptions - preemptions_before
     woken = sum(by_name.values()) / elapsed
     busiest = ", ".join(f"{name} {count / elapsed:.1f}" for name, count in by_name.most_common(4))
-    return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest
+    return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest, preempted / elapsed
 
 
 def disconnected_run(app, settle, window, limit):
@@ -163,7 +172,7 @@ def main():
     states = [SHORT_NAMES[name] for name in arguments.states.split(",")]
 
     print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
-    figures = {state: ([], []) for state in states}
+    figures = {state: ([], [], []) for state in states}
     for run in range(arguments.runs):
         results = {}
         if DISCONNECTED in states:
@@ -174,11 +183,12 @@ def main():
             except e2e_support.Failure as failure:
                 raise RuntimeError(f"the connected session failed: {failure}") from failure
         for state in states:
-            cpu, woken, threads, busiest = results[state]
+            cpu, woken, threads, busiest, preempted = results[state]
             figures[state][0].append(cpu)
             figures[state][1].append(woken)
-            print(f"run {run + 1:2d}, {state}: processor {cpu:5.2f} %, wakeups {woken:6.1f}/s over {threads} "
-                  f"threads (most: {busiest})")
+            figures[state][2].append(preempted)
+            print(f"run {run + 1:2d}, {state}: processor {cpu:5.2f} %, wakeups {woken:6.1f}/s ({preempted:.1f} of them "
+                  f"preemptions) over {threads} threads (most: {busiest})")
     print(f"load average after: {os.getloadavg()[0]:.1f}")
     all_within = True
     for state in states:
@@ -186,7 +196,8 @@ def main():
         cpu_goal, wakeup_goal = GOALS[state]
         within = cpu <= cpu_goal and (wakeup_goal is None or woken <= wakeup_goal)
         all_within = all_within and within
-        wakeup_text = f"wakeups {woken:.1f}/s" + (f" (goal {wakeup_goal:.0f}/s)" if wakeup_goal else "")
+        wakeup_text = (f"wakeups {woken:.1f}/s, {statistics.median(figures[state][2]):.1f} of them preemptions" +
+                       (f" (goal {wakeup_goal:.0f}/s)" if wakeup_goal else ""))
         print(f"median of {arguments.runs} over {arguments.window:.0f} s, {state}: processor {cpu:.2f} % "
               f"(goal {cpu_goal} %), {wakeup_text}: {'within' if within else 'OVER'} the goal")
     return 0 if all_within else 1
