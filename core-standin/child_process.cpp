@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -162,6 +163,12 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
 }
 
 void ChildProcess::supervise(std::string input, int in, int out, int err) {
+    // A child that ends before reading its input must fail the write with EPIPE, not end the whole app with SIGPIPE.
+    // Blocked only on this thread and after the fork, so the child keeps the default action.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
     std::size_t written = 0;
     if (input.empty()) {

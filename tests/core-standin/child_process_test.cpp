@@ -50,6 +50,16 @@ TEST(ChildProcessTest, TakesItsInputReadsBothOutputsLineByLineAndReportsItsExitC
     EXPECT_THAT(seen.lines, ::testing::UnorderedElementsAre("out one", "out two", "err"));
 }
 
+TEST(ChildProcessTest, AChildThatEndsWithoutReadingItsInputEndsOnlyItself) {
+    // More than a pipe holds, so the write meets the closed end after the child has gone.
+    Seen seen;
+    auto child =
+        ChildProcess::start("/bin/sh", {"-c", "exit 7"}, "/", std::string(1 << 20, 'x'), seen.line(), seen.ended());
+    ASSERT_TRUE(child) << child.error();
+    ASSERT_TRUE(waitUntil([&] { return !seen.ends().empty(); }, 10s));
+    EXPECT_EQ(seen.ends(), std::vector<int>{7});
+}
+
 TEST(ChildProcessTest, ASignalEndsItWith128PlusTheSignalAndATerminationIsNotReported) {
     Seen killed;
     auto child = ChildProcess::start("/bin/sleep", {"600"}, "/", {}, killed.line(), killed.ended());
