@@ -366,6 +366,11 @@ TEST_F(ForegroundProfilesUpdateRealStoreTest, TheFirstPassDownloadsEveryDueProfi
     EXPECT_TRUE(waitUntil([this] { return requestCount() == 6; }, Millis(30000)))
         << workerLines().join(u'\n').toStdString();
     EXPECT_EQ(requests, (QMap<QByteArray, int>{{"/a", 2}, {"/b", 2}, {"/c", 2}}));
+    // The last answer may still be on its way; the pass must end before the clock and the container it uses go.
+    EXPECT_TRUE(waitUntil([this] { return workerLines().filter(QStringLiteral("] updated successfully")).size() == 3; },
+                          Millis(30000)))
+        << workerLines().join(u'\n').toStdString();
+    settle();
 }
 
 } // namespace
