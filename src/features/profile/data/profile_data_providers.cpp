@@ -19,9 +19,11 @@ ProfilePathResolver makeProfilePathResolver(Ref& ref) {
 }
 
 std::shared_ptr<ProfileParser> makeProfileParser(Ref& ref) {
+    // A pass under way keeps the parser past the container's end; its downloads then go out with the usual agent.
     ProviderContainer* container = &ref.container();
-    return std::make_shared<ProfileParser>(
-        ref.watch(httpClientProvider), [container] { return container->read(ConfigOptions::useXrayCoreWhenPossible); });
+    return std::make_shared<ProfileParser>(ref.watch(httpClientProvider), [container, owner = ref.lifetime()] {
+        return owner.alive() && container->read(ConfigOptions::useXrayCoreWhenPossible);
+    });
 }
 
 QCoro::Task<std::shared_ptr<ProfileRepository>> buildProfileRepository(Ref& ref) {
