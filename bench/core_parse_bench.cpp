@@ -2,9 +2,9 @@
 // configuration, at 10,000, 20,000 and 100,000 lines; and how long the core's line loop takes to stop once its client
 // has gone, measured from the moment it is told.
 
+#include "core_server.h"
 #include "profile_config.h"
 #include "qcore.grpc.pb.h"
-#include "standin_server.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -31,7 +31,7 @@ void parseSameNameLines(benchmark::State& state) {
     const auto profile = folder.filePath(QStringLiteral("profile.txt")).toStdString();
     const auto config = folder.filePath(QStringLiteral("config.json")).toStdString();
     std::ofstream(profile, std::ios::binary) << sameNameLines(state.range(0));
-    auto server = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+    auto server = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
     if (!server) {
         state.SkipWithError(server.error().c_str());
         return;
@@ -63,7 +63,7 @@ void stopAfterCancel(benchmark::State& state) {
             toldAt = Clock::now().time_since_epoch().count();
             gone = true;
         });
-        const auto config = standin::configFromProfile(content, [&gone] { return gone.load(); });
+        const auto config = corelib::configFromProfile(content, [&gone] { return gone.load(); });
         const auto stoppedAt = Clock::now();
         client.join();
         if (config) {

@@ -4,9 +4,9 @@
 // at it, the stand-alone core with the real engine as a process of its own driven over gRPC as the app drives it, and
 // pages fetched through the mixed port.
 
+#include "core_server.h"
 #include "loopback.h"
 #include "qcore.grpc.pb.h"
-#include "standin_server.h"
 #include "v2ray_engine.h"
 
 #include <csignal>
@@ -200,10 +200,10 @@ inline bool waitForPort(std::uint16_t port) {
 
 // The loopback v2ray server; `listening` is false when it did not come up.
 struct LoopbackServer {
-    std::uint16_t ssPort = standin::StandinServer::freeLoopbackPort();
-    std::uint16_t vmessPort = standin::StandinServer::freeLoopbackPort();
+    std::uint16_t ssPort = corelib::CoreServer::freeLoopbackPort();
+    std::uint16_t vmessPort = corelib::CoreServer::freeLoopbackPort();
     Child process{
-        {std::string(standin::V2rayEngine::kProgram), "-config", "stdin:"}, {}, serverConfig(ssPort, vmessPort)};
+        {std::string(corelib::V2rayEngine::kProgram), "-config", "stdin:"}, {}, serverConfig(ssPort, vmessPort)};
     bool listening = waitForPort(ssPort) && waitForPort(vmessPort);
 };
 
@@ -211,10 +211,10 @@ struct LoopbackServer {
 class EngineCore {
 public:
     EngineCore()
-        : address_("127.0.0.1:" + std::to_string(standin::StandinServer::freeLoopbackPort()))
-        , process_({(std::filesystem::canonical("/proc/self/exe").parent_path() / "quorvel-core-standin").string(),
+        : address_("127.0.0.1:" + std::to_string(corelib::CoreServer::freeLoopbackPort()))
+        , process_({(std::filesystem::canonical("/proc/self/exe").parent_path() / "quorvel-core-standalone").string(),
                     address_},
-                   {"QSTANDIN_ENGINE=v2ray"}, {})
+                   {"QUORVEL_CORE_ENGINE=v2ray"}, {})
         , ready_(process_.line().find("serving on") != std::string::npos)
         , stub_(qcore::Core::NewStub(grpc::CreateChannel(address_, grpc::InsecureChannelCredentials()))) {}
 
@@ -280,7 +280,7 @@ class EngineBenchSetUp {
 public:
     // Or the exit code of a benchmark that cannot run: 77 without the engine, else 1, with why on standard error.
     static std::expected<std::unique_ptr<EngineBenchSetUp>, int> make(const std::string& name, std::string body) {
-        if (!std::filesystem::exists(std::string(standin::V2rayEngine::kProgram))) {
+        if (!std::filesystem::exists(std::string(corelib::V2rayEngine::kProgram))) {
             std::fprintf(stderr, "v2ray is not installed: ./scripts/install-deps installs it\n");
             return std::unexpected(77);
         }
@@ -312,7 +312,7 @@ public:
     test::LoopbackHttpServer target;
     LoopbackServer server;
     EngineCore core;
-    std::uint16_t mixedPort = standin::StandinServer::freeLoopbackPort();
+    std::uint16_t mixedPort = corelib::CoreServer::freeLoopbackPort();
 
 private:
     EngineBenchSetUp(const std::string& name, std::string body)

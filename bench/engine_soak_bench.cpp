@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("core pid %d, v2ray %s, mixed port %u\n", core.pid(),
-                std::string(zelno::standin::V2rayEngine::kProgram).c_str(), mixedPort);
+                std::string(zelno::corelib::V2rayEngine::kProgram).c_str(), mixedPort);
     Sample baseline = sampleOf(core.pid());
     print("start", 0, baseline, baseline, 0);
     int failed = 0;

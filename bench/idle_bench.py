@@ -123,7 +123,7 @@ def connected_run(app, settle, window, states):
         with tempfile.TemporaryDirectory(prefix="zelno-idle-") as home:
             try:
                 environment = e2e_support.app_environment(home, processes)
-                environment["QSTANDIN_ENGINE"] = "simulated"
+                environment["QUORVEL_CORE_ENGINE"] = "simulated"
                 e2e_support.write_preferences(home, {"intro_completed": True})
                 process, console = e2e_support.start_app(app, home, environment, processes)
                 desktop = e2e_support.Desktop(environment, processes)

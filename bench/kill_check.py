@@ -123,7 +123,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zelno-kill-check-") as home:
         store = past_intro(home)
         environment = app_environment(home)
-        environment.update({"QT_QPA_PLATFORM": "xcb", "QSTANDIN_ENGINE": "simulated"})
+        environment.update({"QT_QPA_PLATFORM": "xcb", "QUORVEL_CORE_ENGINE": "simulated"})
         left_temporary = left_orphans = 0
         for kill in range(arguments.kills):
             app = subprocess.Popen([arguments.app], env=environment, stdout=subprocess.PIPE,

@@ -1,12 +1,12 @@
-// The log viewer page fed 1,000 core messages a second for 30 s by a stand-in core in a process of its own. Prints
+// The log viewer page fed 1,000 core messages a second for 30 s by a core server in a process of its own. Prints
 // per round and as the median of three: the UI thread's busy share, its longest stall, and the resident memory of
 // this process after 5 s, at its highest and at the end (bounded by the core's 300-entry buffer, it should stay
 // flat once the buffer is full).
 
 #include "bench_support.h"
+#include "core_process.h"
 #include "features/log/model/log_list_model.h"
 #include "features/log/view/logs_page.h"
-#include "standin_client.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-// Adding a subscription end to end: download from 127.0.0.1, line expansion, header parsing, the stand-in core's
+// Adding a subscription end to end: download from 127.0.0.1, line expansion, header parsing, the core server's
 // check over gRPC and the database insert. Reports the wall time and the longest stall of the UI thread, seen by a
 // 5 ms watchdog timer; and the peak memory of the process and the longest stall for hostile input: oversized
 // subscriptions, lines that each link a 15 MB body, a body without end, and an oversized preference file.
@@ -9,12 +9,12 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
+#include "core_server.h"
 #include "fakes/fake_secret_store.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_server.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,13 +60,13 @@ private:
     int m_port = 0;
 };
 
-// The app's profile providers over a fresh data folder and an in-process stand-in core.
+// The app's profile providers over a fresh data folder and an in-process core server.
 class App final {
 public:
     App() {
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         LogRoot::install(nullptr, LoggerLevel::Off);
-        m_core = std::move(*standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated));
+        m_core = std::move(*corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated));
         const int port = QString::fromStdString(m_core->address()).section(u':', -1).toInt();
         m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
             environmentProvider.overrideWithValue(Environment::dev),
@@ -94,7 +94,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    std::unique_ptr<standin::StandinServer> m_core;
+    std::unique_ptr<corelib::CoreServer> m_core;
     std::unique_ptr<ProviderContainer> m_container;
 };
 

@@ -1,10 +1,11 @@
-// The proxies page over a group of 20,000 outbounds, from a stand-in core in a process of its own, in three phases:
+// The proxies page over a group of 20,000 outbounds, from a core server in a process of its own, in three phases:
 // the first paint of the page (the listing over gRPC, sorting, the model and the painted grid), a re-sort, and a
 // delay test whose 20,000 results arrive over 10 s. For each phase it prints the median of five rounds of its
 // duration, the UI thread's longest stall and how much the resident memory of this process grew; for the last also
 // the UI thread's busy share.
 
 #include "bench_support.h"
+#include "core_process.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/model/proxies_list_model.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
@@ -12,7 +13,6 @@
 #include "features/proxy/view/proxies_overview_page.h"
 #include "features/proxy/view/proxy_grid_view.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_client.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -78,5 +78,5 @@ function(zelno_test name)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QSTANDIN_ENGINE=simulated;GSETTINGS_BACKEND=memory" TIMEOUT 120 ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_CORE_ENGINE=simulated;GSETTINGS_BACKEND=memory" TIMEOUT 120 ${lock})
 endfunction()

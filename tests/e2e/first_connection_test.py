@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A new user's first connection, end to end: the built app on an X server of its own (Xvfb) with fresh directories,
 a subscription served from 127.0.0.1, the link pasted into the add-profile sheet, the profile active, a connection,
-"Connected" once the stand-in core reports a delay, and a disconnection. Driven with xdotool and xclip, observed
+"Connected" once the core server reports a delay, and a disconnection. Driven with xdotool and xclip, observed
 through the app's console (the provider observer prints every value the home page shows).
 
 usage: first_connection_test.py <app binary> [screenshot folder]
@@ -66,9 +66,9 @@ def main():
 def run(home, processes):
     env = app_environment(home, processes)
     # Its one server is an HTTP server, no proxy: the simulated engine measures it.
-    env["QSTANDIN_ENGINE"] = "simulated"
+    env["QUORVEL_CORE_ENGINE"] = "simulated"
     if SHOTS:
-        env["QSTANDIN_START_MS"] = "1500"
+        env["QUORVEL_CORE_START_MS"] = "1500"
 
     # The subscription's one server is this HTTP server itself: the core's delay test reaches it.
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Subscription)

@@ -246,7 +246,7 @@ def main():
 def run(home, processes):
     env = app_environment(home, processes)
     # The app's own engine, as a user gets it.
-    env.pop("QSTANDIN_ENGINE", None)
+    env.pop("QUORVEL_CORE_ENGINE", None)
     env["ZELNO_REPORT_DIALOGS"] = "1"
     # In a network of its own the default port is free; on a shared loopback another app may hold it.
     mixed_port = DEFAULT_MIXED_PORT if os.environ.get("ZELNO_E2E_ISOLATED") else free_port()

@@ -23,7 +23,7 @@ using CoreCallThreadsTest = CoreServiceFixture;
 // gRPC's callback interface runs threads of its own that wake every second while any call or stream is open, in the
 // app and in the core it serves alike. Calls, streams and their ends, on both sides, start none of them.
 TEST_F(CoreCallThreadsTest, CallsAndStreamsStartNoThreadsOfGrpcsCallbackQueue) {
-    startStandin();
+    startCoreServer();
     makeService();
     setUpService();
     int groupLists = 0;

@@ -41,7 +41,7 @@ using CoreSetUpTest = CoreServiceFixture;
 
 // A core that is not running is an answer of the probe, not its failure; the plain call still fails with the status.
 TEST_F(CoreSetUpTest, TheProbeAnswersWhetherACoreServesAndOnlyThePlainCallFails) {
-    startStandin();
+    startCoreServer();
     const std::string serving = server->address();
     hello::HelloRequest request;
     request.set_name("test");
@@ -60,12 +60,12 @@ TEST_F(CoreSetUpTest, TheProbeAnswersWhetherACoreServesAndOnlyThePlainCallFails)
 }
 
 TEST_F(CoreSetUpTest, StandaloneCoreAlreadyServingIsUsedWithoutCallingSetup) {
-    QProcess standin;
-    standin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
-                  {QStringLiteral("127.0.0.1:0")});
-    ASSERT_TRUE(standin.waitForStarted(5000));
-    ASSERT_TRUE(standin.waitForReadyRead(5000));
-    const auto line = QString::fromUtf8(standin.readLine()).trimmed();
+    QProcess standalone;
+    standalone.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standalone"),
+                     {QStringLiteral("127.0.0.1:0")});
+    ASSERT_TRUE(standalone.waitForStarted(5000));
+    ASSERT_TRUE(standalone.waitForReadyRead(5000));
+    const auto line = QString::fromUtf8(standalone.readLine()).trimmed();
     const auto address = QRegularExpression(QStringLiteral(R"((127\.0\.0\.1:\d+)$)")).match(line).captured(1);
     ASSERT_FALSE(address.isEmpty()) << line.toStdString();
     port = portOf(address.toStdString());
@@ -85,8 +85,8 @@ TEST_F(CoreSetUpTest, StandaloneCoreAlreadyServingIsUsedWithoutCallingSetup) {
     EXPECT_EQ(bumps, (std::vector<int>{1}));
 
     dropService();
-    standin.terminate();
-    EXPECT_TRUE(standin.waitForFinished(5000));
+    standalone.terminate();
+    EXPECT_TRUE(standalone.waitForFinished(5000));
 }
 
 TEST(LoopbackListenerTest, FindsTheOwnerOfWhatListensForLoopbackConnectionsOnThePort) {
@@ -157,7 +157,7 @@ TEST_F(CoreSetUpTest, ACoreOfAnotherUserOnThePortIsRefusedWithTheReason) {
 // The library stays loaded and its core keeps serving for the rest of the process, so one test walks through the
 // load's failure, the core's refusal and the successful set-up in turn.
 TEST_F(CoreSetUpTest, LibrarySetUpFailsWithoutTheFileReportsTheCoresErrorAndThenSucceeds) {
-    port = standin::StandinServer::freeLoopbackPort();
+    port = corelib::CoreServer::freeLoopbackPort();
     QTemporaryDir emptyFolder;
     makeService(emptyFolder.path());
     const auto missing = runTask(service->setup());
@@ -172,9 +172,9 @@ TEST_F(CoreSetUpTest, LibrarySetUpFailsWithoutTheFileReportsTheCoresErrorAndThen
               1u);
 
     makeService();
-    qputenv("QSTANDIN_SETUP_ERROR", "boom");
+    qputenv("QUORVEL_CORE_SETUP_ERROR", "boom");
     runTask(service->init());
-    qunsetenv("QSTANDIN_SETUP_ERROR");
+    qunsetenv("QUORVEL_CORE_SETUP_ERROR");
     EXPECT_EQ(toast->shown, QStringList{"boom"});
     EXPECT_EQ(printer->find(LoggerLevel::Error, QStringLiteral("boom")).size(), 1u);
     EXPECT_FALSE(service->coreInterface().isInitialized());
@@ -212,7 +212,7 @@ TEST_F(CoreSetUpTest, ChildRunSetsUpThroughTheLibrary) {
     const QString report = qEnvironmentVariable(kChildReportVariable);
     if (report.isEmpty())
         GTEST_SKIP() << "runs only as a child of SecretDiffersBetweenRuns";
-    port = standin::StandinServer::freeLoopbackPort();
+    port = corelib::CoreServer::freeLoopbackPort();
     makeService();
     runTask(service->init());
     ASSERT_TRUE(service->coreInterface().isInitialized());

@@ -4,11 +4,11 @@
 #include "core/logger/log_printer.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/debug_mode_notifier.h"
+#include "core_server.h"
 #include "quorvelcore/core_error_toast.h"
 #include "quorvelcore/core_log_level_option.h"
 #include "quorvelcore/core_restart_signal.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_server.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -84,7 +84,7 @@ inline std::unique_ptr<grpc::ClientContext> limitedContext() {
     return context;
 }
 
-// A core service in its own provider container, talking real gRPC to a stand-in core on a loopback port.
+// A core service in its own provider container, talking real gRPC to a core server on a loopback port.
 class CoreServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,9 +98,9 @@ protected:
 
     void TearDown() override { dropService(); }
 
-    // Starts an in-process stand-in core on a free port.
-    void startStandin() {
-        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+    // Starts an in-process core server on a free port.
+    void startCoreServer() {
+        auto started = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
         port = portOf(server->address());
@@ -135,7 +135,7 @@ protected:
         bumps.clear();
     }
 
-    // Sets the service up against the stand-in and waits for the core's first status.
+    // Sets the service up against the core server and waits for the core's first status.
     void setUpService() {
         runTask(service->init());
         ASSERT_TRUE(service->coreInterface().isInitialized());
@@ -156,8 +156,7 @@ protected:
 
     static qstandin::Received receivedAt(const std::string& address) {
         qstandin::Received received;
-        EXPECT_TRUE(
-            standin::StandinServer::controlAt(address)->GetReceived(limitedContext().get(), {}, &received).ok());
+        EXPECT_TRUE(corelib::CoreServer::controlAt(address)->GetReceived(limitedContext().get(), {}, &received).ok());
         return received;
     }
 
@@ -169,7 +168,7 @@ protected:
     std::shared_ptr<RecordingPrinter> printer;
     QTemporaryDir folder;
     AppDirectoriesRecord directories;
-    std::unique_ptr<standin::StandinServer> server;
+    std::unique_ptr<corelib::CoreServer> server;
     int port = 0;
     std::shared_ptr<RecordingToast> toast;
     std::unique_ptr<ProviderContainer> container;

@@ -53,12 +53,12 @@ using GrpcCallLifetimeTest = CoreServiceFixture;
 // Each probe's channel is released with its call. No core, a core that answers late and a core that goes away
 // mid-call, in turn, many times: a call, its context or its channel released on gRPC's own thread would show here.
 TEST_F(GrpcCallLifetimeTest, ProbesAgainstMissingLateAndVanishingCoresEndCleanly) {
-    startStandin();
+    startCoreServer();
     script("SayHello", [](qstandin::Outcome& outcome) {
         outcome.set_times(0);
         outcome.set_delay_ms(5);
     });
-    const std::string none = "127.0.0.1:" + std::to_string(standin::StandinServer::freeLoopbackPort());
+    const std::string none = "127.0.0.1:" + std::to_string(corelib::CoreServer::freeLoopbackPort());
     VanishingCore vanishing;
     const std::vector<std::pair<std::string, bool>> cores{
         {none, false}, {server->address(), true}, {vanishing.address(), false}};

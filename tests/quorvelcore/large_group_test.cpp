@@ -31,7 +31,7 @@ class LargeGroupTest : public CoreServiceFixture {
 protected:
     void SetUp() override {
         CoreServiceFixture::SetUp();
-        startStandin();
+        startCoreServer();
         makeService();
         setUpService();
         const QString path = folder.filePath(QStringLiteral("large.json"));

@@ -60,7 +60,7 @@ class CoreServiceTest : public CoreServiceFixture {
 protected:
     void SetUp() override {
         CoreServiceFixture::SetUp();
-        startStandin();
+        startCoreServer();
         makeService();
     }
 };

@@ -18,14 +18,14 @@ public:
 };
 inline const auto runningSwitchProvider = NotifierProvider<RunningSwitch>(QStringLiteral("runningSwitchProvider"));
 
-// A core service set up against a stand-in core, a preference store in a temporary folder, and a running flag the
-// test sets. `startCore` starts the stand-in with the given outbounds, all on a closed loopback port.
+// A core service set up against a core server, a preference store in a temporary folder, and a running flag the
+// test sets. `startCore` starts the core server with the given outbounds, all on a closed loopback port.
 class RunningCoreFixture : public CoreServiceFixture {
 protected:
     void SetUp() override {
         CoreServiceFixture::SetUp();
         LogRoot::install(logs, LoggerLevel::All);
-        startStandin();
+        startCoreServer();
         open();
     }
 

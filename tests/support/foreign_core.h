@@ -15,7 +15,7 @@ inline QString startCoreAsNobody(QProcess& core) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
     });
-    core.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standin"),
+    core.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-core-standalone"),
                {QStringLiteral("127.0.0.1:0")});
     if (!core.waitForStarted(5000) || !core.waitForReadyRead(5000))
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one way JSON from outside the program is parsed: files, the clipboard, profile overrides, HTTP answers, the
-// secret storage and, in the stand-in core, requests and profiles. Shared by the app and the stand-in, so it needs
+// secret storage and, in the core library, requests and profiles. Shared by the app and the core library, so it needs
 // nlohmann::json and nothing else.
 
 #include <cstddef>

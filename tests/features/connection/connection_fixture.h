@@ -3,6 +3,7 @@
 #include "core/app_info/app_info.h"
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
+#include "core_server.h"
 #include "fakes/shell_fixture.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/connection/data/connection_repository_impl.h"
@@ -12,7 +13,6 @@
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/core_restart_signal.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_server.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -25,14 +25,14 @@
 
 namespace zelno::test {
 
-// The connection over the real profile store and a stand-in core reached over gRPC on a loopback port, with the
-// shell's fake dialog host answering the alerts and consents. Time is real: the stand-in takes its time to start
+// The connection over the real profile store and a core server reached over gRPC on a loopback port, with the
+// shell's fake dialog host answering the alerts and consents. Time is real: the core server takes its time to start
 // and stop.
 class ConnectionFixture : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto started = standin::StandinServer::start("127.0.0.1:0", engineKind);
+        auto started = corelib::CoreServer::start("127.0.0.1:0", engineKind);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
@@ -162,8 +162,8 @@ protected:
 
     // Set before SetUp, for what a test needs besides the real connection.
     std::vector<Override> extraOverrides;
-    standin::EngineKind engineKind = standin::EngineKind::Simulated;
-    std::unique_ptr<standin::StandinServer> core;
+    corelib::EngineKind engineKind = corelib::EngineKind::Simulated;
+    std::unique_ptr<corelib::CoreServer> core;
     std::shared_ptr<ProfileRepository> repository;
     ProviderSubscription<AsyncValue<ConnectionStatus>> connectionValues;
 };

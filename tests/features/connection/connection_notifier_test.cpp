@@ -114,7 +114,7 @@ TEST_F(ConnectionNotifierTest, ADeniedStartShowsTheMissingPermissionAlertAndEnds
 class RealEngineConnectionTest : public ConnectionNotifierTest {
 protected:
     void SetUp() override {
-        engineKind = standin::EngineKind::V2ray;
+        engineKind = corelib::EngineKind::V2ray;
         ConnectionNotifierTest::SetUp();
     }
 };

@@ -49,16 +49,16 @@ std::string proxyAuthorization(const std::string& user, const std::string& passw
 class RealEngineOptionsTest : public ConnectionFixture {
 protected:
     void SetUp() override {
-        engineKind = standin::EngineKind::V2ray;
+        engineKind = corelib::EngineKind::V2ray;
         ConnectionFixture::SetUp();
-        if (!std::filesystem::exists(std::string(standin::V2rayEngine::kProgram)))
+        if (!std::filesystem::exists(std::string(corelib::V2rayEngine::kProgram)))
             GTEST_SKIP() << "v2ray is not installed";
         ASSERT_TRUE(folder.isValid());
         hop.emplace(folder, "hop");
         ASSERT_TRUE(hop->listening());
         profile = addProfile(QString::fromStdString(hop->profile("hop").dump()));
         // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
-        setMixedPort(standin::StandinServer::freeLoopbackPort());
+        setMixedPort(corelib::CoreServer::freeLoopbackPort());
     }
 
     void setMixedPort(std::uint16_t port) {
@@ -79,7 +79,7 @@ TEST_F(RealEngineOptionsTest, AChangedMixedPortMovesTheProxyThereOnReconnect) {
     ASSERT_EQ(fetchThroughSocks5(before, target.port()), "moved");
     EXPECT_EQ(listeningAddress(before), "127.0.0.1");
 
-    setMixedPort(standin::StandinServer::freeLoopbackPort());
+    setMixedPort(corelib::CoreServer::freeLoopbackPort());
     runTask(connection().reconnect(profile), Millis(30000));
 
     ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));

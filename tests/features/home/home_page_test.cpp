@@ -28,7 +28,7 @@ namespace {
 
 const QString kLink = QStringLiteral("vless://a@127.0.0.1:1#First");
 
-// The home page over the real connection and a stand-in core, with a local site that answers the update check.
+// The home page over the real connection and a core server, with a local site that answers the update check.
 class HomePageTest : public ConnectionFixture {
 protected:
     void SetUp() override {

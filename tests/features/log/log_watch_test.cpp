@@ -10,7 +10,7 @@ class LogWatchTest : public CoreServiceFixture {
 protected:
     void SetUp() override {
         CoreServiceFixture::SetUp();
-        startStandin();
+        startCoreServer();
         makeService({}, true, {coreLogLevelOptionProvider.overrideWithValue(LogLevel::trace)});
         setUpService();
         repository = std::make_shared<LogRepository>(service, LogPathResolver{directories.workingDir});

@@ -100,21 +100,21 @@ TEST_F(HeldLatestThrottleTest, AValueHeldWhenTheSourceEndsGoesOutThen) {
     EXPECT_EQ(delivered.size(), 1u);
 }
 
-// The viewer over a stand-in core; timers run in virtual time, the core's messages arrive for real.
+// The viewer over a core server; timers run in virtual time, the core's messages arrive for real.
 class LogsOverviewTest : public CoreServiceFixture {
 protected:
     void SetUp() override {
-        makeStandinAndService();
+        makeCoreServerAndService();
         setUpService();
         runTask(container->future(logRepositoryProvider));
         countCoreLists();
         awaitListeners(0);
     }
 
-    void makeStandinAndService() {
+    void makeCoreServerAndService() {
         CoreServiceFixture::SetUp();
         LogRoot::install(logs, LoggerLevel::All);
-        startStandin();
+        startCoreServer();
         makeService({}, true, {coreLogLevelOptionProvider.overrideWithValue(LogLevel::trace)});
     }
 
@@ -328,7 +328,7 @@ TEST_F(LogsOverviewTest, ACoreRestartStartsOverFromLoadingAndKeepsTheFiltersInFo
 // The viewer over a core that has sent no message yet, so the service has no buffer to replay.
 class LogsOverviewSilentCoreTest : public LogsOverviewTest {
 protected:
-    void SetUp() override { makeStandinAndService(); }
+    void SetUp() override { makeCoreServerAndService(); }
 };
 
 TEST_F(LogsOverviewSilentCoreTest, ACoreThatHasSentNothingShowsAnEmptyListAndThenTheLinesItSends) {

@@ -115,7 +115,7 @@ TEST(ProfileFileTest, AFileIsReadWholeAsStrictUtf8) {
     EXPECT_EQ(readProfileFile(folder.filePath("gone.json")), std::nullopt);
 }
 
-// The sheet over a host window, as the dialog host shows it, with the real add over the stand-in core.
+// The sheet over a host window, as the dialog host shows it, with the real add over the core server.
 class AddProfileModalTest : public ConnectionFixture {
 protected:
     AddProfileModal* openSheet(std::optional<QString> link) {

@@ -3,12 +3,12 @@
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
+#include "core_server.h"
 #include "fakes/shell_fixture.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_server.h"
 #include "state/completion.h"
 #include "test_http_server.h"
 #include "test_support.h"
@@ -299,14 +299,14 @@ private:
     mutable qint64 m_readings = 0;
 };
 
-// The worker over the real store and a stand-in core, its subscriptions served from 127.0.0.1 by a server that counts
+// The worker over the real store and a core server, its subscriptions served from 127.0.0.1 by a server that counts
 // the requests for each path. The profiles age in virtual time that ticks; downloads and the store run for real.
 class ForegroundProfilesUpdateRealStoreTest : public ForegroundProfilesUpdateTest {
 protected:
     void SetUp() override {
         ForegroundProfilesUpdateTest::SetUp();
         clock = std::make_unique<TickingClock>(*time);
-        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+        auto started = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         // Updated every hour, by their headers.
@@ -345,7 +345,7 @@ protected:
     }
 
     std::unique_ptr<TickingClock> clock;
-    std::unique_ptr<standin::StandinServer> core;
+    std::unique_ptr<corelib::CoreServer> core;
     TestHttpServer server;
     QMap<QByteArray, int> requests;
     std::shared_ptr<ProfileRepository> store;

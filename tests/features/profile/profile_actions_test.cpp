@@ -20,7 +20,7 @@ const QString kFirst = QStringLiteral("vless://a@first.example:1#First");
 const QString kSecond = QStringLiteral("vless://a@second.example:1#Second");
 const QByteArray kLinks = "vless://id@one.example:443#One\nvless://id@two.example:443#Two\n";
 
-// The profile actions and the list over the real store, the stand-in core and an HTTP server on 127.0.0.1.
+// The profile actions and the list over the real store, the core server and an HTTP server on 127.0.0.1.
 class ProfileActionsTest : public ConnectionFixture {
 protected:
     void SetUp() override {

@@ -50,7 +50,7 @@ private:
     std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
 };
 
-// The details page over the real store and the stand-in core, as the router shows it.
+// The details page over the real store and the core server, as the router shows it.
 class ProfileDetailsPageTest : public ConnectionFixture {
 protected:
     void TearDown() override {

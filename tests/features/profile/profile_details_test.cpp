@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 const QString kDetailsLinks = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two");
 
-// The details state over the real store and the stand-in core, which generates the full configuration.
+// The details state over the real store and the core server, which generates the full configuration.
 class ProfileDetailsTest : public ConnectionFixture {
 protected:
     void TearDown() override {

@@ -5,13 +5,13 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
+#include "core_server.h"
 #include "fakes/fake_secret_store.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "log_capture.h"
 #include "platform/secret_store.h"
 #include "quorvelcore/core_interface_desktop.h"
 #include "quorvelcore/quorvel_core_service.h"
-#include "standin_server.h"
 #include "test_http_server.h"
 #include "test_support.h"
 
@@ -22,7 +22,7 @@
 
 namespace zelno::test {
 
-// The profile providers in their own container, over a real database file, a real HTTP client and a stand-in core
+// The profile providers in their own container, over a real database file, a real HTTP client and a core server
 // reached over gRPC on a loopback port; subscriptions come from an HTTP server on 127.0.0.1.
 class ProfileRepositoryFixture : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         LogRoot::install(logs, LoggerLevel::All);
-        auto started = standin::StandinServer::start("127.0.0.1:0", standin::EngineKind::Simulated);
+        auto started = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
@@ -73,7 +73,7 @@ protected:
 
     QTemporaryDir home;
     std::shared_ptr<LogCapture> logs = std::make_shared<LogCapture>();
-    std::unique_ptr<standin::StandinServer> core;
+    std::unique_ptr<corelib::CoreServer> core;
     TestHttpServer server;
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<ProfileRepository> repository;

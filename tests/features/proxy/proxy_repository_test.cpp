@@ -58,7 +58,7 @@ TEST_F(ProxyRepositoryTest, AStreamErrorIsLoggedAndBecomesAnUnexpectedFailure) {
 
 struct CallCase {
     const char* name;
-    // Scripts the stand-in before the call.
+    // Scripts the core server before the call.
     std::optional<qstandin::Outcome> outcome;
     std::function<TaskEither<void, ProxyFailure>(ProxyRepository&)> call;
     QString result;

@@ -1,0 +1,309 @@
+#include "child_process.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelno::corelib {
+namespace {
+
+// Longer lines are cut: a line only ever becomes a log message.
+constexpr std::size_t kMaxLine = 16 * 1024;
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+std::optional<Pipe> makePipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    return Pipe{ends[0], ends[1]};
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// Splits a stream into lines.
+class LineBuffer {
+public:
+    explicit LineBuffer(const ChildProcess::Line& line)
+        : line_(line) {}
+
+    void add(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c == '\n') {
+                flush();
+            } else if (c != '\r' && pending_.size() < kMaxLine) {
+                pending_.push_back(c);
+            }
+        }
+    }
+
+    void flush() {
+        if (!pending_.empty()) {
+            line_(pending_);
+            pending_.clear();
+        }
+    }
+
+private:
+    const ChildProcess::Line& line_;
+    std::string pending_;
+};
+
+int exitCodeOf(int status) {
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(Line line, Ended ended, Output output)
+    : line_(std::move(line))
+    , ended_(std::move(ended))
+    , output_(std::move(output)) {}
+
+std::expected<std::unique_ptr<ChildProcess>, std::string>
+ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& workingDirectory, std::string input, Line line, Ended ended, Output output) {
+    std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(line), std::move(ended), std::move(output)));
+    std::promise<std::expected<pid_t, std::string>> spawned;
+    auto outcome = spawned.get_future();
+    child->thread_ = std::thread([self = child.get(), program = std::string(program),
+                                  arguments = std::vector<std::string>(arguments), workingDirectory,
+                                  input = std::move(input), &spawned]() mutable {
+        std::vector<char*> argv;
+        argv.push_back(program.data());
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        auto in = makePipe();
+        auto out = makePipe();
+        auto err = makePipe();
+        // Carries errno of a failed exec; closed by a successful one.
+        auto exec = makePipe();
+        if (!in || !out || !err || !exec) {
+            spawned.set_value(std::unexpected(std::string("cannot make pipes: ") + std::strerror(errno)));
+            return;
+        }
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls from here on.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) {
+                _exit(127);
+            }
+            dup2(in->read, STDIN_FILENO);
+            dup2(out->write, STDOUT_FILENO);
+            dup2(err->write, STDERR_FILENO);
+            const int report = fcntl(exec->write, F_DUPFD_CLOEXEC, 3);
+            int error = 0;
+            if (report < 0 || (report > 3 && syscall(SYS_close_range, 3, report - 1, 0) != 0) ||
+                syscall(SYS_close_range, report + 1, ~0U, 0) != 0 || chdir(workingDirectory.c_str()) != 0) {
+                error = errno;
+            } else {
+                execv(program.c_str(), argv.data());
+                error = errno;
+            }
+            (void)!write(report, &error, sizeof(error));
+            _exit(127);
+        }
+        closeFd(in->read);
+        closeFd(out->write);
+        closeFd(err->write);
+        closeFd(exec->write);
+        if (pid < 0) {
+            const std::string reason = std::strerror(errno);
+            closeFd(in->write);
+            closeFd(out->read);
+            closeFd(err->read);
+            closeFd(exec->read);
+            spawned.set_value(std::unexpected("cannot start " + program + ": " + reason));
+            return;
+        }
+        int error = 0;
+        const auto got = read(exec->read, &error, sizeof(error));
+        closeFd(exec->read);
+        if (got == sizeof(error)) {
+            waitpid(pid, nullptr, 0);
+            closeFd(in->write);
+            closeFd(out->read);
+            closeFd(err->read);
+            spawned.set_value(std::unexpected("cannot start " + program + ": " + std::strerror(error)));
+            return;
+        }
+        self->pid_ = pid;
+        spawned.set_value(pid);
+        // The promise is gone from here on: start() has returned.
+        self->supervise(std::move(input), in->write, out->read, err->read);
+    });
+    auto result = outcome.get();
+    if (!result) {
+        child->thread_.join();
+        return std::unexpected(result.error());
+    }
+    return child;
+}
+
+void ChildProcess::supervise(std::string input, int in, int out, int err) {
+    // A child that ends before reading its input must fail the write with EPIPE, not end the whole app with SIGPIPE.
+    // Blocked only on this thread and after the fork, so the child keeps the default action.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
+    std::size_t written = 0;
+    if (input.empty()) {
+        closeFd(in);
+    }
+    LineBuffer outLines(line_);
+    LineBuffer errLines(line_);
+    std::array<char, 4096> chunk{};
+    while (out >= 0 || err >= 0) {
+        std::array<pollfd, 3> watched{{{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (in >= 0 && watched[0].revents != 0) {
+            const auto sent = write(in, input.data() + written, input.size() - written);
+            if (sent > 0) {
+                written += static_cast<std::size_t>(sent);
+            }
+            if ((sent < 0 && errno != EAGAIN) || written == input.size()) {
+                closeFd(in);
+            }
+        }
+        for (auto [fd, lines, index] : {std::tuple{&out, &outLines, 1}, std::tuple{&err, &errLines, 2}}) {
+            if (*fd >= 0 && watched[index].revents != 0) {
+                const auto got = read(*fd, chunk.data(), chunk.size());
+                const std::string_view bytes(chunk.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+                if (got > 0 && index == 1 && output_) {
+                    output_(bytes);
+                } else if (got > 0) {
+                    lines->add(bytes);
+                } else if (got == 0 || errno != EINTR) {
+                    lines->flush();
+                    closeFd(*fd);
+                }
+            }
+        }
+    }
+    closeFd(in);
+    closeFd(out);
+    closeFd(err);
+    // Waited for without reaping first, so that terminate() never signals a pid that was handed on.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    int status = 0;
+    bool terminating = false;
+    {
+        std::lock_guard lock(mutex_);
+        waitpid(pid_, &status, 0);
+        exitCode_ = exitCodeOf(status);
+        terminating = terminating_;
+    }
+    reaped_.notify_all();
+    if (!terminating && ended_) {
+        ended_(exitCodeOf(status));
+    }
+}
+
+std::expected<std::string, std::string> ChildProcess::capture(const std::string& program,
+                                                              const std::vector<std::string>& arguments,
+                                                              const std::string& workingDirectory, std::string input,
+                                                              std::chrono::milliseconds limit) {
+    // Filled on the child's thread; the caller reads it once the end is known, or after killing it.
+    struct Captured {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::optional<int> code;
+        std::string output;
+        std::string lastError;
+    };
+    auto captured = std::make_shared<Captured>();
+    auto child = start(
+        program, arguments, workingDirectory, std::move(input),
+        [captured](std::string_view line) {
+            std::lock_guard lock(captured->mutex);
+            captured->lastError = line;
+        },
+        [captured](int code) {
+            {
+                std::lock_guard lock(captured->mutex);
+                captured->code = code;
+            }
+            captured->ended.notify_all();
+        },
+        [captured](std::string_view bytes) {
+            std::lock_guard lock(captured->mutex);
+            captured->output.append(bytes);
+        });
+    if (!child) {
+        return std::unexpected(child.error());
+    }
+    std::unique_lock lock(captured->mutex);
+    if (!captured->ended.wait_for(lock, limit, [&] { return captured->code.has_value(); })) {
+        lock.unlock();
+        (*child)->terminate(std::chrono::milliseconds(0));
+        return std::unexpected(program + " did not finish within " + std::to_string(limit.count()) + " ms");
+    }
+    if (*captured->code != 0) {
+        return std::unexpected(program + " exited with code " + std::to_string(*captured->code) +
+                               (captured->lastError.empty() ? std::string() : ": " + captured->lastError));
+    }
+    return std::move(captured->output);
+}
+
+std::optional<int> ChildProcess::exitCode() const {
+    std::lock_guard lock(mutex_);
+    return exitCode_;
+}
+
+void ChildProcess::terminate(std::chrono::milliseconds grace) {
+    {
+        std::unique_lock lock(mutex_);
+        terminating_ = true;
+        // Never a pid of 0 or below: those would signal a whole process group, or every process there is.
+        if (pid_ > 0 && !exitCode_) {
+            kill(pid_, SIGTERM);
+            if (!reaped_.wait_for(lock, grace, [this] { return exitCode_.has_value(); })) {
+                kill(pid_, SIGKILL);
+                reaped_.wait(lock, [this] { return exitCode_.has_value(); });
+            }
+        }
+    }
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        thread_.join();
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    terminate(std::chrono::seconds(2));
+    if (thread_.joinable()) {
+        thread_.detach();
+    }
+}
+
+} // namespace zelno::corelib

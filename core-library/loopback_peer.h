@@ -1,0 +1,19 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace zelno::corelib {
+
+// The user who owns the client end of a loopback TCP connection whose client is at `peer` and whose server end is at
+// `local`, from the kernel's socket tables (/proc/net/tcp, and tcp6 for a client on a dual-stack socket). None when
+// no such socket is there (the client already left) or the tables cannot be read.
+std::optional<uid_t> loopbackPeerOwner(const sockaddr_in& peer, const sockaddr_in& local);
+
+// The same, from the text of one table in the kernel's format; `ipv6` for the tcp6 table.
+std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_in& peer, const sockaddr_in& local,
+                                         bool ipv6);
+
+} // namespace zelno::corelib

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config_error.h"
+#include "outbound_entry.h"
+
+#include <expected>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelno::corelib {
+
+// Whether the client that asked for the work has gone; the work then stops.
+using CancelCheck = std::function<bool()>;
+
+// The failure of a parse stopped because its client went away.
+inline constexpr std::string_view kParseCancelled = "parse cancelled";
+
+// The configuration a profile's content stands for: a JSON object with "outbounds" as it is, or else one outbound
+// per share-link line (blank lines, comment lines and lines of other kinds are skipped), the lines also when they
+// come as one Base64 text. Equal names get " 2", " 3", ... suffixes. Fails with kParseCancelled once `cancelled` says
+// so.
+std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content,
+                                                                     const CancelCheck& cancelled = {});
+
+// The proxy outbounds of a configuration, in its order; groups and the direct, block and dns outbounds are no proxies.
+std::expected<std::vector<OutboundEntry>, ConfigError> proxyOutbounds(const nlohmann::ordered_json& config);
+
+// Parses configuration text; the error never quotes the text, which may hold credentials.
+std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_view text);
+
+} // namespace zelno::corelib

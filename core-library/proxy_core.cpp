@@ -1,0 +1,785 @@
+#include "proxy_core.h"
+
+#include "engine_config.h"
+#include "option_check.h"
+#include "profile_config.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <expected>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace zelno::corelib {
+namespace {
+
+constexpr auto kSelectGroup = "select";
+constexpr auto kAutoGroup = "auto";
+
+google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point time) {
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    google::protobuf::Timestamp stamp;
+    stamp.set_seconds(sinceEpoch.count() / 1'000'000'000);
+    stamp.set_nanos(static_cast<std::int32_t>(sinceEpoch.count() % 1'000'000'000));
+    return stamp;
+}
+
+std::expected<std::string, std::string> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::unexpected("cannot read \"" + path + "\": " + std::strerror(errno));
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The profile the active chain level goes through sits beside the main one, under the identifier the option record
+// names; null when no level goes through a profile.
+std::expected<nlohmann::ordered_json, ConfigError> chainProfileBeside(const nlohmann::json& options,
+                                                                      const std::string& configPath) {
+    const auto chain = chainProfileOf(options);
+    if (!chain) {
+        return nlohmann::ordered_json();
+    }
+    const auto fail = [&](qcore::MessageType type, const std::string& why) {
+        return std::unexpected(ConfigError{type, "the " + chain->level + " chain's profile " + why});
+    };
+    // The identifier comes from the client: only a plain file name in the profiles' own folder is read.
+    constexpr std::size_t kLongestId = 64;
+    if (chain->id.empty()) {
+        return fail(qcore::ERROR_READING_CONFIG, "is not set");
+    }
+    if (chain->id.size() > kLongestId || !std::ranges::all_of(chain->id, [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        })) {
+        return fail(qcore::ERROR_READING_CONFIG, "has an invalid identifier");
+    }
+    const auto text = readFile((std::filesystem::path(configPath).parent_path() / (chain->id + ".json")).string());
+    if (!text) {
+        return fail(qcore::ERROR_READING_CONFIG, "is missing: " + text.error());
+    }
+    auto config = parseConfigText(*text);
+    if (!config) {
+        return fail(qcore::ERROR_PARSING_CONFIG, "is invalid: " + config.error());
+    }
+    return std::move(*config);
+}
+
+// Written beside the target and renamed over it, so a reader never sees half a configuration. Configurations carry
+// credentials: the file is the user's alone from the moment it exists, whatever the umask.
+std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& content) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::error_code error;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), error);
+    }
+    const auto partial = target.string() + ".partial-" + std::to_string(getpid());
+    // A leftover of the same name would keep its own mode.
+    fs::remove(partial, error);
+    const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return "cannot write \"" + path + "\"";
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const auto step = ::write(descriptor, content.data() + written, content.size() - written);
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        if (step <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (::close(descriptor) != 0 || written != content.size()) {
+        fs::remove(partial, error);
+        return "cannot write \"" + path + "\"";
+    }
+    fs::rename(partial, target, error);
+    if (error) {
+        fs::remove(partial, error);
+        return "cannot write \"" + path + "\"";
+    }
+    return std::nullopt;
+}
+
+std::int32_t delayOf(const std::optional<std::chrono::microseconds>& connect) {
+    if (!connect) {
+        return ProxyCore::kFailedDelay;
+    }
+    // A loopback connect takes well under a millisecond, but 0 means "not tested" to the client.
+    const auto millis = (connect->count() + 999) / 1000;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(millis, 1, ProxyCore::kFailedDelay - 1));
+}
+
+bool isPrivate(in_addr_t hostOrder) {
+    return (hostOrder >> 24) == 10 || (hostOrder >> 20) == ((172u << 4) | 1u) ||
+           (hostOrder >> 16) == ((192u << 8) | 168u);
+}
+
+} // namespace
+
+ProxyCore::ProxyCore(std::unique_ptr<Engine> engine, Timing usualTiming, SelectedTest selectedTest)
+    : usualTiming_(usualTiming)
+    , timing_(usualTiming)
+    , engine_(std::move(engine)) {
+    engine_->setEvents(EngineEvents{
+        .log = [this](qcore::LogLevel level, const std::string& message) { log(level, qcore::CORE, message); },
+        .ended = [this](const std::string& reason) { engineEnded(reason); },
+    });
+    if (selectedTest == SelectedTest::AfterStart) {
+        selectedTester_ = std::jthread([this](const std::stop_token& stop) { testSelectedEach(stop); });
+    }
+}
+
+ProxyCore::~ProxyCore() {
+    systemInfoTicker_.request_stop();
+    selectedTester_.request_stop();
+    endWatcher_.request_stop();
+    // A delay test under way ends with the engine.
+    engine_->stop();
+    for (auto* worker : {&systemInfoTicker_, &selectedTester_, &endWatcher_}) {
+        if (worker->joinable()) {
+            worker->join();
+        }
+    }
+    endAllStreams(grpc::Status(grpc::StatusCode::UNAVAILABLE, "core is shutting down"));
+}
+
+qcore::CoreInfoResponse ProxyCore::start(const qcore::StartRequest& request) {
+    std::lock_guard cycle(lifecycle_);
+    return startCycle(request);
+}
+
+qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
+    std::lock_guard cycle(lifecycle_);
+    std::chrono::milliseconds pause{0};
+    bool started = false;
+    {
+        std::lock_guard lock(mutex_);
+        started = state_ == qcore::STARTED;
+        pause = timing_.restartPause;
+    }
+    if (started) {
+        stopCycle();
+    }
+    if (request.delaystart()) {
+        std::this_thread::sleep_for(pause);
+    }
+    return startCycle(request);
+}
+
+qcore::CoreInfoResponse ProxyCore::stop() {
+    std::lock_guard cycle(lifecycle_);
+    return stopCycle();
+}
+
+void ProxyCore::setTiming(const Timing& timing) {
+    std::lock_guard lock(mutex_);
+    timing_ = timing;
+}
+
+qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request) {
+    std::chrono::milliseconds loading{0};
+    nlohmann::json options;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == qcore::STARTED) {
+            return answerLocked(qcore::ALREADY_STARTED, "core is already started");
+        }
+        setStateLocked(qcore::STARTING);
+        log(qcore::INFO, qcore::CORE, "starting core");
+        loading = timing_.start;
+        options = options_;
+    }
+    std::this_thread::sleep_for(loading);
+    const auto fail = [this](qcore::MessageType type, const std::string& message) {
+        std::lock_guard lock(mutex_);
+        log(qcore::ERROR, qcore::CORE, "failed to start: " + message);
+        setStateLocked(qcore::STOPPED, type, message);
+        return answerLocked(type, message);
+    };
+    if (request.configpath().empty()) {
+        return fail(qcore::ERROR_READING_CONFIG, "config path is empty");
+    }
+    const auto text = readFile(request.configpath());
+    if (!text) {
+        return fail(qcore::ERROR_READING_CONFIG, text.error());
+    }
+    auto config = parseConfigText(*text);
+    if (!config) {
+        return fail(qcore::ERROR_PARSING_CONFIG, config.error());
+    }
+    const auto proxies = proxyOutbounds(*config);
+    if (!proxies) {
+        return fail(proxies.error().type, proxies.error().message);
+    }
+    auto chainProfile = chainProfileBeside(options, request.configpath());
+    if (!chainProfile) {
+        return fail(chainProfile.error().type, chainProfile.error().message);
+    }
+    // The engine starts without the core's lock: what it says meanwhile reaches the log at once.
+    const auto run = engine_->start(EngineRequest{.profile = std::move(*config),
+                                                  .options = std::move(options),
+                                                  .selected = proxies->front().tag,
+                                                  .chainProfile = std::move(*chainProfile)});
+    if (!run) {
+        return fail(run.error().type, run.error().message);
+    }
+    std::lock_guard lock(mutex_);
+    items_.clear();
+    for (const auto& entry : *proxies) {
+        const auto refused = run->refused.find(entry.tag);
+        const bool served = refused == run->refused.end();
+        items_.push_back(Item{.entry = entry,
+                              .delay = served ? 0 : kFailedDelay,
+                              .testedAt = std::nullopt,
+                              .refusal = served ? std::nullopt : std::optional(refused->second)});
+    }
+    const auto firstServed = std::ranges::find_if(items_, [](const Item& item) { return !item.refusal; });
+    selected_ = firstServed != items_.end() ? firstServed->entry.tag : items_.front().entry.tag;
+    profileName_ = request.configname();
+    for (const auto& item : items_) {
+        if (item.refusal) {
+            log(qcore::WARNING, qcore::CONFIG, "outbound \"" + item.entry.tag + "\" is left out: " + *item.refusal);
+        }
+    }
+    for (const auto& unexpressed : run->unexpressed) {
+        log(qcore::WARNING, qcore::CONFIG, unexpressed);
+    }
+    ++starts_;
+    setStateLocked(qcore::STARTED);
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "core started with " + std::to_string(items_.size()) + " outbounds");
+    return answerLocked();
+}
+
+qcore::CoreInfoResponse ProxyCore::stopCycle() {
+    std::chrono::milliseconds closing{0};
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            return answerLocked(qcore::ALREADY_STOPPED, "core is already stopped");
+        }
+        setStateLocked(qcore::STOPPING);
+        log(qcore::INFO, qcore::CORE, "stopping core");
+        closing = timing_.stop;
+    }
+    std::this_thread::sleep_for(closing);
+    engine_->stop();
+    std::lock_guard lock(mutex_);
+    items_.clear();
+    selected_.clear();
+    setStateLocked(qcore::STOPPED);
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "core stopped");
+    return answerLocked();
+}
+
+void ProxyCore::engineEnded(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    // A start or a stop under way hears of it from the engine itself.
+    if (state_ != qcore::STARTED) {
+        return;
+    }
+    ended_ = Ended{.start = starts_, .reason = reason};
+    stateChanged_.notify_all();
+}
+
+void ProxyCore::tearDownEnded(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (stateChanged_.wait(lock, stop, [this] { return ended_.has_value(); })) {
+        const Ended ended = *std::exchange(ended_, std::nullopt);
+        lock.unlock();
+        {
+            // As a stop would: a start, stop or restart asked for meanwhile goes first, and its run is not this one.
+            std::lock_guard cycle(lifecycle_);
+            bool current = false;
+            {
+                std::lock_guard check(mutex_);
+                current = state_ == qcore::STARTED && starts_ == ended.start;
+            }
+            if (current) {
+                engine_->stop();
+                std::lock_guard stopped(mutex_);
+                items_.clear();
+                selected_.clear();
+                log(qcore::ERROR, qcore::CORE, ended.reason);
+                setStateLocked(qcore::STOPPED, qcore::START_SERVICE, ended.reason);
+                publishGroupsLocked();
+            }
+        }
+        lock.lock();
+    }
+}
+
+void ProxyCore::setStateLocked(qcore::CoreStates state, qcore::MessageType type, const std::string& message) {
+    state_ = state;
+    stateChanged_.notify_all();
+    qcore::CoreInfoResponse status;
+    status.set_corestate(state);
+    status.set_messagetype(type);
+    status.set_message(message);
+    status_.publish(status);
+}
+
+qcore::CoreInfoResponse ProxyCore::answerLocked(qcore::MessageType type, const std::string& message) const {
+    qcore::CoreInfoResponse answer;
+    answer.set_corestate(state_);
+    answer.set_messagetype(type);
+    answer.set_message(message);
+    return answer;
+}
+
+qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const CancelCheck& cancelled) {
+    qcore::ParseResponse response;
+    const auto fail = [&](const std::string& message) {
+        log(qcore::WARNING, qcore::CONFIG, "parse failed: " + message);
+        response.set_responsecode(qcommon::FAILED);
+        response.set_message(message);
+        return response;
+    };
+    if (request.configpath().empty()) {
+        return fail("config path is empty");
+    }
+    // The paths come from the client: only the directories given at set-up are read or written.
+    for (const auto* path : {&request.configpath(), &request.temppath()}) {
+        if (const auto refusal = path->empty() ? std::nullopt : parseDirectories_.refusal(*path)) {
+            return fail(*refusal);
+        }
+    }
+    if (request.temppath().empty()) {
+        const auto text = readFile(request.configpath());
+        if (!text) {
+            return fail(text.error());
+        }
+        const auto config = parseConfigText(*text);
+        if (!config) {
+            return fail(config.error());
+        }
+        const auto proxies = proxyOutbounds(*config);
+        if (!proxies) {
+            return fail(proxies.error().message);
+        }
+        response.set_responsecode(qcommon::OK);
+        response.set_content(fullConfig(*config, *proxies));
+        return response;
+    }
+    const auto profile = readFile(request.temppath());
+    if (!profile) {
+        return fail(profile.error());
+    }
+    const auto config = configFromProfile(*profile, cancelled);
+    if (!config) {
+        return fail(config.error());
+    }
+    auto text = config->dump(2);
+    // A client that gave up keeps the configuration it had: nothing is written for it.
+    if (cancelled && cancelled()) {
+        return fail(std::string(kParseCancelled));
+    }
+    if (const auto error = writeFileAtomically(request.configpath(), text)) {
+        return fail(*error);
+    }
+    log(qcore::INFO, qcore::CONFIG, "configuration written");
+    response.set_responsecode(qcommon::OK);
+    return response;
+}
+
+std::string ProxyCore::fullConfig(const nlohmann::ordered_json& config,
+                                  const std::vector<OutboundEntry>& proxies) const {
+    nlohmann::json options;
+    {
+        std::lock_guard lock(mutex_);
+        options = options_;
+    }
+    const auto option = [&](const char* key, auto fallback) {
+        const auto it = options.find(key);
+        return it != options.end() ? it->get<decltype(fallback)>() : fallback;
+    };
+    auto tags = nlohmann::ordered_json::array();
+    for (const auto& entry : proxies) {
+        tags.push_back(entry.tag);
+    }
+    nlohmann::ordered_json full;
+    full["log"] = {{"level", option("log-level", std::string("warn"))}, {"timestamp", true}};
+    full["inbounds"] = nlohmann::ordered_json::array();
+    if (option("enable-mixed-port", true)) {
+        full["inbounds"].push_back({{"type", "mixed"},
+                                    {"tag", "mixed-in"},
+                                    {"listen", option("allow-connection-from-lan", false) ? "0.0.0.0" : "127.0.0.1"},
+                                    {"listen_port", option("mixed-port", 12334)}});
+    }
+    full["outbounds"] = nlohmann::ordered_json::array();
+    full["outbounds"].push_back({{"type", "selector"}, {"tag", kSelectGroup}, {"outbounds", tags}});
+    full["outbounds"].push_back({{"type", "urltest"}, {"tag", kAutoGroup}, {"outbounds", tags}});
+    for (const auto& outbound : config["outbounds"]) {
+        full["outbounds"].push_back(outbound);
+    }
+    return full.dump(2);
+}
+
+qcore::CoreInfoResponse ProxyCore::changeOptions(const std::string& optionsJson) {
+    auto options = checkOptions(optionsJson);
+    std::lock_guard lock(mutex_);
+    if (!options) {
+        log(qcore::WARNING, qcore::CONFIG, "options refused: " + options.error().message);
+        return answerLocked(options.error().type, options.error().message);
+    }
+    options_ = std::move(*options);
+    log(qcore::DEBUG, qcore::CONFIG, "options changed");
+    return answerLocked();
+}
+
+qcommon::Response ProxyCore::selectOutbound(const std::string& groupTag, const std::string& outboundTag) {
+    qcommon::Response response;
+    response.set_code(qcommon::FAILED);
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            response.set_message("core is not started");
+            return response;
+        }
+        if (groupTag != kSelectGroup) {
+            response.set_message(groupTag == kAutoGroup ? "outbound group \"" + groupTag + "\" is not selectable"
+                                                        : "no outbound group \"" + groupTag + "\"");
+            return response;
+        }
+        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry.tag == outboundTag; });
+        if (item == items_.end()) {
+            response.set_message("no outbound \"" + outboundTag + "\" in group \"" + groupTag + "\"");
+            return response;
+        }
+        if (item->refusal) {
+            response.set_message(*item->refusal);
+            return response;
+        }
+    }
+    // Without the core's lock: an engine that fails to switch ends, and the core hears of that.
+    if (const auto refusal = engine_->select(outboundTag)) {
+        response.set_message(*refusal);
+        return response;
+    }
+    std::lock_guard lock(mutex_);
+    if (state_ != qcore::STARTED) {
+        response.set_message("core is not started");
+        return response;
+    }
+    selected_ = outboundTag;
+    publishGroupsLocked();
+    log(qcore::INFO, qcore::CORE, "outbound selected: " + outboundTag);
+    response.set_code(qcommon::OK);
+    return response;
+}
+
+qcommon::Response ProxyCore::urlTest(const std::string& tag) {
+    qcommon::Response response;
+    std::vector<OutboundEntry> targets;
+    DelayPlan plan;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            response.set_code(qcommon::FAILED);
+            response.set_message("core is not started");
+            return response;
+        }
+        const bool wholeGroup = tag.empty() || tag == kSelectGroup || tag == kAutoGroup;
+        for (const auto& item : items_) {
+            if (!wholeGroup && item.entry.tag != tag) {
+                continue;
+            }
+            // An outbound the engine cannot carry keeps its failed delay.
+            if (item.refusal && !wholeGroup) {
+                response.set_code(qcommon::FAILED);
+                response.set_message(*item.refusal);
+                return response;
+            }
+            if (!item.refusal) {
+                targets.push_back(item.entry);
+            }
+        }
+        if (targets.empty() && !wholeGroup) {
+            response.set_code(qcommon::FAILED);
+            response.set_message("no outbound group or outbound \"" + tag + "\"");
+            return response;
+        }
+        plan = delayPlan_;
+    }
+    DelayTest test(targets, std::move(plan),
+                   [this](const OutboundEntry& target) { return delayOf(engine_->probe(target, kProbeTimeout)); });
+    test.run(kDelayPublishPeriod, [&](const std::vector<DelayResult>& results) {
+        const auto testedAt = std::chrono::system_clock::now();
+        std::lock_guard lock(mutex_);
+        for (const auto& result : results) {
+            // The core may have been restarted meanwhile: only the same outbound takes the result.
+            const auto& target = targets[result.index];
+            const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry == target; });
+            if (item != items_.end()) {
+                item->delay = result.delay;
+                item->testedAt = testedAt;
+            }
+        }
+        publishGroupsLocked();
+    });
+    log(qcore::INFO, qcore::CORE, "url test of \"" + tag + "\" done");
+    response.set_code(qcommon::OK);
+    return response;
+}
+
+void ProxyCore::setDelayPlan(DelayPlan plan) {
+    std::lock_guard lock(mutex_);
+    delayPlan_ = std::move(plan);
+}
+
+void ProxyCore::setLogRate(std::uint32_t perSecond, std::optional<qcore::LogLevel> level) {
+    logEmitter_.setRate(perSecond, level);
+}
+
+std::string ProxyCore::bestTagLocked() const {
+    const Item* best = nullptr;
+    for (const auto& item : items_) {
+        const bool usable = item.delay > 0 && item.delay < kFailedDelay;
+        if (usable && (best == nullptr || item.delay < best->delay)) {
+            best = &item;
+        }
+    }
+    if (best != nullptr) {
+        return best->entry.tag;
+    }
+    return items_.empty() ? std::string() : items_.front().entry.tag;
+}
+
+qcore::OutboundGroupList ProxyCore::groupsLocked(bool mainView) const {
+    qcore::OutboundGroupList list;
+    if (state_ != qcore::STARTED) {
+        return list;
+    }
+    const auto addGroup = [&](const std::string& tag, const std::string& type, const std::string& selected,
+                              bool selectable) {
+        auto& group = *list.add_items();
+        group.set_tag(tag);
+        group.set_type(type);
+        group.set_selected(selected);
+        group.set_selectable(selectable);
+        group.set_is_expand(true);
+        std::vector<const Item*> ordered;
+        for (const auto& item : items_) {
+            ordered.push_back(&item);
+        }
+        if (mainView) {
+            std::ranges::stable_partition(ordered, [&](const Item* item) { return item->entry.tag == selected; });
+        }
+        for (const auto* item : ordered) {
+            auto& info = *group.add_items();
+            info.set_tag(item->entry.tag);
+            info.set_type(item->entry.type);
+            info.set_tagdisplay(item->entry.tag);
+            info.set_host(item->entry.host);
+            info.set_port(item->entry.port);
+            info.set_urltestdelay(item->delay);
+            if (item->testedAt) {
+                *info.mutable_urltesttime() = timestampOf(*item->testedAt);
+            }
+            info.set_isselected(item->entry.tag == selected);
+            info.set_isvisible(true);
+        }
+    };
+    addGroup(kSelectGroup, "selector", selected_, true);
+    addGroup(kAutoGroup, "urltest", bestTagLocked(), false);
+    return list;
+}
+
+void ProxyCore::publishGroupsLocked() {
+    outbounds_.publish(groupsLocked(false));
+    mainOutbounds_.publish(groupsLocked(true));
+}
+
+qcore::LANIPResponse ProxyCore::lanIp() const {
+    qcore::LANIPResponse response;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) {
+        return response;
+    }
+    std::string fallback;
+    for (const ifaddrs* it = interfaces; it != nullptr; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET || (it->ifa_flags & IFF_UP) == 0 ||
+            (it->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        const auto address = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof(text));
+        if (isPrivate(ntohl(address.s_addr))) {
+            response.set_ip(text);
+            break;
+        }
+        if (fallback.empty()) {
+            fallback = text;
+        }
+    }
+    freeifaddrs(interfaces);
+    if (response.ip().empty()) {
+        response.set_ip(fallback);
+    }
+    return response;
+}
+
+std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> ProxyCore::watchStatus() {
+    std::lock_guard lock(mutex_);
+    qcore::CoreInfoResponse current;
+    current.set_corestate(state_);
+    return status_.subscribe({current});
+}
+
+std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> ProxyCore::watchGroups(bool mainView) {
+    std::lock_guard lock(mutex_);
+    return (mainView ? mainOutbounds_ : outbounds_).subscribe({groupsLocked(mainView)});
+}
+
+std::shared_ptr<StreamQueue<qcore::LogMessage>> ProxyCore::watchLogs() {
+    return logs_.subscribe();
+}
+
+std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
+    std::vector<qcore::SystemInfo> first;
+    if (auto info = systemInfo()) {
+        first.push_back(std::move(*info));
+    }
+    return systemInfo_.subscribe(std::move(first));
+}
+
+void ProxyCore::testSelectedEach(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    std::uint64_t tested = 0;
+    while (stateChanged_.wait(lock, stop, [&] { return state_ == qcore::STARTED && starts_ != tested; })) {
+        tested = starts_;
+        const auto interval = options_.value("url-test-interval", std::int64_t{0});
+        const auto period = interval > 0 ? std::chrono::seconds(interval) : kUsualUrlTestInterval;
+        // Until the core stops or starts again; the test of the outbound selected at the time.
+        do {
+            const auto tag = selected_;
+            lock.unlock();
+            urlTest(tag);
+            lock.lock();
+        } while (!stateChanged_.wait_for(lock, stop, period, [&] {
+            return state_ != qcore::STARTED || starts_ != tested;
+        }) && !stop.stop_requested());
+    }
+}
+
+void ProxyCore::tickSystemInfo(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (stateChanged_.wait(lock, stop, [this] { return state_ == qcore::STARTED; })) {
+        // Wakes early only to end; a stop of the core shows in the state once the second is over.
+        if (stateChanged_.wait_for(lock, stop, kSystemInfoPeriod, [] { return false; }) || stop.stop_requested()) {
+            return;
+        }
+        lock.unlock();
+        if (const auto info = systemInfo()) {
+            systemInfo_.publish(*info);
+        }
+        lock.lock();
+    }
+}
+
+std::optional<qcore::SystemInfo> ProxyCore::systemInfo() {
+    std::string outbound;
+    std::string profile;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != qcore::STARTED) {
+            return std::nullopt;
+        }
+        outbound = selected_;
+        profile = profileName_;
+    }
+    qcore::SystemInfo info;
+    if (const auto traffic = engine_->traffic()) {
+        info.set_trafficavailable(true);
+        info.set_uplink(traffic->uplink);
+        info.set_downlink(traffic->downlink);
+        info.set_uplinktotal(traffic->uplinkTotal);
+        info.set_downlinktotal(traffic->downlinkTotal);
+    }
+    info.set_currentoutbound(outbound);
+    info.set_currentprofile(profile);
+    return info;
+}
+
+void ProxyCore::log(qcore::LogLevel level, qcore::LogType type, const std::string& message) {
+    qcore::LogMessage entry;
+    entry.set_level(level);
+    entry.set_type(type);
+    entry.set_message(message);
+    *entry.mutable_time() = timestampOf(std::chrono::system_clock::now());
+    logs_.publish(entry);
+}
+
+void ProxyCore::emitLog(qcore::LogMessage message) {
+    if (!message.has_time()) {
+        *message.mutable_time() = timestampOf(std::chrono::system_clock::now());
+    }
+    logs_.publish(message);
+}
+
+void ProxyCore::pushStatus(const qcore::CoreInfoResponse& status) {
+    status_.publish(status);
+}
+
+void ProxyCore::endStreams(StreamKind kind, const grpc::Status& status) {
+    switch (kind) {
+    case StreamKind::Status:
+        status_.closeAll(status);
+        break;
+    case StreamKind::Outbounds:
+        outbounds_.closeAll(status);
+        break;
+    case StreamKind::MainOutbounds:
+        mainOutbounds_.closeAll(status);
+        break;
+    case StreamKind::SystemInfo:
+        systemInfo_.closeAll(status);
+        break;
+    case StreamKind::Logs:
+        logs_.closeAll(status);
+        break;
+    }
+}
+
+void ProxyCore::endAllStreams(const grpc::Status& status) {
+    for (auto kind : {StreamKind::Status, StreamKind::Outbounds, StreamKind::MainOutbounds, StreamKind::SystemInfo,
+                      StreamKind::Logs}) {
+        endStreams(kind, status);
+    }
+}
+
+void ProxyCore::reset() {
+    engine_->stop();
+    std::lock_guard lock(mutex_);
+    const bool wasStopped = state_ == qcore::STOPPED;
+    items_.clear();
+    selected_.clear();
+    profileName_.clear();
+    options_ = nlohmann::json::object();
+    timing_ = usualTiming_;
+    delayPlan_ = DelayPlan{};
+    logEmitter_.setRate(0, std::nullopt);
+    if (!wasStopped) {
+        setStateLocked(qcore::STOPPED);
+        publishGroupsLocked();
+    }
+}
+
+} // namespace zelno::corelib

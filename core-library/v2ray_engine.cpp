@@ -1,0 +1,509 @@
+#include "v2ray_engine.h"
+
+#include "core_server.h"
+#include "engine_handler.grpc.pb.h"
+#include "engine_stats.grpc.pb.h"
+#include "mixed_port.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <grpcpp/create_channel.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zelno::corelib {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kApiSocket = "api.sock";
+// How v2ray says, at the warning level, that every inbound listens: "v2ray.com/core: V2Ray 4.34.0 started".
+constexpr std::string_view kStartedLine = "v2ray.com/core: V2Ray ";
+
+int connectUnix(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) {
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::string> makePrivateDirectory() {
+    std::error_code error;
+    auto pattern = (std::filesystem::temp_directory_path(error) / "quorvel-engine-XXXXXX").string();
+    if (error || mkdtemp(pattern.data()) == nullptr) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+// The API listens on a Unix socket in the private directory, never on a port any local user could reach: whatever
+// API inbound the translation made gives way to that one, whose rule comes first.
+void placeApiOnSocket(nlohmann::ordered_json& config, const std::string& socket) {
+    const auto isApi = [](const nlohmann::ordered_json& entry) {
+        const auto tag = entry.find("tag");
+        const auto inboundTags = entry.find("inboundTag");
+        return (tag != entry.end() && *tag == kEngineApiInboundTag) ||
+               (inboundTags != entry.end() && inboundTags->is_array() && inboundTags->size() == 1 &&
+                inboundTags->front() == kEngineApiInboundTag);
+    };
+    auto& inbounds = config["inbounds"];
+    auto& rules = config["routing"]["rules"];
+    if (!inbounds.is_array()) {
+        inbounds = nlohmann::ordered_json::array();
+    }
+    if (!rules.is_array()) {
+        rules = nlohmann::ordered_json::array();
+    }
+    inbounds.erase(std::remove_if(inbounds.begin(), inbounds.end(), isApi), inbounds.end());
+    rules.erase(std::remove_if(rules.begin(), rules.end(), isApi), rules.end());
+    inbounds.push_back({{"tag", kEngineApiInboundTag},
+                        {"listen", socket},
+                        {"protocol", "dokodemo-door"},
+                        {"settings", {{"address", "127.0.0.1"}, {"network", "unix"}}}});
+    nlohmann::ordered_json rule = {{"type", "field"},
+                                   {"inboundTag", nlohmann::ordered_json::array({kEngineApiInboundTag})},
+                                   {"outboundTag", kEngineApiTag}};
+    rules.insert(rules.begin(), std::move(rule));
+}
+
+std::string describeExit(int code, const std::string& reason) {
+    std::string text = code > 128 && code < 160 ? "engine was ended by signal " + std::to_string(code - 128)
+                                                : "engine exited with code " + std::to_string(code);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
+struct TestTarget {
+    std::string host;
+    std::string hostAndPort;
+    std::string url;
+};
+
+// An https test URL is asked for over http on the same host: the probe measures the way through the outbound, not a
+// TLS handshake with the test host.
+TestTarget testTargetOf(std::string url) {
+    if (url.starts_with("https://")) {
+        url = "http://" + url.substr(8);
+    }
+    if (!url.starts_with("http://")) {
+        url = std::string(V2rayEngine::kDefaultTestUrl);
+    }
+    const auto rest = url.substr(7);
+    const auto slash = rest.find('/');
+    TestTarget target;
+    target.hostAndPort = rest.substr(0, slash);
+    target.host = target.hostAndPort;
+    target.url = slash == std::string::npos ? url + "/" : url;
+    return target;
+}
+
+} // namespace
+
+EngineLogLine engineLogLine(std::string_view line) {
+    // "2026/12/15 14:57:05 [Warning] v2ray.com/core: V2Ray 4.34.0 started" or, for an access line, the same without
+    // a level; anything else (the banner, a crash report) is kept whole.
+    const bool stamped = line.size() > 20 && line[4] == '/' && line[7] == '/' && line[10] == ' ' && line[13] == ':' &&
+                         line[16] == ':' && line[19] == ' ';
+    if (!stamped) {
+        return {qcore::INFO, std::string(line)};
+    }
+    line.remove_prefix(20);
+    static constexpr std::pair<std::string_view, qcore::LogLevel> kLevels[] = {
+        {"[Debug] ", qcore::DEBUG},
+        {"[Info] ", qcore::INFO},
+        {"[Warning] ", qcore::WARNING},
+        {"[Error] ", qcore::ERROR},
+    };
+    for (const auto& [tag, level] : kLevels) {
+        if (line.starts_with(tag)) {
+            return {level, std::string(line.substr(tag.size()))};
+        }
+    }
+    return {qcore::INFO, std::string(line)};
+}
+
+// What the engine said last that explains a failure, kept across the reading thread and the core's.
+struct V2rayEngine::Output {
+    std::mutex mutex;
+    std::string reason;
+    // It said it runs: every inbound listens.
+    bool ready = false;
+    bool started = false;
+};
+
+// The engine's traffic counters, read through its API.
+struct V2rayEngine::Counters {
+    using Stub = v2ray::core::app::stats::command::StatsService::Stub;
+
+    explicit Counters(const std::shared_ptr<grpc::Channel>& api)
+        : stub(v2ray::core::app::stats::command::StatsService::NewStub(api)) {}
+
+    // The user's traffic: what went out through the selected outbound and directly.
+    std::optional<EngineTraffic> read() {
+        v2ray::core::app::stats::command::QueryStatsRequest request;
+        request.set_pattern("outbound>>>");
+        v2ray::core::app::stats::command::QueryStatsResponse response;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
+        if (!stub->QueryStats(&context, request, &response).ok()) {
+            return std::nullopt;
+        }
+        std::int64_t uplink = 0;
+        std::int64_t downlink = 0;
+        for (const auto& stat : response.stat()) {
+            for (const auto tag : {kEngineSelectTag, kEngineDirectTag}) {
+                const auto prefix = "outbound>>>" + std::string(tag) + ">>>traffic>>>";
+                if (stat.name() == prefix + "uplink") {
+                    uplink += stat.value();
+                } else if (stat.name() == prefix + "downlink") {
+                    downlink += stat.value();
+                }
+            }
+        }
+        std::lock_guard lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        // The figures of the last second are the growth since the previous reading a second or more ago.
+        if (!sampledAt || now - *sampledAt >= std::chrono::seconds(1)) {
+            figures.uplink = uplink - figures.uplinkTotal;
+            figures.downlink = downlink - figures.downlinkTotal;
+            figures.uplinkTotal = uplink;
+            figures.downlinkTotal = downlink;
+            sampledAt = now;
+        }
+        return figures;
+    }
+
+    std::unique_ptr<Stub> stub;
+    std::mutex mutex;
+    std::optional<std::chrono::steady_clock::time_point> sampledAt;
+    EngineTraffic figures;
+};
+
+struct V2rayEngine::Run {
+    EngineRequest request;
+    // What the engine was started with; it holds credentials and stays in memory only.
+    std::string config;
+    std::string directory;
+    EngineListeners listeners;
+    std::map<std::string, std::string> probeSockets;
+    TestTarget test;
+    std::shared_ptr<Output> output;
+    std::shared_ptr<Counters> counters;
+    std::unique_ptr<v2ray::core::app::proxyman::command::HandlerService::Stub> handlerService;
+    // Each outbound of the configuration by its tag, as the handler API takes it; converted at the first swap (none
+    // when that failed).
+    std::optional<std::map<std::string, v2ray::core::app::proxyman::command::OutboundHandlerConfig>> handlers;
+    std::unique_ptr<MixedPort> mixedPort;
+    std::unique_ptr<ChildProcess> process;
+
+    ~Run() {
+        mixedPort.reset();
+        process.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+};
+
+V2rayEngine::V2rayEngine(Translate translate, std::string program, std::string converter)
+    : translate_(std::move(translate))
+    , program_(std::move(program))
+    , converter_(std::move(converter)) {}
+
+V2rayEngine::~V2rayEngine() {
+    stop();
+}
+
+std::expected<EngineRun, ConfigError> V2rayEngine::start(const EngineRequest& request) {
+    std::lock_guard lock(mutex_);
+    stopLocked();
+    return startLocked(request);
+}
+
+std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineRequest& request) {
+    const auto fail = [](qcore::MessageType type, std::string message) {
+        return std::unexpected(ConfigError{.type = type, .message = std::move(message)});
+    };
+    // Only the mixed port would work, and the user would believe every application's traffic is carried.
+    if (const auto tun = request.options.find("enable-tun"); tun != request.options.end() && *tun == true) {
+        return fail(qcore::START_SERVICE, std::string(kTunRefusal));
+    }
+    auto run = std::make_unique<Run>();
+    run->request = request;
+    const auto directory = makePrivateDirectory();
+    if (!directory) {
+        return fail(qcore::START_SERVICE, std::string("cannot make the engine's directory: ") + std::strerror(errno));
+    }
+    run->directory = *directory;
+    run->listeners.socksPort = CoreServer::freeLoopbackPort();
+    run->listeners.httpPort = CoreServer::freeLoopbackPort();
+    run->listeners.probeDirectory = run->directory;
+    auto translated =
+        translate_(request.profile, request.options, run->listeners, request.selected, request.chainProfile);
+    if (!translated) {
+        return fail(qcore::ERROR_BUILDING_CONFIG, translated.error());
+    }
+    const auto apiSocket = run->directory + "/" + kApiSocket;
+    placeApiOnSocket(translated->config, apiSocket);
+    // The line that says it runs is a warning: a quieter level would hide when it is ready. Log listeners still get
+    // only the levels they ask for.
+    auto& level = translated->config["log"]["loglevel"];
+    if (!level.is_string() || level == "error" || level == "none") {
+        level = "warning";
+    }
+    EngineRun served;
+    served.unexpressed = translated->unexpressed;
+    for (const auto& outbound : translated->outbounds) {
+        if (outbound.refusal) {
+            served.refused.emplace(outbound.tag, *outbound.refusal);
+        } else {
+            run->probeSockets.emplace(outbound.tag, outbound.probeSocket);
+        }
+    }
+    const auto url = request.options.find("connection-test-url");
+    run->test = testTargetOf(url != request.options.end() && url->is_string() ? url->get<std::string>()
+                                                                              : std::string(kDefaultTestUrl));
+
+    // The mixed port is taken before the engine runs, so a port in use fails the start at once and plainly.
+    if (request.options.value("enable-mixed-port", true)) {
+        const auto lan = request.options.value("allow-connection-from-lan", false);
+        auto mixed = MixedPort::open(lan ? "0.0.0.0" : "127.0.0.1",
+                                     request.options.value("mixed-port", std::uint16_t{kDefaultMixedPort}),
+                                     run->listeners.socksPort, run->listeners.httpPort);
+        if (!mixed) {
+            return fail(qcore::START_SERVICE, "mixed port: " + mixed.error());
+        }
+        run->mixedPort = std::move(*mixed);
+    }
+
+    run->output = std::make_shared<Output>();
+    const auto lines = [output = run->output, this](std::string_view text) {
+        auto line = engineLogLine(text);
+        if (text.starts_with("main: ") || text.starts_with("panic: ") || line.level >= qcore::ERROR) {
+            std::lock_guard guard(output->mutex);
+            output->reason = line.message;
+        }
+        if (line.message.starts_with(kStartedLine) && line.message.ends_with(" started")) {
+            std::lock_guard guard(output->mutex);
+            output->ready = true;
+        }
+        if (events().log) {
+            events().log(line.level, line.message);
+        }
+    };
+    const auto ended = [output = run->output, this](int code) {
+        std::string reason;
+        {
+            std::lock_guard guard(output->mutex);
+            if (!output->started) {
+                return;
+            }
+            reason = output->reason;
+        }
+        if (events().ended) {
+            events().ended(describeExit(code, reason));
+        }
+    };
+    run->config = translated->config.dump();
+    auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, run->config, lines, ended);
+    if (!process) {
+        return fail(qcore::START_SERVICE, process.error());
+    }
+    run->process = std::move(*process);
+
+    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    while (true) {
+        if (const auto code = run->process->exitCode()) {
+            std::string reason;
+            {
+                std::lock_guard guard(run->output->mutex);
+                reason = run->output->reason;
+            }
+            return fail(*code == kInvalidConfig ? qcore::ERROR_BUILDING_CONFIG : qcore::START_SERVICE,
+                        describeExit(*code, reason));
+        }
+        {
+            std::lock_guard guard(run->output->mutex);
+            if (run->output->ready) {
+                break;
+            }
+        }
+        if (std::chrono::steady_clock::now() > limit) {
+            return fail(qcore::START_SERVICE,
+                        "engine did not start within " + std::to_string(kStartLimit.count()) + " s");
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    {
+        std::lock_guard guard(run->output->mutex);
+        run->output->started = true;
+    }
+    const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
+    run->counters = std::make_shared<Counters>(api);
+    run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
+    run_ = std::move(run);
+    return served;
+}
+
+void V2rayEngine::stop() {
+    std::lock_guard lock(mutex_);
+    stopLocked();
+}
+
+void V2rayEngine::stopLocked() {
+    if (run_) {
+        run_->process->terminate(kStopGrace);
+        run_.reset();
+    }
+}
+
+std::optional<std::string> V2rayEngine::select(const std::string& tag) {
+    std::string failure;
+    {
+        std::lock_guard lock(mutex_);
+        if (!run_) {
+            return "engine is not running";
+        }
+        if (!run_->probeSockets.contains(tag)) {
+            return "engine does not serve \"" + tag + "\"";
+        }
+        if (swapLocked(tag)) {
+            run_->request.selected = tag;
+            return std::nullopt;
+        }
+        auto request = run_->request;
+        request.selected = tag;
+        stopLocked();
+        auto restarted = startLocked(request);
+        if (restarted) {
+            return std::nullopt;
+        }
+        failure = restarted.error().message;
+    }
+    // The engine is gone: the core hears of it like of any other end.
+    if (events().ended) {
+        events().ended(failure);
+    }
+    return failure;
+}
+
+bool V2rayEngine::swapLocked(const std::string& tag) {
+    namespace command = v2ray::core::app::proxyman::command;
+    if (!run_->handlers) {
+        const auto converted =
+            ChildProcess::capture(converter_, {"config", "stdin:"}, run_->directory, run_->config, kConvertLimit);
+        command::ConvertedConfig config;
+        auto& handlers = run_->handlers.emplace();
+        if (converted && config.ParseFromString(*converted)) {
+            for (const auto& outbound : config.outbound()) {
+                handlers.emplace(outbound.tag(), outbound);
+            }
+        }
+    }
+    const auto handler = run_->handlers->find(tag);
+    if (handler == run_->handlers->end()) {
+        return false;
+    }
+    command::AddOutboundRequest add;
+    *add.mutable_outbound() = handler->second;
+    add.mutable_outbound()->set_tag(std::string(kEngineSelectTag));
+    const auto call = [](auto method) {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
+        return method(&context).ok();
+    };
+    command::RemoveOutboundRequest remove;
+    remove.set_tag(std::string(kEngineSelectTag));
+    command::RemoveOutboundResponse removed;
+    command::AddOutboundResponse added;
+    auto& service = *run_->handlerService;
+    // Connections already open keep the handler they have; new ones find the one added under the same tag.
+    return call([&](grpc::ClientContext* context) { return service.RemoveOutbound(context, remove, &removed); }) &&
+           call([&](grpc::ClientContext* context) { return service.AddOutbound(context, add, &added); });
+}
+
+std::optional<std::chrono::microseconds> V2rayEngine::probe(const OutboundEntry& outbound,
+                                                            std::chrono::milliseconds timeout) {
+    std::string socket;
+    TestTarget test;
+    {
+        std::lock_guard lock(mutex_);
+        if (!run_ || !run_->probeSockets.contains(outbound.tag)) {
+            return std::nullopt;
+        }
+        socket = run_->probeSockets.at(outbound.tag);
+        test = run_->test;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = began + timeout;
+    const int fd = connectUnix(socket);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const auto request = "HEAD " + test.url + " HTTP/1.1\r\nHost: " + test.hostAndPort +
+                         "\r\nUser-Agent: quorvel-core\r\nConnection: close\r\n\r\n";
+    std::optional<std::chrono::microseconds> delay;
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        std::string answer;
+        char chunk[512];
+        while (answer.find("\r\n") == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd watched{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const auto got = recv(fd, chunk, sizeof(chunk), 0);
+            if (got <= 0) {
+                break;
+            }
+            answer.append(chunk, static_cast<std::size_t>(got));
+        }
+        // The engine answers 503 itself when the outbound cannot reach the test host.
+        if (answer.starts_with("HTTP/1.") && answer.size() > 12 && answer.compare(9, 3, "503") != 0) {
+            delay = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+        }
+    }
+    close(fd);
+    return delay;
+}
+
+std::optional<EngineTraffic> V2rayEngine::traffic() {
+    std::shared_ptr<Counters> counters;
+    {
+        std::lock_guard lock(mutex_);
+        if (!run_) {
+            return std::nullopt;
+        }
+        counters = run_->counters;
+    }
+    return counters->read();
+}
+
+std::string V2rayEngine::directory() const {
+    std::lock_guard lock(mutex_);
+    return run_ ? run_->directory : std::string();
+}
+
+std::uint16_t V2rayEngine::mixedPort() const {
+    std::lock_guard lock(mutex_);
+    return run_ && run_->mixedPort ? run_->mixedPort->port() : 0;
+}
+
+EngineListeners V2rayEngine::listeners() const {
+    std::lock_guard lock(mutex_);
+    return run_ ? run_->listeners : EngineListeners{};
+}
+
+} // namespace zelno::corelib

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "child_process.h"
+#include "engine.h"
+#include "engine_config.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zelno::corelib {
+
+// One line of the engine's output as a core log message.
+struct EngineLogLine {
+    qcore::LogLevel level = qcore::INFO;
+    std::string message;
+
+    bool operator==(const EngineLogLine&) const = default;
+};
+EngineLogLine engineLogLine(std::string_view line);
+
+// Carries traffic through Debian's v2ray, run as this process's child with its configuration on standard input, so
+// no credential is written to disk. Its API and delay probes listen on Unix sockets in a directory of its own that
+// only this user can enter; it is never restarted behind the core's back.
+class V2rayEngine final : public Engine {
+public:
+    using Translate = std::function<std::expected<EngineConfig, std::string>(
+        const nlohmann::ordered_json& profile, const nlohmann::json& options, const EngineListeners& listeners,
+        std::string_view selected, const nlohmann::ordered_json& chainProfile)>;
+
+    static constexpr std::string_view kProgram = "/usr/bin/v2ray";
+    // The package's converter from the JSON configuration to the protobuf one, whose outbounds the API takes.
+    static constexpr std::string_view kConverter = "/usr/bin/v2ctl";
+    static constexpr std::chrono::seconds kConvertLimit{10};
+    // v2ray's exit codes: the configuration was refused, or something it needs (a port) was not to be had.
+    static constexpr int kInvalidConfig = 23;
+    static constexpr int kFailedToStart = 255;
+    static constexpr std::chrono::seconds kStartLimit{10};
+    static constexpr std::chrono::milliseconds kStopGrace{2000};
+    // Why VPN mode does not start: no TUN engine is packaged here, and a TUN device needs administrator rights. The
+    // client reads "denied" as a missing VPN permission.
+    static constexpr std::string_view kTunRefusal =
+        "permission denied: VPN mode needs a TUN device, which this engine cannot open; choose the proxy or system "
+        "proxy service mode";
+    static constexpr std::string_view kDefaultTestUrl = "http://connectivitycheck.gstatic.com/generate_204";
+    static constexpr std::uint16_t kDefaultMixedPort = 12334;
+    // A call to the engine's API that takes longer fails.
+    static constexpr std::chrono::milliseconds kApiLimit{1000};
+
+    explicit V2rayEngine(Translate translate, std::string program = std::string(kProgram),
+                         std::string converter = std::string(kConverter));
+    ~V2rayEngine() override;
+
+    std::expected<EngineRun, ConfigError> start(const EngineRequest& request) override;
+    void stop() override;
+    // Swaps the outbound in the running engine, so connections already open finish where they are; restarts it only
+    // when it cannot be swapped.
+    std::optional<std::string> select(const std::string& tag) override;
+    std::optional<std::chrono::microseconds> probe(const OutboundEntry& outbound,
+                                                   std::chrono::milliseconds timeout) override;
+    std::optional<EngineTraffic> traffic() override;
+
+    // The private directory of the running engine; empty while stopped.
+    std::string directory() const;
+    // The ports of the SOCKS and HTTP inbounds of the running engine.
+    EngineListeners listeners() const;
+    // The port SOCKS and HTTP clients use; 0 while stopped or without one.
+    std::uint16_t mixedPort() const;
+
+private:
+    struct Output;
+    struct Counters;
+    struct Run;
+
+    std::expected<EngineRun, ConfigError> startLocked(const EngineRequest& request);
+    void stopLocked();
+    bool swapLocked(const std::string& tag);
+
+    Translate translate_;
+    std::string program_;
+    std::string converter_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<Run> run_;
+};
+
+} // namespace zelno::corelib

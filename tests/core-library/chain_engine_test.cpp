@@ -1,0 +1,103 @@
+#include "core_server.h"
+#include "engine_config.h"
+#include "engine_fixture.h"
+#include "hop_server.h"
+#include "loopback.h"
+#include "proxy_core.h"
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+using corelib::ProxyCore;
+
+class ProfileChainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!engineInstalled()) {
+            GTEST_SKIP() << "v2ray is not installed";
+        }
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("configs")));
+        main.emplace(folder, "main");
+        chained.emplace(folder, "chained");
+        ASSERT_TRUE(main->listening() && chained->listening());
+        write("main-profile", main->profile("main-out"));
+        write("chained-profile", chained->profile("chained-out"));
+    }
+
+    void write(const std::string& id, const nlohmann::ordered_json& profile) const {
+        std::ofstream(configPath(id)) << profile.dump();
+    }
+
+    std::string configPath(const std::string& id) const {
+        return folder.filePath(QString::fromStdString("configs/" + id + ".json")).toStdString();
+    }
+
+    // Starts the core on the main profile with this chain level going through the profile `id`.
+    qcore::CoreInfoResponse startChained(const std::string& level, const std::string& member, const std::string& id) {
+        nlohmann::json record;
+        // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
+        record["mixed-port"] = mixedPort;
+        record["chain-status"] = level;
+        record[member] = {{"mode", "profile"}, {"profile", {{"id", id}}}};
+        EXPECT_EQ(core.changeOptions(record.dump()).messagetype(), qcore::EMPTY);
+        qcore::StartRequest request;
+        request.set_configpath(configPath("main-profile"));
+        request.set_configname("main");
+        return core.start(request);
+    }
+
+    QTemporaryDir folder;
+    std::optional<HopServer> main;
+    std::optional<HopServer> chained;
+    std::uint16_t mixedPort = corelib::CoreServer::freeLoopbackPort();
+    ProxyCore core{std::make_unique<corelib::V2rayEngine>(corelib::translateEngineConfig), ProxyCore::Timing{}};
+};
+
+TEST_F(ProfileChainTest, TheUserTrafficTakesBothServersInTheLevelsOrder) {
+    for (const auto* level : {"unblocker", "extra_security"}) {
+        // A destination of each level's own, so the access logs tell the levels apart.
+        LoopbackHttpServer target("through the chain");
+        const bool unblocker = std::string_view(level) == "unblocker";
+        const auto response = startChained(level, unblocker ? "unblocker" : "extra-security", "chained-profile");
+        ASSERT_EQ(response.messagetype(), qcore::EMPTY) << level << ": " << response.message();
+        EXPECT_EQ(fetchThroughSocks5(mixedPort, target.port()), "through the chain") << level;
+        // The unblocker carries the main profile's connection; the extra-security server is reached through the main
+        // one and is the address the destination sees.
+        const auto& first = unblocker ? *chained : *main;
+        const auto& second = unblocker ? *main : *chained;
+        EXPECT_TRUE(first.sentTo(second.port())) << level;
+        EXPECT_TRUE(second.sentTo(target.port())) << level;
+        EXPECT_FALSE(first.sentTo(target.port(), 0ms)) << level;
+        ASSERT_EQ(core.stop().messagetype(), qcore::EMPTY);
+    }
+}
+
+TEST_F(ProfileChainTest, AChainProfileThatCannotBeReadFailsTheStart) {
+    const struct {
+        const char* id;
+        qcore::MessageType type;
+        std::string message;
+    } cases[] = {
+        {"", qcore::ERROR_READING_CONFIG, "the unblocker chain's profile is not set"},
+        {"../main-profile", qcore::ERROR_READING_CONFIG, "the unblocker chain's profile has an invalid identifier"},
+        {"deleted-profile", qcore::ERROR_READING_CONFIG,
+         "the unblocker chain's profile is missing: cannot read \"" + configPath("deleted-profile") +
+             "\": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto response = startChained("unblocker", "unblocker", c.id);
+        EXPECT_EQ(response.messagetype(), c.type) << c.id;
+        EXPECT_EQ(response.message(), c.message) << c.id;
+        EXPECT_EQ(response.corestate(), qcore::STOPPED) << c.id;
+    }
+}
+
+} // namespace
+} // namespace zelno::test

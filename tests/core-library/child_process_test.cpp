@@ -1,0 +1,145 @@
+#include "child_process.h"
+#include "engine_fixture.h"
+#include "test_support.h"
+
+#include <csignal>
+#include <gmock/gmock.h>
+#include <mutex>
+#include <sys/wait.h>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+using corelib::ChildProcess;
+
+// What one child said and how it ended.
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<int> endings;
+
+    ChildProcess::Line line() {
+        return [this](std::string_view text) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(text);
+        };
+    }
+    ChildProcess::Ended ended() {
+        return [this](int code) {
+            std::lock_guard lock(mutex);
+            endings.push_back(code);
+        };
+    }
+    std::vector<int> ends() {
+        std::lock_guard lock(mutex);
+        return endings;
+    }
+};
+
+TEST(ChildProcessTest, TakesItsInputReadsBothOutputsLineByLineAndReportsItsExitCode) {
+    Seen seen;
+    auto child =
+        ChildProcess::start("/bin/sh", {"-c", "while read -r line; do echo \"out $line\"; done; echo err >&2; exit 23"},
+                            "/", "one\r\ntwo\n", seen.line(), seen.ended());
+    ASSERT_TRUE(child) << child.error();
+    ASSERT_TRUE(waitUntil([&] { return !seen.ends().empty(); }, 10s));
+    EXPECT_EQ(seen.ends(), std::vector<int>{23});
+    EXPECT_EQ((*child)->exitCode(), 23);
+    std::lock_guard lock(seen.mutex);
+    EXPECT_THAT(seen.lines, ::testing::UnorderedElementsAre("out one", "out two", "err"));
+}
+
+TEST(ChildProcessTest, AChildThatEndsWithoutReadingItsInputEndsOnlyItself) {
+    // More than a pipe holds, so the write meets the closed end after the child has gone.
+    Seen seen;
+    auto child =
+        ChildProcess::start("/bin/sh", {"-c", "exit 7"}, "/", std::string(1 << 20, 'x'), seen.line(), seen.ended());
+    ASSERT_TRUE(child) << child.error();
+    ASSERT_TRUE(waitUntil([&] { return !seen.ends().empty(); }, 10s));
+    EXPECT_EQ(seen.ends(), std::vector<int>{7});
+}
+
+TEST(ChildProcessTest, ASignalEndsItWith128PlusTheSignalAndATerminationIsNotReported) {
+    Seen killed;
+    auto child = ChildProcess::start("/bin/sleep", {"600"}, "/", {}, killed.line(), killed.ended());
+    ASSERT_TRUE(child) << child.error();
+    kill((*child)->pid(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !killed.ends().empty(); }, 10s));
+    EXPECT_EQ(killed.ends(), std::vector<int>{128 + SIGKILL});
+
+    Seen terminated;
+    auto stopped = ChildProcess::start("/bin/sleep", {"600"}, "/", {}, terminated.line(), terminated.ended());
+    ASSERT_TRUE(stopped);
+    const auto pid = (*stopped)->pid();
+    (*stopped)->terminate(2s);
+    EXPECT_EQ((*stopped)->exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(terminated.ends().empty());
+    EXPECT_EQ(std::ranges::count(childrenOf(getpid()), pid), 0);
+}
+
+TEST(ChildProcessTest, AProgramThatCannotRunFailsTheStart) {
+    Seen seen;
+    const auto child = ChildProcess::start("/nonexistent/engine", {}, "/", {}, seen.line(), seen.ended());
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error(), "cannot start /nonexistent/engine: No such file or directory");
+    EXPECT_TRUE(childrenOf(getpid()).empty());
+}
+
+TEST(ChildProcessTest, ACaptureReturnsTheWholeOutputOfARunThatSucceededAndWhyAnyOtherFailed) {
+    const struct {
+        std::string program;
+        std::string script;
+        std::chrono::milliseconds limit;
+        std::expected<std::string, std::string> expected;
+    } cases[] = {
+        // Bytes that would split or end a line come back as they were, after the input was read.
+        {"/bin/sh", "cat; printf 'a\\r\\nb\\000c'", 10s, std::string("input\0\na\r\nb\0c", 13)},
+        {"/bin/sh", "echo first >&2; echo refused >&2; exit 23", 10s,
+         std::unexpected(std::string("/bin/sh exited with code 23: refused"))},
+        {"/bin/sh", "exec sleep 600", 200ms, std::unexpected(std::string("/bin/sh did not finish within 200 ms"))},
+        {"/nonexistent/converter", "", 10s,
+         std::unexpected(std::string("cannot start /nonexistent/converter: No such file or directory"))},
+    };
+    for (const auto& [program, script, limit, expected] : cases) {
+        EXPECT_EQ(ChildProcess::capture(program, {"-c", script}, "/", std::string("input\0\n", 7), limit), expected)
+            << script;
+        EXPECT_TRUE(childrenOf(getpid()).empty()) << script;
+    }
+}
+
+TEST(ChildProcessTest, DiesWithTheProcessThatStartedIt) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        Seen seen;
+        auto child = ChildProcess::start("/bin/sleep", {"600"}, "/", {}, seen.line(), seen.ended());
+        const pid_t pid = child ? (*child)->pid() : -1;
+        (void)!write(report[1], &pid, sizeof(pid));
+        pause();
+        _exit(0);
+    }
+    close(report[1]);
+    pid_t grandchild = -1;
+    const auto got = read(report[0], &grandchild, sizeof(grandchild));
+    close(report[0]);
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof(grandchild)));
+    ASSERT_GT(grandchild, 0);
+    // Orphaned, it is killed and reaped by whoever adopts it.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+            std::string pid, name, state;
+            return !(stat >> pid >> name >> state) || state == "Z";
+        },
+        10s));
+    // Where this process adopts orphans (the first of a PID namespace), it is the one to reap it.
+    waitpid(grandchild, nullptr, WNOHANG);
+}
+
+} // namespace
+} // namespace zelno::test

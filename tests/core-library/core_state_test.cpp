@@ -1,0 +1,203 @@
+#include "core_server_fixture.h"
+
+#include <thread>
+
+namespace zelno::test {
+namespace {
+
+using StateTest = CoreServerFixture;
+
+OpenStream<qcore::CoreInfoResponse> statusStream(qcore::Core::Stub& core) {
+    return OpenStream<qcore::CoreInfoResponse>(
+        [&](grpc::ClientContext* context) { return core.CoreInfoListener(context, qcommon::Empty()); });
+}
+
+std::vector<qcore::CoreStates> nextStates(OpenStream<qcore::CoreInfoResponse>& stream, int count) {
+    std::vector<qcore::CoreStates> states;
+    for (int i = 0; i < count; ++i) {
+        const auto value = stream.next();
+        if (!value) {
+            break;
+        }
+        states.push_back(value->corestate());
+    }
+    return states;
+}
+
+TEST_F(StateTest, StartAndStopPassThroughEveryStateInOrder) {
+    auto status = statusStream(*core);
+    EXPECT_EQ(nextStates(status, 1), std::vector{qcore::STOPPED});
+
+    const auto started = start(write("config.json", kTwoProxies));
+    EXPECT_EQ(started.messagetype(), qcore::EMPTY);
+    EXPECT_EQ(started.corestate(), qcore::STARTED);
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STARTING, qcore::STARTED}));
+
+    const auto stopped = stop();
+    EXPECT_EQ(stopped.messagetype(), qcore::EMPTY);
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STOPPING, qcore::STOPPED}));
+}
+
+TEST_F(StateTest, LateListenerGetsTheCurrentStateFirst) {
+    start(write("config.json", kTwoProxies));
+    auto status = statusStream(*core);
+    EXPECT_EQ(nextStates(status, 1), std::vector{qcore::STARTED});
+}
+
+TEST_F(StateTest, SecondStartAndStopWhileStoppedAnswerWithoutChangingState) {
+    const auto config = write("config.json", kTwoProxies);
+    start(config);
+    const auto again = start(config);
+    EXPECT_EQ(again.messagetype(), qcore::ALREADY_STARTED);
+    EXPECT_EQ(again.corestate(), qcore::STARTED);
+
+    stop();
+    const auto stoppedAgain = stop();
+    EXPECT_EQ(stoppedAgain.messagetype(), qcore::ALREADY_STOPPED);
+    EXPECT_EQ(stoppedAgain.corestate(), qcore::STOPPED);
+}
+
+TEST_F(StateTest, RestartRunsTheFullCycleAndKeepsTheRequest) {
+    start(write("config.json", kTwoProxies));
+    auto status = statusStream(*core);
+    EXPECT_EQ(nextStates(status, 1), std::vector{qcore::STARTED});
+
+    qcore::StartRequest request;
+    request.set_configpath(path("config.json"));
+    request.set_delaystart(true);
+    qcore::CoreInfoResponse response;
+    ASSERT_TRUE(core->Restart(context().get(), request, &response).ok());
+    EXPECT_EQ(response.messagetype(), qcore::EMPTY);
+    EXPECT_EQ(nextStates(status, 4), (std::vector{qcore::STOPPING, qcore::STOPPED, qcore::STARTING, qcore::STARTED}));
+    EXPECT_TRUE(received().last_restart().delaystart());
+}
+
+void setTiming(qstandin::Control::Stub& control, int startMs, int stopMs) {
+    qstandin::Timing timing;
+    timing.set_start_ms(startMs);
+    timing.set_stop_ms(stopMs);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control.SetTiming(deadlineContext().get(), timing, &empty).ok());
+}
+
+TEST_F(StateTest, StartAndStopTakeTheScriptedTimeAndAnswerOnceDone) {
+    setTiming(*control, 300, 150);
+    auto status = statusStream(*core);
+    nextStates(status, 1);
+    const auto config = write("config.json", kTwoProxies);
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(start(config).corestate(), qcore::STARTED);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STARTING, qcore::STARTED}));
+
+    const auto stopAsked = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop().corestate(), qcore::STOPPED);
+    EXPECT_GE(std::chrono::steady_clock::now() - stopAsked, std::chrono::milliseconds(150));
+    EXPECT_EQ(nextStates(status, 2), (std::vector{qcore::STOPPING, qcore::STOPPED}));
+}
+
+TEST_F(StateTest, StopAskedWhileStartingWaitsForTheStartToFinish) {
+    setTiming(*control, 400, 0);
+    auto status = statusStream(*core);
+    nextStates(status, 1);
+    const auto config = write("config.json", kTwoProxies);
+    std::thread starting([&] { start(config); });
+    EXPECT_EQ(nextStates(status, 1), std::vector{qcore::STARTING});
+
+    const auto stopped = stop();
+    starting.join();
+    EXPECT_EQ(stopped.messagetype(), qcore::EMPTY);
+    EXPECT_EQ(nextStates(status, 3), (std::vector{qcore::STARTED, qcore::STOPPING, qcore::STOPPED}));
+}
+
+TEST_F(StateTest, ResetRestoresTheUsualTiming) {
+    // A start of a minute would outlast the call's deadline; the usual one ends well within it.
+    setTiming(*control, 60000, 60000);
+    qcommon::Empty empty;
+    ASSERT_TRUE(control->Reset(context().get(), qcommon::Empty(), &empty).ok());
+    EXPECT_EQ(start(write("config.json", kTwoProxies)).corestate(), qcore::STARTED);
+}
+
+struct StartFailure {
+    std::string name;
+    std::optional<std::string> content;
+    qcore::MessageType type;
+    std::string message;
+    friend void PrintTo(const StartFailure& value, std::ostream* out) { *out << value.name; }
+};
+
+class StartFailureTest : public CoreServerFixture, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(StartFailureTest, AnswersTheFailureAndReportsItOnTheStatusStream) {
+    const auto& failure = GetParam();
+    const auto config = failure.content ? write("config.json", *failure.content) : path("missing.json");
+    auto status = statusStream(*core);
+    nextStates(status, 1);
+
+    const auto response = start(config);
+    EXPECT_EQ(response.messagetype(), failure.type);
+    EXPECT_EQ(response.corestate(), qcore::STOPPED);
+    EXPECT_THAT(response.message(), ::testing::HasSubstr(failure.message));
+
+    EXPECT_EQ(status.next()->corestate(), qcore::STARTING);
+    const auto stopped = status.next();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->corestate(), qcore::STOPPED);
+    EXPECT_EQ(stopped->messagetype(), failure.type);
+    EXPECT_EQ(stopped->message(), response.message());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, StartFailureTest,
+    ::testing::Values(
+        StartFailure{"MissingFile", std::nullopt, qcore::ERROR_READING_CONFIG, "cannot read"},
+        StartFailure{"InvalidJson", R"({"outbounds": [)", qcore::ERROR_PARSING_CONFIG, "invalid JSON at byte"},
+        StartFailure{"NoOutboundList", R"({"inbounds": []})", qcore::ERROR_PARSING_CONFIG, "no \"outbounds\" list"},
+        StartFailure{"OutboundWithoutTag", R"({"outbounds": [{"type": "vless"}]})", qcore::ERROR_PARSING_CONFIG,
+                     "lacks its \"type\" or \"tag\""},
+        StartFailure{"DuplicateTag",
+                     R"({"outbounds": [{"type": "vless", "tag": "a"}, {"type": "trojan", "tag": "a"}]})",
+                     qcore::ERROR_PARSING_CONFIG, "duplicate outbound tag"},
+        StartFailure{"OnlyDirect", R"({"outbounds": [{"type": "direct", "tag": "direct"}]})",
+                     qcore::EMPTY_CONFIGURATION, "no proxy outbound"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(StateTest, SystemInfoFlowsOnlyWhileStarted) {
+    start(write("config.json", kTwoProxies), "Home");
+    OpenStream<qcore::SystemInfo> stats(
+        [&](grpc::ClientContext* context) { return core->GetSystemInfoStream(context, qcommon::Empty()); });
+    const auto first = stats.next();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->trafficavailable());
+    EXPECT_EQ(first->currentprofile(), "Home");
+    EXPECT_EQ(first->currentoutbound(), "alpha");
+    EXPECT_GE(first->downlinktotal(), 0);
+}
+
+TEST_F(StateTest, HelloAnswersAndCallsAreRecordedInOrder) {
+    hello::HelloRequest request;
+    request.set_name("test");
+    hello::HelloResponse response;
+    ASSERT_TRUE(hello->SayHello(context().get(), request, &response).ok());
+    EXPECT_EQ(response.message(), "Hello test");
+    start(write("config.json", kTwoProxies));
+    stop();
+
+    const auto calls = received().calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.end()),
+              (std::vector<std::string>{"SayHello", "Start", "Stop"}));
+    EXPECT_EQ(received().last_hello().name(), "test");
+}
+
+TEST_F(StateTest, LanAddressIsAnIpv4AddressOtherThanLoopbackOrEmpty) {
+    qcore::LANIPResponse response;
+    ASSERT_TRUE(core->GetLANIP(context().get(), qcommon::Empty(), &response).ok());
+    if (!response.ip().empty()) {
+        EXPECT_THAT(response.ip(), ::testing::MatchesRegex(R"([0-9]+\.[0-9]+\.[0-9]+\.[0-9]+)"));
+        EXPECT_FALSE(response.ip().starts_with("127."));
+    }
+}
+
+} // namespace
+} // namespace zelno::test

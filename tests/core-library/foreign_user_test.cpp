@@ -1,0 +1,107 @@
+#include "core_server_fixture.h"
+#include "foreign_core.h"
+#include "loopback_peer.h"
+
+#include <QProcess>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+namespace zelno::test {
+namespace {
+
+sockaddr_in loopbackAt(const char* host, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, host, &address.sin_addr);
+    return address;
+}
+
+TEST(LoopbackPeerTest, FindsTheOwnerOfTheClientEndOfTheConnection) {
+    // 127.0.0.1 is 0100007F in a little-endian table; the client is at port 50000 (C350), the core at 17078 (42B6).
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        GTEST_SKIP() << "the tables below are in little-endian order";
+    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                               "timeout inode\n";
+    const auto row = [](const char* local, const char* remote, const char* uid) {
+        return std::string("   0: ") + local + " " + remote + " 01 00000000:00000000 00:00000000 00000000  " + uid +
+               "        0 5501 1 0000000000000000 20 4 30 10 -1\n";
+    };
+    const std::string client = "0100007F:C350";
+    const std::string core = "0100007F:42B6";
+    const std::string mappedClient = "0000000000000000FFFF00000100007F:C350";
+    const std::string mappedCore = "0000000000000000FFFF00000100007F:42B6";
+    struct Case {
+        const char* name;
+        std::string table;
+        bool ipv6;
+        std::optional<uid_t> owner;
+    };
+    const std::vector<Case> cases{
+        {"ClientRow", header + row(client.c_str(), core.c_str(), "65534"), false, 65534},
+        {"OnlyTheCoresOwnEnd", header + row(core.c_str(), client.c_str(), "0"), false, std::nullopt},
+        {"BothEnds", header + row(core.c_str(), client.c_str(), "0") + row(client.c_str(), core.c_str(), "1000"), false,
+         1000},
+        {"OtherClientPort", header + row("0100007F:C351", core.c_str(), "65534"), false, std::nullopt},
+        {"OtherCorePort", header + row(client.c_str(), "0100007F:42B7", "65534"), false, std::nullopt},
+        {"DualStackClient", header + row(mappedClient.c_str(), mappedCore.c_str(), "33"), true, 33},
+        {"Ipv4RowReadAsTcp6", header + row(client.c_str(), core.c_str(), "33"), true, std::nullopt},
+        {"BadUid", header + row(client.c_str(), core.c_str(), "x1"), false, std::nullopt},
+        {"HeaderOnly", header, false, std::nullopt},
+        {"Empty", "", false, std::nullopt},
+    };
+    for (const auto& [name, table, ipv6, owner] : cases)
+        EXPECT_EQ(
+            corelib::loopbackPeerOwnerIn(table, loopbackAt("127.0.0.1", 50000), loopbackAt("127.0.0.1", 17078), ipv6),
+            owner)
+            << name;
+}
+
+// A core serves only its own user: the connection of a client of another user is closed before any method runs, so
+// every call fails with UNAVAILABLE, the test-only control service's too. Here the core runs as nobody and the test,
+// as root, is the other user; the core of the test's own user answers the same calls.
+TEST(ForeignUserTest, ACoreRefusesTheCallsOfAnotherUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the core as another user takes the superuser";
+    QProcess foreign;
+    const auto foreignAddress = startCoreAsNobody(foreign).toStdString();
+    ASSERT_FALSE(foreignAddress.empty()) << foreign.readAllStandardError().toStdString();
+    auto own = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
+    ASSERT_TRUE(own) << own.error();
+
+    struct Answers {
+        grpc::StatusCode hello;
+        grpc::StatusCode parse;
+        grpc::StatusCode control;
+    };
+    const auto ask = [](const std::string& address) {
+        const auto channel = grpc::CreateChannel(address, grpc::InsecureChannelCredentials());
+        hello::HelloRequest helloRequest;
+        hello::HelloResponse helloResponse;
+        qcore::ParseRequest parseRequest;
+        parseRequest.set_configpath("/nonexistent/config.json");
+        qcore::ParseResponse parseResponse;
+        qstandin::Received received;
+        return Answers{
+            hello::Hello::NewStub(channel)
+                ->SayHello(deadlineContext().get(), helloRequest, &helloResponse)
+                .error_code(),
+            qcore::Core::NewStub(channel)->Parse(deadlineContext().get(), parseRequest, &parseResponse).error_code(),
+            corelib::CoreServer::controlAt(address)->GetReceived(deadlineContext().get(), {}, &received).error_code(),
+        };
+    };
+    const auto refused = ask(foreignAddress);
+    EXPECT_EQ(refused.hello, grpc::StatusCode::UNAVAILABLE);
+    EXPECT_EQ(refused.parse, grpc::StatusCode::UNAVAILABLE);
+    EXPECT_EQ(refused.control, grpc::StatusCode::UNAVAILABLE);
+    const auto served = ask((*own)->address());
+    EXPECT_EQ(served.hello, grpc::StatusCode::OK);
+    EXPECT_EQ(served.parse, grpc::StatusCode::OK);
+    EXPECT_EQ(served.control, grpc::StatusCode::OK);
+
+    foreign.terminate();
+    EXPECT_TRUE(foreign.waitForFinished(5000));
+}
+
+} // namespace
+} // namespace zelno::test

@@ -1,0 +1,308 @@
+#include "core_server.h"
+#include "engine_fixture.h"
+#include "loopback.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace zelno::test {
+namespace {
+
+using namespace std::chrono_literals;
+using corelib::EngineRequest;
+using corelib::V2rayEngine;
+using ::testing::HasSubstr;
+
+bool gone(pid_t pid) {
+    return std::ranges::count(childrenOf(getpid()), pid) == 0;
+}
+
+// Every outbound goes to the loopback port given for its tag, whatever address a connection asks for: which server a
+// connection reached shows which outbound carried it.
+V2rayEngine::Translate redirectedTo(std::map<std::string, std::uint16_t> ports) {
+    return [ports](const nlohmann::ordered_json& profile, const nlohmann::json& options,
+                   const corelib::EngineListeners& listeners, std::string_view selected,
+                   const nlohmann::ordered_json& chainProfile) {
+        auto translated = directTranslation(profile, options, listeners, selected, chainProfile);
+        for (auto& outbound : translated->config["outbounds"]) {
+            const auto tag = outbound["tag"].get<std::string>();
+            const auto port = ports.at(tag == corelib::kEngineSelectTag ? translated->selected : tag);
+            outbound["settings"] = {{"redirect", "127.0.0.1:" + std::to_string(port)}};
+        }
+        return translated;
+    };
+}
+
+class V2rayEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!engineInstalled()) {
+            GTEST_SKIP() << "v2ray is not installed";
+        }
+        engine.setEvents({.log =
+                              [this](qcore::LogLevel level, const std::string& message) {
+                                  std::lock_guard lock(mutex);
+                                  logs.emplace_back(level, message);
+                              },
+                          .ended =
+                              [this](const std::string& reason) {
+                                  std::lock_guard lock(mutex);
+                                  ended.push_back(reason);
+                              }});
+    }
+
+    std::vector<std::string> endings() {
+        std::lock_guard lock(mutex);
+        return ended;
+    }
+
+    static EngineRequest request(const std::vector<std::string>& tags,
+                                 nlohmann::json options = nlohmann::json::object()) {
+        // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
+        options["mixed-port"] = corelib::CoreServer::freeLoopbackPort();
+        return EngineRequest{.profile = profileOf(tags), .options = std::move(options), .selected = tags.front()};
+    }
+
+    V2rayEngine engine{directTranslation};
+    std::mutex mutex;
+    std::vector<std::pair<qcore::LogLevel, std::string>> logs;
+    std::vector<std::string> ended;
+};
+
+TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAndLeavesNothingBehind) {
+    LoopbackHttpServer target("through the engine");
+    const auto run = engine.start(request({"alpha", "grpc-beta"}));
+    ASSERT_TRUE(run) << run.error().message;
+    EXPECT_EQ(run->refused,
+              (std::map<std::string, std::string>{{"grpc-beta", "transport grpc is not supported by the engine"}}));
+
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    const auto directory = engine.directory();
+    struct stat info {};
+    ASSERT_EQ(stat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::exists(directory + "/api.sock"));
+
+    const auto listeners = engine.listeners();
+    EXPECT_EQ(fetchThroughHttpProxy(listeners.httpPort, target.url()), "through the engine");
+    EXPECT_EQ(fetchThroughSocks5(listeners.socksPort, target.port()), "through the engine");
+    EXPECT_EQ(target.served(), 2);
+    const auto traffic = engine.traffic();
+    ASSERT_TRUE(traffic);
+    EXPECT_GE(traffic->downlinkTotal, 2 * static_cast<std::int64_t>(std::string("through the engine").size()));
+    EXPECT_GT(traffic->uplinkTotal, 0);
+
+    engine.stop();
+    EXPECT_FALSE(engine.traffic());
+    EXPECT_TRUE(gone(children.front()));
+    EXPECT_FALSE(std::filesystem::exists(directory));
+    EXPECT_FALSE(connectLoopback(listeners.socksPort).valid());
+    EXPECT_TRUE(endings().empty());
+}
+
+TEST_F(V2rayEngineTest, ItsOutputBecomesLogMessagesWithTheirLevels) {
+    ASSERT_TRUE(engine.start(request({"alpha"})));
+    engine.stop();
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(logs,
+                ::testing::Contains(std::pair(qcore::WARNING, std::string("v2ray.com/core: V2Ray 4.34.0 started"))));
+}
+
+TEST(EngineLogLineTest, ReadsTheLevelAndDropsTheTime) {
+    const struct {
+        std::string_view line;
+        corelib::EngineLogLine expected;
+    } cases[] = {
+        {"2026/12/15 14:57:05 [Warning] v2ray.com/core: V2Ray 4.34.0 started",
+         {qcore::WARNING, "v2ray.com/core: V2Ray 4.34.0 started"}},
+        {"2026/12/15 14:57:05 [Error] failed", {qcore::ERROR, "failed"}},
+        {"2026/12/15 14:57:05 [Debug] detail", {qcore::DEBUG, "detail"}},
+        {"2026/12/15 14:57:05 [Info] note", {qcore::INFO, "note"}},
+        {"2026/12/15 14:57:10 tcp:127.0.0.1:38592 accepted tcp:127.0.0.1:2024 [select]",
+         {qcore::INFO, "tcp:127.0.0.1:38592 accepted tcp:127.0.0.1:2024 [select]"}},
+        {"A unified platform for anti-censorship.", {qcore::INFO, "A unified platform for anti-censorship."}},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(corelib::engineLogLine(line), expected) << line;
+    }
+}
+
+TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
+    // Lines of configuration v2ray refuses, and a port it cannot have.
+    const auto refusing = [](std::string inboundProtocol) {
+        return [inboundProtocol](const nlohmann::ordered_json& profile, const nlohmann::json& options,
+                                 const corelib::EngineListeners& listeners, std::string_view selected,
+                                 const nlohmann::ordered_json&) {
+            auto translated = directTranslation(profile, options, listeners, selected);
+            translated->config["inbounds"][0]["protocol"] = inboundProtocol;
+            return translated;
+        };
+    };
+    Socket taken(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(taken.fd(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(taken.fd(), 1), 0);
+    getsockname(taken.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+    const auto busyPort = ntohs(address.sin_port);
+    const auto portTaken = [busyPort](const nlohmann::ordered_json& profile, const nlohmann::json& options,
+                                      const corelib::EngineListeners& listeners, std::string_view selected,
+                                      const nlohmann::ordered_json&) {
+        auto translated = directTranslation(profile, options, listeners, selected);
+        translated->config["inbounds"][0]["port"] = busyPort;
+        return translated;
+    };
+    const auto untranslatable = [](const nlohmann::ordered_json&, const nlohmann::json&,
+                                   const corelib::EngineListeners&, std::string_view,
+                                   const nlohmann::ordered_json&) -> std::expected<corelib::EngineConfig, std::string> {
+        return std::unexpected("no outbound can be served");
+    };
+    const struct {
+        V2rayEngine::Translate translate;
+        qcore::MessageType type;
+        std::string message;
+    } cases[] = {
+        {refusing("nonesuch"), qcore::ERROR_BUILDING_CONFIG,
+         "engine exited with code 23: main: failed to read config files: [stdin:] > v2ray.com/core/infra/conf: failed "
+         "to load inbound detour config. > v2ray.com/core/infra/conf: unknown config id: nonesuch"},
+        {portTaken, qcore::START_SERVICE, "engine exited with code 255"},
+        {untranslatable, qcore::ERROR_BUILDING_CONFIG, "no outbound can be served"},
+    };
+    for (const auto& [translate, type, message] : cases) {
+        V2rayEngine failing(translate);
+        const auto run = failing.start(request({"alpha"}));
+        ASSERT_FALSE(run);
+        EXPECT_EQ(run.error().type, type) << message;
+        EXPECT_THAT(run.error().message, ::testing::StartsWith(message));
+        EXPECT_TRUE(childrenOf(getpid()).empty());
+    }
+}
+
+TEST(V2rayEngineTunTest, VpnModeIsRefusedAsADeniedPermissionWithoutRunningTheEngine) {
+    // A stand-in for v2ray that leaves a mark when it runs.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto mark = folder.filePath(QStringLiteral("ran")).toStdString();
+    const auto program = folder.filePath(QStringLiteral("engine")).toStdString();
+    std::ofstream(program) << "#!/bin/sh\ntouch '" << mark << "'\n";
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    V2rayEngine engine(directTranslation, program);
+    const auto requestWith = [](bool tun) {
+        return EngineRequest{.profile = profileOf({"alpha"}),
+                             .options = {{"enable-tun", tun}, {"mixed-port", corelib::CoreServer::freeLoopbackPort()}},
+                             .selected = "alpha"};
+    };
+
+    const auto refused = engine.start(requestWith(true));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().type, qcore::START_SERVICE);
+    EXPECT_EQ(refused.error().message,
+              "permission denied: VPN mode needs a TUN device, which this engine cannot open; choose the proxy or "
+              "system proxy service mode");
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_TRUE(engine.directory().empty());
+
+    // The same request without VPN mode does run it.
+    EXPECT_FALSE(engine.start(requestWith(false)));
+    EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
+TEST_F(V2rayEngineTest, AnEngineThatDiesIsReportedOnceAndNotStartedAgain) {
+    ASSERT_TRUE(engine.start(request({"alpha"})));
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    kill(children.front(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !endings().empty(); }, 10s));
+    EXPECT_EQ(endings(), (std::vector<std::string>{"engine was ended by signal 9"}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(childrenOf(getpid()).empty());
+    EXPECT_EQ(endings().size(), 1u);
+    // A new start works after it.
+    ASSERT_TRUE(engine.start(request({"alpha"})));
+    EXPECT_EQ(childrenOf(getpid()).size(), 1u);
+}
+
+TEST_F(V2rayEngineTest, AProbeTimesOneRequestThroughEachOutbound) {
+    LoopbackHttpServer target("probe");
+    ASSERT_TRUE(engine.start(request({"alpha", "dead-beta"}, {{"connection-test-url", target.url()}})));
+    const auto through = [&](const std::string& tag) {
+        return engine.probe(corelib::OutboundEntry{.tag = tag, .type = "vmess", .host = "127.0.0.1", .port = 9}, 3s);
+    };
+    const auto alive = through("alpha");
+    ASSERT_TRUE(alive);
+    EXPECT_GT(alive->count(), 0);
+    EXPECT_EQ(target.served(), 1);
+    EXPECT_FALSE(through("dead-beta"));
+    EXPECT_FALSE(through("unknown"));
+}
+
+TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnTheOldOutbound) {
+    // The first server: the test takes its connections and answers them itself.
+    LoopbackListener alpha;
+    LoopbackHttpServer beta("through beta");
+    const auto elsewhere = "http://127.0.0.1:" + std::to_string(alpha.port()) + "/";
+    // Without the converter the engine can only be restarted, which ends the open connection.
+    const struct {
+        std::string converter;
+        bool swapped;
+    } cases[] = {{std::string(V2rayEngine::kConverter), true}, {"/nonexistent/converter", false}};
+    for (const auto& [converter, swapped] : cases) {
+        V2rayEngine switching(redirectedTo({{"alpha", alpha.port()}, {"beta", beta.port()}}),
+                              std::string(V2rayEngine::kProgram), converter);
+        ASSERT_TRUE(switching.start(request({"alpha", "beta"})));
+        const auto engineBefore = childrenOf(getpid());
+        const auto open = socks5Request(switching.listeners().socksPort, 0x01, alpha.port());
+        ASSERT_TRUE(open.valid());
+        ASSERT_TRUE(sendAll(open, "ping"));
+        const auto held = alpha.next(10s);
+        ASSERT_TRUE(held.valid());
+        EXPECT_EQ(receive(held, 4), "ping");
+        const auto before = switching.traffic();
+        ASSERT_TRUE(before);
+
+        ASSERT_EQ(switching.select("beta"), std::nullopt) << converter;
+        EXPECT_EQ(fetchThroughHttpProxy(switching.listeners().httpPort, elsewhere), "through beta") << converter;
+        sendAll(held, "pong");
+        shutdown(held.fd(), SHUT_RDWR);
+        EXPECT_EQ(receiveAll(open), swapped ? "pong" : "") << converter;
+        EXPECT_EQ(childrenOf(getpid()) == engineBefore, swapped) << converter;
+        if (swapped) {
+            // The counters go on across the swap.
+            const auto after = switching.traffic();
+            ASSERT_TRUE(after);
+            EXPECT_GE(after->downlinkTotal,
+                      before->downlinkTotal + static_cast<std::int64_t>(std::strlen("through beta")));
+        }
+
+        // Back again: the next connection reaches the first server.
+        ASSERT_EQ(switching.select("alpha"), std::nullopt) << converter;
+        const auto again = socks5Request(switching.listeners().socksPort, 0x01, beta.port());
+        ASSERT_TRUE(again.valid() && sendAll(again, "ping"));
+        const auto reached = alpha.next(10s);
+        ASSERT_TRUE(reached.valid());
+        EXPECT_EQ(receive(reached, 4), "ping");
+        EXPECT_EQ(childrenOf(getpid()) == engineBefore, swapped) << converter;
+    }
+    EXPECT_EQ(beta.served(), 2);
+}
+
+TEST_F(V2rayEngineTest, SelectingMovesTheNextRequestToThatOutbound) {
+    LoopbackHttpServer target("selected");
+    ASSERT_TRUE(engine.start(request({"dead-alpha", "beta"})));
+    EXPECT_FALSE(fetchThroughHttpProxy(engine.listeners().httpPort, target.url()));
+    EXPECT_EQ(engine.select("beta"), std::nullopt);
+    EXPECT_EQ(fetchThroughHttpProxy(engine.listeners().httpPort, target.url()), "selected");
+    EXPECT_EQ(engine.select("gamma"), "engine does not serve \"gamma\"");
+}
+
+} // namespace
+} // namespace zelno::test
