@@ -77,6 +77,8 @@ function(zelno_test name)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+  # Listing a sanitized binary's tests takes seconds of start-up (its relocations and its globals' leak scan): on a
+  # loaded machine that passed the 5 s default and failed the run before any test started.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_CORE_ENGINE=simulated;GSETTINGS_BACKEND=memory" TIMEOUT 120 ${lock})
 endfunction()
