@@ -84,7 +84,7 @@ TEST_F(AppProcessTest, ATerminationSignalEndsTheAppThroughItsExitPath) {
     ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, kAppStartLimit))
         << console.toStdString();
     app.terminate();
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     output();
 
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -97,7 +97,7 @@ TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreac
     // A folder where the database file belongs: SQLite cannot open it.
     ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("db.sqlite"))));
     start();
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     output();
 
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -161,7 +161,7 @@ TEST_P(RefusedProcessTest, ShowsWhyInAWindowOfItsOwnAndEndsWhenItCloses) {
 
     // A session's end closes it like its button.
     app.terminate();
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     output();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
@@ -217,7 +217,7 @@ TEST_F(AppProcessTest, AFolderInAReadOnlyParentIsNamed) {
     const QString dialog = unwritableDialog(dataFile({}).chopped(1));
     ASSERT_TRUE(waitUntil([&] { return output().contains(dialog); }, 30s)) << console.toStdString();
     app.terminate();
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     EXPECT_EQ(app.exitCode(), 1);
 }
 

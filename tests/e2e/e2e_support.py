@@ -13,7 +13,8 @@ import sys
 import tempfile
 import time
 
-TIMEOUT = 30
+# Only catches a hang: a sanitized app's first frame took over 30 s on a machine loaded to 20.
+TIMEOUT = 60
 
 
 class Failure(Exception):

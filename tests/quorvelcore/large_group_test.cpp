@@ -47,7 +47,8 @@ protected:
 TEST_F(LargeGroupTest, AListingBeyondGrpcsDefaultLimitFailsOnADefaultChannel) {
     const auto stub = qcore::Core::NewStub(grpc::CreateChannel(server->address(), grpc::InsecureChannelCredentials()));
     grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    // Only catches a hang: the core serialises all 20,000 outbounds before the limit refuses them.
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
     const auto reader = stub->OutboundsInfo(&context, qcommon::Empty());
     qcore::OutboundGroupList list;
     EXPECT_FALSE(reader->Read(&list));
