@@ -20,7 +20,8 @@ namespace zelno {
 // Turns a subscription link or a piece of configuration text into the record the store keeps: downloads the link
 // into a temporary file, replaces each line of it that is itself a web link by what that link serves, collects the
 // provider's header values from the response and from comment lines at the top of the content, and derives the
-// name, the update interval and the subscription figures. Runs on the UI thread; file work goes to a pool thread.
+// name, the update interval and the subscription figures (SubscriptionParser). Runs on the UI thread; file work goes to
+// a pool thread.
 class ProfileParser final {
 public:
     // The largest body taken from a subscription link or a line in it, and the largest expanded content.
@@ -48,21 +49,9 @@ public:
     // `profile` with its name, last update, update options and subscription figures derived anew. Reads `path` only
     // for a local profile that has no other name.
     static std::expected<ProfileEntity, ProfileFailure> parse(const ProfileEntity& profile, const QString& path);
-    // The provider headers kept for a profile: those of the response, then those of the content's first lines that
-    // the response lacks, limited to the nine known names with a value.
-    static HeaderMap populateHeaders(const QString& content, const std::optional<HeaderMap>& remoteHeaders);
     // Replaces every line of the file that is a web link by what it serves (four downloads at a time) and trims every
     // other line. A cancelled token stops the downloads; lines not reached stay as they were.
     QCoro::Task<void> expandRemoteLinesInParallel(CancelToken cancelToken, QString path);
-    // The display name of the content's first recognised share link, "WireGuard" for a WireGuard file, else
-    // "Unknown".
-    static QString protocol(const QString& content);
-    // The part of the option record a provider or user sets: the extra-security chain and TLS fragmentation, as
-    // compact JSON text ("{}" when neither is asked for).
-    static QString profileOverride(const std::optional<HeaderMap>& headers,
-                                   const std::optional<UserOverride>& userOverride);
-    // profileOverride of the record's stored header values and user override; throws when they cannot be read.
-    static QString profileOverrideHelper(const ProfileEntriesCompanion& record);
 
 private:
     // The insert or update record (`toRecord`) of `profile` parsed with the content at `path`.

@@ -5,6 +5,7 @@
 #include "core/preferences/background_io.h"
 #include "core/utils/save_file_atomically.h"
 #include "features/profile/data/profile_data_mapper.h"
+#include "features/profile/model/subscription_parser.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,7 +287,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString
     RemovedOnExit newConfig(written);
     try {
         const auto valid =
-            co_await validateConfig(written, tempPath, ProfileParser::profileOverrideHelper(record), cancelToken);
+            co_await validateConfig(written, tempPath, SubscriptionParser::profileOverrideHelper(record), cancelToken);
         // A cancel while the core parsed stops the operation however the parse ended: the user has left it.
         if (isCancelled(cancelToken))
             co_return std::unexpected(ProfileCancelByUserFailure{});

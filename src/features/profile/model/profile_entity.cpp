@@ -2,7 +2,7 @@
 
 #include "core/db/row_text.h"
 #include "core/db/sql_codec.h"
-#include "features/profile/data/profile_parser.h"
+#include "features/profile/model/subscription_parser.h"
 #include "state/text_form.h"
 
 namespace zelno {
@@ -52,7 +52,7 @@ const std::optional<UserOverride>& ProfileEntity::userOverride() const {
 }
 
 QString ProfileEntity::profileOverride() const {
-    return ProfileParser::profileOverride(populatedHeaders(), userOverride());
+    return SubscriptionParser::profileOverride(populatedHeaders(), userOverride());
 }
 
 QString textOf(const ProfileEntity& profile) {
