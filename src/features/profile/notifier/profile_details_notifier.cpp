@@ -122,24 +122,23 @@ QCoro::Task<bool> ProfileDetailsNotifier::save() {
     const ProfileDetailsState* current = loaded();
     if (!current || current->loadingState.isLoading())
         co_return false;
-    ProfileDetailsState started = *current;
-    if (m_contentTaken) {
-        // Busy already while the last edit's text is written, so that a second save is refused meanwhile.
-        ProfileDetailsState busy = started;
-        busy.loadingState = AsyncValue<std::monostate>::loading();
-        publish(std::move(busy));
-        const Lifetime owner = lifetime();
-        for (auto taken = m_contentTaken; taken; taken = m_contentTaken) {
-            co_await taken->wait();
-            if (!owner.alive())
-                co_return false;
-        }
-        current = loaded();
-        if (!current)
+    const AsyncValue<std::monostate> idle = current->loadingState;
+    // Busy at once, also while the last edit's text is written, so that a second save is refused meanwhile.
+    ProfileDetailsState busy = *current;
+    busy.loadingState = AsyncValue<std::monostate>::loading();
+    publish(std::move(busy));
+    const Lifetime owner = lifetime();
+    for (auto taken = m_contentTaken; taken; taken = m_contentTaken) {
+        co_await taken->wait();
+        if (!owner.alive())
             co_return false;
-        started = *current;
-        started.loadingState = AsyncValue<std::monostate>::data({});
     }
+    current = loaded();
+    if (!current)
+        co_return false;
+    // The record saved and put back holds the text taken meanwhile; marking it busy again changes nothing.
+    ProfileDetailsState started = *current;
+    started.loadingState = idle;
     std::function<QCoro::Task<bool>()> operation = [this, record = started] { return write(record); };
     auto running = whileBusy(started, std::move(operation));
     const std::optional<bool> saved = co_await std::move(running);
