@@ -1,10 +1,11 @@
 // The JSON editor's widgets over the details page's content of a 20,000-outbound profile, on a shown window: opening
 // it (the value already decoded off the UI thread), unfolding everything, searching a key that every outbound has
-// and jumping to the last match, and one edit with the change report, whose value the page has written as its content
-// text on a pool thread. Reports the UI thread's longest stall in each step, seen by a 5 ms watchdog timer; each must
-// stay under 50 ms. The edit goes the way a user's does: a value field opened on the row, typed into and left, then
-// the report after the pause and the text when it is written. For the edit it also reports the most processor time the
-// UI thread spent between two ticks, which tells its own work from waiting for a processor on a loaded machine.
+// and jumping to the last match, one edit with the change report, whose value the page has written as its content
+// text on a pool thread, and one change typed into the text view with its read and report. Reports the UI thread's
+// longest stall in each step, seen by a 5 ms watchdog timer; each must stay under 50 ms. The edit goes the way a
+// user's does: a value field opened on the row, typed into and left, then the report after the pause and the text
+// when it is written. Each step also reports the most processor time the UI thread spent between two ticks, which
+// tells its own work from waiting for a processor on a loaded machine.
 
 #include "core/localization/translations.h"
 #include "core/preferences/background_io.h"
@@ -18,7 +19,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -31,6 +37,8 @@ using nlohmann::ordered_json;
 constexpr int kSettleMs = 500;
 // Beyond the editor's 500 ms pause before it reports an edit, and the writing of the text after it.
 constexpr int kReportSettleMs = 2500;
+// Ends before the editor's 500 ms pause after typing.
+constexpr int kTypingSettleMs = 300;
 // Only catches a text that never comes.
 constexpr int kTextDeadlineMs = 30000;
 
@@ -57,25 +65,48 @@ void editPort(JsonEditor& editor) {
     QApplication::sendEvent(field, &leave);
 }
 
-// The edit's longest stall and the UI thread's most processor time between two ticks, until the text is written.
-std::pair<qint64, double> editStall(JsonEditor& editor) {
-    bench::StallWatchdog watchdog;
-    QTimer::singleShot(0, [&editor] { editPort(editor); });
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < kReportSettleMs)
+// Replaces a port in the middle of the text view's text, as typing it would.
+void typePort(JsonEditor& editor) {
+    QTextDocument* document = editor.textView()->document();
+    const int middle = document->findBlockByNumber(document->blockCount() / 2).position();
+    QTextCursor port = document->find(QStringLiteral(": 443"), middle);
+    editor.textView()->setTextCursor(port);
+    editor.textView()->insertPlainText(QStringLiteral(": 9443"));
+}
+
+// Waits until the written content text holds `text`; false when it never comes.
+bool waitForContent(const QString& reported, const QString& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!reported.contains(text) && waited.elapsed() < kTextDeadlineMs)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return {watchdog.longestMs(), watchdog.longestBusyMs()};
+    return reported.contains(text);
+}
+
+// The longest of each step's figures over the repetitions.
+struct Longest {
+    bench::StepStall open;
+    bench::StepStall expand;
+    bench::StepStall search;
+    bench::StepStall edit;
+    bench::StepStall typing;
+    bench::StepStall read;
+
+    static void keep(bench::StepStall& longest, bench::StepStall step) {
+        longest.longestMs = std::max(longest.longestMs, step.longestMs);
+        longest.longestBusyMs = std::max(longest.longestBusyMs, step.longestBusyMs);
+    }
+};
+
+void report(benchmark::State& state, const char* name, const bench::StepStall& step) {
+    state.counters[std::string(name) + "_stall_ms"] = double(step.longestMs);
+    state.counters[std::string(name) + "_busy_ms"] = step.longestBusyMs;
 }
 
 void BM_JsonEditorStalls(benchmark::State& state) {
     const auto translations = std::make_shared<const Translations>();
     const ordered_json decoded = parseProfileJson(bench::content());
-    qint64 open = 0;
-    qint64 expand = 0;
-    qint64 search = 0;
-    qint64 edit = 0;
-    double editBusy = 0;
+    Longest longest;
     for (auto _ : state) {
         QWidget window;
         window.resize(1280, 900);
@@ -84,43 +115,47 @@ void BM_JsonEditorStalls(benchmark::State& state) {
         auto value = std::make_shared<ordered_json>(decoded);
         QString reported;
         std::unique_ptr<JsonEditor> editor;
-        open = std::max(open, bench::stallOf(
-                                  [&] {
-                                      editor = std::make_unique<JsonEditor>(
-                                          std::move(*value),
-                                          [&reported](JsonEditorModel::EditedValue changed) {
-                                              writeContent(std::move(changed), reported);
-                                          },
-                                          JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
-                                          [](QString) {}, &window);
-                                      editor->setTranslations(translations);
-                                      editor->setGeometry(window.rect());
-                                      editor->show();
+        Longest::keep(longest.open,
+                      bench::stallAndBusyOf(
+                          [&] {
+                              editor = std::make_unique<JsonEditor>(
+                                  std::move(*value),
+                                  [&reported](JsonEditorModel::EditedValue changed) {
+                                      writeContent(std::move(changed), reported);
                                   },
-                                  kSettleMs));
-        expand = std::max(expand, bench::stallOf([&] { editor->model().expandAll(); }, kSettleMs));
-        search = std::max(search, bench::stallOf(
-                                      [&] {
-                                          editor->model().search(QStringLiteral("server_name"));
-                                          editor->model().searchPrevious();
-                                      },
-                                      kSettleMs));
-        const auto [editStallMs, editBusyMs] = editStall(*editor);
-        edit = std::max(edit, editStallMs);
-        editBusy = std::max(editBusy, editBusyMs);
-        QElapsedTimer waited;
-        waited.start();
-        while (!reported.contains(QStringLiteral("8443")) && waited.elapsed() < kTextDeadlineMs)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (!reported.contains(QStringLiteral("8443")))
+                                  JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
+                                  [](QString) {}, &window);
+                              editor->setTranslations(translations);
+                              editor->setGeometry(window.rect());
+                              editor->show();
+                          },
+                          kSettleMs));
+        Longest::keep(longest.expand, bench::stallAndBusyOf([&] { editor->model().expandAll(); }, kSettleMs));
+        Longest::keep(longest.search, bench::stallAndBusyOf(
+                                          [&] {
+                                              editor->model().search(QStringLiteral("server_name"));
+                                              editor->model().searchPrevious();
+                                          },
+                                          kSettleMs));
+        Longest::keep(longest.edit, bench::stallAndBusyOf([&] { editPort(*editor); }, kReportSettleMs));
+        if (!waitForContent(reported, QStringLiteral("8443")))
             state.SkipWithError("the edit was not reported");
+        // Showing the text of 20,000 outbounds is not measured here.
+        editor->viewButton()->menu()->actions().at(1)->trigger();
+        QApplication::processEvents();
+        // The typing ends before the pause after it; the read and the report come in the next step.
+        Longest::keep(longest.typing, bench::stallAndBusyOf([&] { typePort(*editor); }, kTypingSettleMs));
+        Longest::keep(longest.read, bench::stallAndBusyOf([] {}, kReportSettleMs));
+        if (!waitForContent(reported, QStringLiteral("9443")))
+            state.SkipWithError("the text view's change was not reported");
         benchmark::DoNotOptimize(reported);
     }
-    state.counters["open_stall_ms"] = double(open);
-    state.counters["expand_all_stall_ms"] = double(expand);
-    state.counters["search_stall_ms"] = double(search);
-    state.counters["edit_report_stall_ms"] = double(edit);
-    state.counters["edit_report_busy_ms"] = editBusy;
+    report(state, "open", longest.open);
+    report(state, "expand_all", longest.expand);
+    report(state, "search", longest.search);
+    report(state, "edit_report", longest.edit);
+    report(state, "text_typing", longest.typing);
+    report(state, "text_read", longest.read);
 }
 BENCHMARK(BM_JsonEditorStalls)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

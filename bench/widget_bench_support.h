@@ -12,15 +12,27 @@
 
 namespace zelno::bench {
 
-// Runs `step` on a later turn of the event loop and returns the longest stall until `settleMs` have passed.
-inline qint64 stallOf(const std::function<void()>& step, int settleMs) {
+// The longest stall of the UI thread during a step, and the most processor time it spent between two watchdog ticks
+// (a stall beyond it was a wait for a processor).
+struct StepStall {
+    qint64 longestMs = 0;
+    double longestBusyMs = 0;
+};
+
+// Runs `step` on a later turn of the event loop and watches the UI thread until `settleMs` have passed.
+inline StepStall stallAndBusyOf(const std::function<void()>& step, int settleMs) {
     StallWatchdog watchdog;
     QTimer::singleShot(0, step);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < settleMs)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return watchdog.longestMs();
+    return {watchdog.longestMs(), watchdog.longestBusyMs()};
+}
+
+// Runs `step` on a later turn of the event loop and returns the longest stall until `settleMs` have passed.
+inline qint64 stallOf(const std::function<void()>& step, int settleMs) {
+    return stallAndBusyOf(step, settleMs).longestMs;
 }
 
 // One round of a page benchmark: the longest stall while the page opened, the longest while it was worked, the most

@@ -1,5 +1,8 @@
 #include "features/profile/model/json_editor_model.h"
+#include "held_pool_threads.h"
+#include "test_support.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -33,7 +36,21 @@ protected:
             std::move(data), [this](JsonEditorModel::EditedValue value) { reports.push_back(value.copy()); },
             JsonEditorModel::Options{.expandedObjects = std::move(expanded)});
         model->setRowsChangedHandler([this](JsonEditorModel::RowsChange change) { changes.push_back(change); });
+        model->setStateChangedHandler([this] { ++stateChanges; });
         return model;
+    }
+
+    // The pause after typing, then the text's read on a pool thread until the model shows its outcome.
+    void pauseAndRead() {
+        const int before = stateChanges;
+        time.advance(500ms);
+        ASSERT_TRUE(test::waitUntil([&] { return stateChanges > before; }));
+    }
+
+    // Lets every read handed to the pool end and its outcome reach the model.
+    static void finishReads() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
     }
 
     std::vector<QString> keysOfRows(const JsonEditorModel& model) {
@@ -46,6 +63,7 @@ protected:
     VirtualScheduler time;
     std::vector<ordered_json> reports;
     std::vector<JsonEditorModel::RowsChange> changes;
+    int stateChanges = 0;
 };
 
 // ---------------------------------------------------------------- paths and folding
@@ -468,24 +486,76 @@ TEST_F(JsonEditorModelTest, TextViewReadsAfterThePauseAndSharesTheTimer) {
     model->commitValue({"config", "a"}, "2");
     time.advance(100ms);
     model->setText("{\"a\": 3");
-    time.advance(500ms);
+    pauseAndRead();
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(model->hasParseError());
     EXPECT_EQ(model->text(), "{\"a\": 3");
 
     model->setText("{\"a\": 3, \"b\": [] }");
-    time.advance(500ms);
+    pauseAndRead();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].dump(), R"({"a":3,"b":[]})");
     EXPECT_FALSE(model->hasParseError());
     EXPECT_EQ(model->rowCount(), 3);
 
     model->setText("[");
-    time.advance(500ms);
+    pauseAndRead();
+    EXPECT_TRUE(model->hasParseError());
     model->formatText();
     EXPECT_EQ(model->text(), "{\n  \"a\": 3,\n  \"b\":   [\n  ]\n}");
     EXPECT_EQ(reports.size(), 1u);
 }
+
+struct ReadUnderWayCase {
+    const char* name;
+    // Done while the read of {"a": 1} waits for a pool thread.
+    std::function<void(std::unique_ptr<JsonEditorModel>&)> meanwhile;
+    // What the owner receives in the end.
+    std::vector<std::string> reports;
+};
+
+class ReadUnderWayTest : public JsonEditorModelTest, public testing::WithParamInterface<ReadUnderWayCase> {};
+
+TEST_P(ReadUnderWayTest, OnlyTheShownTextsReadIsTaken) {
+    auto model = open(ordered_json::parse(R"({"a": 0})"));
+    model->setEditor(JsonEditorModel::Editor::text);
+    {
+        const test::HeldPoolThreads held;
+        model->setText(R"({"a": 1})");
+        time.advance(500ms);
+        GetParam().meanwhile(model);
+    }
+    finishReads();
+    time.advance(500ms);
+    finishReads();
+
+    std::vector<std::string> reported;
+    for (const ordered_json& report : reports)
+        reported.push_back(report.dump());
+    EXPECT_EQ(reported, GetParam().reports);
+    if (model)
+        EXPECT_EQ(model->data().dump(), reported.empty() ? R"({"a":0})" : reported.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, ReadUnderWayTest,
+    testing::Values(ReadUnderWayCase{"Nothing", [](auto&) {}, {R"({"a":1})"}},
+                    ReadUnderWayCase{"TextChanged", [](auto& model) { model->setText(R"({"a": 2})"); }, {R"({"a":2})"}},
+                    ReadUnderWayCase{"TextChangedAndFlushed",
+                                     [](auto& model) {
+                                         model->setText(R"({"a": 2})");
+                                         model->flushPendingChange();
+                                     },
+                                     {R"({"a":2})"}},
+                    ReadUnderWayCase{"Flushed", [](auto& model) { model->flushPendingChange(); }, {R"({"a":1})"}},
+                    ReadUnderWayCase{"Formatted", [](auto& model) { model->formatText(); }, {}},
+                    ReadUnderWayCase{"TreeEdited",
+                                     [](auto& model) {
+                                         model->commitValue({"config", "a"}, "5");
+                                     },
+                                     {R"({"a":5})"}},
+                    ReadUnderWayCase{"Destroyed", [](auto& model) { model.reset(); }, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JsonEditorModelTest, AFlushReportsThePendingEditOnceAndAtOnce) {
     auto model = open(threeOutbounds());

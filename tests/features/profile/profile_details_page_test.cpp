@@ -3,6 +3,7 @@
 #include "features/profile/view/auto_update_controls.h"
 #include "features/profile/view/json_editor.h"
 #include "features/profile/view/profile_details_page.h"
+#include "held_pool_threads.h"
 #include "test_http_server.h"
 #include "ui/page_body_states.h"
 #include "ui/theme/app_theme.h"
@@ -15,10 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSlider>
 #include <QTest>
-#include <QThreadPool>
 
 namespace zelno::test {
 namespace {
@@ -27,28 +26,6 @@ using namespace std::chrono_literals;
 
 const QString kPageLinks = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two");
 const JsonPath kFirstPort = {"config", "outbounds", std::size_t(0), "server_port"};
-
-// Keeps every thread of the shared pool waiting while it lives, so work handed to the pool waits for it to go.
-class HeldPoolThreads {
-public:
-    HeldPoolThreads()
-        : m_count(QThreadPool::globalInstance()->maxThreadCount()) {
-        auto started = std::make_shared<QSemaphore>();
-        for (int i = 0; i < m_count; ++i)
-            QThreadPool::globalInstance()->start([started, release = m_release] {
-                started->release();
-                release->acquire();
-            });
-        started->acquire(m_count);
-    }
-    ~HeldPoolThreads() { m_release->release(m_count); }
-    HeldPoolThreads(const HeldPoolThreads&) = delete;
-    HeldPoolThreads& operator=(const HeldPoolThreads&) = delete;
-
-private:
-    int m_count;
-    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
-};
 
 // The details page over the real store and the core server, as the router shows it.
 class ProfileDetailsPageTest : public ConnectionFixture {

@@ -4,6 +4,7 @@
 #include "features/profile/model/profile_json.h"
 
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -129,6 +130,15 @@ std::optional<qint64> signedInteger(const QString& digits, int base, bool negati
 // would each cost an allocation there and at every lookup.
 std::size_t keyHash(std::string_view pathKey) {
     return std::hash<std::string_view>{}(pathKey);
+}
+
+// None for text that is no JSON.
+std::optional<Json> readJson(const QString& text) {
+    try {
+        return parseProfileJson(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 JsonPath parentOf(const JsonPath& path) {
@@ -501,12 +511,19 @@ void JsonEditorModel::reportChange() {
 }
 
 void JsonEditorModel::scheduleChange(std::function<void()> change) {
+    // A tree edit replaces a text not read yet, as it replaces an earlier edit's report.
+    m_textUnread = false;
     m_pendingChange = std::move(change);
     m_changeTimer = Scheduler::current().schedule(m_options.changeDelay, [this] { flushPendingChange(); });
 }
 
 void JsonEditorModel::flushPendingChange() {
     m_changeTimer.cancel();
+    if (m_textUnread) {
+        m_pendingChange = {};
+        takeText(readJson(m_text));
+        return;
+    }
     if (const auto change = std::exchange(m_pendingChange, {}))
         change();
 }
@@ -688,36 +705,58 @@ std::optional<int> JsonEditorModel::focusedScrollOffset() const {
 // ---------------------------------------------------------------- text view
 
 void JsonEditorModel::setEditor(Editor editor) {
-    if (editor == Editor::text)
+    if (editor == Editor::text) {
         m_text = format(m_data);
+        // A read still under way is of a text no longer shown.
+        ++m_textNumber;
+    }
     m_editor = editor;
     notifyState();
 }
 
 void JsonEditorModel::setText(const QString& text) {
     m_text = text;
-    scheduleChange([this] {
-        Json read;
-        try {
-            read = parseProfileJson(m_text);
-        } catch (const std::exception&) {
-            m_hasParseError = true;
-            notifyState();
-            return;
-        }
-        {
-            const std::lock_guard editing(m_shared->editing);
-            m_data = std::move(read);
-        }
-        m_hasParseError = false;
-        resetRows();
+    ++m_textNumber;
+    m_textUnread = true;
+    m_pendingChange = {};
+    m_changeTimer = Scheduler::current().schedule(m_options.changeDelay, [this] { readTextOffThread(); });
+}
+
+void JsonEditorModel::readTextOffThread() {
+    // Reading a large configuration takes longer than a frame.
+    QThreadPool::globalInstance()->start(
+        [text = m_text, number = m_textNumber, self = std::weak_ptr<JsonEditorModel*>(m_self)] {
+            auto read = std::make_shared<std::optional<Json>>(readJson(text));
+            postToUiThread([self, number, read] {
+                const std::shared_ptr<JsonEditorModel*> model = self.lock();
+                if (model && (*model)->m_textUnread && number == (*model)->m_textNumber)
+                    (*model)->takeText(std::move(*read));
+            });
+        });
+}
+
+void JsonEditorModel::takeText(std::optional<Json> read) {
+    m_textUnread = false;
+    if (!read) {
+        m_hasParseError = true;
         notifyState();
-        m_onChanged(EditedValue(m_shared));
-    });
+        return;
+    }
+    {
+        const std::lock_guard editing(m_shared->editing);
+        std::swap(m_data, *read);
+    }
+    // Freeing a large value takes longer than a frame too.
+    QThreadPool::globalInstance()->start([replaced = std::make_shared<Json>(std::move(*read))] {});
+    m_hasParseError = false;
+    resetRows();
+    notifyState();
+    m_onChanged(EditedValue(m_shared));
 }
 
 void JsonEditorModel::formatText() {
     m_text = format(m_data);
+    ++m_textNumber;
     notifyState();
 }
 

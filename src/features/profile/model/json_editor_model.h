@@ -3,6 +3,7 @@
 #include "state/scheduler.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,9 @@ QString jsonPathKey(const JsonPath& path);
 QString jsonDottedPath(const JsonPath& path);
 
 // The JSON editor without its widgets: the edited value, the rows of the tree (one per visible node, in display
-// order), the fold state, the row menus, the search and the text view. Every tree edit and every successful read of
-// the text view restarts one shared timer; when it fires, the owner receives the value for copying on another thread.
+// order), the fold state, the row menus, the search and the text view. Every tree edit and every change of the text
+// view's text restarts one shared timer; when it fires, the owner receives the value for copying on another thread,
+// or the text is read on a pool thread and, if it is still the text shown, taken as the value and reported.
 // Runs on the UI thread; time goes through the current Scheduler.
 class JsonEditorModel final {
 public:
@@ -155,9 +157,10 @@ public:
     void setEditor(Editor editor);
     // The text view's text: the value in the text format from the moment the text view is chosen.
     const QString& text() const { return m_text; }
-    // The text view's text changed: read 500 ms after the last change.
+    // The text view's text changed: read 500 ms after the last change, off the UI thread.
     void setText(const QString& text);
-    // Runs a pending change report or text read now, so the owner holds the last edit (before a save).
+    // Runs a pending change report now, or reads a text not read yet, so the owner holds the last edit (before a
+    // save).
     void flushPendingChange();
     // Replaces the text view's text by the last value read.
     void formatText();
@@ -213,6 +216,10 @@ private:
     const nlohmann::ordered_json* find(const JsonPath& path) const;
     void reportChange();
     void scheduleChange(std::function<void()> change);
+    // Reads the text view's text on a pool thread; the value is taken only if the text is unchanged meanwhile.
+    void readTextOffThread();
+    // Takes `read` (none: the text is no JSON) as the value read from the text view's latest text.
+    void takeText(std::optional<nlohmann::ordered_json> read);
     void removeEntry(const JsonPath& path);
     // Unfolds every ancestor of `path`; true when one was folded.
     bool unfoldAncestors(const JsonPath& path);
@@ -240,6 +247,11 @@ private:
     Editor m_editor = Editor::tree;
     QString m_text;
     bool m_hasParseError = false;
+    // Numbers the texts set, so a read of an older text is dropped; none unread while the value holds the latest.
+    std::uint64_t m_textNumber = 0;
+    bool m_textUnread = false;
+    // Gone with the model, so a read that ends later is dropped.
+    std::shared_ptr<JsonEditorModel*> m_self = std::make_shared<JsonEditorModel*>(this);
 
     // One timer for the tree's change report and the text view's read: a new edit of either kind replaces it.
     Timer m_changeTimer;

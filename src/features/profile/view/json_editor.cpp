@@ -156,8 +156,10 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     });
     connect(m_copyButton, &QToolButton::clicked, this, [this] { m_copy(m_model->copyText()); });
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            m_model->setText(m_text->toPlainText());
+        if (m_settingText)
+            return;
+        m_shownText = m_text->toPlainText();
+        m_model->setText(m_shownText);
     });
     m_model->setStateChangedHandler([this] { onStateChanged(); });
     showEditor(JsonEditorModel::Editor::tree);
@@ -199,11 +201,8 @@ void JsonEditor::showEditor(JsonEditorModel::Editor editor) {
     m_model->setEditor(editor);
     const bool tree = editor == JsonEditorModel::Editor::tree;
     m_body->setCurrentWidget(tree ? m_tree : static_cast<QWidget*>(m_text));
-    if (!tree) {
-        m_settingText = true;
-        m_text->setPlainText(m_model->text());
-        m_settingText = false;
-    }
+    if (!tree)
+        showText();
     m_searchBox->setVisible(tree);
     m_expandAll->setVisible(tree);
     m_collapseAll->setVisible(tree);
@@ -222,11 +221,9 @@ void JsonEditor::onStateChanged() {
         m_results->setText(count ? t.results(*count) : QString());
     }
     m_results->setVisible(tree && m_model->resultCount());
-    if (!tree && m_text->toPlainText() != m_model->text()) {
-        m_settingText = true;
-        m_text->setPlainText(m_model->text());
-        m_settingText = false;
-    }
+    // Compared with the text last shown rather than read back from the field: reading a large text takes long.
+    if (!tree && m_shownText != m_model->text())
+        showText();
     const bool invalid = m_model->hasParseError();
     if (property("invalid").toBool() != invalid) {
         for (QWidget* widget : {static_cast<QWidget*>(this), m_header}) {
@@ -238,6 +235,13 @@ void JsonEditor::onStateChanged() {
     placeHeaderTools();
     if (tree && (m_model->focusedMatch() != m_scrolledMatch || m_model->matchPaths().size() != m_scrolledMatchCount))
         scrollToFocusedMatch();
+}
+
+void JsonEditor::showText() {
+    m_settingText = true;
+    m_shownText = m_model->text();
+    m_text->setPlainText(m_shownText);
+    m_settingText = false;
 }
 
 void JsonEditor::scrollToFocusedMatch() {

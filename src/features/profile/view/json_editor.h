@@ -49,6 +49,8 @@ protected:
 private:
     void onStateChanged();
     void showEditor(JsonEditorModel::Editor editor);
+    // Puts the model's text into the text view.
+    void showText();
     void scrollToFocusedMatch();
     void placeHeaderTools();
     void paintSearchIcon();
@@ -82,6 +84,8 @@ private:
     JsonTreeDelegate* m_delegate;
     QVariantAnimation* m_scroll;
     bool m_settingText = false;
+    // What the text view shows, as it was last handed to or taken from the model.
+    QString m_shownText;
     std::optional<int> m_scrolledMatch;
     std::size_t m_scrolledMatchCount = 0;
 };
