@@ -8,6 +8,7 @@
 #include "features/chain/notifier/chain_mode_actions.h"
 #include "features/common/view/adaptive_menu.h"
 #include "features/settings/view/setting_icons.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -120,10 +121,9 @@ ChainModeButton::ChainModeButton(ProviderContainer& container, ChainType type, s
                                                    : QStringLiteral("unblockerModeButton"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { rebuild(); });
     m_status = container.listen(ConfigOptions::chainStatus, [this](const auto*, const auto&) { refresh(); });
     m_mode = container.listen(ChainOptions::mode(type), [this](const auto*, const auto&) { refresh(); });
-    rebuild();
+    m_translations = bindTexts(container, [this](const Translations&) { rebuild(); });
 }
 
 void ChainModeButton::rebuild() {

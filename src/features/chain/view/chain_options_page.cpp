@@ -13,6 +13,7 @@
 #include "features/settings/view/choice_preference_widget.h"
 #include "features/settings/view/setting_icons.h"
 #include "features/settings/view/value_preference_widget.h"
+#include "ui/text_binding.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,11 +37,10 @@ public:
         , m_container(container)
         , m_type(type) {
         setObjectName(QStringLiteral("chainProfileTile"));
-        m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
         m_profile =
             container.listen(chainProfileNotifierProvider(type), [this](const auto*, const auto&) { refresh(); });
         m_profiles = container.listen(profilesNotifierProvider, [](const auto*, const auto&) {});
-        refresh();
+        m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
         connect(this, &QAbstractButton::clicked, this, [this] {
             const auto profiles = m_container.read(profilesNotifierProvider);
             std::vector<ProfileEntity> choices;
@@ -145,10 +145,9 @@ ChainOptionsPage::ChainOptionsPage(ProviderContainer& container, bool canGoBack,
     m_extraSecurityMode = container.listen(ConfigOptions::extraSecurityMode, follow);
     m_unblockerMode = container.listen(ConfigOptions::unblockerMode, follow);
     m_active = container.listen(activeProfileProvider, [this](const auto*, const auto&) { showActiveProfile(); });
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { showActiveProfile(); });
     showLevel(ChainType::extraSecurity);
     showLevel(ChainType::unblocker);
-    showActiveProfile();
+    m_translations = bindTexts(container, [this](const Translations&) { showActiveProfile(); });
 }
 
 void ChainOptionsPage::showLevel(ChainType type) {

@@ -6,6 +6,7 @@
 #include "features/chain/view/final_ip_marker.h"
 #include "features/profile/notifier/active_profile.h"
 #include "features/settings/view/setting_icons.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
 #include <QGridLayout>
@@ -111,9 +112,8 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     for (int i = 0; i < 3; ++i)
         columns->setColumnStretch(i, 1);
 
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { retranslate(); });
     m_active = container.listen(activeProfileProvider, [this](const auto*, const auto&) { retranslate(); });
-    retranslate();
+    m_translations = bindTexts(container, [this](const Translations&) { retranslate(); });
 }
 
 void ChainQuickSettings::retranslate() {

@@ -13,6 +13,7 @@
 #include "features/settings/view/choice_preference_widget.h"
 #include "platform/url_launcher.h"
 #include "ui/linked_text.h"
+#include "ui/text_binding.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -100,8 +101,7 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
     connect(m_start, &QPushButton::clicked, this, &IntroPage::start);
     connect(m_terms, &QLabel::linkActivated, this, &IntroPage::openTerms);
 
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { retranslate(); });
-    retranslate();
+    m_translations = bindTexts(container, [this](const Translations&) { retranslate(); });
 }
 
 void IntroPage::retranslate() {

@@ -9,6 +9,7 @@
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
 #include "ui/cross_fade_stack.h"
 #include "ui/slider_keys.h"
+#include "ui/text_binding.h"
 #include "ui/toggle_switch.h"
 
 #include <QFrame>
@@ -129,13 +130,12 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(ProviderContainer& container, App
     });
 
     const auto changed = [this](const auto*, const auto&) { refresh(); };
-    m_translations = container.listen(translationsProvider, changed);
     m_loading = container.listen(appProxyLoadingProvider, changed);
     m_region = container.listen(Preferences::autoAppsSelectionRegion, changed);
     m_interval = container.listen(Preferences::autoAppsSelectionUpdateInterval, changed);
     // The list's notifier lives while the sheet acts on it.
     m_selection = container.listen(perAppProxyProvider(std::optional(mode)), [](const auto*, const auto&) {});
-    refresh();
+    m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
 }
 
 void AutoAppsSelectionModal::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/country_flag.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 
 #include <QLabel>
 #include <QList>
@@ -44,9 +45,8 @@ public:
             m_flag->setFixedSize(kFlagSize, kFlagSize);
             setTrailing(m_flag);
         }
-        m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
         m_value = container.listen(m_preference, [this](const T*, const T&) { refresh(); });
-        refresh();
+        m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
         connect(this, &QAbstractButton::clicked, this, [this] {
             detach(pick(), QStringLiteral("choosing ") + m_preference.name(), Logger::forType<ListTile>());
         });

@@ -9,6 +9,7 @@
 #include "features/settings/view/setting_icons.h"
 #include "features/settings/view/switch_preference_widget.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
@@ -57,11 +58,10 @@ LanSharingPreferenceWidget::LanSharingPreferenceWidget(ProviderContainer& contai
     connect(m_qrCode, &QPushButton::clicked, this, [this] {
         run(SettingTileActions::showLanSharingQrCode(m_container), QStringLiteral("showing the sharing QR code"));
     });
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
     m_allowed =
         container.listen(ConfigOptions::allowConnectionFromLan, [this](const auto*, const auto&) { refresh(); });
     m_password = container.listen(ConfigOptions::lanSharingPassword, [this](const auto*, const auto&) { refresh(); });
-    refresh();
+    m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
 }
 
 void LanSharingPreferenceWidget::refresh() {

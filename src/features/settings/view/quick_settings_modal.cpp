@@ -6,6 +6,7 @@
 #include "features/chain/view/chain_quick_settings.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/lan_sharing_preference_widget.h"
+#include "ui/text_binding.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -99,9 +100,8 @@ QuickSettingsModal::QuickSettingsModal(ProviderContainer& container, std::functi
     column->addStretch(1);
     scroll->setWidget(content);
 
-    m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
     m_serviceMode = container.listen(ConfigOptions::serviceMode, [this](const auto*, const auto&) { refresh(); });
-    refresh();
+    m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
 }
 
 void QuickSettingsModal::refresh() {

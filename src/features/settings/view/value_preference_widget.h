@@ -7,6 +7,7 @@
 #include "features/settings/notifier/setting_tile_actions.h"
 #include "state/text_form.h"
 #include "ui/list_tile.h"
+#include "ui/text_binding.h"
 
 #include <functional>
 
@@ -34,9 +35,8 @@ public:
         , m_preference(preference)
         , m_options(std::move(options)) {
         setAccessibleName(preference.name());
-        m_translations = container.listen(translationsProvider, [this](const auto*, const auto&) { refresh(); });
         m_value = container.listen(m_preference, [this](const T*, const T&) { refresh(); });
-        refresh();
+        m_translations = bindTexts(container, [this](const Translations&) { refresh(); });
         connect(this, &QAbstractButton::clicked, this, [this] {
             const auto translations = m_container.read(translationsProvider);
             const auto* t = translations.valueOrNull();
