@@ -23,7 +23,7 @@ FloatingActionButton::FloatingActionButton(const QString& objectName, QWidget* p
 
 void FloatingActionButton::place() {
     const QWidget* area = parentWidget();
-    const QSize size = sizeHint().expandedTo(QSize(kHeight, kHeight));
+    const QSize size = sizeHint().expandedTo(QSize(kHeight, kHeight)).boundedTo(maximumSize());
     const int x = layoutDirection() == Qt::RightToLeft ? kMargin : area->width() - size.width() - kMargin;
     setGeometry(QRect(QPoint(x, area->height() - size.height() - kMargin), size));
     raise();

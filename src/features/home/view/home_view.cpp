@@ -7,6 +7,7 @@
 #include "features/profile/view/profile_tile.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
+#include "ui/app_bar_button.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelno {
@@ -43,12 +43,9 @@ HomeView::HomeView(QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Zel VPN"), appBar);
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setProperty("role", QStringLiteral("headline"));
-    m_add = new QToolButton(appBar);
-    m_add->setObjectName(QStringLiteral("profile_add_button"));
-    m_add->setAutoRaise(true);
-    m_add->setIconSize(QSize(26, 26));
+    m_add = new AppBarButton(QStringLiteral("profile_add_button"), 26, appBar);
+    // The accent on this always-dark bar, whatever the theme's text colour.
     m_add->setIcon(Icons::icon(Icon::add, FixedColours::accent));
-    m_add->setCursor(Qt::PointingHandCursor);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(16, 0, 8, 0);
     bar->setSpacing(8);

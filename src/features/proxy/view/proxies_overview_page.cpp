@@ -10,6 +10,7 @@
 #include "features/proxy/view/proxy_grid_view.h"
 #include "features/proxy/view/proxy_tile_delegate.h"
 #include "ui/app_bar_button.h"
+#include "ui/floating_action_button.h"
 #include "ui/page_body_states.h"
 #include "ui/theme/icons.h"
 
@@ -24,7 +25,6 @@ namespace zelno {
 namespace {
 
 constexpr int kTestButtonSize = 56;
-constexpr int kTestButtonMargin = 16;
 
 } // namespace
 
@@ -65,12 +65,9 @@ ProxiesOverviewPage::ProxiesOverviewPage(ProviderContainer& container, bool canG
     m_states = new PageBodyStates(QStringLiteral("proxies"), m_grid, body());
     layout->addWidget(m_states);
 
-    m_testButton = new QPushButton(this);
-    m_testButton->setObjectName(QStringLiteral("testDelay"));
-    m_testButton->setProperty("variant", QStringLiteral("filled"));
+    m_testButton = new FloatingActionButton(QStringLiteral("testDelay"), this);
     m_testButton->setFixedSize(kTestButtonSize, kTestButtonSize);
     m_testButton->setIconSize(QSize(24, 24));
-    m_testButton->setCursor(Qt::PointingHandCursor);
     connect(m_testButton, &QPushButton::clicked, this, [this] {
         detach(m_container.notifier(proxiesOverviewNotifierProvider).urlTest(), QStringLiteral("testing the delays"),
                m_logger);
@@ -140,18 +137,6 @@ void ProxiesOverviewPage::showInfo(const QModelIndex& index) {
         return;
     detach(m_container.notifier(dialogNotifierProvider).showProxyInfo(m_model->group().item(index.row())),
            QStringLiteral("showing a proxy's details"), m_logger);
-}
-
-void ProxiesOverviewPage::resizeEvent(QResizeEvent* event) {
-    TitlePage::resizeEvent(event);
-    placeTestButton();
-}
-
-void ProxiesOverviewPage::placeTestButton() {
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const int x = rightToLeft ? kTestButtonMargin : width() - kTestButtonSize - kTestButtonMargin;
-    m_testButton->move(x, height() - kTestButtonSize - kTestButtonMargin);
-    m_testButton->raise();
 }
 
 } // namespace zelno

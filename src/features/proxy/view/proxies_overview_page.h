@@ -29,11 +29,9 @@ public:
 
 protected:
     void retranslate(const Translations& t) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showValue(const AsyncValue<ProxyGroup>& value);
-    void placeTestButton();
     void select(const QModelIndex& index);
     void showInfo(const QModelIndex& index);
 

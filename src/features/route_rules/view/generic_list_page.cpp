@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "features/common/notifier/dialog_notifier.h"
 #include "ui/app_bar_button.h"
+#include "ui/floating_action_button.h"
 #include "ui/list_tile.h"
 #include "ui/text_binding.h"
 #include "ui/theme/icons.h"
@@ -51,13 +52,9 @@ GenericListPage::GenericListPage(ProviderContainer& container, std::optional<int
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    m_add = new QToolButton(body());
-    m_add->setObjectName(QStringLiteral("addValue"));
-    m_add->setProperty("variant", QStringLiteral("filled"));
-    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_add->setFixedHeight(56);
+    m_add = new FloatingActionButton(QStringLiteral("addValue"), body());
     m_add->setIconSize(QSize(24, 24));
-    connect(m_add, &QToolButton::clicked, this, [this] { askForValue(std::nullopt); });
+    connect(m_add, &QPushButton::clicked, this, [this] { askForValue(std::nullopt); });
 
     m_values = container.listen(
         genericListNotifierProvider(m_key), [this](const QStringList*, const QStringList& next) { showValues(next); },
@@ -114,13 +111,6 @@ void GenericListPage::askForValue(std::optional<int> index) {
            QStringLiteral("editing a list value"), m_logger);
 }
 
-void GenericListPage::resizeEvent(QResizeEvent* event) {
-    TitlePage::resizeEvent(event);
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : body()->width() - m_add->width() - 16;
-    m_add->move(x, body()->height() - m_add->height() - 16);
-    m_add->raise();
-}
-
 void GenericListPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
     m_clear->setGlyph(Icon::deleteSweep);
@@ -129,10 +119,9 @@ void GenericListPage::retranslate(const Translations& t) {
     m_add->setIcon(Icons::icon(Icon::add, palette().color(QPalette::HighlightedText)));
     m_add->setText(empty ? t.pages.settings.routing.routeRule.genericList.addNew() : QString());
     m_add->setAccessibleName(t.pages.settings.routing.routeRule.genericList.addNew());
-    m_add->setToolButtonStyle(empty ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_add->setMinimumWidth(56);
+    // Round while the list has values.
     m_add->setMaximumWidth(empty ? QWIDGETSIZE_MAX : 56);
-    m_add->adjustSize();
+    m_add->place();
     // The page's title is the field's.
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->property("role").toString() == QStringLiteral("title"))

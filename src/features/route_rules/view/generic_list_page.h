@@ -8,12 +8,12 @@
 #include <QStringList>
 #include <optional>
 
-class QToolButton;
 class QVBoxLayout;
 
 namespace zelno {
 
 class AppBarButton;
+class FloatingActionButton;
 
 // The values of one list field of the rule being edited: add, change, remove one, or clear them all.
 class GenericListPage final : public TitlePage {
@@ -23,11 +23,10 @@ public:
     GenericListPage(ProviderContainer& container, std::optional<int> orderId, RuleEnum field, bool canGoBack,
                     QWidget* parent = nullptr);
 
-    QToolButton* addButton() const { return m_add; }
+    FloatingActionButton* addButton() const { return m_add; }
 
 protected:
     void retranslate(const Translations& t) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showValues(const QStringList& values);
@@ -36,7 +35,7 @@ private:
     ProviderContainer& m_container;
     GenericListKey m_key;
     AppBarButton* m_clear;
-    QToolButton* m_add;
+    FloatingActionButton* m_add;
     QWidget* m_column;
     QVBoxLayout* m_rows;
     ProviderSubscription<QStringList> m_values;
