@@ -58,11 +58,27 @@ void CrossFadeStack::setCurrentWidget(QWidget* widget) {
     m_fade.start();
 }
 
+void CrossFadeStack::replaceCurrentWidget(QWidget* widget, Qt::Alignment alignment, bool fade) {
+    QWidget* replaced = m_current;
+    addWidget(widget, alignment);
+    if (!replaced)
+        return;
+    setCurrentWidget(widget);
+    if (!fade)
+        settle();
+    if (m_leaving == replaced)
+        m_deleteLeaving = true;
+    else
+        delete replaced;
+}
+
 void CrossFadeStack::settle() {
     m_fade.stop();
     if (m_leaving) {
         m_leaving->setVisible(false);
         m_leaving->setGraphicsEffect(nullptr);
+        if (std::exchange(m_deleteLeaving, false))
+            m_leaving->deleteLater();
         m_leaving = nullptr;
     }
     if (m_current)

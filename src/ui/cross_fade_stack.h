@@ -21,6 +21,9 @@ public:
     // The first widget added is the one shown.
     void addWidget(QWidget* widget, Qt::Alignment alignment = Qt::AlignCenter);
     void setCurrentWidget(QWidget* widget);
+    // Shows `widget` in place of the one shown, which is deleted once it has gone: faded out, or at once where `fade`
+    // is false or off screen.
+    void replaceCurrentWidget(QWidget* widget, Qt::Alignment alignment, bool fade);
     QWidget* currentWidget() const { return m_current; }
     bool isAnimating() const { return m_fade.state() == QAbstractAnimation::Running; }
 
@@ -31,6 +34,7 @@ private:
     QGridLayout* m_layout;
     QWidget* m_current = nullptr;
     QWidget* m_leaving = nullptr;
+    bool m_deleteLeaving = false;
     QVariantAnimation m_fade;
 };
 

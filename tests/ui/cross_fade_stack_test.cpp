@@ -2,6 +2,7 @@
 #include "ui/cross_fade_stack.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -59,6 +60,48 @@ TEST_F(CrossFadeStackTest, OffScreenTheChangeIsAtOnce) {
     EXPECT_TRUE(second->isVisibleTo(&window));
     EXPECT_FALSE(first->graphicsEffect() || second->graphicsEffect());
 }
+
+TEST_F(CrossFadeStackTest, AReplacedWidgetFadesOutAndIsThenDeleted) {
+    window.show();
+    QPointer<QLabel> replaced = first;
+    auto* next = new QLabel(QStringLiteral("next"));
+
+    stack.replaceCurrentWidget(next, Qt::AlignCenter, true);
+
+    EXPECT_TRUE(stack.isAnimating());
+    EXPECT_EQ(stack.currentWidget(), next);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(replaced->isVisible() && replaced->graphicsEffect());
+    ASSERT_TRUE(waitUntil([&] { return !replaced; }, Millis(5000)));
+    EXPECT_TRUE(alone(next, second));
+}
+
+struct ReplaceAtOnceCase {
+    const char* name;
+    bool onScreen;
+    bool fade;
+};
+
+class CrossFadeStackReplaceTest : public CrossFadeStackTest, public ::testing::WithParamInterface<ReplaceAtOnceCase> {};
+
+TEST_P(CrossFadeStackReplaceTest, WithoutAFadeOrOffScreenTheReplacedWidgetGoesAtOnce) {
+    window.setVisible(GetParam().onScreen);
+    QPointer<QLabel> replaced = first;
+    auto* next = new QLabel(QStringLiteral("next"));
+
+    stack.replaceCurrentWidget(next, Qt::AlignCenter, GetParam().fade);
+
+    EXPECT_FALSE(stack.isAnimating());
+    EXPECT_EQ(stack.currentWidget(), next);
+    EXPECT_FALSE(replaced);
+    EXPECT_TRUE(next->isVisibleTo(&window) && !next->graphicsEffect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrossFadeStackReplaceTest,
+                         ::testing::Values(ReplaceAtOnceCase{"onScreenWithoutFade", true, false},
+                                           ReplaceAtOnceCase{"offScreenWithFade", false, true},
+                                           ReplaceAtOnceCase{"offScreenWithoutFade", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelno

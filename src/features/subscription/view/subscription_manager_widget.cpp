@@ -7,13 +7,11 @@
 #include "features/subscription/view/small_spinner.h"
 #include "features/subscription/view/subscription_status_row.h"
 #include "platform/url_launcher.h"
+#include "ui/cross_fade_stack.h"
 #include "ui/theme/theme_spec.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,49 +98,24 @@ SubscriptionManagerWidget::SubscriptionManagerWidget(ProviderContainer& containe
     : QWidget(parent)
     , m_container(container) {
     setObjectName(QStringLiteral("subscriptionManager"));
-    m_stack = new QGridLayout(this);
-    m_stack->setContentsMargins(12, 0, 12, 8);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 0, 12, 8);
+    m_stack = new CrossFadeStack(this);
+    layout->addWidget(m_stack);
     m_status = container.listen(
         subscriptionStatusProvider,
         [this](const auto*, const AsyncValue<SubscriptionStatus>& next) { showStatus(next); }, true);
 }
 
+bool SubscriptionManagerWidget::isCrossFading() const {
+    return m_stack->isAnimating();
+}
+
 void SubscriptionManagerWidget::showStatus(const AsyncValue<SubscriptionStatus>& status) {
     const QString key = subscriptionCardKey(status);
-    QFrame* previous = std::exchange(m_card, buildCard(status));
-    m_stack->addWidget(m_card, 0, 0, Qt::AlignTop);
-    if (!previous) {
-        m_key = key;
-        return;
-    }
-    if (key == m_key) {
-        delete previous;
-        return;
-    }
+    m_card = buildCard(status);
+    m_stack->replaceCurrentWidget(m_card, Qt::AlignTop, key != m_key);
     m_key = key;
-    if (m_leaving)
-        delete m_leaving;
-    m_leaving = previous;
-    const auto fade = [](QWidget* widget, qreal from, qreal to, std::function<void(QGraphicsEffect*)> done) {
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(from);
-        widget->setGraphicsEffect(effect);
-        auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-        animation->setDuration(crossFadeMs);
-        animation->setStartValue(from);
-        animation->setEndValue(to);
-        // Queued: the effect that owns the animation may go away in `done`.
-        QObject::connect(
-            animation, &QAbstractAnimation::finished, widget, [effect, done] { done(effect); }, Qt::QueuedConnection);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    };
-    // Painting through an effect costs; the card drops it once it is fully shown.
-    QFrame* arriving = m_card;
-    fade(arriving, 0.0, 1.0, [arriving](QGraphicsEffect* effect) {
-        if (arriving->graphicsEffect() == effect)
-            arriving->setGraphicsEffect(nullptr);
-    });
-    fade(previous, 1.0, 0.0, [previous](QGraphicsEffect*) { previous->deleteLater(); });
 }
 
 QFrame* SubscriptionManagerWidget::buildCard(const AsyncValue<SubscriptionStatus>& status) {

@@ -4,16 +4,16 @@
 #include "state/providers.h"
 #include "ui/theme/icons.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 class QFrame;
-class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
 
 namespace zelno {
+
+class CrossFadeStack;
 
 // The subscription card at the foot of the desktop rail: loading, an error, or the status with its renew and buy
 // buttons, in a frame whose colours tell perpetual, expiring soon, active or neither. A new key cross-fades to
@@ -22,14 +22,12 @@ class SubscriptionManagerWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int crossFadeMs = 300;
-
     explicit SubscriptionManagerWidget(ProviderContainer& container, QWidget* parent = nullptr);
 
     QString key() const { return m_key; }
     // The card shown now (the one fading in during a cross-fade).
     QFrame* card() const { return m_card; }
-    bool isCrossFading() const { return !m_leaving.isNull(); }
+    bool isCrossFading() const;
 
 private:
     void showStatus(const AsyncValue<SubscriptionStatus>& status);
@@ -46,10 +44,9 @@ private:
     void open(const QUrl& link);
 
     ProviderContainer& m_container;
-    QGridLayout* m_stack;
+    CrossFadeStack* m_stack;
     QString m_key;
     QFrame* m_card = nullptr;
-    QPointer<QFrame> m_leaving;
     ProviderSubscription<AsyncValue<SubscriptionStatus>> m_status;
 };
 
