@@ -273,6 +273,42 @@ protected:
     std::unique_ptr<ProfilesPage> page;
 };
 
+// The language turning right-to-left after the page was built mirrors it as a page built in that language: the app
+// bar's title and buttons and each card's menu dots.
+TEST_F(ProfilesPageTest, ADirectionChangeAfterItWasBuiltMirrorsItAsIfBuiltThatWay) {
+    // As the app runs: its theme's stylesheet over every widget, set before the pages are built.
+    struct RestoreLook {
+        ~RestoreLook() {
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(QPalette());
+        }
+    } restore;
+    AppTheme::apply(*qApp, AppTheme(AppThemeMode::light, QStringLiteral("Emoji")).lightTheme());
+    for (const int width : {1000, 400}) {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        const auto shown = [width](ProfilesPage& shownPage) {
+            shownPage.resize(width, 700);
+            shownPage.show();
+            ProfilesList* list = shownPage.findChild<ProfilesList*>();
+            return waitUntil([list] { return list->model()->rowCount() == 1; });
+        };
+        ProfilesPage earlier(*container);
+        ASSERT_TRUE(shown(earlier));
+        const QImage leftToRight = earlier.grab().toImage();
+
+        // The language is chosen on another page: this one is hidden meanwhile.
+        earlier.hide();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        earlier.show();
+        ProfilesPage later(*container);
+        ASSERT_TRUE(shown(later));
+        const QImage rightToLeft = later.grab().toImage();
+        ASSERT_NE(rightToLeft, leftToRight) << width;
+        EXPECT_TRUE(waitUntil([&] { return earlier.grab().toImage() == rightToLeft; })) << width;
+    }
+}
+
 TEST_F(ProfilesPageTest, DeletingTheLastProfileLeavesForHome) {
     dialogHost->answers = {DialogAnswer::accepted()};
     runTask(profile_tile_actions::confirmDelete(*container, first));
