@@ -11,12 +11,12 @@
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
 #include "ui/app_bar_button.h"
+#include "ui/floating_action_button.h"
 #include "ui/list_tile.h"
 #include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 #include "ui/toggle_switch.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -56,7 +56,6 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_area = new QStackedWidget(body());
-    m_area->installEventFilter(this);
     m_list = new RuleListView(m_area);
     m_list->setObjectName(QStringLiteral("ruleList"));
     m_list->setModel(m_model);
@@ -70,9 +69,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
     m_area->addWidget(m_empty);
     layout->addWidget(m_area, 1);
 
-    m_add = new QPushButton(m_area);
-    m_add->setObjectName(QStringLiteral("addRule"));
-    m_add->setProperty("variant", QStringLiteral("filled"));
+    m_add = new FloatingActionButton(QStringLiteral("addRule"), m_area);
     m_add->setFixedSize(56, 56);
     m_add->setIconSize(QSize(24, 24));
     m_addMenu = new QMenu(m_add);
@@ -272,18 +269,6 @@ void RoutingOptionsPage::showGeneralOptions(bool shown, bool animated) {
     }
     const QColor ink = palette().color(QPalette::ButtonText);
     m_foldTab->setIcon(Icons::icon(shown ? Icon::expandMore : Icon::keyboardArrowUp, ink));
-}
-
-void RoutingOptionsPage::placeFloatingButton() {
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : m_area->width() - m_add->width() - 16;
-    m_add->move(x, m_area->height() - m_add->height() - 16);
-    m_add->raise();
-}
-
-bool RoutingOptionsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
-        placeFloatingButton();
-    return TitlePage::eventFilter(watched, event);
 }
 
 void RoutingOptionsPage::retranslate(const Translations& t) {

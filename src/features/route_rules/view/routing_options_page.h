@@ -38,14 +38,12 @@ public:
 
 protected:
     void retranslate(const Translations& t) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showRules(const std::vector<config::Rule>& rules);
     void fillMenu();
     void askToDelete(int row);
     void showGeneralOptions(bool shown, bool animated);
-    void placeFloatingButton();
 
     ProviderContainer& m_container;
     std::function<void(const QString&)> m_openRule;
