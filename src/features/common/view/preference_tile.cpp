@@ -2,6 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "core/utils/detach.h"
+#include "ui/text_binding.h"
 
 namespace zelno {
 
@@ -10,10 +11,7 @@ PreferenceTile::PreferenceTile(ProviderContainer& container, Icon icon, QWidget*
     , m_container(container) {}
 
 void PreferenceTile::watchTexts(std::function<void(const Translations& t)> onChange) {
-    watch(translationsProvider, [onChange](const AsyncValue<std::shared_ptr<const Translations>>& next) {
-        if (const auto* t = next.valueOrNull())
-            onChange(**t);
-    });
+    m_held.push_back(std::make_shared<TextBinding>(bindTexts(m_container, std::move(onChange))));
 }
 
 std::shared_ptr<const Translations> PreferenceTile::texts() const {
