@@ -5,9 +5,9 @@
 #include "bench_support.h"
 #include "core/localization/translations.h"
 #include "features/profile/model/profile_entity.h"
+#include "features/profile/model/profiles_list_model.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list.h"
-#include "features/profile/view/profiles_list_model.h"
 
 #include <QApplication>
 #include <QListView>

@@ -3,8 +3,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # The floors of src/ seen from their includes: the composition root (app/) sits on top and nothing below it includes
-# it; the interface kit (ui/) sits below the features and includes neither. Each rule is "folder:forbidden,forbidden".
-set(ZELNO_INCLUDE_RULES "features:app" "ui:features,app")
+# it; the interface kit (ui/) sits below the features and includes neither. Inside features/, every feature's view/
+# sits above all notifier/ folders, which sit above all model/ and data/ folders. Each rule is
+# "folder:forbidden,forbidden", the folder a glob and each forbidden folder a regular expression.
+set(ZELNO_FEATURE_NOTIFIER "features/[^/]+/notifier")
+set(ZELNO_FEATURE_VIEW "features/[^/]+/view")
+set(ZELNO_INCLUDE_RULES
+  "features:app"
+  "ui:features,app"
+  "features/*/model:${ZELNO_FEATURE_NOTIFIER},${ZELNO_FEATURE_VIEW}"
+  "features/*/data:${ZELNO_FEATURE_NOTIFIER},${ZELNO_FEATURE_VIEW}"
+  "features/*/notifier:${ZELNO_FEATURE_VIEW}"
+)
 
 # Fails with every offending include listed when a file under `source_dir` includes a floor above its own.
 function(zelno_check_include_layering source_dir)
@@ -24,7 +34,8 @@ function(zelno_check_include_layering source_dir)
     endforeach()
   endforeach()
   if(offences)
-    message(FATAL_ERROR "a file includes a floor above its own (app/ above features/ above ui/):${offences}")
+    message(FATAL_ERROR "a file includes a floor above its own (app/ above features/ above ui/; in features/, view/ "
+                        "above notifier/ above model/ and data/):${offences}")
   endif()
 endfunction()
 

@@ -6,7 +6,7 @@
 #include "core/preferences/preferences.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier.h"
 #include "state/scheduler.h"
 

@@ -3,7 +3,7 @@
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier.h"
 #include "test_support.h"
 

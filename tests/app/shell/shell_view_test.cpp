@@ -6,9 +6,9 @@
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "fakes/shell_fixture.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/common/notifier/dialog_notifier.h"
 #include "test_support.h"
 #include "ui/theme/theme_preferences.h"
 

@@ -6,8 +6,8 @@
 #include "core/preferences/shared_preferences.h"
 #include "fakes/fake_secret_store.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/profile/data/active_profile.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "test_support.h"
 

@@ -3,10 +3,9 @@
 #include "fakes/fake_system_tray.h"
 #include "fakes/fake_window.h"
 #include "fakes/shell_fixture.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/common/notifier/dialog_checkbox_notifier.h"
-#include "features/common/notifier/dialog_notifier.h"
-#include "features/window/notifier/window_notifier.h"
 #include "test_support.h"
 #include "ui/theme/theme_preferences.h"
 
@@ -43,6 +42,7 @@ TEST_F(DialogNotifierTest, ADismissedLicenseIsADeclineAndTheExperimentalNoticeNe
     EXPECT_FALSE(runTask(dialogs().showPsiphonLicense()));
     dialogHost->answers.push_back(DialogAnswer::accepted());
     EXPECT_TRUE(runTask(dialogs().showWarpLicense()));
+    EXPECT_FALSE(container->read(hasExperimentalFeaturesProvider));
     EXPECT_TRUE(runTask(dialogs().showExperimentalFeatureNotice()));
     ASSERT_EQ(dialogHost->dialogs.size(), 2u);
     EXPECT_EQ(test::describeRequest(dialogHost->dialogs[0]), QStringLiteral("license: ChainMode.psiphon"));
@@ -95,15 +95,21 @@ TEST_F(DialogNotifierTest, TheInputDialogAppliesItsOkRule) {
     EXPECT_EQ(runTask(dialogs().showSettingInput<qint64>(port)), 8080);
 }
 
-TEST_F(DialogNotifierTest, RememberedHideIsStoredAndHides) {
-    DialogAnswer hide = DialogAnswer::cancelled();
-    hide.checked = true;
-    dialogHost->answers.push_back(hide);
-    runTask(dialogs().showWindowClosing());
-    test::waitUntil([&] { return container->read(Preferences::actionAtClose) == ActionsAtClosing::hide; });
-    EXPECT_EQ(container->read(Preferences::actionAtClose), ActionsAtClosing::hide);
-    EXPECT_EQ(window->calls.last(), QStringLiteral("hide"));
-    EXPECT_FALSE(window->visible);
+TEST_F(DialogNotifierTest, TheClosingQuestionAnswersWhatWasChosen) {
+    DialogAnswer rememberedClose = DialogAnswer::accepted();
+    rememberedClose.checked = true;
+    dialogHost->answers.push_back(rememberedClose);
+    dialogHost->answers.push_back(DialogAnswer::cancelled());
+    dialogHost->answers.push_back(DialogAnswer::dismissed());
+    const std::optional<WindowClosingAnswer> close = runTask(dialogs().showWindowClosing());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->action, ActionsAtClosing::exit);
+    EXPECT_TRUE(close->remember);
+    const std::optional<WindowClosingAnswer> hide = runTask(dialogs().showWindowClosing());
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->action, ActionsAtClosing::hide);
+    EXPECT_FALSE(hide->remember);
+    EXPECT_FALSE(runTask(dialogs().showWindowClosing()));
 }
 
 TEST_F(DialogNotifierTest, AnswersOfTheClosingActionDialog) {

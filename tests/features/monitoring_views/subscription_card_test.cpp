@@ -3,7 +3,7 @@
 #include "app/shell/root_host.h"
 #include "core/preferences/preferences.h"
 #include "fakes/fake_url_launcher.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/stats/view/side_bar_stats_overview.h"
 #include "features/subscription/data/subscription_service.h"
 #include "features/subscription/view/subscription_manager_widget.h"

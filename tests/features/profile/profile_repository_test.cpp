@@ -2,7 +2,7 @@
 #include "core/http_client/http_client_provider.h"
 #include "core/localization/translations.h"
 #include "core/model/error_presenter.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "profile_repository_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/shell_fixture.h"
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "platform/clipboard_port.h"
 #include "platform/file_dialog_port.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "features/settings/data/config_option_repository.h"
 #include "features/settings/data/config_options.h"
 #include "settings_test_support.h"
@@ -132,7 +132,6 @@ TEST_F(ConfigOptionsTest, DefaultsAreAmongTheOfferedValuesAndPassTheirChecks) {
     EXPECT_EQ(container->notifier(ConfigOptions::remoteDnsAddress).possibleValues(),
               ConfigOptions::remoteDnsAddresses());
     EXPECT_EQ(container->read(ConfigOptions::fragmentPackets), QStringLiteral("tlshello"));
-    EXPECT_FALSE(container->read(ConfigOptions::hasExperimentalFeatures));
 }
 
 TEST_F(ConfigOptionsTest, RecordFollowsTheRoutingRules) {

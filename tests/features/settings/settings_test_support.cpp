@@ -3,7 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "features/connection/data/connection_data_providers.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/settings/data/config_options.h"
 
 namespace zelno::test {

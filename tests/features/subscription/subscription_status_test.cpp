@@ -1,4 +1,4 @@
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/subscription/data/subscription_service.h"
 #include "features/subscription/model/subscription_card_key.h"
 #include "state/behavior_subject.h"

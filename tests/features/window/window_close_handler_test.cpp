@@ -82,6 +82,18 @@ TEST_F(WindowCloseHandlerTest, PressingCloseAgainWhileTheQuestionIsOpenAsksOnce)
     EXPECT_EQ(shownDialogs().size(), 2);
 }
 
+TEST_F(WindowCloseHandlerTest, ARememberedHideIsStoredAndHides) {
+    start("{}", true);
+    DialogAnswer hide = DialogAnswer::cancelled();
+    hide.checked = true;
+    dialogs->answers.push_back(hide);
+    window->fire(WindowEvent::close);
+    test::waitUntil([&] { return container->read(Preferences::actionAtClose) == ActionsAtClosing::hide; });
+    EXPECT_EQ(container->read(Preferences::actionAtClose), ActionsAtClosing::hide);
+    EXPECT_EQ(window->calls.last(), QStringLiteral("hide"));
+    EXPECT_FALSE(window->visible);
+}
+
 TEST_F(WindowCloseHandlerTest, WithoutTheHandlerTheCloseButtonHides) {
     start(R"({"action_at_close": "exit"})", true);
     handler.reset();

@@ -2,7 +2,7 @@
 
 #include "features/connection/data/connection_repository.h"
 #include "features/connection/notifier/connection_notifier.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 
 #include <QStringList>
 #include <exception>

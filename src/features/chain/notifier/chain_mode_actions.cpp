@@ -3,7 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "features/chain/model/chain_options.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 
 namespace zelno {
 

@@ -2,8 +2,8 @@
 
 #include "core/model/failure_error.h"
 #include "features/chain/model/chain_options.h"
+#include "features/profile/data/active_profile.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile.h"
 
 namespace zelno {
 

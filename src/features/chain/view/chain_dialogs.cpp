@@ -2,8 +2,8 @@
 
 #include "core/links/uri_utils.h"
 #include "core/localization/locale_preferences.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/model/chain_license_links.h"
-#include "features/common/notifier/dialog_notifier.h"
 #include "features/common/notifier/navigation.h"
 #include "features/common/view/dialog_parts.h"
 #include "platform/url_launcher.h"

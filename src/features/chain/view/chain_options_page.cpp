@@ -7,7 +7,7 @@
 #include "features/chain/notifier/chain_mode_actions.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/chain/view/chain_timeline.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/settings/model/lan_sharing.h"
 #include "features/settings/view/choice_preference_widget.h"

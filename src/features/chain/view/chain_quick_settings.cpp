@@ -4,7 +4,7 @@
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/chain/view/chain_mode_button.h"
 #include "features/chain/view/final_ip_marker.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/settings/view/setting_icons.h"
 #include "ui/text_binding.h"
 #include "ui/theme/icons.h"

@@ -2,7 +2,7 @@
 
 #include "core/links/link_parser.h"
 #include "core/localization/locale_preferences.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 
 #include <QUrl>
 

@@ -3,7 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/analytics_controller.h"
 #include "core/preferences/preferences.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "ui/theme/theme_preferences.h"
 
 namespace zelno {

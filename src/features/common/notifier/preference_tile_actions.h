@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "state/providers.h"
 
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 
 #include "core/preferences/preferences.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/connection/data/system_proxy_service.h"
 #include "features/settings/data/config_option_repository.h"
 #include "quorvelcore/quorvel_core_service.h"

@@ -5,9 +5,9 @@
 #include "core/preferences/haptic_service.h"
 #include "core/preferences/preferences.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/connection/data/connection_data_providers.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "quorvelcore/core_restart_signal.h"
 
 namespace zelno {

@@ -1,9 +1,9 @@
 #include "features/home/notifier/connect_tap.h"
 
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/common/notifier/dialog_notifier.h"
 #include "features/connection/notifier/connection_notifier.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 
 namespace zelno {
 

@@ -4,7 +4,7 @@
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
-#include "features/common/notifier/json_export.h"
+#include "features/common/data/json_export.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/auto_selection_repository.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"

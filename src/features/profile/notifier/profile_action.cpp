@@ -5,7 +5,7 @@
 #include "core/model/failure_error.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/profile/model/profile_failure.h"
 
 namespace zelno {

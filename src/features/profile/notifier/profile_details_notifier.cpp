@@ -4,7 +4,7 @@
 #include "core/model/error_presenter.h"
 #include "core/model/failure_error.h"
 #include "core/notification/in_app_notification_controller.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 
 #include <QUuid>

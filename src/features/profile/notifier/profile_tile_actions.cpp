@@ -4,7 +4,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
 #include "core/notification/in_app_notification_controller.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/notifier/update_profile_notifier.h"
 #include "platform/clipboard_port.h"

@@ -4,8 +4,8 @@
 #include "core/model/failure_error.h"
 #include "core/preferences/haptic_service.h"
 #include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/data/active_profile.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile.h"
 #include "features/profile/notifier/profile_action.h"
 
 namespace zelno {

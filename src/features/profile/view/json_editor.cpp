@@ -1,8 +1,8 @@
 #include "features/profile/view/json_editor.h"
 
 #include "core/localization/translations.h"
+#include "features/profile/model/json_tree_model.h"
 #include "features/profile/view/json_tree_delegate.h"
-#include "features/profile/view/json_tree_model.h"
 #include "ui/theme/icons.h"
 
 #include <QEasingCurve>

@@ -2,7 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "features/profile/model/json_editor_templates.h"
-#include "features/profile/view/json_tree_model.h"
+#include "features/profile/model/json_tree_model.h"
 #include "ui/theme/icons.h"
 
 #include <QAbstractItemView>

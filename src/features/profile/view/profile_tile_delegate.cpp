@@ -1,8 +1,8 @@
 #include "features/profile/view/profile_tile_delegate.h"
 
 #include "core/localization/translations.h"
+#include "features/profile/model/profiles_list_model.h"
 #include "features/profile/model/subscription_line.h"
-#include "features/profile/view/profiles_list_model.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 

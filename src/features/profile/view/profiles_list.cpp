@@ -6,11 +6,11 @@
 #include "core/utils/detach.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/navigation.h"
+#include "features/profile/model/profiles_list_model.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
 #include "features/profile/view/profile_tile_delegate.h"
-#include "features/profile/view/profiles_list_model.h"
 #include "ui/modal_overlay.h"
 
 #include <QKeyEvent>

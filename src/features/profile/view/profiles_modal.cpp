@@ -2,8 +2,8 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/data/dialog_request.h"
-#include "features/common/notifier/dialog_notifier.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/profile/view/profiles_list.h"

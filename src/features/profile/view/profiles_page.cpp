@@ -1,10 +1,10 @@
 #include "features/profile/view/profiles_page.h"
 
 #include "core/localization/translations.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
-#include "features/common/notifier/dialog_notifier.h"
 #include "features/common/notifier/navigation.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list.h"

@@ -3,7 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/proxy/model/proxies_list_model.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"

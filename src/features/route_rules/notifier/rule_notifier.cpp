@@ -1,7 +1,7 @@
 #include "features/route_rules/notifier/rule_notifier.h"
 
 #include "core/localization/locale_preferences.h"
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "singbox/model/route_rule_codec.h"
 
 #include <algorithm>

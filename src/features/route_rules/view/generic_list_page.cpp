@@ -2,7 +2,7 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "ui/app_bar_button.h"
 #include "ui/floating_action_button.h"
 #include "ui/list_tile.h"

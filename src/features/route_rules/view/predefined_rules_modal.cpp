@@ -2,7 +2,7 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "ui/list_tile.h"
 #include "ui/modal_overlay.h"
 

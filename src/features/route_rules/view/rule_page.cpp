@@ -2,7 +2,7 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/route_rules/notifier/rule_notifier.h"
 #include "features/route_rules/view/setting_detail_chips.h"
 #include "singbox/model/route_rule_codec.h"

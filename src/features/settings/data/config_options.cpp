@@ -1,7 +1,7 @@
 #include "features/settings/data/config_options.h"
 
 #include "core/preferences/preferences.h"
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "singbox/model/route_rule_codec.h"
 
 namespace zelno {

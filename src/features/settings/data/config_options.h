@@ -255,9 +255,6 @@ public:
     static inline const auto singboxConfigOptions =
         Provider<SingboxConfigOption>(QStringLiteral("singboxConfigOptions"), assemble);
 
-    static inline const auto hasExperimentalFeatures =
-        Provider<bool>(QStringLiteral("hasExperimentalFeatures"), [](Ref&) { return false; }).autoDispose();
-
     // The entries declared with a path, which export, import and reset work on, in the order declared above.
     static const QList<OptionPreference>& preferences();
     // The paths of the secret ones, which an anonymous export leaves out.

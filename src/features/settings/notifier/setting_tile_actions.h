@@ -2,7 +2,7 @@
 
 #include "core/preferences/preferences_notifier.h"
 #include "core/utils/optional_range.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "state/text_form.h"
 
 #include <QString>

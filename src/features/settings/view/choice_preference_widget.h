@@ -4,7 +4,7 @@
 #include "core/logger/logger.h"
 #include "core/preferences/preferences_notifier.h"
 #include "core/utils/detach.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/view/country_flag.h"
 #include "ui/list_tile.h"
 #include "ui/text_binding.h"

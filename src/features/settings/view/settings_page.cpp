@@ -4,7 +4,7 @@
 #include "core/logger/logger.h"
 #include "core/utils/detach.h"
 #include "features/common/view/adaptive_menu.h"
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 #include "features/settings/model/settings_section.h"
 #include "features/settings/notifier/setting_tile_actions.h"
 #include "features/settings/view/setting_icons.h"

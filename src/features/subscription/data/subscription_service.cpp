@@ -1,6 +1,6 @@
 #include "features/subscription/data/subscription_service.h"
 
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "features/updater/view/page_update_prompt.h"
 
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/updater/data/update_service.h"
 #include "platform/url_launcher.h"
 

@@ -1,11 +1,27 @@
 #include "features/window/notifier/window_close_handler.h"
 
+#include "core/logger/logger.h"
 #include "core/preferences/preferences.h"
 #include "features/common/data/dialog_host.h"
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/window/notifier/window_notifier.h"
+#include "state/text_form.h"
 
 namespace zelno {
+
+namespace {
+
+// Not awaited by the question; a failure only reaches the log.
+QCoro::Task<> detachTask(QCoro::Task<> task, QString what) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        Logger::forType<WindowCloseHandler>().warning(what + QStringLiteral(" failed"),
+                                                      describeError(std::current_exception()));
+    }
+}
+
+} // namespace
 
 WindowCloseHandler::WindowCloseHandler(ProviderContainer& scope)
     : m_scope(scope) {
@@ -42,7 +58,17 @@ QCoro::Task<> WindowCloseHandler::onClose() {
         std::shared_ptr<bool> flag;
         ~Cleared() { *flag = false; }
     } cleared{asking};
-    co_await scope->notifier(dialogNotifierProvider).showWindowClosing();
+    const std::optional<WindowClosingAnswer> answer =
+        co_await scope->notifier(dialogNotifierProvider).showWindowClosing();
+    if (!answer)
+        co_return;
+    if (answer->remember)
+        detachTask(scope->notifier(Preferences::actionAtClose).update(answer->action),
+                   QStringLiteral("storing the close action"));
+    if (answer->action == ActionsAtClosing::exit)
+        detachTask(scope->notifier(windowNotifierProvider).exit(), QStringLiteral("exiting"));
+    else
+        co_await scope->notifier(windowNotifierProvider).hide();
 }
 
 } // namespace zelno

@@ -1,9 +1,6 @@
-#include "features/common/notifier/dialog_notifier.h"
+#include "features/common/data/dialog_notifier.h"
 
 #include "core/localization/locale_preferences.h"
-#include "core/preferences/preferences.h"
-#include "features/settings/data/config_options.h"
-#include "features/window/notifier/window_notifier.h"
 
 namespace zelno {
 
@@ -11,16 +8,6 @@ namespace {
 
 bool isAccepted(const DialogAnswer& answer) {
     return answer.kind == DialogAnswer::Kind::accepted;
-}
-
-// Not awaited by the dialog; a failure only reaches the log.
-QCoro::Task<> detachTask(QCoro::Task<> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        Logger::forType<DialogNotifier>().warning(what + QStringLiteral(" failed"),
-                                                  describeError(std::current_exception()));
-    }
 }
 
 } // namespace
@@ -99,21 +86,14 @@ QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing
     co_return actions[answer.index];
 }
 
-QCoro::Task<> DialogNotifier::showWindowClosing() {
-    ProviderContainer* scope = container();
+QCoro::Task<std::optional<WindowClosingAnswer>> DialogNotifier::showWindowClosing() {
     DialogRequest shown = dialog::WindowClosing{};
-    const DialogAnswer answer = co_await show(scope, std::move(shown));
-    auto& actionAtClose = scope->notifier(Preferences::actionAtClose);
-    auto& window = scope->notifier(windowNotifierProvider);
-    if (isAccepted(answer)) {
-        if (answer.checked)
-            detachTask(actionAtClose.update(ActionsAtClosing::exit), QStringLiteral("storing the close action"));
-        detachTask(window.exit(), QStringLiteral("exiting"));
-    } else if (answer.kind == DialogAnswer::Kind::cancelled) {
-        if (answer.checked)
-            detachTask(actionAtClose.update(ActionsAtClosing::hide), QStringLiteral("storing the close action"));
-        co_await window.hide();
-    }
+    const DialogAnswer answer = co_await show(container(), std::move(shown));
+    if (isAccepted(answer))
+        co_return WindowClosingAnswer{ActionsAtClosing::exit, answer.checked};
+    if (answer.kind == DialogAnswer::Kind::cancelled)
+        co_return WindowClosingAnswer{ActionsAtClosing::hide, answer.checked};
+    co_return std::nullopt;
 }
 
 QCoro::Task<> DialogNotifier::showNoActiveProfile() {
@@ -143,7 +123,7 @@ QCoro::Task<bool> DialogNotifier::showWarpLicense() {
 
 QCoro::Task<bool> DialogNotifier::showExperimentalFeatureNotice() {
     ProviderContainer* scope = container();
-    const bool experimental = scope->read(ConfigOptions::hasExperimentalFeatures);
+    const bool experimental = scope->read(hasExperimentalFeaturesProvider);
     const bool disabled = scope->read(disableExperimentalFeatureNoticeProvider);
     if (!experimental || disabled)
         co_return true;

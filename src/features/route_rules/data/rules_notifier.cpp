@@ -1,4 +1,4 @@
-#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 
 #include "core/directories/app_directories.h"
 #include "core/localization/locale_preferences.h"
@@ -6,8 +6,8 @@
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/utils/save_file_atomically.h"
-#include "features/common/notifier/dialog_notifier.h"
-#include "features/common/notifier/json_export.h"
+#include "features/common/data/dialog_notifier.h"
+#include "features/common/data/json_export.h"
 #include "platform/clipboard_port.h"
 #include "platform/file_dialog_port.h"
 #include "singbox/model/route_rule_codec.h"

@@ -1,4 +1,4 @@
-#include "features/profile/notifier/active_profile.h"
+#include "features/profile/data/active_profile.h"
 
 #include "features/profile/data/profile_data_providers.h"
 

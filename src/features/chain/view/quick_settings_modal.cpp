@@ -1,4 +1,4 @@
-#include "features/settings/view/quick_settings_modal.h"
+#include "features/chain/view/quick_settings_modal.h"
 
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"

@@ -1,4 +1,4 @@
-#include "features/common/notifier/json_export.h"
+#include "features/common/data/json_export.h"
 
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_text.h"

@@ -1,4 +1,4 @@
-#include "features/profile/view/profiles_list_model.h"
+#include "features/profile/model/profiles_list_model.h"
 
 #include "core/localization/translations.h"
 

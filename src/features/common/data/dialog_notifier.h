@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences/actions_at_closing.h"
 #include "core/preferences/preferences_notifier.h"
 #include "features/common/data/dialog_host.h"
 #include "features/common/model/setting_dialog_rules.h"
@@ -13,6 +14,9 @@
 
 namespace zelno {
 
+// Whether any option in use is experimental; none is yet.
+inline const auto hasExperimentalFeaturesProvider =
+    Provider<bool>(QStringLiteral("hasExperimentalFeatures"), [](Ref&) { return false; }).autoDispose();
 // Whether the notice about experimental features is switched off.
 inline const auto disableExperimentalFeatureNoticeProvider =
     PreferencesNotifier<bool>::createAutoDispose(QStringLiteral("disable_experimental_feature_notice"), false);
@@ -29,6 +33,12 @@ template <typename T> struct SettingInputOptions {
     std::function<bool(const QString&)> validator{};
     std::function<std::optional<QString>(const T&)> valueFormatter{};
     bool secret = false;
+};
+
+// The answer to the closing question: Close exits, Hide hides; `remember` when "remember" was ticked.
+struct WindowClosingAnswer {
+    ActionsAtClosing action;
+    bool remember = false;
 };
 
 template <typename T> struct SettingPickerOptions {
@@ -76,8 +86,8 @@ public:
     QCoro::Task<std::optional<std::vector<config::Protocol>>>
     showSettingCheckbox(QString title, std::vector<config::Protocol> selected, std::map<QString, QString> texts);
     QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
-    // Acts itself: Close exits the app, Hide hides the window; with "remember" ticked the choice is stored.
-    QCoro::Task<> showWindowClosing();
+    // None when dismissed.
+    QCoro::Task<std::optional<WindowClosingAnswer>> showWindowClosing();
     QCoro::Task<> showNoActiveProfile();
     QCoro::Task<> showSortProfiles();
     QCoro::Task<> showProxyInfo(qcore::OutboundInfo outbound);

@@ -1,4 +1,4 @@
-#include "features/profile/view/json_tree_model.h"
+#include "features/profile/model/json_tree_model.h"
 
 namespace zelno {
 
