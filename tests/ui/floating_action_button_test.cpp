@@ -1,6 +1,8 @@
 #include "ui/floating_action_button.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,20 @@ TEST(FloatingActionButtonTest, AChangeOfDirectionMovesItToTheOtherCornerAndALong
     button->place();
     EXPECT_GT(button->width(), narrow);
     EXPECT_EQ(button->geometry().left(), 16);
+}
+
+TEST(FloatingActionButtonTest, AWidthLimitHoldsOverWhatItsContentAsksForAndKeepsItInItsCorner) {
+    QWidget area;
+    area.resize(600, 400);
+    auto* button = new FloatingActionButton(QStringLiteral("fab"), &area);
+    button->setIcon(QIcon(QPixmap(24, 24)));
+    button->setText(QStringLiteral("Add new value"));
+    ASSERT_GT(button->sizeHint().width(), 56);
+    button->setMaximumWidth(56);
+    button->place();
+    area.show();
+    QApplication::processEvents();
+    EXPECT_EQ(button->geometry(), QRect(600 - 16 - 56, 400 - 16 - 56, 56, 56));
 }
 
 } // namespace
