@@ -533,8 +533,9 @@ TEST_P(ReadUnderWayTest, OnlyTheShownTextsReadIsTaken) {
     for (const ordered_json& report : reports)
         reported.push_back(report.dump());
     EXPECT_EQ(reported, GetParam().reports);
-    if (model)
+    if (model) {
         EXPECT_EQ(model->data().dump(), reported.empty() ? R"({"a":0})" : reported.back());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
