@@ -132,6 +132,21 @@ std::size_t keyHash(std::string_view pathKey) {
     return std::hash<std::string_view>{}(pathKey);
 }
 
+// The rows of a value with everything unfolded, and how many of them are objects or lists.
+struct Extent {
+    std::size_t rows = 0;
+    std::size_t containers = 0;
+};
+
+void measure(const Json& value, Extent& extent) {
+    ++extent.rows;
+    if (!value.is_structured())
+        return;
+    ++extent.containers;
+    for (const Json& child : value)
+        measure(child, extent);
+}
+
 // None for text that is no JSON.
 std::optional<Json> readJson(const QString& text) {
     try {
@@ -189,6 +204,7 @@ JsonEditorModel::JsonEditorModel(Json data, std::function<void(EditedValue)> onC
             m_expanded.insert(keyHash(key + "]"));
         }
     }
+    prepareRows();
 }
 
 void JsonEditorModel::setRowsChangedHandler(std::function<void(RowsChange)> handler) {
@@ -204,7 +220,8 @@ void JsonEditorModel::setStateChangedHandler(std::function<void()> handler) {
 void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, const std::string* key, std::size_t index,
                                  int depth, int parent, std::string& pathKey, ExpandedSet* unfolding) const {
     const int self = static_cast<int>(rows.size());
-    rows.push_back(Node{&value, key, index, depth, parent, self + 1, false});
+    rows.push_back(Node{&value, key, static_cast<std::uint32_t>(index), parent, self + 1,
+                        static_cast<std::int16_t>(depth), false});
     if (!value.is_structured())
         return;
     pathKey += ']';
@@ -235,6 +252,25 @@ void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, con
         }
     }
     rows[self].end = static_cast<int>(rows.size());
+}
+
+void JsonEditorModel::prepareRows() {
+    // Memory the process touches for the first time costs far more here than laying out the rows, so the first
+    // Expand All of a large configuration would hold the window for that alone.
+    QThreadPool::globalInstance()->start([shared = m_shared, self = std::weak_ptr<JsonEditorModel*>(m_self)] {
+        Extent extent;
+        {
+            const std::lock_guard editing(shared->editing);
+            measure(shared->value, extent);
+        }
+        // Filled once so its memory is touched, then emptied.
+        auto rows = std::make_shared<std::vector<Node>>(extent.rows);
+        rows->clear();
+        postToUiThread([self, rows] {
+            if (const std::shared_ptr<JsonEditorModel*> model = self.lock())
+                (*model)->m_spareRows = std::move(*rows);
+        });
+    });
 }
 
 void JsonEditorModel::ensureRows() const {
@@ -404,9 +440,16 @@ void JsonEditorModel::toggleExpanded(const JsonPath& path) {
 }
 
 void JsonEditorModel::expandAll() {
-    // One walk both unfolds every object and list and lays out their rows.
+    Extent extent;
+    measure(m_data, extent);
     const int before = static_cast<int>(m_rows.size());
+    if (m_spareRows.capacity() >= extent.rows)
+        m_rows = std::exchange(m_spareRows, {});
+    // Sized once: growing step by step would copy the rows over and over.
     m_rows.clear();
+    m_rows.reserve(extent.rows);
+    m_expanded.reserve(m_expanded.size() + extent.containers);
+    // One walk both unfolds every object and list and lays out their rows.
     std::string pathKey = "[" + kRootKey;
     appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey, &m_expanded);
     m_rowsValid = true;

@@ -180,19 +180,23 @@ public:
     static constexpr int kRowHeight = 30;
 
 private:
+    // Expand All lays out one per node, hundreds of thousands of them, so it is kept small.
     struct Node {
         const nlohmann::ordered_json* value;
         // Null for list items and the root.
         const std::string* key;
-        std::size_t index;
-        int depth;
+        std::uint32_t index;
         int parent;
         // One past the last row of this node's subtree.
         int end;
+        // Parsing stops at 100 levels.
+        std::int16_t depth;
         bool expanded;
     };
 
     void ensureRows() const;
+    // Makes room for the rows of everything unfolded, on a pool thread.
+    void prepareRows();
     // Hashes of the unfolded nodes' path keys; already hashed, so the set uses them as they are.
     struct Prehashed {
         std::size_t operator()(std::size_t hash) const { return hash; }
@@ -238,6 +242,8 @@ private:
     ExpandedSet m_expanded;
     mutable std::vector<Node> m_rows;
     mutable bool m_rowsValid = false;
+    // Room for Expand All's rows, in memory already touched.
+    std::vector<Node> m_spareRows;
 
     std::unordered_set<std::string> m_matchedKeys;
     std::vector<JsonPath> m_matchPaths;
