@@ -17,7 +17,8 @@ ServingQueue::ServingQueue(std::unique_ptr<grpc::ServerCompletionQueue> queue)
 
 ServingQueue::~ServingQueue() {
     {
-        // A call asked for from now on could complete on a queue already shut down.
+        // Every operation starts under this lock, so none starts once the queue is shut down; those already started
+        // still complete and are drained.
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
@@ -25,12 +26,12 @@ ServingQueue::~ServingQueue() {
     drain_.join();
 }
 
-bool ServingQueue::whileOpen(const std::function<void()>& ask) {
+bool ServingQueue::whileOpen(const std::function<void()>& start) {
     std::lock_guard lock(mutex_);
     if (closing_) {
         return false;
     }
-    ask();
+    start();
     return true;
 }
 

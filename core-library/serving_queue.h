@@ -27,8 +27,10 @@ public:
     ServingQueue& operator=(const ServingQueue&) = delete;
 
     grpc::ServerCompletionQueue* get() const { return queue_.get(); }
-    // Runs `ask`, which asks the server for a call on this queue, unless the queue is closing; whether it ran.
-    bool whileOpen(const std::function<void()>& ask);
+    // Runs `start`, which starts one operation on this queue (asks for a call, writes, finishes, sets an alarm),
+    // unless the queue is closing; whether it ran. gRPC aborts the process on an operation started on a queue already
+    // shut down, and a completion being handled may start one at any moment.
+    bool whileOpen(const std::function<void()>& start);
 
 private:
     std::unique_ptr<grpc::ServerCompletionQueue> queue_;

@@ -93,13 +93,17 @@ private:
         opened_ = std::move(plan.opened);
         keep_ = std::move(plan.keep);
         if (plan.opening.delay.count() > 0) {
-            {
-                std::lock_guard lock(mutex_);
-                pausing_ = true;
-                ++pending_;
-            }
             failure_ = std::move(plan.opening.failure);
-            pause_.Set(serving_.get(), std::chrono::system_clock::now() + plan.opening.delay, &paused_);
+            std::lock_guard lock(mutex_);
+            pausing_ = serving_.whileOpen([this, &plan] {
+                pause_.Set(serving_.get(), std::chrono::system_clock::now() + plan.opening.delay, &paused_);
+            });
+            if (pausing_) {
+                ++pending_;
+            } else {
+                // The server is gone: the call ends with it.
+                finished_ = true;
+            }
         } else {
             open(true, plan.opening.failure);
         }
@@ -196,13 +200,19 @@ private:
                     end = *status;
                 }
             }
-            finished_ = end.has_value();
-            ++pending_;
             // Completions come through the queue's thread, never inline, so the lock may be held.
-            if (end) {
-                writer_.Finish(*end, &written_);
+            if (serving_.whileOpen([this, &end] {
+                    if (end) {
+                        writer_.Finish(*end, &written_);
+                    } else {
+                        writer_.Write(current_, &written_);
+                    }
+                })) {
+                finished_ = end.has_value();
+                ++pending_;
             } else {
-                writer_.Write(current_, &written_);
+                writing_ = false;
+                finished_ = true;
             }
         }
     }
@@ -213,8 +223,9 @@ private:
             return;
         }
         finished_ = true;
-        ++pending_;
-        writer_.Finish(status, &written_);
+        if (serving_.whileOpen([this, &status] { writer_.Finish(status, &written_); })) {
+            ++pending_;
+        }
     }
 
     // Counts `completed` operations as over; the last one ends this object.
