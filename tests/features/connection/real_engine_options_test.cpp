@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 
 namespace zelno::test {
 namespace {
@@ -148,9 +149,23 @@ TEST_P(UnservedChainTest, FailsTheConnectWithItsReasonOnlyAfterTheConsent) {
     runTask(container->notifier(ConfigOptions::unblockerMode).update(GetParam().unblockerMode));
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
     dialogHost->answers = {DialogAnswer::accepted()};
+    // The refused start restarts the core's status listener, whose first answer (the stopped core) replaces the
+    // value the notifier holds then. A user closes the alert long after that answer; the fake host holds the alert
+    // open until then too, or on a loaded machine the answer could come after the error and replace it.
+    dialogHost->holdOpen = std::make_shared<Completion<void>>();
+    const int restarts = container->read(coreRestartSignalProvider);
 
     runTask(connection().toggleConnection());
 
+    ASSERT_TRUE(waitUntil([this] { return dialogHost->dialogs.size() == 1; }, Millis(60000)));
+    std::exchange(dialogHost->holdOpen, std::make_shared<Completion<void>>())->complete();
+    ASSERT_TRUE(waitUntil(
+        [this, restarts] {
+            return dialogHost->dialogs.size() == 2 && container->read(coreRestartSignalProvider) > restarts &&
+                   statusListenerAnswered();
+        },
+        Millis(60000)));
+    std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
     const QString message =
         QStringLiteral("startFailed - failed to start core ERROR_BUILDING_CONFIG ") + GetParam().reason;
