@@ -219,8 +219,6 @@ QToolButton[role="addOption"] {
 QToolButton[role="addOption"]:hover { background: %PRIMARY_HOVER%; }
 QToolButton[role="addOption"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 7px; }
 QListView#profileList { background: transparent; }
-zelno--ProfileTile QProgressBar { background: %TRACK%; border: none; border-radius: 3px; }
-zelno--ProfileTile QProgressBar::chunk { background: %PRIMARY%; border-radius: 3px; }
 QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
     background-color: %HOME_CARD%; color: %ON_HOME%;
 }
@@ -231,7 +229,6 @@ QToolButton#activeProxyIp[focusVisible="true"]:focus {
 }
 QWidget#homePage QLabel[role="secondary"] { color: %ON_HOME_SECONDARY%; }
 QWidget#homePage QLabel[role="error"] { color: %ERROR%; }
-QWidget#homePage QProgressBar { background: %HOME_TRACK%; }
 QWidget#homePage QLabel#homeTitle { color: %ON_HOME%; }
 QWidget#homePage QPushButton#quickSettingsTab {
     background: %ACCENT%; color: black; border: none; border-top-left-radius: 14px; border-top-right-radius: 14px;
@@ -336,7 +333,6 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%HINT%"), css(spec.hint))
         .replace(QStringLiteral("%SECONDARY%"), css(spec.secondary))
         .replace(QStringLiteral("%HOME_CARD%"), css(F::homeCard))
-        .replace(QStringLiteral("%HOME_TRACK%"), css(F::homeTrack))
         .replace(QStringLiteral("%HOME_HOVER%"), css(F::homeHover))
         .replace(QStringLiteral("%ON_HOME_SECONDARY%"), css(F::onHomeSecondary))
         .replace(QStringLiteral("%ON_HOME_FAINT%"), css(F::onHomeFaint))

@@ -3,6 +3,7 @@
 #include "features/home/view/business_banner.h"
 #include "features/home/view/connection_button.h"
 #include "features/home/view/home_view.h"
+#include "features/profile/view/profile_card.h"
 #include "features/profile/view/profile_tile.h"
 #include "features/proxy/view/active_proxy_delay_indicator.h"
 #include "features/proxy/view/active_proxy_footer.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -209,6 +211,19 @@ LocalProfileEntity localProfile() {
     return profile;
 }
 
+// The part `area` of the card the tile paints, on a clear face: what is drawn on the card, not the card.
+QImage paintedWithoutFace(const ProfileTile& tile, const QRect& area) {
+    ProfileCard card = tile.card();
+    card.palette.setColor(QPalette::Base, Qt::transparent);
+    card.active = false;
+    QImage picture(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintProfileCard(painter, card, tile.rect());
+    painter.end();
+    return picture.copy(area);
+}
+
 TEST(ProfileTileTest, TheMainTileOfASubscriptionOffersAnUpdateAndShowsItsLine) {
     const Translations t;
     QWidget host;
@@ -219,11 +234,13 @@ TEST(ProfileTileTest, TheMainTileOfASubscriptionOffersAnUpdateAndShowsItsLine) {
     EXPECT_EQ(tile.accessibleName(), "View all profiles");
     EXPECT_TRUE(tile.actionButton()->isVisible());
     EXPECT_EQ(tile.actionButton()->toolTip(), "Update profile");
-    QStringList texts;
-    for (QLabel* label : tile.findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
-            texts << label->text();
-    EXPECT_EQ(texts, (QStringList{"Work <i>VPN</i>", "1GiB / 10GiB", "12 days remaining"}));
+    const ProfileCard card = tile.card();
+    ASSERT_TRUE(card.line);
+    EXPECT_EQ((QStringList{card.name, card.line->traffic, card.line->remaining}),
+              (QStringList{"Work <i>VPN</i>", "1GiB / 10GiB", "12 days remaining"}));
+    // What the card shows, as a screen reader says it.
+    EXPECT_EQ(tile.accessibleDescription(),
+              "Active profile name: \"Work <i>VPN</i>\".\n1GiB of 10GiB traffic consumed\n12 days remaining");
 
     QSignalSpy updates(&tile, &ProfileTile::updateRequested);
     QTest::mouseClick(tile.actionButton(), Qt::LeftButton);
@@ -277,9 +294,10 @@ TEST(HomeCardGlyphs, FollowANewPalette) {
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Highlight, accent);
         host.setPalette(palette);
-        const auto tileGlyphs = tile.findChildren<GlyphLabel*>();
-        ASSERT_EQ(tileGlyphs.size(), 1);
-        EXPECT_EQ(glyph(tileGlyphs.first()), text) << "the tile's arrow";
+        EXPECT_EQ(
+            test::solidestColourOf(paintedWithoutFace(tile, ProfileCardLayout::of(tile.card(), tile.rect()).arrow)),
+            text)
+            << "the tile's arrow";
         EXPECT_EQ(icon(tile.actionButton()), accent) << "the tile's update button";
         const auto footerGlyphs = footer.findChildren<GlyphLabel*>();
         ASSERT_EQ(footerGlyphs.size(), 1);
@@ -343,6 +361,18 @@ TEST_P(HomeViewThemeTest, TheCardsStayDarkWithLightTexts) {
             if (label->isVisible() && !label->text().isEmpty() && label->property("role").toString() != "error") {
                 EXPECT_GT(label->palette().color(QPalette::WindowText).lightness(), 150) << label->text().toStdString();
             }
+    }
+    // The tile paints its texts, its name and its traffic, light. The theme's font draws digits as grey emoji.
+    const ProfileTile& tile = *view.profileTile();
+    const ProfileCardLayout layout = ProfileCardLayout::of(tile.card(), tile.rect());
+    for (const QRect& texts : {layout.name, layout.lineRow.adjusted(0, 0, -layout.lineRow.width() / 2, 0)}) {
+        const QImage drawn = paintedWithoutFace(tile, texts).convertToFormat(QImage::Format_ARGB32);
+        int lightest = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y).alpha() >= 128)
+                    lightest = std::max(lightest, drawn.pixelColor(x, y).lightness());
+        EXPECT_GT(lightest, 150) << texts.y();
     }
     EXPECT_GT(view.footer()->ipButton()->palette().color(QPalette::ButtonText).lightness(), 150);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "features/profile/view/profile_card.h"
+
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -9,15 +10,14 @@ namespace zelno {
 class ProfileEntity;
 class Translations;
 
-// Paints each row of a ProfilesListModel as a profile tile: the card (outlined when active), the menu button, the
-// name in at most two lines, and for a subscription its traffic bar and line. Reports a tap on the card or on its
-// menu button; rows are separated by gaps of 12.
+// Paints each row of a ProfilesListModel as a profile card in the list's look, with the menu button at its leading
+// edge. Reports a tap on the card or on its menu button; rows are separated by gaps of 12.
 class ProfileTileDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     static constexpr int gap = 12;
-    static constexpr int actionWidth = 48;
+    static constexpr int actionWidth = ProfileCard::actionWidth;
 
     explicit ProfileTileDelegate(QObject* parent = nullptr);
 
@@ -42,12 +42,10 @@ protected:
 
 private:
     const ProfileEntity& profileOf(const QModelIndex& index) const;
-    QPixmap menuIcon(const QColor& colour, qreal devicePixelRatio) const;
+    ProfileCard cardOf(const QStyleOptionViewItem& option, const QModelIndex& index, bool withTexts) const;
 
     std::shared_ptr<const Translations> m_translations;
     int m_trailingRoom = 0;
-    mutable QPixmap m_menuIcon;
-    mutable QColor m_menuIconColour;
 };
 
 } // namespace zelno
