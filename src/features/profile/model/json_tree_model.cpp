@@ -9,6 +9,10 @@ JsonTreeModel::JsonTreeModel(JsonEditorModel& editor, QObject* parent)
     m_editor.setRowsChangedHandler([this](JsonEditorModel::RowsChange change) { apply(change); });
 }
 
+QModelIndex JsonTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    return !parent.isValid() && column == 0 && row >= 0 && row < m_rows ? createIndex(row, column) : QModelIndex();
+}
+
 int JsonTreeModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
@@ -33,8 +37,10 @@ Qt::ItemFlags JsonTreeModel::flags(const QModelIndex& index) const {
 void JsonTreeModel::apply(JsonEditorModel::RowsChange change) {
     // Rows that stay in place only repaint; the rest are removed and inserted as ranges.
     const int kept = std::min(change.removed, change.inserted);
+    // Every row has the same size, so the view needs no new layout of all its rows for a change of what they show.
     if (kept > 0)
-        emit dataChanged(index(change.first), index(change.first + kept - 1));
+        emit dataChanged(index(change.first), index(change.first + kept - 1),
+                         {Qt::DisplayRole, Qt::AccessibleTextRole});
     if (change.removed > kept) {
         beginRemoveRows({}, change.first + kept, change.first + change.removed - 1);
         m_rows -= change.removed - kept;

@@ -14,6 +14,9 @@ class JsonTreeModel final : public QAbstractListModel {
 public:
     JsonTreeModel(JsonEditorModel& editor, QObject* parent = nullptr);
 
+    // The view's layout asks for the index of every row, hundreds of thousands of them after Expand All: checked here
+    // without the two further virtual calls of the general check.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     // The key as display text; "key: value" or "key summary" as accessible text.
     QVariant data(const QModelIndex& index, int role) const override;

@@ -28,6 +28,9 @@ namespace {
 // The view scrolls this long after a match is focused, over this long.
 constexpr int kScrollDelayMs = 150;
 constexpr int kScrollDurationMs = 200;
+// Expand All of a large configuration adds hundreds of thousands of rows; laid out this many at a time, a few
+// milliseconds each, the window keeps answering between the batches.
+constexpr int kLayoutBatch = 40000;
 
 QToolButton* headerButton(const QString& name, Icon icon, const QWidget* owner) {
     auto* button = new QToolButton;
@@ -117,6 +120,8 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     m_tree->setModel(m_treeModel);
     m_tree->setItemDelegate(m_delegate);
     m_tree->setUniformItemSizes(true);
+    m_tree->setLayoutMode(QListView::Batched);
+    m_tree->setBatchSize(kLayoutBatch);
     m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
