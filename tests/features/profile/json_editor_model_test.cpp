@@ -134,6 +134,49 @@ TEST_F(JsonEditorModelTest, RowsFollowTheFoldState) {
     EXPECT_EQ(model->row(9).truth, true);
 }
 
+struct ExpandAllCase {
+    const char* name;
+    // Done after the rows for Expand All, made while the editor opened, have arrived.
+    std::function<void(JsonEditorModel&)> meanwhile;
+    std::vector<QString> keys;
+};
+
+void PrintTo(const ExpandAllCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class ExpandAllTest : public JsonEditorModelTest, public testing::WithParamInterface<ExpandAllCase> {};
+
+TEST_P(ExpandAllTest, ShowsTheValueAsItIsNow) {
+    auto model = open(threeOutbounds());
+    finishReads();
+    GetParam().meanwhile(*model);
+    model->expandAll();
+    EXPECT_EQ(keysOfRows(*model), GetParam().keys);
+    EXPECT_EQ(changes.back().inserted, static_cast<int>(GetParam().keys.size()));
+    EXPECT_TRUE(model->isExpanded({"config", "outbounds", std::size_t(1)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandAllTest,
+    testing::Values(ExpandAllCase{"Unchanged",
+                                  [](JsonEditorModel&) {},
+                                  {"config", "outbounds", "0", "type", "tag", "port", "1", "type", "tag", "enabled",
+                                   "2", "type", "tag", "note", "endpoints"}},
+                    ExpandAllCase{"ItemDeleted",
+                                  [](JsonEditorModel& model) {
+                                      model.select({"config", "outbounds", std::size_t(2)}, "delete");
+                                  },
+                                  {"config", "outbounds", "0", "type", "tag", "port", "1", "type", "tag", "enabled",
+                                   "endpoints"}},
+                    ExpandAllCase{"KeyRenamed",
+                                  [](JsonEditorModel& model) {
+                                      model.commitKey({"config", "outbounds", std::size_t(0), "type"}, "kind");
+                                  },
+                                  {"config", "outbounds", "0", "tag", "port", "kind", "1", "type", "tag", "enabled",
+                                   "2", "type", "tag", "note", "endpoints"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(JsonEditorModelTest, DeletingAnUnfoldedItemLeavesItsFoldStateAtItsIndex) {
     auto model = open(threeOutbounds());
     model->toggleExpanded({"config", "outbounds", std::size_t(0)});
@@ -401,7 +444,7 @@ TEST_F(JsonEditorModelTest, SearchCountsHighlightsAndWrapsAround) {
     EXPECT_EQ(model->focusedMatch(), 0);
     model->searchPrevious();
     EXPECT_EQ(model->focusedMatch(), 2);
-    EXPECT_EQ(model->matchPaths()[1], pathTo({"config", "outbounds", std::size_t(1), "tag"}));
+    EXPECT_EQ(model->matchPath(1), pathTo({"config", "outbounds", std::size_t(1), "tag"}));
 }
 
 struct SearchCase {
@@ -434,8 +477,8 @@ TEST_F(JsonEditorModelTest, MatchOnATextValueHighlightsItsKey) {
     auto model = open(threeOutbounds());
     model->search("me");
     ASSERT_EQ(model->resultCount(), 1);
-    EXPECT_EQ(model->matchPaths()[0], pathTo({"config", "outbounds", std::size_t(2), "note"}));
-    const std::optional<int> row = model->rowOf(model->matchPaths()[0]);
+    EXPECT_EQ(model->matchPath(0), pathTo({"config", "outbounds", std::size_t(2), "note"}));
+    const std::optional<int> row = model->rowOf(model->matchPath(0));
     ASSERT_TRUE(row);
     EXPECT_TRUE(model->row(*row).highlighted);
     EXPECT_EQ(model->focusedRowNumber(), *row + 1);
@@ -557,6 +600,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      {R"({"a":5})"}},
                     ReadUnderWayCase{"Destroyed", [](auto& model) { model.reset(); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonEditorModelTest, ARowFoldedWhileTheTextIsReadShowsTheReadValueFoldedSo) {
+    auto model = open(ordered_json::parse(R"({"a": {"b": 1}})"), {{"a"}});
+    model->setEditor(JsonEditorModel::Editor::text);
+    {
+        const test::HeldPoolThreads held;
+        model->setText(R"({"a": {"b": 2}, "c": 3})");
+        time.advance(500ms);
+        model->toggleExpanded({"config", "a"});
+    }
+    finishReads();
+
+    EXPECT_EQ(model->data().dump(), R"({"a":{"b":2},"c":3})");
+    EXPECT_EQ(keysOfRows(*model), (std::vector<QString>{"config", "a", "c"}));
+    EXPECT_FALSE(model->row(1).expanded);
+    model->toggleExpanded({"config", "a"});
+    EXPECT_EQ(model->row(2).valueText, "2");
+}
 
 TEST_F(JsonEditorModelTest, AFlushReportsThePendingEditOnceAndAtOnce) {
     auto model = open(threeOutbounds());

@@ -196,12 +196,12 @@ JsonEditorModel::JsonEditorModel(Json data, std::function<void(EditedValue)> onC
     , m_onChanged(std::move(onChanged))
     , m_options(std::move(options)) {
     m_data = std::move(data);
-    m_expanded.insert(keyHash("[" + kRootKey + "]"));
+    m_expanded->insert(keyHash("[" + kRootKey + "]"));
     for (const auto& keys : m_options.expandedObjects) {
         std::string key = "[" + kRootKey;
         for (const std::string& element : keys) {
             key += ", " + element;
-            m_expanded.insert(keyHash(key + "]"));
+            m_expanded->insert(keyHash(key + "]"));
         }
     }
     prepareRows();
@@ -217,8 +217,15 @@ void JsonEditorModel::setStateChangedHandler(std::function<void()> handler) {
 
 // ---------------------------------------------------------------- rows
 
+JsonEditorModel::ExpandedSet& JsonEditorModel::expandedForChange() {
+    if (m_expanded.use_count() > 1)
+        m_expanded = std::make_shared<ExpandedSet>(*m_expanded);
+    return *m_expanded;
+}
+
 void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, const std::string* key, std::size_t index,
-                                 int depth, int parent, std::string& pathKey, ExpandedSet* unfolding) const {
+                                 int depth, int parent, std::string& pathKey, const ExpandedSet& expanded,
+                                 ExpandedSet* unfolding) {
     const int self = static_cast<int>(rows.size());
     rows.push_back(Node{&value, key, static_cast<std::uint32_t>(index), parent, self + 1,
                         static_cast<std::int16_t>(depth), false});
@@ -227,26 +234,26 @@ void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, con
     pathKey += ']';
     const std::size_t hash = keyHash(pathKey);
     pathKey.pop_back();
-    bool expanded = true;
+    bool unfolded = true;
     if (unfolding)
         unfolding->insert(hash);
     else
-        expanded = m_expanded.contains(hash);
-    rows[self].expanded = expanded;
-    if (expanded) {
+        unfolded = expanded.contains(hash);
+    rows[self].expanded = unfolded;
+    if (unfolded) {
         const std::size_t length = pathKey.size();
         if (value.is_object()) {
             for (const auto& [memberKey, member] : value.get_ref<const Json::object_t&>()) {
                 pathKey += ", ";
                 pathKey += memberKey;
-                appendRows(rows, member, &memberKey, 0, depth + 1, self, pathKey, unfolding);
+                appendRows(rows, member, &memberKey, 0, depth + 1, self, pathKey, expanded, unfolding);
                 pathKey.resize(length);
             }
         } else {
             for (std::size_t i = 0; i < value.size(); ++i) {
                 pathKey += ", ";
                 pathKey += std::to_string(i);
-                appendRows(rows, value[i], nullptr, i, depth + 1, self, pathKey, unfolding);
+                appendRows(rows, value[i], nullptr, i, depth + 1, self, pathKey, expanded, unfolding);
                 pathKey.resize(length);
             }
         }
@@ -255,20 +262,25 @@ void JsonEditorModel::appendRows(std::vector<Node>& rows, const Json& value, con
 }
 
 void JsonEditorModel::prepareRows() {
-    // Memory the process touches for the first time costs far more here than laying out the rows, so the first
-    // Expand All of a large configuration would hold the window for that alone.
+    // Expand All's rows and unfolded set take the window far longer to make than to take ready-made: most of the time
+    // goes to memory the process touches for the first time. They are made here while the editor opens and taken only
+    // if the value is still the one they were made from.
     QThreadPool::globalInstance()->start([shared = m_shared, self = std::weak_ptr<JsonEditorModel*>(m_self)] {
-        Extent extent;
+        auto prepared = std::make_shared<Unfolded>();
         {
             const std::lock_guard editing(shared->editing);
+            Extent extent;
             measure(shared->value, extent);
+            prepared->rows.reserve(extent.rows);
+            prepared->expanded.reserve(extent.containers);
+            std::string pathKey = "[" + kRootKey;
+            appendRows(prepared->rows, shared->value, nullptr, 0, 0, -1, pathKey, prepared->expanded,
+                       &prepared->expanded);
+            prepared->version = shared->version;
         }
-        // Filled once so its memory is touched, then emptied.
-        auto rows = std::make_shared<std::vector<Node>>(extent.rows);
-        rows->clear();
-        postToUiThread([self, rows] {
+        postToUiThread([self, prepared] {
             if (const std::shared_ptr<JsonEditorModel*> model = self.lock())
-                (*model)->m_spareRows = std::move(*rows);
+                (*model)->m_unfolded = std::move(*prepared);
         });
     });
 }
@@ -278,7 +290,7 @@ void JsonEditorModel::ensureRows() const {
         return;
     m_rows.clear();
     std::string pathKey = "[" + kRootKey;
-    appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey);
+    appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey, *m_expanded);
     m_rowsValid = true;
 }
 
@@ -306,7 +318,7 @@ void JsonEditorModel::rebuildSubtree(const JsonPath& path) {
     const Node node = m_rows[first];
     std::string pathKey = pathKeyOfRow(first);
     std::vector<Node> rebuilt;
-    appendRows(rebuilt, *node.value, node.key, node.index, node.depth, node.parent, pathKey);
+    appendRows(rebuilt, *node.value, node.key, node.index, node.depth, node.parent, pathKey, *m_expanded);
     for (std::size_t i = 1; i < rebuilt.size(); ++i)
         rebuilt[i].parent += first;
     for (Node& row : rebuilt)
@@ -429,35 +441,45 @@ const Json* JsonEditorModel::find(const JsonPath& path) const {
 // ---------------------------------------------------------------- folding
 
 bool JsonEditorModel::isExpanded(const JsonPath& path) const {
-    return m_expanded.contains(keyHash(jsonPathKey(path).toStdString()));
+    return m_expanded->contains(keyHash(jsonPathKey(path).toStdString()));
 }
 
 void JsonEditorModel::toggleExpanded(const JsonPath& path) {
     const std::size_t key = keyHash(jsonPathKey(path).toStdString());
-    if (!m_expanded.erase(key))
-        m_expanded.insert(key);
+    ExpandedSet& expanded = expandedForChange();
+    if (!expanded.erase(key))
+        expanded.insert(key);
     rebuildSubtree(path);
 }
 
 void JsonEditorModel::expandAll() {
-    Extent extent;
-    measure(m_data, extent);
     const int before = static_cast<int>(m_rows.size());
-    if (m_spareRows.capacity() >= extent.rows)
-        m_rows = std::exchange(m_spareRows, {});
-    // Sized once: growing step by step would copy the rows over and over.
-    m_rows.clear();
-    m_rows.reserve(extent.rows);
-    m_expanded.reserve(m_expanded.size() + extent.containers);
-    // One walk both unfolds every object and list and lays out their rows.
-    std::string pathKey = "[" + kRootKey;
-    appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey, &m_expanded);
+    if (m_unfolded && m_unfolded->version == m_shared->version) {
+        ExpandedSet& expanded = m_unfolded->expanded;
+        // Paths unfolded before that the value no longer has stay unfolded, as they would without the preparation.
+        for (const std::size_t key : *m_expanded)
+            expanded.insert(key);
+        m_expanded = std::make_shared<ExpandedSet>(std::move(expanded));
+        m_rows = std::move(m_unfolded->rows);
+        m_unfolded.reset();
+    } else {
+        Extent extent;
+        measure(m_data, extent);
+        // Sized once: growing step by step would copy the rows over and over.
+        m_rows.clear();
+        m_rows.reserve(extent.rows);
+        ExpandedSet& expanded = expandedForChange();
+        expanded.reserve(expanded.size() + extent.containers);
+        // One walk both unfolds every object and list and lays out their rows.
+        std::string pathKey = "[" + kRootKey;
+        appendRows(m_rows, m_data, nullptr, 0, 0, -1, pathKey, expanded, &expanded);
+    }
     m_rowsValid = true;
     notifyRows({0, before, static_cast<int>(m_rows.size())});
 }
 
 void JsonEditorModel::collapseAll() {
-    m_expanded.clear();
+    expandedForChange().clear();
     resetRows();
 }
 
@@ -499,6 +521,7 @@ void JsonEditorModel::setValue(const JsonPath& path, Json value) {
         return;
     {
         const std::lock_guard editing(m_shared->editing);
+        ++m_shared->version;
         *target = std::move(value);
     }
     rebuildSubtree(path);
@@ -519,6 +542,7 @@ void JsonEditorModel::commitKey(const JsonPath& path, const QString& text) {
     const std::string key = text.trimmed().toStdString();
     {
         const std::lock_guard editing(m_shared->editing);
+        ++m_shared->version;
         Json value = std::move(member->second);
         members.erase(member);
         members.erase(key);
@@ -536,6 +560,7 @@ void JsonEditorModel::removeEntry(const JsonPath& path) {
     if (!parent)
         return;
     const std::lock_guard editing(m_shared->editing);
+    ++m_shared->version;
     if (const auto* key = std::get_if<std::string>(&path.back())) {
         if (!parent->is_object() || parent->erase(*key) == 0)
             return;
@@ -564,7 +589,7 @@ void JsonEditorModel::flushPendingChange() {
     m_changeTimer.cancel();
     if (m_textUnread) {
         m_pendingChange = {};
-        takeText(readJson(m_text));
+        takeText({readJson(m_text), {}, {}});
         return;
     }
     if (const auto change = std::exchange(m_pendingChange, {}))
@@ -630,6 +655,7 @@ void JsonEditorModel::select(const JsonPath& path, const QString& value) {
     if (!target)
         return;
     std::unique_lock editing(m_shared->editing);
+    ++m_shared->version;
     if (auto entry = JsonEditorTemplates::newEntry(value)) {
         if (target->is_object())
             (*target)[kNewKey] = std::move(*entry);
@@ -661,7 +687,10 @@ void JsonEditorModel::setSearchText(const QString& text) {
 
 void JsonEditorModel::search(const QString& text) {
     m_matchedKeys.clear();
-    m_matchPaths.clear();
+    m_matchElements.clear();
+    m_matchEnds.clear();
+    m_matchKeys.clear();
+    m_matchKeyIndexes.clear();
     m_focusedMatch.reset();
     if (text.isEmpty()) {
         m_resultCount.reset();
@@ -678,7 +707,7 @@ void JsonEditorModel::search(const QString& text) {
                 if (matcher.matches(key) ||
                     (member.is_string() && matcher.matches(member.get_ref<const std::string&>()))) {
                     m_matchedKeys.insert(key);
-                    m_matchPaths.push_back(path);
+                    appendMatch(path);
                 }
                 if (member.is_structured())
                     walk(member);
@@ -695,48 +724,80 @@ void JsonEditorModel::search(const QString& text) {
         }
     };
     walk(m_data);
-    m_resultCount = static_cast<int>(m_matchPaths.size());
-    m_focusedMatch = m_matchPaths.empty() ? std::nullopt : std::optional<int>(0);
-    if (m_focusedMatch && unfoldAncestors(m_matchPaths.front()))
+    m_resultCount = matchCount();
+    m_focusedMatch = m_matchEnds.empty() ? std::nullopt : std::optional<int>(0);
+    if (m_focusedMatch && unfoldAncestors(matchPath(0)))
         resetRows();
     else
         refreshRows();
     notifyState();
 }
 
+void JsonEditorModel::appendMatch(const JsonPath& path) {
+    for (const JsonPathElement& element : path) {
+        if (const auto* key = std::get_if<std::string>(&element)) {
+            const auto [at, added] =
+                m_matchKeyIndexes.try_emplace(*key, static_cast<std::uint32_t>(m_matchKeys.size()));
+            if (added)
+                m_matchKeys.push_back(*key);
+            m_matchElements.push_back(at->second | kKeyElement);
+        } else {
+            m_matchElements.push_back(static_cast<std::uint32_t>(std::get<std::size_t>(element)));
+        }
+    }
+    m_matchEnds.push_back(static_cast<std::uint32_t>(m_matchElements.size()));
+}
+
+JsonPath JsonEditorModel::matchPath(int match) const {
+    JsonPath path;
+    const std::uint32_t begin = match == 0 ? 0 : m_matchEnds.at(match - 1);
+    for (std::uint32_t i = begin; i < m_matchEnds.at(match); ++i) {
+        const std::uint32_t element = m_matchElements[i];
+        if (element & kKeyElement)
+            path.emplace_back(m_matchKeys[element & ~kKeyElement]);
+        else
+            path.emplace_back(std::size_t(element));
+    }
+    return path;
+}
+
 bool JsonEditorModel::unfoldAncestors(const JsonPath& path) {
     bool unfolded = false;
-    for (std::size_t length = path.size() - 1; length >= 1; --length)
-        unfolded |=
-            m_expanded.insert(keyHash(jsonPathKey(JsonPath(path.begin(), path.begin() + length)).toStdString())).second;
+    for (std::size_t length = path.size() - 1; length >= 1; --length) {
+        const std::size_t key = keyHash(jsonPathKey(JsonPath(path.begin(), path.begin() + length)).toStdString());
+        if (!m_expanded->contains(key)) {
+            expandedForChange().insert(key);
+            unfolded = true;
+        }
+    }
     return unfolded;
 }
 
 void JsonEditorModel::focusMatch(int match) {
     m_focusedMatch = match;
-    if (unfoldAncestors(m_matchPaths[match]))
+    if (unfoldAncestors(matchPath(match)))
         resetRows();
     notifyState();
 }
 
 void JsonEditorModel::searchNext() {
-    if (m_matchPaths.empty())
+    if (m_matchEnds.empty())
         return;
-    const int last = static_cast<int>(m_matchPaths.size()) - 1;
+    const int last = matchCount() - 1;
     focusMatch(!m_focusedMatch || *m_focusedMatch == last ? 0 : *m_focusedMatch + 1);
 }
 
 void JsonEditorModel::searchPrevious() {
-    if (m_matchPaths.empty())
+    if (m_matchEnds.empty())
         return;
-    const int last = static_cast<int>(m_matchPaths.size()) - 1;
+    const int last = matchCount() - 1;
     focusMatch(!m_focusedMatch || *m_focusedMatch == 0 ? last : *m_focusedMatch - 1);
 }
 
 std::optional<int> JsonEditorModel::focusedRowNumber() const {
     if (!m_focusedMatch)
         return std::nullopt;
-    const std::optional<int> found = rowOf(m_matchPaths[*m_focusedMatch]);
+    const std::optional<int> found = rowOf(matchPath(*m_focusedMatch));
     return found ? std::optional<int>(*found + 1) : std::nullopt;
 }
 
@@ -766,33 +827,48 @@ void JsonEditorModel::setText(const QString& text) {
 }
 
 void JsonEditorModel::readTextOffThread() {
-    // Reading a large configuration takes longer than a frame.
-    QThreadPool::globalInstance()->start(
-        [text = m_text, number = m_textNumber, self = std::weak_ptr<JsonEditorModel*>(m_self)] {
-            auto read = std::make_shared<std::optional<Json>>(readJson(text));
-            postToUiThread([self, number, read] {
-                const std::shared_ptr<JsonEditorModel*> model = self.lock();
-                if (model && (*model)->m_textUnread && number == (*model)->m_textNumber)
-                    (*model)->takeText(std::move(*read));
-            });
+    // Reading a large configuration, and laying out its rows, take longer than a frame.
+    QThreadPool::globalInstance()->start([text = m_text, number = m_textNumber,
+                                          expanded = std::shared_ptr<const ExpandedSet>(m_expanded),
+                                          self = std::weak_ptr<JsonEditorModel*>(m_self)] {
+        auto read = std::make_shared<Read>(Read{readJson(text), {}, expanded});
+        if (read->value) {
+            std::string pathKey = "[" + kRootKey;
+            appendRows(read->rows, *read->value, nullptr, 0, 0, -1, pathKey, *expanded);
+        }
+        postToUiThread([self, number, read] {
+            const std::shared_ptr<JsonEditorModel*> model = self.lock();
+            if (model && (*model)->m_textUnread && number == (*model)->m_textNumber)
+                (*model)->takeText(std::move(*read));
         });
+    });
 }
 
-void JsonEditorModel::takeText(std::optional<Json> read) {
+void JsonEditorModel::takeText(Read read) {
     m_textUnread = false;
-    if (!read) {
+    if (!read.value) {
         m_hasParseError = true;
         notifyState();
         return;
     }
     {
         const std::lock_guard editing(m_shared->editing);
-        std::swap(m_data, *read);
+        ++m_shared->version;
+        std::swap(m_data, *read.value);
     }
     // Freeing a large value takes longer than a frame too.
-    QThreadPool::globalInstance()->start([replaced = std::make_shared<Json>(std::move(*read))] {});
+    QThreadPool::globalInstance()->start([replaced = std::make_shared<Json>(std::move(*read.value))] {});
     m_hasParseError = false;
-    resetRows();
+    if (read.expanded && read.expanded == m_expanded) {
+        // The swap kept every member where it was; only the root moved.
+        read.rows.front().value = &m_data;
+        const int before = static_cast<int>(m_rows.size());
+        m_rows = std::move(read.rows);
+        m_rowsValid = true;
+        notifyRows({0, before, static_cast<int>(m_rows.size())});
+    } else {
+        resetRows();
+    }
     notifyState();
     m_onChanged(EditedValue(m_shared));
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -92,6 +93,8 @@ public:
         struct Shared {
             std::mutex editing;
             nlohmann::ordered_json value;
+            // Counts the changes of the value, so what a pool thread made from an older one is dropped.
+            std::uint64_t version = 0;
         };
         explicit EditedValue(std::shared_ptr<Shared> shared)
             : m_shared(std::move(shared)) {}
@@ -145,7 +148,8 @@ public:
     void searchPrevious();
     // None while the search text is empty.
     std::optional<int> resultCount() const { return m_resultCount; }
-    const std::vector<JsonPath>& matchPaths() const { return m_matchPaths; }
+    int matchCount() const { return static_cast<int>(m_matchEnds.size()); }
+    JsonPath matchPath(int match) const;
     std::optional<int> focusedMatch() const { return m_focusedMatch; }
     // The row the view scrolls to: the focused match's row, counted from 1 at the root.
     std::optional<int> focusedRowNumber() const;
@@ -195,20 +199,22 @@ private:
     };
 
     void ensureRows() const;
-    // Makes room for the rows of everything unfolded, on a pool thread.
+    // Lays out the rows of everything unfolded on a pool thread, for the first Expand All.
     void prepareRows();
     // Hashes of the unfolded nodes' path keys; already hashed, so the set uses them as they are.
     struct Prehashed {
         std::size_t operator()(std::size_t hash) const { return hash; }
     };
     using ExpandedSet = std::unordered_set<std::size_t, Prehashed>;
+    // The fold state for a change; a read on a pool thread may still hold the set it was handed.
+    ExpandedSet& expandedForChange();
 
-    // Appends the rows of `value` and its unfolded descendants; `pathKey` is the value's path key without its
-    // closing bracket, and indexes are relative to `rows`. With `unfolding`, every object and list below counts as
-    // unfolded and is added to it.
-    void appendRows(std::vector<Node>& rows, const nlohmann::ordered_json& value, const std::string* key,
-                    std::size_t index, int depth, int parent, std::string& pathKey,
-                    ExpandedSet* unfolding = nullptr) const;
+    // Appends the rows of `value` and its unfolded descendants in `expanded`; `pathKey` is the value's path key
+    // without its closing bracket, and indexes are relative to `rows`. With `unfolding`, every object and list below
+    // counts as unfolded and is added to it. Touches nothing of the model, so a pool thread may run it.
+    static void appendRows(std::vector<Node>& rows, const nlohmann::ordered_json& value, const std::string* key,
+                           std::size_t index, int depth, int parent, std::string& pathKey, const ExpandedSet& expanded,
+                           ExpandedSet* unfolding = nullptr);
     void resetRows();
     // The same rows show something else (the search's highlights).
     void refreshRows();
@@ -222,9 +228,18 @@ private:
     void scheduleChange(std::function<void()> change);
     // Reads the text view's text on a pool thread; the value is taken only if the text is unchanged meanwhile.
     void readTextOffThread();
-    // Takes `read` (none: the text is no JSON) as the value read from the text view's latest text.
-    void takeText(std::optional<nlohmann::ordered_json> read);
+    // A text read on a pool thread: the value (none: the text is no JSON) and its rows under the fold state the read
+    // was handed.
+    struct Read {
+        std::optional<nlohmann::ordered_json> value;
+        std::vector<Node> rows;
+        std::shared_ptr<const ExpandedSet> expanded;
+    };
+    // Takes the value read from the text view's latest text; its rows only while the fold state is the one they
+    // were laid out under.
+    void takeText(Read read);
     void removeEntry(const JsonPath& path);
+    void appendMatch(const JsonPath& path);
     // Unfolds every ancestor of `path`; true when one was folded.
     bool unfoldAncestors(const JsonPath& path);
     void focusMatch(int match);
@@ -239,14 +254,27 @@ private:
     std::function<void(RowsChange)> m_rowsChanged;
     std::function<void()> m_stateChanged;
 
-    ExpandedSet m_expanded;
+    // Replaced rather than changed while a read shares it.
+    std::shared_ptr<ExpandedSet> m_expanded = std::make_shared<ExpandedSet>();
     mutable std::vector<Node> m_rows;
     mutable bool m_rowsValid = false;
-    // Room for Expand All's rows, in memory already touched.
-    std::vector<Node> m_spareRows;
+    // Everything unfolded, made on a pool thread from the value as it was at `version`.
+    struct Unfolded {
+        std::vector<Node> rows;
+        ExpandedSet expanded;
+        std::uint64_t version = 0;
+    };
+    std::optional<Unfolded> m_unfolded;
 
     std::unordered_set<std::string> m_matchedKeys;
-    std::vector<JsonPath> m_matchPaths;
+    // The matches' paths one after another, each ending at its entry of m_matchEnds: an index, or a key as its place
+    // in m_matchKeys marked by kKeyElement. A key that every outbound has matches 20,000 times, and paths of texts
+    // would cost an allocation apiece and megabytes of memory touched for the first time.
+    static constexpr std::uint32_t kKeyElement = 0x80000000u;
+    std::vector<std::uint32_t> m_matchElements;
+    std::vector<std::uint32_t> m_matchEnds;
+    std::vector<std::string> m_matchKeys;
+    std::unordered_map<std::string, std::uint32_t> m_matchKeyIndexes;
     std::optional<int> m_focusedMatch;
     std::optional<int> m_resultCount;
 

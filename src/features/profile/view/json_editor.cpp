@@ -238,7 +238,7 @@ void JsonEditor::onStateChanged() {
         }
     }
     placeHeaderTools();
-    if (tree && (m_model->focusedMatch() != m_scrolledMatch || m_model->matchPaths().size() != m_scrolledMatchCount))
+    if (tree && (m_model->focusedMatch() != m_scrolledMatch || m_model->matchCount() != m_scrolledMatchCount))
         scrollToFocusedMatch();
 }
 
@@ -251,7 +251,7 @@ void JsonEditor::showText() {
 
 void JsonEditor::scrollToFocusedMatch() {
     m_scrolledMatch = m_model->focusedMatch();
-    m_scrolledMatchCount = m_model->matchPaths().size();
+    m_scrolledMatchCount = m_model->matchCount();
     const std::optional<int> offset = m_model->focusedScrollOffset();
     if (!offset)
         return;

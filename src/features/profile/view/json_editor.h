@@ -87,7 +87,7 @@ private:
     // What the text view shows, as it was last handed to or taken from the model.
     QString m_shownText;
     std::optional<int> m_scrolledMatch;
-    std::size_t m_scrolledMatchCount = 0;
+    int m_scrolledMatchCount = 0;
 };
 
 } // namespace zelno
