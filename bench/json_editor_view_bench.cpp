@@ -42,12 +42,13 @@ constexpr int kTypingSettleMs = 300;
 // Only catches a text that never comes.
 constexpr int kTextDeadlineMs = 30000;
 
-// What the details page does with a change report: the value is copied and written as text on a pool thread.
-void writeContent(JsonEditorModel::EditedValue changed, QString& reported) {
+// What the details page does with a change report: the value is copied and written as text on a pool thread. The
+// text is kept in a shared string, since a write may end after the repetition that started it.
+void writeContent(JsonEditorModel::EditedValue changed, std::shared_ptr<QString> reported) {
     std::function<QString()> write = [changed] { return profileContentText(changed.copy()); };
-    [](QString& reported, QCoro::Task<QString> writing) -> QCoro::Task<> {
-        reported = co_await std::move(writing);
-    }(reported, onIoThread(std::move(write)));
+    [](std::shared_ptr<QString> reported, QCoro::Task<QString> writing) -> QCoro::Task<> {
+        *reported = co_await std::move(writing);
+    }(std::move(reported), onIoThread(std::move(write)));
 }
 
 // Opens the value field of the middle outbound's port, types a new port and leaves the field with Return.
@@ -113,14 +114,14 @@ void BM_JsonEditorStalls(benchmark::State& state) {
         window.show();
         QApplication::processEvents();
         auto value = std::make_shared<ordered_json>(decoded);
-        QString reported;
+        const auto reported = std::make_shared<QString>();
         std::unique_ptr<JsonEditor> editor;
         Longest::keep(longest.open,
                       bench::stallAndBusyOf(
                           [&] {
                               editor = std::make_unique<JsonEditor>(
                                   std::move(*value),
-                                  [&reported](JsonEditorModel::EditedValue changed) {
+                                  [reported](JsonEditorModel::EditedValue changed) {
                                       writeContent(std::move(changed), reported);
                                   },
                                   JsonEditorModel::Options{.expandedObjects = {{"outbounds"}, {"endpoints"}}},
@@ -138,7 +139,7 @@ void BM_JsonEditorStalls(benchmark::State& state) {
                                           },
                                           kSettleMs));
         Longest::keep(longest.edit, bench::stallAndBusyOf([&] { editPort(*editor); }, kReportSettleMs));
-        if (!waitForContent(reported, QStringLiteral("8443")))
+        if (!waitForContent(*reported, QStringLiteral("8443")))
             state.SkipWithError("the edit was not reported");
         // Showing the text of 20,000 outbounds is not measured here.
         editor->viewButton()->menu()->actions().at(1)->trigger();
@@ -146,9 +147,9 @@ void BM_JsonEditorStalls(benchmark::State& state) {
         // The typing ends before the pause after it; the read and the report come in the next step.
         Longest::keep(longest.typing, bench::stallAndBusyOf([&] { typePort(*editor); }, kTypingSettleMs));
         Longest::keep(longest.read, bench::stallAndBusyOf([] {}, kReportSettleMs));
-        if (!waitForContent(reported, QStringLiteral("9443")))
+        if (!waitForContent(*reported, QStringLiteral("9443")))
             state.SkipWithError("the text view's change was not reported");
-        benchmark::DoNotOptimize(reported);
+        benchmark::DoNotOptimize(*reported);
     }
     report(state, "open", longest.open);
     report(state, "expand_all", longest.expand);
