@@ -90,8 +90,9 @@ TEST_F(JsonEditorViewTest, KeysAndValuesThatFitTheirFieldsAreShownWhole) {
             EXPECT_EQ(shown.key, row.key) << sample.family << ' ' << sample.pixels;
             // A value that is none of its drop-down's choices shows the drop-down's hint, whole as well.
             const QString value = row.valueText == "xtls-rprx-direct" ? QStringLiteral("Select .flow") : row.valueText;
-            if (row.kind == JsonEditorModel::RowKind::scalar)
+            if (row.kind == JsonEditorModel::RowKind::scalar) {
                 EXPECT_EQ(shown.value, value) << sample.family << ' ' << sample.pixels;
+            }
         }
         const auto longRow = rowNamed(kLongKey);
         ASSERT_TRUE(longRow);
