@@ -59,12 +59,17 @@ function(zelno_check_layering)
   endforeach()
 endfunction()
 
-# One GoogleTest executable per area; tests are listed at test time so the build does not run them. Headless tests
-# run on a QCoreApplication; VIEW marks a binary whose tests draw widgets and need a QApplication. RESOURCE_LOCK names
-# something only one test at a time may hold, such as a fixed port. A core these tests start through the library's
-# export or the stand-alone executable runs the simulated engine; a test of the real engine builds its core itself.
+# One GoogleTest executable per area. Headless tests run on a QCoreApplication; VIEW marks a binary whose tests draw
+# widgets and need a QApplication. RESOURCE_LOCK names something only one test at a time may hold, such as a fixed
+# port. A core these tests start through the library's export or the stand-alone executable runs the simulated
+# engine; a test of the real engine builds its core itself.
+#
+# A binary's tests run in one process (tests/support/run_test_batch.py), which pays the sanitizers' and Qt's start-up
+# once and still names every failing test; SHARDS splits a long binary into that many processes that CTest can run
+# side by side. OWN_PROCESS lists GoogleTest filters of tests that need a process each (they start the app, send
+# signals or take the exit path): those run one per process, under their own names.
 function(zelno_test name)
-  cmake_parse_arguments(ARG "VIEW" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "VIEW" "RESOURCE_LOCK;SHARDS" "SOURCES;LIBS;OWN_PROCESS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_VIEW)
     set(main zelno_view_test_main)
@@ -77,8 +82,28 @@ function(zelno_test name)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  # Listing a sanitized binary's tests takes seconds of start-up (its relocations and its globals' leak scan): on a
-  # loaded machine that passed the 5 s default and failed the run before any test started.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_CORE_ENGINE=simulated;GSETTINGS_BACKEND=memory" TIMEOUT 120 ${lock})
+  set(environment "QT_QPA_PLATFORM=offscreen;QUORVEL_CORE_ENGINE=simulated;GSETTINGS_BACKEND=memory")
+  set(batch_filter "*")
+  if(ARG_OWN_PROCESS)
+    list(JOIN ARG_OWN_PROCESS ":" own)
+    set(batch_filter "-${own}")
+    # Listing a sanitized binary's tests takes seconds of start-up: on a loaded machine that passed the 5 s default.
+    gtest_discover_tests(${name} TEST_FILTER "${own}" DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120 ${lock})
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test_name ${name})
+    if(ARG_SHARDS GREATER 1)
+      math(EXPR number "${shard} + 1")
+      set(test_name "${name}.${number}-of-${ARG_SHARDS}")
+    endif()
+    add_test(NAME ${test_name}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/support/run_test_batch.py $<TARGET_FILE:${name}>
+              --filter=${batch_filter} --shards ${ARG_SHARDS} --shard ${shard})
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 3000 ${lock})
+  endforeach()
 endfunction()
