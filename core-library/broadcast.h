@@ -36,6 +36,13 @@ public:
         }
     }
 
+    // Whether any stream still listens.
+    bool listened() {
+        std::lock_guard lock(mutex_);
+        prune();
+        return !queues_.empty();
+    }
+
     void closeAll(const grpc::Status& status) {
         std::lock_guard lock(mutex_);
         for (const auto& weak : queues_) {

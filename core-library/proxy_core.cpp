@@ -657,7 +657,13 @@ std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
     if (auto info = systemInfo()) {
         first.push_back(std::move(*info));
     }
-    return systemInfo_.subscribe(std::move(first));
+    auto queue = systemInfo_.subscribe(std::move(first));
+    // Wakes the tick, which sleeps while nobody listens.
+    {
+        std::lock_guard lock(mutex_);
+        stateChanged_.notify_all();
+    }
+    return queue;
 }
 
 void ProxyCore::testSelectedEach(const std::stop_token& stop) {
@@ -681,7 +687,7 @@ void ProxyCore::testSelectedEach(const std::stop_token& stop) {
 
 void ProxyCore::tickSystemInfo(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    while (stateChanged_.wait(lock, stop, [this] { return state_ == qcore::STARTED; })) {
+    while (stateChanged_.wait(lock, stop, [this] { return state_ == qcore::STARTED && systemInfo_.listened(); })) {
         // Wakes early only to end; a stop of the core shows in the state once the second is over.
         if (stateChanged_.wait_for(lock, stop, kSystemInfoPeriod, [] { return false; }) || stop.stop_requested()) {
             return;

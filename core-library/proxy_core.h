@@ -111,7 +111,7 @@ private:
     // Each runs a whole transition and holds lifecycle_: a stop asked for while the core starts waits for the start.
     qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request);
     qcore::CoreInfoResponse stopCycle();
-    // Publishes the traffic figures each second while started, and sleeps while stopped.
+    // Publishes the traffic figures each second while started and listened to, and sleeps otherwise.
     void tickSystemInfo(const std::stop_token& stop);
     // Tests the selected outbound after each start and then each interval while started.
     void testSelectedEach(const std::stop_token& stop);

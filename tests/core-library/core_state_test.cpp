@@ -1,5 +1,10 @@
 #include "core_server_fixture.h"
+#include "proxy_core.h"
+#include "simulated_engine.h"
 
+#include <QTemporaryDir>
+#include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace zelno::test {
@@ -173,6 +178,56 @@ TEST_F(StateTest, SystemInfoFlowsOnlyWhileStarted) {
     EXPECT_EQ(first->currentprofile(), "Home");
     EXPECT_EQ(first->currentoutbound(), "alpha");
     EXPECT_GE(first->downlinktotal(), 0);
+}
+
+// The simulated engine, counting how often its traffic is read.
+class CountingEngine final : public corelib::Engine {
+public:
+    std::expected<corelib::EngineRun, corelib::ConfigError> start(const corelib::EngineRequest& request) override {
+        return inner_.start(request);
+    }
+    void stop() override { inner_.stop(); }
+    std::optional<std::string> select(const std::string& tag) override { return inner_.select(tag); }
+    std::optional<std::chrono::microseconds> probe(const corelib::OutboundEntry& outbound,
+                                                   std::chrono::milliseconds timeout) override {
+        return inner_.probe(outbound, timeout);
+    }
+    std::optional<corelib::EngineTraffic> traffic() override {
+        ++reads;
+        return inner_.traffic();
+    }
+
+    std::atomic<int> reads{0};
+
+private:
+    corelib::SimulatedEngine inner_;
+};
+
+TEST(SystemInfoTickTest, TheTrafficIsReadOnlyWhileAStreamListens) {
+    using namespace std::chrono_literals;
+    auto owned = std::make_unique<CountingEngine>();
+    auto& engine = *owned;
+    corelib::ProxyCore core(std::move(owned), corelib::ProxyCore::Timing{});
+    QTemporaryDir folder;
+    const auto path = folder.filePath(QStringLiteral("config.json")).toStdString();
+    std::ofstream(path) << kTwoProxies;
+    qcore::StartRequest request;
+    request.set_configpath(path);
+    ASSERT_EQ(core.start(request).corestate(), qcore::STARTED);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(engine.reads, 0);
+    {
+        const auto stream = core.watchSystemInfo();
+        // The current figures, then those of the next second.
+        for (int value = 0; value < 2; ++value) {
+            EXPECT_TRUE(std::holds_alternative<qcore::SystemInfo>(stream->pop(2500ms))) << value;
+        }
+    }
+    // The stream gone, the tick sleeps again once its second is over.
+    std::this_thread::sleep_for(1200ms);
+    const int settled = engine.reads;
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(engine.reads, settled);
 }
 
 TEST_F(StateTest, HelloAnswersAndCallsAreRecordedInOrder) {
