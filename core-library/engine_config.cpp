@@ -17,7 +17,6 @@ using Reason = std::string;
 const std::string kUnsupported = " is not supported by the engine";
 
 constexpr std::string_view kDnsInboundTag = "dns-in";
-constexpr std::string_view kLanUser = "quorvel";
 
 // A value taken from the profile or the options, fit to sit inside one short log line.
 std::string shown(std::string_view value) {
@@ -1118,7 +1117,7 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         Json http = Json::object();
         const auto password = optionText(options, "lan-sharing-password");
         if (optionFlag(options, "allow-connection-from-lan") && !password.empty()) {
-            const Json accounts{{{"user", kLanUser}, {"pass", password}}};
+            const Json accounts{{{"user", kEngineLanUser}, {"pass", password}}};
             socks = {{"auth", "password"}, {"accounts", accounts}, {"udp", true}};
             http = {{"accounts", accounts}};
         }
@@ -1149,8 +1148,6 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         config["dns"] = {{"servers", std::move(dnsServers)}, {"tag", kDnsInboundTag}};
     }
     config["api"] = {{"tag", kEngineApiTag}, {"services", {"HandlerService", "StatsService", "LoggerService"}}};
-    config["stats"] = Json::object();
-    config["policy"] = {{"system", {{"statsOutboundUplink", true}, {"statsOutboundDownlink", true}}}};
     return result;
 }
 

@@ -18,6 +18,8 @@ inline constexpr std::string_view kEngineApiTag = "api";
 inline constexpr std::string_view kEngineSocksInboundTag = "socks-in";
 inline constexpr std::string_view kEngineHttpInboundTag = "http-in";
 inline constexpr std::string_view kEngineApiInboundTag = "api-in";
+// The account a LAN client names when sharing asks for a password.
+inline constexpr std::string_view kEngineLanUser = "quorvel";
 // Put before the tags of the chain profile's outbounds.
 inline constexpr std::string_view kEngineChainPrefix = "chain:";
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <list>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace zelno::corelib {
@@ -13,10 +15,36 @@ namespace zelno::corelib {
 // One port for SOCKS and HTTP proxy clients alike: the first byte of a connection (4 or 5 for SOCKS) decides which of
 // the engine's two inbounds gets it, and from then on the bytes pass through unchanged both ways. A SOCKS5 UDP
 // ASSOCIATE keeps working: the engine's SOCKS inbound answers with its own UDP address, which the client then uses.
+//
+// One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
+// are counted on the way: they are the user's traffic figures.
 class MixedPort final {
 public:
+    // The account a client must name when sharing with the LAN asks for one; checked here before the engine hears of
+    // the client, and again by the engine.
+    struct Login {
+        std::string user;
+        std::string password;
+    };
+    // How many connections are served at once, in all and per client (a local user, or a LAN address).
+    struct Limits {
+        std::size_t connections = 0;
+        std::size_t perClient = 0;
+
+        bool operator==(const Limits&) const = default;
+    };
+    // Bytes passed since the port opened: from the clients to the engine, and back.
+    struct Totals {
+        std::int64_t uplink = 0;
+        std::int64_t downlink = 0;
+    };
+
+    // What the process's descriptor limit leaves room for, with room left for the rest of the core.
+    static Limits limitsFor(rlim_t descriptors);
+
     static std::expected<std::unique_ptr<MixedPort>, std::string> open(const std::string& address, std::uint16_t port,
-                                                                       std::uint16_t socksPort, std::uint16_t httpPort);
+                                                                       std::uint16_t socksPort, std::uint16_t httpPort,
+                                                                       std::optional<Login> login = std::nullopt);
 
     MixedPort(const MixedPort&) = delete;
     MixedPort& operator=(const MixedPort&) = delete;
@@ -24,19 +52,25 @@ public:
     ~MixedPort();
 
     std::uint16_t port() const { return port_; }
+    Limits limits() const { return limits_; }
+    Totals totals() const {
+        return {uplink_.load(std::memory_order_relaxed), downlink_.load(std::memory_order_relaxed)};
+    }
 
 private:
-    MixedPort(int listener, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort);
-    void accept(const std::stop_token& stop);
-    void relay(int client, const std::stop_token& stop);
+    class Loop;
+
+    MixedPort(int listener, int wake, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort,
+              std::optional<Login> login);
 
     int listener_;
+    int wake_;
     std::uint16_t port_;
-    std::uint16_t socksPort_;
-    std::uint16_t httpPort_;
-    std::mutex mutex_;
-    std::list<std::jthread> connections_;
-    std::jthread acceptor_;
+    Limits limits_;
+    std::atomic<std::int64_t> uplink_{0};
+    std::atomic<std::int64_t> downlink_{0};
+    std::unique_ptr<Loop> loop_;
+    std::jthread thread_;
 };
 
 } // namespace zelno::corelib

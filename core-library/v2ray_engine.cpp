@@ -2,11 +2,11 @@
 
 #include "core_server.h"
 #include "engine_handler.grpc.pb.h"
-#include "engine_stats.grpc.pb.h"
 #include "mixed_port.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <grpcpp/create_channel.h>
@@ -143,52 +143,54 @@ struct V2rayEngine::Output {
     bool started = false;
 };
 
-// The engine's traffic counters, read through its API.
+// The user's traffic as the mixed port counts it: nothing is asked of the engine, whose own counters would slow every
+// connection down.
 struct V2rayEngine::Counters {
-    using Stub = v2ray::core::app::stats::command::StatsService::Stub;
-
-    explicit Counters(const std::shared_ptr<grpc::Channel>& api)
-        : stub(v2ray::core::app::stats::command::StatsService::NewStub(api)) {}
-
-    // The user's traffic: what went out through the selected outbound and directly.
-    std::optional<EngineTraffic> read() {
-        v2ray::core::app::stats::command::QueryStatsRequest request;
-        request.set_pattern("outbound>>>");
-        v2ray::core::app::stats::command::QueryStatsResponse response;
-        grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
-        if (!stub->QueryStats(&context, request, &response).ok()) {
-            return std::nullopt;
-        }
-        std::int64_t uplink = 0;
-        std::int64_t downlink = 0;
-        for (const auto& stat : response.stat()) {
-            for (const auto tag : {kEngineSelectTag, kEngineDirectTag}) {
-                const auto prefix = "outbound>>>" + std::string(tag) + ">>>traffic>>>";
-                if (stat.name() == prefix + "uplink") {
-                    uplink += stat.value();
-                } else if (stat.name() == prefix + "downlink") {
-                    downlink += stat.value();
-                }
-            }
-        }
+    EngineTraffic read(const MixedPort::Totals& totals) {
         std::lock_guard lock(mutex);
         const auto now = std::chrono::steady_clock::now();
         // The figures of the last second are the growth since the previous reading a second or more ago.
         if (!sampledAt || now - *sampledAt >= std::chrono::seconds(1)) {
-            figures.uplink = uplink - figures.uplinkTotal;
-            figures.downlink = downlink - figures.downlinkTotal;
-            figures.uplinkTotal = uplink;
-            figures.downlinkTotal = downlink;
+            figures.uplink = totals.uplink - figures.uplinkTotal;
+            figures.downlink = totals.downlink - figures.downlinkTotal;
+            figures.uplinkTotal = totals.uplink;
+            figures.downlinkTotal = totals.downlink;
             sampledAt = now;
         }
         return figures;
     }
 
-    std::unique_ptr<Stub> stub;
     std::mutex mutex;
     std::optional<std::chrono::steady_clock::time_point> sampledAt;
     EngineTraffic figures;
+};
+
+// Each outbound of the configuration by its tag, as the handler API takes it, converted by the package's converter
+// while the engine starts, so that no switch waits for a conversion of the whole configuration.
+struct V2rayEngine::Handlers {
+    using Config = v2ray::core::app::proxyman::command::OutboundHandlerConfig;
+
+    void waitUntil(std::chrono::steady_clock::time_point limit) {
+        std::unique_lock lock(mutex);
+        converted.wait_until(lock, limit, [this] { return finished; });
+    }
+
+    // Waits for the conversion; nothing when it failed or did not end in time.
+    const Config* find(const std::string& tag) {
+        std::unique_lock lock(mutex);
+        if (!converted.wait_for(lock, kConvertLimit, [this] { return finished; })) {
+            return nullptr;
+        }
+        const auto found = byTag.find(tag);
+        return found == byTag.end() ? nullptr : &found->second;
+    }
+
+    std::mutex mutex;
+    std::condition_variable converted;
+    bool finished = false;
+    std::string output;
+    std::map<std::string, Config> byTag;
+    std::unique_ptr<ChildProcess> converter;
 };
 
 struct V2rayEngine::Run {
@@ -200,16 +202,15 @@ struct V2rayEngine::Run {
     std::map<std::string, std::string> probeSockets;
     TestTarget test;
     std::shared_ptr<Output> output;
-    std::shared_ptr<Counters> counters;
+    Counters counters;
     std::unique_ptr<v2ray::core::app::proxyman::command::HandlerService::Stub> handlerService;
-    // Each outbound of the configuration by its tag, as the handler API takes it; converted at the first swap (none
-    // when that failed).
-    std::optional<std::map<std::string, v2ray::core::app::proxyman::command::OutboundHandlerConfig>> handlers;
+    std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     std::unique_ptr<MixedPort> mixedPort;
     std::unique_ptr<ChildProcess> process;
 
     ~Run() {
         mixedPort.reset();
+        handlers->converter.reset();
         process.reset();
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -278,9 +279,13 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     // The mixed port is taken before the engine runs, so a port in use fails the start at once and plainly.
     if (request.options.value("enable-mixed-port", true)) {
         const auto lan = request.options.value("allow-connection-from-lan", false);
-        auto mixed = MixedPort::open(lan ? "0.0.0.0" : "127.0.0.1",
-                                     request.options.value("mixed-port", std::uint16_t{kDefaultMixedPort}),
-                                     run->listeners.socksPort, run->listeners.httpPort);
+        const auto password = request.options.value("lan-sharing-password", std::string());
+        auto mixed = MixedPort::open(
+            lan ? "0.0.0.0" : "127.0.0.1", request.options.value("mixed-port", std::uint16_t{kDefaultMixedPort}),
+            run->listeners.socksPort, run->listeners.httpPort,
+            lan && !password.empty()
+                ? std::optional(MixedPort::Login{.user = std::string(kEngineLanUser), .password = password})
+                : std::nullopt);
         if (!mixed) {
             return fail(qcore::START_SERVICE, "mixed port: " + mixed.error());
         }
@@ -321,6 +326,12 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         return fail(qcore::START_SERVICE, process.error());
     }
     run->process = std::move(*process);
+    // With one outbound there is nothing to switch to.
+    if (run->probeSockets.size() > 1) {
+        convertHandlers(*run);
+    } else {
+        run->handlers->finished = true;
+    }
 
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
     while (true) {
@@ -345,12 +356,13 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         }
         std::this_thread::sleep_for(5ms);
     }
+    // The conversion ran beside the engine's start; a start ends with it, so that no switch waits for it.
+    run->handlers->waitUntil(limit);
     {
         std::lock_guard guard(run->output->mutex);
         run->output->started = true;
     }
     const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
-    run->counters = std::make_shared<Counters>(api);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run_ = std::move(run);
     return served;
@@ -398,39 +410,50 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
     return failure;
 }
 
+void V2rayEngine::convertHandlers(Run& run) {
+    const auto handlers = run.handlers;
+    const auto finish = [handlers](int code) {
+        {
+            std::lock_guard lock(handlers->mutex);
+            v2ray::core::app::proxyman::command::ConvertedConfig config;
+            if (code == 0 && config.ParseFromString(handlers->output)) {
+                for (const auto& outbound : config.outbound()) {
+                    handlers->byTag.emplace(outbound.tag(), outbound);
+                }
+            }
+            handlers->output.clear();
+            handlers->finished = true;
+        }
+        handlers->converted.notify_all();
+    };
+    auto converter = ChildProcess::start(
+        converter_, {"config", "stdin:"}, run.directory, run.config, [](std::string_view) {}, finish,
+        [handlers](std::string_view bytes) {
+            std::lock_guard lock(handlers->mutex);
+            handlers->output.append(bytes);
+        });
+    if (converter) {
+        handlers->converter = std::move(*converter);
+    } else {
+        finish(-1);
+    }
+}
+
 bool V2rayEngine::swapLocked(const std::string& tag) {
     namespace command = v2ray::core::app::proxyman::command;
-    if (!run_->handlers) {
-        const auto converted =
-            ChildProcess::capture(converter_, {"config", "stdin:"}, run_->directory, run_->config, kConvertLimit);
-        command::ConvertedConfig config;
-        auto& handlers = run_->handlers.emplace();
-        if (converted && config.ParseFromString(*converted)) {
-            for (const auto& outbound : config.outbound()) {
-                handlers.emplace(outbound.tag(), outbound);
-            }
-        }
-    }
-    const auto handler = run_->handlers->find(tag);
-    if (handler == run_->handlers->end()) {
+    const auto* handler = run_->handlers->find(tag);
+    if (handler == nullptr) {
         return false;
     }
     command::AddOutboundRequest add;
-    *add.mutable_outbound() = handler->second;
+    *add.mutable_outbound() = *handler;
     add.mutable_outbound()->set_tag(std::string(kEngineSelectTag));
-    const auto call = [](auto method) {
-        grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
-        return method(&context).ok();
-    };
-    command::RemoveOutboundRequest remove;
-    remove.set_tag(std::string(kEngineSelectTag));
-    command::RemoveOutboundResponse removed;
     command::AddOutboundResponse added;
-    auto& service = *run_->handlerService;
-    // Connections already open keep the handler they have; new ones find the one added under the same tag.
-    return call([&](grpc::ClientContext* context) { return service.RemoveOutbound(context, remove, &removed); }) &&
-           call([&](grpc::ClientContext* context) { return service.AddOutbound(context, add, &added); });
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
+    // The engine puts a handler added under a tag it has in the place of the old one at once: a connection made
+    // meanwhile finds one or the other, never none, and connections already open keep the handler they have.
+    return run_->handlerService->AddOutbound(&context, add, &added).ok();
 }
 
 std::optional<std::chrono::microseconds> V2rayEngine::probe(const OutboundEntry& outbound,
@@ -480,15 +503,11 @@ std::optional<std::chrono::microseconds> V2rayEngine::probe(const OutboundEntry&
 }
 
 std::optional<EngineTraffic> V2rayEngine::traffic() {
-    std::shared_ptr<Counters> counters;
-    {
-        std::lock_guard lock(mutex_);
-        if (!run_) {
-            return std::nullopt;
-        }
-        counters = run_->counters;
+    std::lock_guard lock(mutex_);
+    if (!run_) {
+        return std::nullopt;
     }
-    return counters->read();
+    return run_->counters.read(run_->mixedPort ? run_->mixedPort->totals() : MixedPort::Totals{});
 }
 
 std::string V2rayEngine::directory() const {

@@ -31,7 +31,8 @@ public:
         std::string_view selected, const nlohmann::ordered_json& chainProfile)>;
 
     static constexpr std::string_view kProgram = "/usr/bin/v2ray";
-    // The package's converter from the JSON configuration to the protobuf one, whose outbounds the API takes.
+    // The package's converter from the JSON configuration to the protobuf one, whose outbounds the API takes; a switch
+    // waits at most kConvertLimit for it.
     static constexpr std::string_view kConverter = "/usr/bin/v2ctl";
     static constexpr std::chrono::seconds kConvertLimit{10};
     // v2ray's exit codes: the configuration was refused, or something it needs (a port) was not to be had.
@@ -72,10 +73,13 @@ public:
 private:
     struct Output;
     struct Counters;
+    struct Handlers;
     struct Run;
 
     std::expected<EngineRun, ConfigError> startLocked(const EngineRequest& request);
     void stopLocked();
+    // Starts converting the run's outbounds for the handler API, without waiting for it.
+    void convertHandlers(Run& run);
     bool swapLocked(const std::string& tag);
 
     Translate translate_;

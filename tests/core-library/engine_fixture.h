@@ -25,16 +25,25 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     auto& config = result.config;
     config["log"] = {{"loglevel", options.value("log-level", std::string("info"))}};
     config["inbounds"] = nlohmann::ordered_json::array();
+    // Sharing with the LAN behind a password: both inbounds ask for the account, as in the real layout.
+    nlohmann::ordered_json socks{{"udp", true}};
+    auto http = nlohmann::ordered_json::object();
+    if (const auto password = options.value("lan-sharing-password", std::string());
+        options.value("allow-connection-from-lan", false) && !password.empty()) {
+        const nlohmann::ordered_json accounts{{{"user", kEngineLanUser}, {"pass", password}}};
+        socks = {{"auth", "password"}, {"accounts", accounts}, {"udp", true}};
+        http = {{"accounts", accounts}};
+    }
     config["inbounds"].push_back({{"tag", kEngineSocksInboundTag},
                                   {"listen", listeners.socksAddress},
                                   {"port", listeners.socksPort},
                                   {"protocol", "socks"},
-                                  {"settings", {{"udp", true}}}});
+                                  {"settings", std::move(socks)}});
     config["inbounds"].push_back({{"tag", kEngineHttpInboundTag},
                                   {"listen", listeners.httpAddress},
                                   {"port", listeners.httpPort},
                                   {"protocol", "http"},
-                                  {"settings", nlohmann::ordered_json::object()}});
+                                  {"settings", std::move(http)}});
     config["inbounds"].push_back({{"tag", kEngineApiInboundTag},
                                   {"listen", listeners.apiAddress},
                                   {"port", listeners.apiPort},
@@ -75,8 +84,6 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     config["routing"] = {{"rules", rules}};
     config["api"] = {{"tag", kEngineApiTag},
                      {"services", nlohmann::ordered_json::array({"HandlerService", "StatsService", "LoggerService"})}};
-    config["stats"] = nlohmann::ordered_json::object();
-    config["policy"] = {{"system", {{"statsOutboundUplink", true}, {"statsOutboundDownlink", true}}}};
     return result;
 }
 

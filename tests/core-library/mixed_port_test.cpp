@@ -1,14 +1,104 @@
 #include "core_server.h"
 #include "engine_fixture.h"
 #include "loopback.h"
+#include "mixed_port.h"
 
+#include <QByteArray>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace zelno::test {
 namespace {
 
+using namespace std::chrono_literals;
 using corelib::EngineRequest;
+using corelib::MixedPort;
 using corelib::V2rayEngine;
+
+std::string basicLogin(const std::string& user, const std::string& password) {
+    return "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// Another local user (nobody) holding silent connections to a port, in a process of its own; they go when it does.
+class ForeignFlood {
+public:
+    ForeignFlood(std::uint16_t port, int connections) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only system calls from here on: the parent has threads.
+            const rlimit plenty{.rlim_cur = 8192, .rlim_max = 8192};
+            if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(3);
+            }
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int i = 0; i < connections; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+            }
+            const char done = 1;
+            [[maybe_unused]] const auto written = write(ready[1], &done, 1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char done = 0;
+        pollfd watched{ready[0], POLLIN, 0};
+        flooded_ = poll(&watched, 1, 30'000) == 1 && read(ready[0], &done, 1) == 1;
+        close(ready[0]);
+    }
+    ForeignFlood(const ForeignFlood&) = delete;
+    ForeignFlood& operator=(const ForeignFlood&) = delete;
+    ~ForeignFlood() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool flooded() const { return flooded_; }
+
+private:
+    pid_t pid_ = -1;
+    bool flooded_ = false;
+};
+
+// The process's descriptor limit lowered for a test, and put back after it.
+class LoweredDescriptorLimit {
+public:
+    explicit LoweredDescriptorLimit(rlim_t soft) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const rlimit lowered{.rlim_cur = soft, .rlim_max = saved_.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
+    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
+    ~LoweredDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+std::chrono::microseconds processorTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 // A UDP server on 127.0.0.1 that sends every datagram back.
 class UdpEcho {
@@ -104,6 +194,165 @@ TEST_F(MixedPortTest, APortInUseFailsTheStartBeforeTheEngineRunsAndAStopClosesTh
 
     engine.stop();
     EXPECT_FALSE(connectLoopback(port).valid());
+}
+
+TEST_F(MixedPortTest, CountsTheBytesItPassesAsTheTraffic) {
+    const std::string body(100'000, 'x');
+    LoopbackHttpServer target(body);
+    const auto before = engine.traffic();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(fetchThroughSocks5(port, target.port()), body);
+    EXPECT_EQ(fetchThroughHttpProxy(port, target.url()), body);
+    const auto after = engine.traffic();
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->downlinkTotal - before->downlinkTotal, 2 * static_cast<std::int64_t>(body.size()));
+    EXPECT_LT(after->downlinkTotal - before->downlinkTotal, 2 * static_cast<std::int64_t>(body.size()) + 1000);
+    EXPECT_GE(after->uplinkTotal - before->uplinkTotal, 2 * static_cast<std::int64_t>(std::strlen("GET / HTTP/1.1")));
+}
+
+TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) {
+    const struct {
+        rlim_t descriptors;
+        MixedPort::Limits limits;
+    } cases[] = {
+        {256, {.connections = 21, .perClient = 8}},
+        {1024, {.connections = 128, .perClient = 32}},
+        {4096, {.connections = 640, .perClient = 160}},
+        {1'048'576, {.connections = 4096, .perClient = 1024}},
+    };
+    for (const auto& [descriptors, limits] : cases) {
+        EXPECT_EQ(MixedPort::limitsFor(descriptors), limits) << descriptors;
+    }
+}
+
+// The mixed port before inbounds the test plays itself, with the account sharing with the LAN asks for.
+class MixedPortLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = MixedPort::open("127.0.0.1", 0, socksInbound.port(), httpInbound.port(),
+                                      MixedPort::Login{.user = "quorvel", .password = "hunter2"});
+        ASSERT_TRUE(opened) << opened.error();
+        mixed = std::move(*opened);
+    }
+
+    LoopbackListener socksInbound;
+    LoopbackListener httpInbound;
+    std::unique_ptr<MixedPort> mixed;
+};
+
+TEST_F(MixedPortLoginTest, AWrongOrMissingLoginIsAnsweredWithoutReachingTheEngine) {
+    const std::string greeting("\x05\x01\x02", 3);
+    const std::string chosen("\x05\x02", 2);
+    const std::string refused("\x01\x01", 2);
+    const std::string proxyRequest = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string authenticationAsked = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                            "realm=\"proxy\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string answer;
+    } cases[] = {
+        {"SocksWrongPassword", greeting + std::string("\x01\x07quorvel\x05wrong", 15), chosen + refused},
+        {"SocksWrongUser", greeting + std::string("\x01\x05other\x07hunter2", 15), chosen + refused},
+        {"SocksPasswordPrefix", greeting + std::string("\x01\x07quorvel\x04hunt", 14), chosen + refused},
+        {"SocksWithoutThePasswordMethod", std::string("\x05\x01\x00", 3), std::string("\x05\xff", 2)},
+        {"Socks4HasNoPassword", std::string("\x04\x01\x00\x50\x7f\x00\x00\x01\x00", 9), ""},
+        {"HttpWithoutLogin", proxyRequest + "\r\n", authenticationAsked},
+        {"HttpWrongLogin", proxyRequest + "Proxy-Authorization: " + basicLogin("quorvel", "wrong") + "\r\n\r\n",
+         authenticationAsked},
+    };
+    for (const auto& [name, sent, answer] : cases) {
+        const auto client = connectLoopback(mixed->port());
+        ASSERT_TRUE(sendAll(client, sent)) << name;
+        EXPECT_EQ(receiveAll(client), answer) << name;
+    }
+    EXPECT_FALSE(socksInbound.next(100ms).valid());
+    EXPECT_FALSE(httpInbound.next(100ms).valid());
+}
+
+TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineWhichChecksItAgain) {
+    const auto socks = connectLoopback(mixed->port());
+    ASSERT_TRUE(sendAll(socks, std::string("\x05\x02\x00\x02", 4)));
+    EXPECT_EQ(receive(socks, 2), std::string("\x05\x02", 2));
+    const std::string login("\x01\x07quorvel\x07hunter2", 17);
+    ASSERT_TRUE(sendAll(socks, login + "ping"));
+    const auto socksEngine = socksInbound.next(5s);
+    ASSERT_TRUE(socksEngine.valid());
+    EXPECT_EQ(receive(socksEngine, 3 + login.size() + 4), std::string("\x05\x01\x02", 3) + login + "ping");
+    // Its choice of method was answered already; its answer to the login is the client's.
+    ASSERT_TRUE(sendAll(socksEngine, std::string("\x05\x02\x01\x00", 4) + "pong"));
+    EXPECT_EQ(receive(socks, 6), std::string("\x01\x00", 2) + "pong");
+
+    const auto head = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " +
+                      basicLogin("quorvel", "hunter2") + "\r\n\r\n";
+    const auto http = connectLoopback(mixed->port());
+    ASSERT_TRUE(sendAll(http, head));
+    const auto httpEngine = httpInbound.next(5s);
+    ASSERT_TRUE(httpEngine.valid());
+    EXPECT_EQ(receive(httpEngine, head.size()), head);
+    ASSERT_TRUE(sendAll(httpEngine, "HTTP/1.1 204 No Content\r\n\r\n"));
+    EXPECT_EQ(receive(http, 25), "HTTP/1.1 204 No Content\r\n");
+}
+
+TEST_F(MixedPortTest, SharingWithTheLanTakesTheAccountOnBothProtocols) {
+    engine.stop();
+    const auto run = engine.start(EngineRequest{
+        .profile = profileOf({"alpha"}),
+        .options = {{"mixed-port", port}, {"allow-connection-from-lan", true}, {"lan-sharing-password", "hunter2"}},
+        .selected = "alpha"});
+    ASSERT_TRUE(run) << run.error().message;
+    LoopbackHttpServer target("shared");
+    EXPECT_EQ(fetchThroughSocks5(port, target.port(), SocksLogin{.user = "quorvel", .password = "hunter2"}), "shared");
+    EXPECT_EQ(
+        fetchThroughHttpProxy(port, target.url(), "Proxy-Authorization: " + basicLogin("quorvel", "hunter2") + "\r\n"),
+        "shared");
+    EXPECT_FALSE(fetchThroughSocks5(port, target.port()));
+    EXPECT_FALSE(fetchThroughHttpProxy(port, target.url()));
+    EXPECT_EQ(target.served(), 2);
+}
+
+// The flood of another local user fills that user's share of the connections only: the user's own requests go on
+// being served, and the port keeps descriptors to spare.
+TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user takes the superuser";
+    }
+    LoweredDescriptorLimit limit(1024);
+    LoopbackHttpServer target("still served");
+    const auto before = openDescriptors();
+    auto opened = MixedPort::open("127.0.0.1", 0, 0, target.port());
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 128, .perClient = 32}));
+
+    ForeignFlood flood(mixed.port(), 3000);
+    ASSERT_TRUE(flood.flooded());
+    for (int request = 0; request < 3; ++request) {
+        EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), target.url()), "still served") << request;
+    }
+    // The listener, the wake, the loop's own and the other user's share, with a little slack for the requests.
+    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
+}
+
+// Out of descriptors altogether (a limit lowered under what the port counted on), the port drops what it cannot take
+// without spinning, and serves again once descriptors are back.
+TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user takes the superuser";
+    }
+    LoopbackHttpServer target("served again");
+    auto opened = MixedPort::open("127.0.0.1", 0, 0, target.port());
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    {
+        LoweredDescriptorLimit limit(openDescriptors() + 8);
+        ForeignFlood flood(mixed.port(), 200);
+        ASSERT_TRUE(flood.flooded());
+        const auto began = processorTime();
+        std::this_thread::sleep_for(1s);
+        EXPECT_LT(processorTime() - began, 200ms);
+    }
+    EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), target.url()), "served again");
 }
 
 } // namespace

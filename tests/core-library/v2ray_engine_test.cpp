@@ -4,8 +4,10 @@
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -91,8 +93,8 @@ TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAn
     EXPECT_TRUE(std::filesystem::exists(directory + "/api.sock"));
 
     const auto listeners = engine.listeners();
-    EXPECT_EQ(fetchThroughHttpProxy(listeners.httpPort, target.url()), "through the engine");
-    EXPECT_EQ(fetchThroughSocks5(listeners.socksPort, target.port()), "through the engine");
+    EXPECT_EQ(fetchThroughHttpProxy(engine.mixedPort(), target.url()), "through the engine");
+    EXPECT_EQ(fetchThroughSocks5(engine.mixedPort(), target.port()), "through the engine");
     EXPECT_EQ(target.served(), 2);
     const auto traffic = engine.traffic();
     ASSERT_TRUE(traffic);
@@ -260,7 +262,7 @@ TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnThe
                               std::string(V2rayEngine::kProgram), converter);
         ASSERT_TRUE(switching.start(request({"alpha", "beta"})));
         const auto engineBefore = childrenOf(getpid());
-        const auto open = socks5Request(switching.listeners().socksPort, 0x01, alpha.port());
+        const auto open = socks5Request(switching.mixedPort(), 0x01, alpha.port());
         ASSERT_TRUE(open.valid());
         ASSERT_TRUE(sendAll(open, "ping"));
         const auto held = alpha.next(10s);
@@ -270,7 +272,7 @@ TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnThe
         ASSERT_TRUE(before);
 
         ASSERT_EQ(switching.select("beta"), std::nullopt) << converter;
-        EXPECT_EQ(fetchThroughHttpProxy(switching.listeners().httpPort, elsewhere), "through beta") << converter;
+        EXPECT_EQ(fetchThroughHttpProxy(switching.mixedPort(), elsewhere), "through beta") << converter;
         sendAll(held, "pong");
         shutdown(held.fd(), SHUT_RDWR);
         EXPECT_EQ(receiveAll(open), swapped ? "pong" : "") << converter;
@@ -285,7 +287,7 @@ TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnThe
 
         // Back again: the next connection reaches the first server.
         ASSERT_EQ(switching.select("alpha"), std::nullopt) << converter;
-        const auto again = socks5Request(switching.listeners().socksPort, 0x01, beta.port());
+        const auto again = socks5Request(switching.mixedPort(), 0x01, beta.port());
         ASSERT_TRUE(again.valid() && sendAll(again, "ping"));
         const auto reached = alpha.next(10s);
         ASSERT_TRUE(reached.valid());
@@ -302,6 +304,50 @@ TEST_F(V2rayEngineTest, SelectingMovesTheNextRequestToThatOutbound) {
     EXPECT_EQ(engine.select("beta"), std::nullopt);
     EXPECT_EQ(fetchThroughHttpProxy(engine.listeners().httpPort, target.url()), "selected");
     EXPECT_EQ(engine.select("gamma"), "engine does not serve \"gamma\"");
+}
+
+TEST_F(V2rayEngineTest, NoConnectionMadeDuringASwitchFails) {
+    ASSERT_TRUE(engine.start(request({"alpha", "beta"})));
+    const auto port = engine.mixedPort();
+    std::atomic<bool> switching{true};
+    std::atomic<int> fetched{0};
+    std::atomic<int> failed{0};
+    // Each client a server of its own, so that requests keep coming while the engine switches.
+    std::vector<std::unique_ptr<LoopbackHttpServer>> targets;
+    std::vector<std::jthread> clients;
+    for (int client = 0; client < 4; ++client) {
+        const auto& target = *targets.emplace_back(std::make_unique<LoopbackHttpServer>("switching"));
+        clients.emplace_back([&, targetPort = target.port()] {
+            while (switching) {
+                ++(fetchThroughSocks5(port, targetPort) == "switching" ? fetched : failed);
+            }
+        });
+    }
+    // A switch that removed the old handler before adding the new one failed a request now and then.
+    for (int done = 0; done < 200; ++done) {
+        ASSERT_EQ(engine.select(done % 2 == 0 ? "beta" : "alpha"), std::nullopt) << done;
+        std::this_thread::sleep_for(1ms);
+    }
+    switching = false;
+    clients.clear();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(fetched, 0);
+}
+
+TEST_F(V2rayEngineTest, TheOutboundsAreConvertedForSwitchingWhileTheEngineStarts) {
+    // The package's converter, leaving a mark when it runs.
+    QTemporaryDir folder;
+    const auto mark = folder.filePath(QStringLiteral("converted")).toStdString();
+    const auto converter = folder.filePath(QStringLiteral("converter")).toStdString();
+    std::ofstream(converter) << "#!/bin/sh\ntouch '" << mark << "'\nexec " << V2rayEngine::kConverter << " \"$@\"\n";
+    std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+    V2rayEngine switching(directTranslation, std::string(V2rayEngine::kProgram), converter);
+    ASSERT_TRUE(switching.start(request({"alpha", "beta"})));
+    for (int waited = 0; waited < 100 && !std::filesystem::exists(mark); ++waited) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    EXPECT_EQ(switching.select("beta"), std::nullopt);
 }
 
 } // namespace
