@@ -363,6 +363,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         run->output->started = true;
     }
     const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
+    // Connected now rather than at the first switch, which would wait for it.
+    api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run_ = std::move(run);
     return served;
