@@ -1,6 +1,7 @@
 // The real engine's figures on loopback, through the stand-alone core driven over gRPC as the app drives it:
-// - throughput of one download through the mixed port (SOCKS5, shadowsocks to a loopback v2ray server) against the
-//   same download straight from the loopback server, and their ratio;
+// - throughput of one download through the mixed port (SOCKS5 and HTTP, shadowsocks to a loopback v2ray server)
+//   against the same download through a plain v2ray client's own SOCKS and HTTP inbounds to the same server, taking
+//   turns in one run, and their ratios (the core counts the traffic as the app shows it all along);
 // - a delay test of a group of many outbounds (the time until every one has a result), and the start before it;
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it.
 // Medians of several rounds are printed.
@@ -10,6 +11,7 @@
 #include "engine_loopback.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,10 +30,28 @@ double millisecondsSince(Clock::time_point began) {
     return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
+// A plain v2ray client to the same server: SOCKS and HTTP inbounds, one shadowsocks outbound, nothing else.
+std::string referenceClient(std::uint16_t socksPort, std::uint16_t httpPort, std::uint16_t ssPort) {
+    nlohmann::json config;
+    config["log"] = {{"loglevel", "warning"}};
+    config["inbounds"] = {
+        {{"listen", "127.0.0.1"}, {"port", socksPort}, {"protocol", "socks"}, {"settings", {{"udp", true}}}},
+        {{"listen", "127.0.0.1"}, {"port", httpPort}, {"protocol", "http"}, {"settings", nlohmann::json::object()}},
+    };
+    config["outbounds"] = {{{"protocol", "shadowsocks"},
+                            {"settings",
+                             {{"servers",
+                               {{{"address", "127.0.0.1"},
+                                 {"port", ssPort},
+                                 {"method", "aes-128-gcm"},
+                                 {"password", kLoopbackPassword}}}}}}}};
+    return config.dump();
+}
+
 // Reads one answer's body, up to its length: the engine keeps a connection open for a while after the far end closed
 // it, so reading until the close would time that linger. Its size, or 0 when it came short.
-std::size_t download(const zelno::test::Socket& socket) {
-    if (!socket.valid() || !zelno::test::sendAll(socket, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
+std::size_t download(const zelno::test::Socket& socket, const std::string& target = "/") {
+    if (!socket.valid() || !zelno::test::sendAll(socket, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
         return 0;
     }
     std::vector<char> buffer(256 * 1024);
@@ -62,9 +82,9 @@ std::size_t download(const zelno::test::Socket& socket) {
 }
 
 // MiB/s of one download, or 0 when it came short of `size`.
-double throughput(const zelno::test::Socket& socket, std::size_t size) {
+double throughput(const zelno::test::Socket& socket, std::size_t size, const std::string& target = "/") {
     const auto began = Clock::now();
-    const auto got = download(socket);
+    const auto got = download(socket, target);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     return got == size ? static_cast<double>(size) / (1024.0 * 1024.0) / seconds : 0.0;
 }
@@ -87,24 +107,55 @@ int main(int argc, char** argv) {
     const auto mixedPort = bench.mixedPort;
     int failed = 0;
 
-    // Throughput: one outbound, downloads straight and through the mixed port taking turns.
+    // Throughput: one outbound; straight, through the mixed port and through the plain client, taking turns.
     const auto pair = bench.writeProfile("pair", profile("bench", server.ssPort, server.vmessPort));
     if (!core.start(pair)) {
         std::fprintf(stderr, "the core did not start the engine\n");
         return 1;
     }
+    const std::uint16_t referenceSocks = zelno::corelib::CoreServer::freeLoopbackPort();
+    const std::uint16_t referenceHttp = zelno::corelib::CoreServer::freeLoopbackPort();
+    Child reference({std::string(zelno::corelib::V2rayEngine::kProgram), "-config", "stdin:"}, {},
+                    referenceClient(referenceSocks, referenceHttp, server.ssPort));
+    if (!waitForPort(referenceSocks) || !waitForPort(referenceHttp)) {
+        std::fprintf(stderr, "the plain v2ray client did not start\n");
+        return 1;
+    }
     const auto size = mebibytes * 1024 * 1024;
     zelno::test::LoopbackHttpServer bulk(std::string(size, 'x'));
-    std::vector<double> direct;
-    std::vector<double> proxied;
+    const auto proxiedUrl = bulk.url();
+    struct Way {
+        const char* name;
+        std::function<double()> once;
+        std::vector<double> figures;
+    };
+    std::vector<Way> ways{
+        {"direct", [&] { return throughput(zelno::test::connectLoopback(bulk.port()), size); }, {}},
+        {"mixed SOCKS5",
+         [&] { return throughput(zelno::test::socks5Request(mixedPort, 0x01, bulk.port()), size); },
+         {}},
+        {"v2ray SOCKS5",
+         [&] { return throughput(zelno::test::socks5Request(referenceSocks, 0x01, bulk.port()), size); },
+         {}},
+        {"mixed HTTP", [&] { return throughput(zelno::test::connectLoopback(mixedPort), size, proxiedUrl); }, {}},
+        {"v2ray HTTP", [&] { return throughput(zelno::test::connectLoopback(referenceHttp), size, proxiedUrl); }, {}},
+    };
     for (int round = 0; round < downloads; ++round) {
-        direct.push_back(throughput(zelno::test::connectLoopback(bulk.port()), size));
-        proxied.push_back(throughput(zelno::test::socks5Request(mixedPort, 0x01, bulk.port()), size));
-        failed += (direct.back() == 0.0) + (proxied.back() == 0.0);
+        for (auto& way : ways) {
+            way.figures.push_back(way.once());
+            failed += way.figures.back() == 0.0;
+        }
     }
-    std::printf("throughput, %zu MiB x %d: direct %.0f MiB/s, through the mixed port %.0f MiB/s, ratio %.3f\n",
-                mebibytes, downloads, median(direct), median(proxied),
-                median(direct) > 0 ? median(proxied) / median(direct) : 0.0);
+    const auto ratio = [&](std::size_t ours, std::size_t theirs) {
+        const auto reference = median(ways[theirs].figures);
+        return reference > 0 ? median(ways[ours].figures) / reference : 0.0;
+    };
+    std::printf("throughput, %zu MiB x %d, MiB/s:", mebibytes, downloads);
+    for (const auto& way : ways) {
+        std::printf(" %s %.0f;", way.name, median(way.figures));
+    }
+    std::printf("\nmixed port against v2ray's own inbound: SOCKS5 ratio %.3f, HTTP ratio %.3f\n", ratio(1, 2),
+                ratio(3, 4));
     failed += !core.stop();
 
     // A group of many outbounds, every other one shadowsocks and vmess, all alive.

@@ -3,25 +3,35 @@
 
 - disconnected: started without a display in a temporary home past the intro, after its first frame and a settling
   time;
-- connected, delay testing: on an X server of its own (Xvfb), a subscription from 127.0.0.1 added from the clipboard
-  and connected with the keyboard; until its delay is tested the button looks like connecting and the delay shows a
-  shimmer, the one animation that runs on by itself;
+- connected, delay testing (simulated engine only): on an X server of its own (Xvfb), a subscription from 127.0.0.1
+  added from the clipboard and connected with the keyboard; until its delay is tested the button looks like
+  connecting and the delay shows a shimmer, the one animation that runs on by itself;
 - connected, delay known: the same session after a delay test.
 
-Each window reads /proc: processor time of the whole process, and the voluntary and involuntary context switches of
-all its threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended
+With v2ray installed the app runs its real engine, connected to a v2ray server on 127.0.0.1 (shadowsocks, handing what
+it carries to an HTTP server of this script's own, so the delay test passes without the internet), and the figures are
+of the app and its v2ray child together; the core tests the delay by itself after connecting, so the "testing" state
+passes too soon to measure. `--engine simulated` measures the simulated engine as before.
+
+Each window reads /proc: processor time of each process, and the voluntary and involuntary context switches of all
+their threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended
 thread's switches are kept nowhere in /proc, so the threads are sampled several times a second and each keeps the last
 count seen. Prints each run with the threads that woke most, and the medians of each state against its goal. The
 involuntary switches are shown apart too: they are preemptions, which a loaded machine adds although the app did not
 wake.
 
 usage: idle_bench.py <path to zelnovpn> [runs] [--window SECONDS] [--settle SECONDS] [--states NAME,...]
+                     [--engine v2ray|simulated]
 """
 
 import argparse
+import base64
 import collections
 import http.server
+import json
 import os
+import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -45,43 +55,87 @@ DELAY_AT = (772, 539)
 SHORT_NAMES = {"disconnected": DISCONNECTED, "testing": TESTING, "known": KNOWN}
 
 
-def switches(pid):
-    """The context switches of every thread of `pid` so far, with its name and the preempted ones among them, by
-    thread id."""
+V2RAY = "/usr/bin/v2ray"
+# Throwaway credentials of the loopback server.
+PASSWORD = "loopback-idle-password"
+
+
+def switches(pids):
+    """The context switches of every thread of the processes `pids` so far, with its process's and its own name and
+    the preempted ones among them, by (process, thread id)."""
     counts = {}
-    for task in os.listdir(f"/proc/{pid}/task"):
+    for pid in pids:
         try:
-            with open(f"/proc/{pid}/task/{task}/comm", encoding="utf-8") as comm:
-                name = comm.read().strip()
-            with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as status:
-                lines = [line.split() for line in status if "ctxt_switches:" in line]
-            counts[task] = (name, sum(int(line[1]) for line in lines),
-                            sum(int(line[1]) for line in lines if line[0] == "nonvoluntary_ctxt_switches:"))
+            with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                process_name = comm.read().strip()
+            tasks = os.listdir(f"/proc/{pid}/task")
         except (FileNotFoundError, ProcessLookupError):
             continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/comm", encoding="utf-8") as comm:
+                    name = comm.read().strip()
+                with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as status:
+                    lines = [line.split() for line in status if "ctxt_switches:" in line]
+                counts[(pid, task)] = (process_name, name, sum(int(line[1]) for line in lines),
+                                       sum(int(line[1]) for line in lines
+                                           if line[0] == "nonvoluntary_ctxt_switches:"))
+            except (FileNotFoundError, ProcessLookupError):
+                continue
     return counts
+
+
+def children(pid):
+    """The processes `pid` started, as the kernel lists them per thread."""
+    found = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children", encoding="ascii") as listed:
+                found.extend(int(child) for child in listed.read().split())
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return found
+
+
+def processor_of(pids):
+    total = 0.0
+    for pid in pids:
+        try:
+            total += processor_ms(pid)
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
 
 
 def measure(process, window):
     """Processor per cent, wakeups per second, threads seen, the busiest threads and the switches per second that were
-    preemptions of `process` over `window`: on a loaded machine these count too although the app did not wake."""
-    before, before_processor, started = switches(process.pid), processor_ms(process.pid), time.monotonic()
+    preemptions of `process` and its children over `window`: on a loaded machine these count too although the app did
+    not wake."""
+    pids = [process.pid] + children(process.pid)
+    before, before_processor, started = switches(pids), processor_of(pids), time.monotonic()
+    per_process_before = {pid: processor_of([pid]) for pid in pids}
     seen = dict(before)
     while time.monotonic() - started < window:
         time.sleep(SAMPLE_PERIOD)
-        seen.update(switches(process.pid))
-    after_processor, elapsed = processor_ms(process.pid), time.monotonic() - started
+        seen.update(switches(pids))
+    after_processor, elapsed = processor_of(pids), time.monotonic() - started
     if process.poll() is not None:
         raise RuntimeError("the app ended during the window")
     by_name = collections.Counter()
+    by_process = collections.Counter()
     preempted = 0
-    for task, (name, count, preemptions) in seen.items():
-        _, count_before, preemptions_before = before.get(task, (name, 0, 0))
-        by_name[name] += count - count_before
+    for key, (process_name, name, count, preemptions) in seen.items():
+        _, _, count_before, preemptions_before = before.get(key, (process_name, name, 0, 0))
+        by_name[f"{process_name}/{name}"] += count - count_before
+        by_process[process_name] += count - count_before
         preempted += preemptions - preemptions_before
     woken = sum(by_name.values()) / elapsed
     busiest = ", ".join(f"{name} {count / elapsed:.1f}" for name, count in by_name.most_common(4))
-    return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest, preempted / elapsed
+    split = "; ".join(f"{name} {(processor_of([pid]) - per_process_before[pid]) / (elapsed * 10.0):.2f} %, "
+                      f"{by_process[name] / elapsed:.1f}/s"
+                      for pid in pids for name in [seen.get((pid, str(pid)), ("?",))[0]])
+    return (after_processor - before_processor) / (elapsed * 10.0), woken, len(seen), busiest + " | " + split, \
+        preempted / elapsed
 
 
 def disconnected_run(app, settle, window, limit):
@@ -97,34 +151,83 @@ def disconnected_run(app, settle, window, limit):
             end(process)
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 class Subscription(http.server.BaseHTTPRequestHandler):
-    """One server, this HTTP server itself: the simulated engine's delay test reaches it."""
+    """The subscription, and the internet behind the loopback server: every request that server carries comes here,
+    so the connection test answers. For the simulated engine, one vless server, this HTTP server itself: its delay
+    test reaches it."""
 
     def do_GET(self):
-        body = (f"vless://0b8a8c6e-9f1d-4c2a-8e0f-000000000001@127.0.0.1:{self.server.server_port}"
-                "?security=tls&type=ws#Idle%20node\n").encode()
+        if self.path != "/sub":
+            self.send_response(204)
+            self.end_headers()
+            return
+        if self.server.ss_port:
+            method = base64.urlsafe_b64encode(("aes-128-gcm:" + PASSWORD).encode()).decode().rstrip("=")
+            body = f"ss://{method}@127.0.0.1:{self.server.ss_port}#Idle%20node\n".encode()
+        else:
+            body = (f"vless://0b8a8c6e-9f1d-4c2a-8e0f-000000000001@127.0.0.1:{self.server.server_port}"
+                    "?security=tls&type=ws#Idle%20node\n").encode()
         self.send_response(200)
         self.send_header("profile-title", "Idle")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
+    def do_HEAD(self):
+        self.send_response(204)
+        self.end_headers()
+
     def log_message(self, *arguments):
         pass
 
 
-def connected_run(app, settle, window, states):
+def start_server(ss_port, exit_port):
+    """The loopback v2ray server: shadowsocks, handing all it carries to the HTTP server."""
+    config = {
+        "log": {"loglevel": "warning"},
+        "inbounds": [{"listen": "127.0.0.1", "port": ss_port, "protocol": "shadowsocks",
+                      "settings": {"method": "aes-128-gcm", "password": PASSWORD, "network": "tcp"}}],
+        "outbounds": [{"protocol": "freedom", "settings": {"redirect": f"127.0.0.1:{exit_port}"}}],
+    }
+    server = subprocess.Popen([V2RAY, "-config", "stdin:"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, text=True)
+    server.stdin.write(json.dumps(config))
+    server.stdin.close()
+    for _ in range(200):
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", ss_port)) == 0:
+                return server
+        time.sleep(0.05)
+    server.kill()
+    raise RuntimeError("the loopback v2ray server did not start")
+
+
+def connected_run(app, settle, window, states, real):
     """The connected states, in one session on an X server of its own."""
     results = {}
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Subscription)
+    server.ss_port = free_port() if real else 0
     threading.Thread(target=server.serve_forever, daemon=True).start()
     processes = []
+    engine_server = start_server(server.ss_port, server.server_port) if real else None
     try:
         with tempfile.TemporaryDirectory(prefix="zelno-idle-") as home:
             try:
                 environment = e2e_support.app_environment(home, processes)
-                environment["QUORVEL_CORE_ENGINE"] = "simulated"
-                e2e_support.write_preferences(home, {"intro_completed": True})
+                preferences = {"intro_completed": True}
+                if real:
+                    environment.pop("QUORVEL_CORE_ENGINE", None)
+                    # The usual mixed port may be taken on a shared machine.
+                    preferences.update({"service-mode": "proxy", "mixed-port": free_port()})
+                else:
+                    environment["QUORVEL_CORE_ENGINE"] = "simulated"
+                e2e_support.write_preferences(home, preferences)
                 process, console = e2e_support.start_app(app, home, environment, processes)
                 desktop = e2e_support.Desktop(environment, processes)
                 console.wait_for("the first frame", r"first frame\n")
@@ -139,15 +242,18 @@ def connected_run(app, settle, window, states):
                 console.wait_for("the sheet closed", r"didDisposeProvider : addProfilePageNotifierProvider")
                 # The connect button has the keyboard back.
                 desktop.x("key", "--window", window_id, "space")
-                console.wait_for("the untested connection", r"connectButtonStateProvider : [^\n]*-> [^\n]*"
-                                                            r"label: Connecting\.\.\., enabled: true")
-                time.sleep(settle)
-                if TESTING in states:
-                    results[TESTING] = measure(process, window)
-                # A click on the delay, under the button, tests it.
-                desktop.x("mousemove", "--window", window_id, str(DELAY_AT[0]), str(DELAY_AT[1]), "click", "1")
+                if not real:
+                    console.wait_for("the untested connection", r"connectButtonStateProvider : [^\n]*-> [^\n]*"
+                                                                r"label: Connecting\.\.\., enabled: true")
+                    time.sleep(settle)
+                    if TESTING in states:
+                        results[TESTING] = measure(process, window)
+                    # A click on the delay, under the button, tests it.
+                    desktop.x("mousemove", "--window", window_id, str(DELAY_AT[0]), str(DELAY_AT[1]), "click", "1")
                 console.wait_for("the delay", r"connectButtonStateProvider : [^\n]*-> ConnectButtonState\([^\n]*"
                                               r"label: Connected,")
+                if real and len(children(process.pid)) != 1:
+                    raise RuntimeError("connected without exactly one engine process")
                 time.sleep(settle)
                 if KNOWN in states:
                     results[KNOWN] = measure(process, window)
@@ -156,6 +262,9 @@ def connected_run(app, settle, window, states):
                 e2e_support.stop_all(processes)
     finally:
         server.shutdown()
+        if engine_server:
+            engine_server.kill()
+            engine_server.wait()
     return results
 
 
@@ -166,12 +275,19 @@ def main():
     parser.add_argument("--window", type=float, default=60.0, help="seconds measured in each state of each run")
     parser.add_argument("--settle", type=float, default=5.0, help="seconds between reaching a state and its window")
     parser.add_argument("--limit", type=float, default=30.0, help="seconds allowed for one start")
-    parser.add_argument("--states", default="disconnected,testing,known",
-                        help="which states to measure: disconnected, testing, known")
+    parser.add_argument("--states", default=None,
+                        help="which states to measure: disconnected, testing (simulated engine only), known")
+    parser.add_argument("--engine", choices=("v2ray", "simulated"),
+                        default="v2ray" if shutil.which(V2RAY) else "simulated",
+                        help="the engine of the connected states: the app's own (v2ray) when it is installed")
     arguments = parser.parse_args()
-    states = [SHORT_NAMES[name] for name in arguments.states.split(",")]
+    real = arguments.engine == "v2ray"
+    default_states = "disconnected,known" if real else "disconnected,testing,known"
+    states = [SHORT_NAMES[name] for name in (arguments.states or default_states).split(",")]
+    if real and TESTING in states:
+        parser.error("the real engine tests the delay by itself at once: no testing state to measure")
 
-    print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
+    print(f"engine: {arguments.engine}; load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
     figures = {state: ([], [], []) for state in states}
     for run in range(arguments.runs):
         results = {}
@@ -179,7 +295,7 @@ def main():
             results.update(disconnected_run(arguments.app, arguments.settle, arguments.window, arguments.limit))
         if TESTING in states or KNOWN in states:
             try:
-                results.update(connected_run(arguments.app, arguments.settle, arguments.window, states))
+                results.update(connected_run(arguments.app, arguments.settle, arguments.window, states, real))
             except e2e_support.Failure as failure:
                 raise RuntimeError(f"the connected session failed: {failure}") from failure
         for state in states:
