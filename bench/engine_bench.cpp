@@ -3,15 +3,21 @@
 //   against the same download through a plain v2ray client's own SOCKS and HTTP inbounds to the same server, taking
 //   turns in one run, and their ratios (the core counts the traffic as the app shows it all along);
 // - a delay test of a group of many outbounds (the time until every one has a result), and the start before it;
-// - switching the outbound that carries the traffic: the first switch of a run and the ones after it.
+// - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
+// - what the core and its v2ray child cost while connected and idle, the delay known and the traffic figures read as
+//   the app's traffic card reads them: processor use and wakeups (context switches of all their threads) per second.
 // Medians of several rounds are printed.
 //
-// usage: engine_bench [MiB per download] [download rounds] [outbounds] [delay test rounds] [switches]
+// usage: engine_bench [MiB per download] [download rounds] [outbounds] [delay test rounds] [switches] [idle seconds]
 
 #include "engine_loopback.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -89,6 +95,80 @@ double throughput(const zelno::test::Socket& socket, std::size_t size, const std
     return got == size ? static_cast<double>(size) / (1024.0 * 1024.0) / seconds : 0.0;
 }
 
+// The processes of the core: itself and its children.
+std::vector<pid_t> processTree(pid_t root) {
+    std::vector<pid_t> pids{root};
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(root) + "/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            pids.push_back(child);
+        }
+    }
+    return pids;
+}
+
+// Processor time in clock ticks of one process, all its threads together.
+long processorTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 0; fields >> field && index <= 12; ++index) {
+        // utime and stime, the 14th and 15th fields of the line.
+        if (index >= 11) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+// Context switches of every thread of the process, by thread.
+std::map<std::string, long> switchesOf(pid_t pid) {
+    std::map<std::string, long> counts;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        long count = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                count += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+        counts[task.path().filename().string()] = count;
+    }
+    return counts;
+}
+
+struct Idle {
+    double processor = 0;
+    double wakeups = 0;
+};
+
+// Threads come and go, and an ended thread's switches are kept nowhere: each is sampled often and keeps the last
+// count seen.
+Idle idleOf(pid_t pid, std::chrono::seconds window) {
+    const auto before = switchesOf(pid);
+    auto seen = before;
+    const long ticksBefore = processorTicks(pid);
+    const auto began = Clock::now();
+    while (Clock::now() - began < window) {
+        std::this_thread::sleep_for(200ms);
+        for (const auto& [task, count] : switchesOf(pid)) {
+            seen[task] = count;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    long woken = 0;
+    for (const auto& [task, count] : seen) {
+        const auto earlier = before.find(task);
+        woken += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    const double ticks = static_cast<double>(processorTicks(pid) - ticksBefore);
+    return {.processor = ticks * 100.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+            .wakeups = static_cast<double>(woken) / seconds};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +177,7 @@ int main(int argc, char** argv) {
     const int outbounds = argc > 3 ? std::atoi(argv[3]) : 1000;
     const int delayRounds = argc > 4 ? std::atoi(argv[4]) : 3;
     const int switches = argc > 5 ? std::atoi(argv[5]) : 50;
+    const auto idleWindow = std::chrono::seconds(argc > 6 ? std::atoi(argv[6]) : 20);
     auto setUp = EngineBenchSetUp::make("engine-bench", kBody);
     if (!setUp) {
         return setUp.error();
@@ -156,6 +237,31 @@ int main(int argc, char** argv) {
     }
     std::printf("\nmixed port against v2ray's own inbound: SOCKS5 ratio %.3f, HTTP ratio %.3f\n", ratio(1, 2),
                 ratio(3, 4));
+
+    // Idle: connected, the delay known, the traffic figures read; after a settling time.
+    if (idleWindow.count() > 0) {
+        failed += !core.urlTest("select");
+        const auto watch = core.watchTraffic();
+        std::this_thread::sleep_for(3s);
+        const auto pids = processTree(core.pid());
+        std::vector<std::future<Idle>> measured;
+        for (const auto pid : pids) {
+            measured.push_back(std::async(std::launch::async, [pid, idleWindow] { return idleOf(pid, idleWindow); }));
+        }
+        Idle together;
+        std::string apart;
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            const auto idle = measured[i].get();
+            together.processor += idle.processor;
+            together.wakeups += idle.wakeups;
+            apart += (i == 0 ? "core " : "; child ") + std::to_string(idle.processor).substr(0, 4) + " %, " +
+                     std::to_string(idle.wakeups).substr(0, 5) + "/s";
+        }
+        std::printf("idle over %lld s, connected, delay known, traffic read (%d figures): %.2f %% processor, %.1f "
+                    "wakeups/s (%s)\n",
+                    static_cast<long long>(idleWindow.count()), watch->read(), together.processor, together.wakeups,
+                    apart.c_str());
+    }
     failed += !core.stop();
 
     // A group of many outbounds, every other one shadowsocks and vmess, all alive.

@@ -9,6 +9,7 @@
 #include "qcore.grpc.pb.h"
 #include "v2ray_engine.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,34 @@ public:
         qcore::CoreInfoResponse response;
         return call(&qcore::Core::Stub::Stop, qcommon::Empty(), response) && response.corestate() == qcore::STOPPED;
     }
+
+    // The traffic figures read as they come, as the app's traffic card reads them, until this goes.
+    class TrafficWatch {
+    public:
+        explicit TrafficWatch(qcore::Core::Stub& stub)
+            : reader_(stub.GetSystemInfoStream(&context_, qcommon::Empty()))
+            , thread_([this] {
+                qcore::SystemInfo info;
+                while (reader_->Read(&info)) {
+                    ++read_;
+                }
+            }) {}
+        TrafficWatch(const TrafficWatch&) = delete;
+        TrafficWatch& operator=(const TrafficWatch&) = delete;
+        ~TrafficWatch() {
+            context_.TryCancel();
+            thread_.join();
+            reader_->Finish();
+        }
+        int read() const { return read_; }
+
+    private:
+        grpc::ClientContext context_;
+        std::unique_ptr<grpc::ClientReader<qcore::SystemInfo>> reader_;
+        std::atomic<int> read_{0};
+        std::thread thread_;
+    };
+    std::unique_ptr<TrafficWatch> watchTraffic() { return std::make_unique<TrafficWatch>(*stub_); }
 
 private:
     template <typename Method, typename Request, typename Response>
