@@ -31,8 +31,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kHandshakeLimit = std::chrono::seconds(30);
 // The most a client may send before its login is checked: an HTTP request head.
 constexpr std::size_t kHeadLimit = 16 * 1024;
-// What one move takes: a pipe's usual capacity.
+// What one move takes at most: a pipe's usual capacity, and what the pipe of a bulk transfer grows to (pipes are few
+// enough pages per user to leave the many small connections at the usual size).
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kBulkChunk = 512 * 1024;
 // Per connection: both sockets and a pipe each way.
 constexpr rlim_t kDescriptorsPerConnection = 6;
 // Left for everything else the process opens: the core's calls, the engine's pipes, the app's files.
@@ -135,6 +137,7 @@ struct Direction {
     int pipeRead = -1;
     int pipeWrite = -1;
     std::size_t inPipe = 0;
+    std::size_t chunk = kChunk;
     bool readEnded = false;
     bool writeShut = false;
     bool wantsRead = false;
@@ -640,9 +643,14 @@ private:
                 return true;
             }
             const auto got =
-                splice(from, nullptr, direction.pipeWrite, nullptr, kChunk, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                splice(from, nullptr, direction.pipeWrite, nullptr, direction.chunk, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
             if (got > 0) {
                 direction.inPipe = static_cast<std::size_t>(got);
+                // A full pipe: a bulk transfer, which fewer, larger moves serve better.
+                if (direction.chunk == kChunk && direction.inPipe == kChunk &&
+                    fcntl(direction.pipeWrite, F_SETPIPE_SZ, static_cast<int>(kBulkChunk)) >= 0) {
+                    direction.chunk = kBulkChunk;
+                }
                 continue;
             }
             if (got == 0) {

@@ -170,6 +170,11 @@ struct V2rayEngine::Counters {
 struct V2rayEngine::Handlers {
     using Config = v2ray::core::app::proxyman::command::OutboundHandlerConfig;
 
+    bool ready() {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
+
     void waitUntil(std::chrono::steady_clock::time_point limit) {
         std::unique_lock lock(mutex);
         converted.wait_until(lock, limit, [this] { return finished; });
@@ -367,6 +372,11 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run_ = std::move(run);
+    // The engine's first handler swap is slower than the later ones: done now with the outbound it runs, so that no
+    // switch of the user's is the first.
+    if (run_->handlers->ready()) {
+        swapLocked(translated->selected);
+    }
     return served;
 }
 
