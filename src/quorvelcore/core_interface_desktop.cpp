@@ -23,6 +23,9 @@ constexpr int kIdleTimeoutMs = 300 * 1000;
 // gRPC's default of 4 MiB would refuse the group listing of a profile with about 16,000 outbounds; this takes one of
 // 100,000 outbounds with 100-character tags.
 constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+// How long a core already serving has to answer the opening of a connection that proves who runs it; it answers in
+// milliseconds, but a loaded machine must not make the app refuse its own core.
+constexpr std::chrono::milliseconds kOwnerProofLimit{10000};
 
 // Plain-text HTTP/2 to the loopback address the core listens on.
 std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
@@ -86,13 +89,22 @@ QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directo
     // A core served by another user would receive this user's configurations and carry their traffic: it is never
     // talked to.
     if (const auto owner = loopbackListenerOwner(quint16(m_port)); owner && *owner != ::geteuid())
-        co_return QStringLiteral("the core's port ") + QString::number(m_port) +
-            QStringLiteral(" is taken by a program of another user");
+        co_return takenPortText();
 #endif
     HelloClient probe(openChannel(address));
     // Whatever went wrong, no core answers: set one up.
     auto asking = probe.answers(helloRequest());
     if (co_await std::move(asking)) {
+#ifdef Q_OS_LINUX
+        // A core this app did not start is used only when the kernel says that this user's program accepted the
+        // connection, whatever address it listens on.
+        const auto owner = loopbackServerOwner(quint16(m_port), kOwnerProofLimit);
+        if (!owner)
+            co_return QStringLiteral("the core on port ") + QString::number(m_port) +
+                QStringLiteral(" did not show which user runs it");
+        if (*owner != ::geteuid())
+            co_return takenPortText();
+#endif
         m_logger.info(QStringLiteral("core is already started!"));
     } else {
         const auto& library = nativeLibrary(libraryDirectory());
@@ -110,6 +122,11 @@ QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directo
     auto client = std::make_shared<CoreClient>(openChannel(address));
     setClients(client, client);
     co_return QString();
+}
+
+QString CoreInterfaceDesktop::takenPortText() const {
+    return QStringLiteral("the core's port ") + QString::number(m_port) +
+           QStringLiteral(" is taken by a program of another user");
 }
 
 QString CoreInterfaceDesktop::generateRandomPassword() {

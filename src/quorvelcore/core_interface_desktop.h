@@ -31,6 +31,7 @@ public:
 
 private:
     QCoro::Task<QString> runSetup(AppDirectoriesRecord directories, bool debug);
+    QString takenPortText() const;
     // Made once per run; handed only to the library's set-up.
     static const QString& runSecret();
     // Loaded at most once per run; a failed load throws and is tried again by the next set-up.

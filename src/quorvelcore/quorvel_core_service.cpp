@@ -232,7 +232,9 @@ TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path,
                 throw;
             // No core or no client yet: set one up below and try once more.
         }
-        co_await setup();
+        // A core that cannot be set up says why, instead of the missing client's text.
+        if (const auto setUp = co_await setup(); !setUp)
+            co_return std::unexpected(setUp.error());
         co_return co_await attempt();
     });
 }

@@ -63,8 +63,9 @@ TEST(LoopbackPeerTest, FindsTheOwnerOfTheClientEndOfTheConnection) {
 TEST(ForeignUserTest, ACoreRefusesTheCallsOfAnotherUser) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "running the core as another user takes the superuser";
+    NobodyReachableCore copy;
     QProcess foreign;
-    const auto foreignAddress = startCoreAsNobody(foreign).toStdString();
+    const auto foreignAddress = startCoreAsNobody(foreign, copy).toStdString();
     ASSERT_FALSE(foreignAddress.empty()) << foreign.readAllStandardError().toStdString();
     auto own = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
     ASSERT_TRUE(own) << own.error();

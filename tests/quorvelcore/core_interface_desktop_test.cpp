@@ -116,6 +116,9 @@ TEST(LoopbackListenerTest, FindsTheOwnerOfWhatListensForLoopbackConnectionsOnThe
         {"Ipv6Any", header + row("00000000000000000000000000000000:42B6", "0A", "7"), true, 7},
         {"Ipv6MappedLoopback", header + row("0000000000000000FFFF00000100007F:42B6", "0A", "8"), true, 8},
         {"Ipv6Loopback", header + row("00000000000000000000000001000000:42B6", "0A", "9"), true, std::nullopt},
+        {"Ipv6MappedAny", header + row("0000000000000000FFFF000000000000:42B6", "0A", "10"), true, 10},
+        {"Ipv6MappedOtherAddress", header + row("0000000000000000FFFF00000101A8C0:42B6", "0A", "11"), true,
+         std::nullopt},
         {"Empty", QByteArray(), false, std::nullopt},
     };
     for (const auto& [name, table, ipv6, owner] : cases)
@@ -128,13 +131,55 @@ TEST(LoopbackListenerTest, OurOwnListenerIsOurs) {
     EXPECT_EQ(loopbackListenerOwner(listener.serverPort()), ::geteuid());
 }
 
+// Whatever address form another user's program listens on for loopback connections to the core's port, the app
+// neither sends it anything nor takes it for its core, and says why.
+TEST_F(CoreSetUpTest, AListenerOfAnotherUserIsRefusedOnEveryAddressFormThatTakesLoopback) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user takes the superuser";
+    for (const char* host : {"127.0.0.1", "0.0.0.0", "::", "::ffff:127.0.0.1", "::ffff:0.0.0.0"}) {
+        port = corelib::CoreServer::freeLoopbackPort();
+        ForeignListener foreign(host, quint16(port));
+        ASSERT_TRUE(foreign.listening()) << host;
+        makeService();
+
+        runTask(service->init());
+
+        const QString reason = QStringLiteral("the core's port ") + QString::number(port) +
+                               QStringLiteral(" is taken by a program of another user");
+        EXPECT_FALSE(service->coreInterface().isInitialized()) << host;
+        EXPECT_EQ(toast->shown, QStringList{reason}) << host;
+        EXPECT_TRUE(printer->find(LoggerLevel::Info, QStringLiteral("core is already started!")).empty()) << host;
+        // Adding a profile sets the core up again and fails with the same reason.
+        const auto parsed = runTask(service->validateConfigByPath(folder.filePath(QStringLiteral("working/1.json")),
+                                                                  folder.filePath(QStringLiteral("temp/1"))));
+        ASSERT_FALSE(parsed) << host;
+        EXPECT_EQ(parsed.error(), reason) << host;
+        dropService();
+    }
+}
+
+// The kernel names who accepted a connection, whatever address form the server listens on.
+TEST(LoopbackListenerTest, TheServerEndOfAConnectionNamesWhoAcceptedIt) {
+    auto own = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
+    ASSERT_TRUE(own) << own.error();
+    EXPECT_EQ(loopbackServerOwner(quint16(portOf((*own)->address())), std::chrono::seconds(2)), ::geteuid());
+    EXPECT_EQ(loopbackServerOwner(corelib::CoreServer::freeLoopbackPort(), std::chrono::seconds(2)), std::nullopt);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user takes the superuser";
+    const quint16 port = corelib::CoreServer::freeLoopbackPort();
+    ForeignListener foreign("::ffff:0.0.0.0", port);
+    ASSERT_TRUE(foreign.listening());
+    EXPECT_EQ(loopbackServerOwner(port, std::chrono::seconds(2)), kNobody);
+}
+
 // A core another user serves on the port before the app starts is never talked to: nothing it could learn or do
 // reaches it, and the user is told why the core is missing.
 TEST_F(CoreSetUpTest, ACoreOfAnotherUserOnThePortIsRefusedWithTheReason) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process as another user takes the superuser";
+    NobodyReachableCore copy;
     QProcess foreign;
-    const auto address = startCoreAsNobody(foreign);
+    const auto address = startCoreAsNobody(foreign, copy);
     ASSERT_FALSE(address.isEmpty()) << foreign.readAllStandardError().toStdString();
     port = portOf(address.toStdString());
     ASSERT_EQ(loopbackListenerOwner(quint16(port)), 65534u);
