@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zelno::corelib {
 namespace {
@@ -26,6 +27,8 @@ namespace {
 constexpr std::chrono::milliseconds kShutdownGrace{500};
 // How long accepting pauses when the process is out of descriptors, instead of spinning on the waiting connection.
 constexpr std::chrono::milliseconds kAcceptBackoff{100};
+// The most connections taken from the queue before their owners are looked up.
+constexpr std::size_t kAcceptBatch = 512;
 
 CoreServer::ExtraService& extraServiceMaker() {
     static CoreServer::ExtraService make;
@@ -81,12 +84,6 @@ std::optional<sockaddr_in> addressOf(int fd, bool peer) {
         return std::nullopt;
     }
     return address;
-}
-
-bool fromOwnUser(int connection) {
-    const auto peer = addressOf(connection, true);
-    const auto local = addressOf(connection, false);
-    return peer && local && loopbackPeerOwner(*peer, *local) == geteuid();
 }
 
 } // namespace
@@ -185,20 +182,37 @@ void CoreServer::acceptConnections() {
         if (waits[1].revents != 0) {
             return;
         }
-        const int connection = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (connection < 0) {
-            if (errno == EMFILE || errno == ENFILE) {
-                std::this_thread::sleep_for(kAcceptBackoff);
+        // Every waiting connection at once, and their owners from one reading of the socket tables: a flood of
+        // another user's connections must not put the user's own call behind one reading per connection.
+        std::vector<int> accepted;
+        std::vector<LoopbackConnection> ends;
+        while (accepted.size() < kAcceptBatch) {
+            const int connection = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (connection < 0) {
+                if (errno == EMFILE || errno == ENFILE) {
+                    std::this_thread::sleep_for(kAcceptBackoff);
+                }
+                break;
             }
-            continue;
+            const auto peer = addressOf(connection, true);
+            const auto local = addressOf(connection, false);
+            if (!peer || !local) {
+                close(connection);
+                continue;
+            }
+            accepted.push_back(connection);
+            ends.push_back({*peer, *local});
         }
-        if (!fromOwnUser(connection)) {
-            close(connection);
-            continue;
+        const auto owners = accepted.empty() ? std::vector<std::optional<uid_t>>() : loopbackPeerOwners(ends);
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            if (owners[i] != geteuid()) {
+                close(accepted[i]);
+                continue;
+            }
+            const int on = 1;
+            setsockopt(accepted[i], IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            grpc::AddInsecureChannelFromFd(server_.get(), accepted[i]);
         }
-        const int on = 1;
-        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        grpc::AddInsecureChannelFromFd(server_.get(), connection);
     }
 }
 

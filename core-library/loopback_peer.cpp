@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelno::corelib {
@@ -40,7 +41,63 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     return fields;
 }
 
+std::string readTable(bool ipv6) {
+    std::ifstream file(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+    std::ostringstream text;
+    if (file) {
+        text << file.rdbuf();
+    }
+    return text.str();
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// A client end in the established state, in the tables' hexadecimal.
+constexpr std::string_view kEstablished = "01";
+
 } // namespace
+
+std::vector<std::optional<uid_t>> loopbackPeerOwnersIn(std::string_view table, std::string_view table6,
+                                                       const std::vector<LoopbackConnection>& connections) {
+    std::vector<std::optional<uid_t>> owners(connections.size());
+    for (const bool ipv6 : {false, true}) {
+        // By the client's address, which no two open connections share; looked up without copying each row's text.
+        std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> wanted;
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (!owners[i]) {
+                wanted.emplace(tableAddress(connections[i].peer, ipv6), i);
+            }
+        }
+        const auto text = ipv6 ? table6 : table;
+        auto at = text.find('\n');
+        while (!wanted.empty() && at != std::string_view::npos && at < text.size()) {
+            const auto end = std::min(text.find('\n', at + 1), text.size());
+            const auto fields = fieldsOf(text.substr(at + 1, end - at - 1));
+            at = end;
+            if (fields.size() < 8 || fields[3] != kEstablished) {
+                continue;
+            }
+            const auto found = wanted.find(fields[1]);
+            if (found == wanted.end() || fields[2] != tableAddress(connections[found->second].local, ipv6)) {
+                continue;
+            }
+            uid_t uid = 0;
+            const auto [stop, error] = std::from_chars(fields[7].data(), fields[7].data() + fields[7].size(), uid);
+            if (error == std::errc() && stop == fields[7].data() + fields[7].size()) {
+                owners[found->second] = uid;
+            }
+            wanted.erase(found);
+        }
+    }
+    return owners;
+}
+
+std::vector<std::optional<uid_t>> loopbackPeerOwners(const std::vector<LoopbackConnection>& connections) {
+    return loopbackPeerOwnersIn(readTable(false), readTable(true), connections);
+}
 
 std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_in& peer, const sockaddr_in& local,
                                          bool ipv6) {

@@ -4,6 +4,9 @@
 
 #include <QProcess>
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelno::test {
@@ -102,6 +105,59 @@ TEST(ForeignUserTest, ACoreRefusesTheCallsOfAnotherUser) {
 
     foreign.terminate();
     EXPECT_TRUE(foreign.waitForFinished(5000));
+}
+
+// Another user's flood of connections to the core's port costs one look at the socket tables per batch, not one per
+// connection: the user's own call right after it is answered at once.
+TEST(ForeignUserTest, AFloodOfAnotherUsersConnectionsDoesNotDelayTheUsersCall) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user takes the superuser";
+    auto own = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
+    ASSERT_TRUE(own) << own.error();
+    const auto target = loopbackAt(
+        "127.0.0.1", static_cast<std::uint16_t>(std::stoi((*own)->address().substr((*own)->address().rfind(':') + 1))));
+    constexpr int kConnections = 3000;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t flood = fork();
+    ASSERT_GE(flood, 0);
+    if (flood == 0) {
+        // Only async-signal-safe calls here; the connections stay open until the test ends this process.
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, kConnections + 64));
+        setrlimit(RLIMIT_NOFILE, &files);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        int opened = 0;
+        for (; opened < kConnections; ++opened) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0)
+                break;
+        }
+        (void)!write(ready[1], &opened, sizeof(opened));
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    int opened = 0;
+    pollfd watched{ready[0], POLLIN, 0};
+    const bool flooded = poll(&watched, 1, 30000) == 1 && read(ready[0], &opened, sizeof(opened)) == sizeof(opened);
+    close(ready[0]);
+
+    const auto channel = grpc::CreateChannel((*own)->address(), grpc::InsecureChannelCredentials());
+    hello::HelloRequest request;
+    request.set_name("own");
+    hello::HelloResponse response;
+    // Far below what one reading per connection took, with room for a loaded machine under the sanitizers.
+    const auto status =
+        hello::Hello::NewStub(channel)->SayHello(deadlineContext(std::chrono::seconds(8)).get(), request, &response);
+    kill(flood, SIGKILL);
+    waitpid(flood, nullptr, 0);
+
+    ASSERT_TRUE(flooded);
+    EXPECT_GE(opened, 1000);
+    EXPECT_TRUE(status.ok()) << status.error_message();
 }
 
 } // namespace
