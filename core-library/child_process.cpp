@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,12 @@ private:
     std::string pending_;
 };
 
+// Why a program could not be run; the system's text for a missing execute right would read as a refused permission
+// of the user's, which it is not.
+std::string execFailure(int error) {
+    return error == EACCES ? "it is not executable" : std::strerror(error);
+}
+
 int exitCodeOf(int status) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
@@ -110,6 +117,10 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
             if (getppid() != parent) {
                 _exit(127);
             }
+            // A group of its own, so that whatever it starts ends with it; and files and sockets it makes are the
+            // user's alone, whatever the umask of the app.
+            setpgid(0, 0);
+            umask(077);
             dup2(in->read, STDIN_FILENO);
             dup2(out->write, STDOUT_FILENO);
             dup2(err->write, STDERR_FILENO);
@@ -124,6 +135,10 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
             }
             (void)!write(report, &error, sizeof(error));
             _exit(127);
+        }
+        if (pid > 0) {
+            // Also here, so the group exists before any signal is sent to it.
+            setpgid(pid, pid);
         }
         closeFd(in->read);
         closeFd(out->write);
@@ -146,7 +161,7 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
             closeFd(in->write);
             closeFd(out->read);
             closeFd(err->read);
-            spawned.set_value(std::unexpected("cannot start " + program + ": " + std::strerror(error)));
+            spawned.set_value(std::unexpected("cannot start " + program + ": " + execFailure(error)));
             return;
         }
         self->pid_ = pid;
@@ -177,12 +192,29 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
     LineBuffer outLines(line_);
     LineBuffer errLines(line_);
     std::array<char, 4096> chunk{};
+    // Readable once the child has ended: a process it started that keeps the pipes open must not hold this thread.
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    bool childEnded = false;
     while (out >= 0 || err >= 0) {
-        std::array<pollfd, 3> watched{{{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}}};
-        if (poll(watched.data(), watched.size(), -1) < 0) {
+        std::array<pollfd, 4> watched{{{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}, {ended, POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), childEnded ? 0 : -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
+            break;
+        }
+        if (ended >= 0 && watched[3].revents != 0) {
+            // Not yet reaped, so the group still bears its number: what it left running ends, and what is left in
+            // the pipes is read without waiting for a writer that escaped the group.
+            kill(-pid_, SIGKILL);
+            closeFd(ended);
+            closeFd(in);
+            fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+            fcntl(err, F_SETFL, fcntl(err, F_GETFL) | O_NONBLOCK);
+            childEnded = true;
+            continue;
+        }
+        if (childEnded && watched[1].revents == 0 && watched[2].revents == 0) {
             break;
         }
         if (in >= 0 && watched[0].revents != 0) {
@@ -209,6 +241,9 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
             }
         }
     }
+    outLines.flush();
+    errLines.flush();
+    closeFd(ended);
     closeFd(in);
     closeFd(out);
     closeFd(err);
@@ -286,10 +321,11 @@ void ChildProcess::terminate(std::chrono::milliseconds grace) {
         std::unique_lock lock(mutex_);
         terminating_ = true;
         // Never a pid of 0 or below: those would signal a whole process group, or every process there is.
+        // Its whole group: a process it started would otherwise keep running, and keep its pipes open.
         if (pid_ > 0 && !exitCode_) {
-            kill(pid_, SIGTERM);
+            kill(-pid_, SIGTERM);
             if (!reaped_.wait_for(lock, grace, [this] { return exitCode_.has_value(); })) {
-                kill(pid_, SIGKILL);
+                kill(-pid_, SIGKILL);
                 reaped_.wait(lock, [this] { return exitCode_.has_value(); });
             }
         }

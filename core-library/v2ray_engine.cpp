@@ -1,6 +1,7 @@
 #include "v2ray_engine.h"
 
 #include "core_server.h"
+#include "engine_directory.h"
 #include "engine_handler.grpc.pb.h"
 #include "mixed_port.h"
 
@@ -38,15 +39,6 @@ int connectUnix(const std::string& path) {
         return -1;
     }
     return fd;
-}
-
-std::optional<std::string> makePrivateDirectory() {
-    std::error_code error;
-    auto pattern = (std::filesystem::temp_directory_path(error) / "quorvel-engine-XXXXXX").string();
-    if (error || mkdtemp(pattern.data()) == nullptr) {
-        return std::nullopt;
-    }
-    return pattern;
 }
 
 // The API listens on a Unix socket in the private directory, never on a port any local user could reach: whatever
@@ -199,6 +191,8 @@ struct V2rayEngine::Handlers {
 };
 
 struct V2rayEngine::Run {
+    // First, so that it goes last: its lock is held until everything in it is gone.
+    std::unique_ptr<EngineDirectory> folder;
     EngineRequest request;
     // What the engine was started with; it holds credentials and stays in memory only.
     std::string config;
@@ -212,6 +206,8 @@ struct V2rayEngine::Run {
     std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     std::unique_ptr<MixedPort> mixedPort;
     std::unique_ptr<ChildProcess> process;
+    // Last, so that it ends first: it asks the running engine for an answer now and then.
+    std::jthread watch;
 
     ~Run() {
         mixedPort.reset();
@@ -225,7 +221,10 @@ struct V2rayEngine::Run {
 V2rayEngine::V2rayEngine(Translate translate, std::string program, std::string converter)
     : translate_(std::move(translate))
     , program_(std::move(program))
-    , converter_(std::move(converter)) {}
+    , converter_(std::move(converter)) {
+    // The folders of runs that a kill ended hold the sockets of engines long gone.
+    EngineDirectory::removeDeadRuns();
+}
 
 V2rayEngine::~V2rayEngine() {
     stop();
@@ -247,11 +246,12 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     }
     auto run = std::make_unique<Run>();
     run->request = request;
-    const auto directory = makePrivateDirectory();
-    if (!directory) {
-        return fail(qcore::START_SERVICE, std::string("cannot make the engine's directory: ") + std::strerror(errno));
+    auto folder = EngineDirectory::make();
+    if (!folder) {
+        return fail(qcore::START_SERVICE, folder.error());
     }
-    run->directory = *directory;
+    run->folder = std::move(*folder);
+    run->directory = run->folder->path();
     run->listeners.socksPort = CoreServer::freeLoopbackPort();
     run->listeners.httpPort = CoreServer::freeLoopbackPort();
     run->listeners.probeDirectory = run->directory;
@@ -300,7 +300,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     run->output = std::make_shared<Output>();
     const auto lines = [output = run->output, this](std::string_view text) {
         auto line = engineLogLine(text);
-        if (text.starts_with("main: ") || text.starts_with("panic: ") || line.level >= qcore::ERROR) {
+        // A failure to start comes as a plain line ("Failed to start ...: bind: address already in use").
+        if (text.starts_with("main: ") || text.starts_with("panic: ") || text.starts_with("Failed to start") ||
+            line.level >= qcore::ERROR) {
             std::lock_guard guard(output->mutex);
             output->reason = line.message;
         }
@@ -371,6 +373,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     // Connected now rather than at the first switch, which would wait for it.
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
+    run->watch = std::jthread([this, api](const std::stop_token& stop) { watchAnswers(api, stop); });
     run_ = std::move(run);
     // The engine's first handler swap is slower than the later ones: done now with the outbound it runs, so that no
     // switch of the user's is the first.
@@ -378,6 +381,35 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         swapLocked(translated->selected);
     }
     return served;
+}
+
+void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const std::stop_token& stop) {
+    namespace command = v2ray::core::app::proxyman::command;
+    const auto handlers = command::HandlerService::NewStub(api);
+    std::mutex mutex;
+    std::condition_variable_any never;
+    int missed = 0;
+    while (missed < kWatchMisses) {
+        {
+            std::unique_lock lock(mutex);
+            if (never.wait_for(lock, stop, kWatchPeriod, [] { return false; }) || stop.stop_requested()) {
+                return;
+            }
+        }
+        // Removing a handler that does not exist changes nothing; any answer shows the engine still works.
+        command::RemoveOutboundRequest request;
+        request.set_tag("quorvel-watch");
+        command::RemoveOutboundResponse response;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + kWatchLimit);
+        const auto code = handlers->RemoveOutbound(&context, request, &response).error_code();
+        const bool silent = code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::UNAVAILABLE;
+        missed = silent ? missed + 1 : 0;
+    }
+    if (events().ended) {
+        events().ended("the engine stopped answering for " +
+                       std::to_string(kWatchMisses * (kWatchPeriod + kWatchLimit).count() / 1000) + " s");
+    }
 }
 
 void V2rayEngine::stop() {

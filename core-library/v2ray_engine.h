@@ -5,10 +5,12 @@
 #include "engine_config.h"
 
 #include <functional>
+#include <grpcpp/channel.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zelno::corelib {
 
@@ -49,6 +51,11 @@ public:
     static constexpr std::uint16_t kDefaultMixedPort = 12334;
     // A call to the engine's API that takes longer fails.
     static constexpr std::chrono::milliseconds kApiLimit{1000};
+    // A running engine is asked for an answer each period; one that misses that many in a row has stopped answering
+    // (it was stopped, or hangs) and is reported as ended.
+    static constexpr std::chrono::milliseconds kWatchPeriod{2000};
+    static constexpr std::chrono::milliseconds kWatchLimit{2000};
+    static constexpr int kWatchMisses = 3;
 
     explicit V2rayEngine(Translate translate, std::string program = std::string(kProgram),
                          std::string converter = std::string(kConverter));
@@ -81,6 +88,7 @@ private:
     // Starts converting the run's outbounds for the handler API, without waiting for it.
     void convertHandlers(Run& run);
     bool swapLocked(const std::string& tag);
+    void watchAnswers(const std::shared_ptr<grpc::Channel>& api, const std::stop_token& stop);
 
     Translate translate_;
     std::string program_;

@@ -2,10 +2,15 @@
 #include "engine_fixture.h"
 #include "test_support.h"
 
+#include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace zelno::test {
 namespace {
@@ -106,6 +111,89 @@ TEST(ChildProcessTest, ACaptureReturnsTheWholeOutputOfARunThatSucceededAndWhyAny
             << script;
         EXPECT_TRUE(childrenOf(getpid()).empty()) << script;
     }
+}
+
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    return !(stat >> number >> name >> state) || state == "Z";
+}
+
+// The process ids a child printed, one a line.
+std::vector<pid_t> printedPids(Seen& seen) {
+    std::lock_guard lock(seen.mutex);
+    std::vector<pid_t> pids;
+    for (const auto& line : seen.lines)
+        pids.push_back(std::atoi(line.c_str()));
+    return pids;
+}
+
+// A program it starts is in its group and ends with it; one that keeps the pipes open holds nothing up, even when it
+// left the group.
+TEST(ChildProcessTest, WhatItStartsEndsWithItAndNothingItLeavesHoldsTheEnd) {
+    Seen left;
+    auto leaving =
+        ChildProcess::start("/bin/sh", {"-c", "sleep 600 & echo $!; exit 5"}, "/", {}, left.line(), left.ended());
+    ASSERT_TRUE(leaving) << leaving.error();
+    ASSERT_TRUE(waitUntil([&] { return !left.ends().empty(); }, 10s));
+    EXPECT_EQ(left.ends(), std::vector<int>{5});
+    ASSERT_EQ(printedPids(left).size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return ended(printedPids(left)[0]); }, 10s));
+
+    Seen escaped;
+    auto escaping = ChildProcess::start("/bin/sh", {"-c", "setsid sleep 600 & echo $!; exit 6"}, "/", {},
+                                        escaped.line(), escaped.ended());
+    ASSERT_TRUE(escaping) << escaping.error();
+    ASSERT_TRUE(waitUntil([&] { return !escaped.ends().empty() && !printedPids(escaped).empty(); }, 10s));
+    EXPECT_EQ(escaped.ends(), std::vector<int>{6});
+    for (const pid_t pid : printedPids(escaped))
+        kill(pid, SIGKILL);
+
+    Seen stopped;
+    auto running = ChildProcess::start("/bin/sh", {"-c", "sleep 600 & echo $!; exec sleep 600"}, "/", {},
+                                       stopped.line(), stopped.ended());
+    ASSERT_TRUE(running) << running.error();
+    ASSERT_TRUE(waitUntil([&] { return !printedPids(stopped).empty(); }, 10s));
+    std::atomic<bool> terminated = false;
+    std::thread terminating([&] {
+        (*running)->terminate(200ms);
+        terminated = true;
+    });
+    const bool done = waitUntil([&] { return terminated.load(); }, 10s);
+    EXPECT_TRUE(done);
+    if (!done) {
+        terminating.detach();
+        kill(printedPids(stopped)[0], SIGKILL);
+        return;
+    }
+    terminating.join();
+    EXPECT_TRUE(waitUntil([&] { return ended(printedPids(stopped)[0]); }, 10s));
+    EXPECT_TRUE(stopped.ends().empty());
+}
+
+// What the engine makes (its sockets) is the user's alone whatever the app's umask; and a program without the right
+// to run is said to be that, never a refused permission, which the client reads as a missing VPN permission.
+TEST(ChildProcessTest, RunsUnderAUserOnlyUmaskAndNamesAProgramThatIsNotExecutable) {
+    const mode_t previous = umask(0);
+    Seen seen;
+    auto child = ChildProcess::start("/bin/sh", {"-c", "umask"}, "/", {}, seen.line(), seen.ended());
+    umask(previous);
+    ASSERT_TRUE(child) << child.error();
+    ASSERT_TRUE(waitUntil([&] { return !seen.ends().empty(); }, 10s));
+    {
+        std::lock_guard lock(seen.mutex);
+        EXPECT_EQ(seen.lines, std::vector<std::string>{"0077"});
+    }
+
+    QTemporaryDir folder;
+    const auto program = folder.filePath(QStringLiteral("v2ray")).toStdString();
+    std::ofstream(program) << "#!/bin/sh\n";
+    chmod(program.c_str(), 0644);
+    Seen never;
+    const auto refused = ChildProcess::start(program, {}, "/", {}, never.line(), never.ended());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "cannot start " + program + ": it is not executable");
+    EXPECT_EQ(refused.error().find("denied"), std::string::npos);
 }
 
 TEST(ChildProcessTest, DiesWithTheProcessThatStartedIt) {

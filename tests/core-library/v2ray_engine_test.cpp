@@ -176,7 +176,9 @@ TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
         {refusing("nonesuch"), qcore::ERROR_BUILDING_CONFIG,
          "engine exited with code 23: main: failed to read config files: [stdin:] > v2ray.com/core/infra/conf: failed "
          "to load inbound detour config. > v2ray.com/core/infra/conf: unknown config id: nonesuch"},
-        {portTaken, qcore::START_SERVICE, "engine exited with code 255"},
+        {portTaken, qcore::START_SERVICE,
+         "engine exited with code 255: Failed to start v2ray.com/core/app/proxyman/inbound: failed to listen TCP on " +
+             std::to_string(busyPort)},
         {untranslatable, qcore::ERROR_BUILDING_CONFIG, "no outbound can be served"},
     };
     for (const auto& [translate, type, message] : cases) {
@@ -231,6 +233,44 @@ TEST_F(V2rayEngineTest, AnEngineThatDiesIsReportedOnceAndNotStartedAgain) {
     // A new start works after it.
     ASSERT_TRUE(engine.start(request({"alpha"})));
     EXPECT_EQ(childrenOf(getpid()).size(), 1u);
+}
+
+// A stopped (or hung) engine serves nothing while its process lives on: it is reported as ended once it stops
+// answering, and the core then tears the run down.
+TEST_F(V2rayEngineTest, AnEngineThatStopsAnsweringIsReportedAsEnded) {
+    ASSERT_TRUE(engine.start(request({"alpha"})));
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    kill(children.front(), SIGSTOP);
+    const auto limit = V2rayEngine::kWatchMisses * (V2rayEngine::kWatchPeriod + V2rayEngine::kWatchLimit) + 10s;
+    ASSERT_TRUE(waitUntil([&] { return !endings().empty(); }, limit));
+    EXPECT_EQ(endings(), (std::vector<std::string>{"the engine stopped answering for 12 s"}));
+    engine.stop();
+    EXPECT_TRUE(gone(children.front()));
+}
+
+// What the engine makes in its folder is the user's alone whatever the umask; the folder of a run that a kill ended
+// is removed by the next engine, and a folder of a run that still lasts is not.
+TEST_F(V2rayEngineTest, ItsFolderIsPrivateWhateverTheUmaskAndDeadRunsFoldersAreRemoved) {
+    const mode_t previous = umask(0);
+    const auto run = engine.start(request({"alpha"}));
+    umask(previous);
+    ASSERT_TRUE(run) << run.error().message;
+    const auto directory = engine.directory();
+    struct stat info {};
+    ASSERT_EQ(stat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((directory + "/api.sock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    // What a killed run leaves: its folder, no longer locked by anyone.
+    const auto dead = std::filesystem::temp_directory_path() / "quorvel-engine-deadrun";
+    std::filesystem::create_directories(dead / "inner");
+    std::ofstream(dead / "api.sock") << "left";
+    V2rayEngine next(directTranslation);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(directory + "/api.sock"));
+    engine.stop();
 }
 
 TEST_F(V2rayEngineTest, AProbeTimesOneRequestThroughEachOutbound) {
