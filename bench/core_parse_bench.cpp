@@ -1,6 +1,6 @@
 // The core's Parse of a subscription whose lines all carry one name, over gRPC from a file to the written
-// configuration, at 10,000, 20,000 and 100,000 lines; and how long the core's line loop takes to stop once its client
-// has gone, measured from the moment it is told.
+// configuration, at 10,000 and 20,000 lines (the most a profile may hold); and how long the core's line loop takes to
+// stop once its client has gone, measured from the moment it is told.
 
 #include "core_server.h"
 #include "profile_config.h"
@@ -66,7 +66,8 @@ void stopAfterCancel(benchmark::State& state) {
         const auto config = corelib::configFromProfile(content, [&gone] { return gone.load(); });
         const auto stoppedAt = Clock::now();
         client.join();
-        if (config) {
+        // Its bound on outbounds may end it first.
+        if (config || config.error() != corelib::kParseCancelled) {
             state.SkipWithError("the parse ended before the cancel");
             return;
         }
@@ -80,7 +81,6 @@ void stopAfterCancel(benchmark::State& state) {
 BENCHMARK(parseSameNameLines)
     ->Arg(10000)
     ->Arg(20000)
-    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

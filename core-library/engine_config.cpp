@@ -708,7 +708,11 @@ bool isProxyType(const std::string& type) {
     return std::ranges::find(kNonProxy, type) == std::end(kNonProxy);
 }
 
-// Refuses each outbound whose detour chain loops or reaches an absent, refused or non-proxy link, with the reason.
+// Real chains have two or three hops; each hop is one more outbound every connection goes through.
+constexpr std::size_t kMaxDetourHops = 8;
+
+// Refuses each outbound whose detour chain loops, is too long, or reaches an absent, refused or non-proxy link, with
+// the reason.
 class DetourResolver {
 public:
     DetourResolver(std::vector<ProfileOutbound>& proxies, const std::map<std::string, std::string>& otherTypes)
@@ -720,14 +724,19 @@ public:
     }
 
     void resolve() {
-        std::vector<std::size_t> looping;
+        std::vector<std::pair<std::size_t, Reason>> unserved;
         for (std::size_t i = 0; i < proxies_.size(); ++i) {
-            if (proxies_[i].translated && loops(proxies_[i])) {
-                looping.push_back(i);
+            if (!proxies_[i].translated) {
+                continue;
+            }
+            if (const auto chain = chainOf(proxies_[i]); chain == Chain::Loops) {
+                unserved.emplace_back(i, "detour chain loops");
+            } else if (chain == Chain::TooLong) {
+                unserved.emplace_back(i, "detour chain is longer than " + std::to_string(kMaxDetourHops) + " hops");
             }
         }
-        for (const auto i : looping) {
-            proxies_[i].translated = std::unexpected(std::string("detour chain loops"));
+        for (auto& [i, reason] : unserved) {
+            proxies_[i].translated = std::unexpected(std::move(reason));
         }
         for (std::size_t i = 0; i < proxies_.size(); ++i) {
             if (const auto refusal = refusalOf(i)) {
@@ -743,19 +752,26 @@ public:
     }
 
 private:
-    bool loops(const ProfileOutbound& proxy) const {
+    enum class Chain { Ends, Loops, TooLong };
+
+    // Walks at most the hops a chain may have, so a profile of long chains costs time in proportion to its size.
+    Chain chainOf(const ProfileOutbound& proxy) const {
         std::set<std::string> seen{proxy.tag};
-        for (auto detour = proxy.translated->detour; !detour.empty();) {
+        std::size_t hops = 0;
+        for (auto detour = proxy.translated->detour; !detour.empty(); ++hops) {
             const auto next = byTag_.find(detour);
             if (next == byTag_.end() || !proxies_[next->second].translated) {
-                return false;
+                return Chain::Ends;
             }
             if (!seen.insert(detour).second) {
-                return true;
+                return Chain::Loops;
+            }
+            if (hops == kMaxDetourHops) {
+                return Chain::TooLong;
             }
             detour = proxies_[next->second].translated->detour;
         }
-        return false;
+        return Chain::Ends;
     }
 
     // Loops are refused first, so this recursion ends.

@@ -48,6 +48,45 @@ private:
     std::unordered_map<std::string, int> nextSuffix_;
 };
 
+std::string tooBig(std::size_t bytes) {
+    return "the profile is " + std::to_string(bytes) + " bytes long, longer than " + std::to_string(kMaxProfileBytes) +
+           " bytes";
+}
+
+std::string tooMany() {
+    return "the profile has more than " + std::to_string(kMaxOutbounds) + " outbounds";
+}
+
+std::string tooLong(const std::string& what, std::size_t bytes) {
+    return what + " of the profile is " + std::to_string(bytes) + " bytes long, longer than " +
+           std::to_string(kMaxFieldBytes) + " bytes";
+}
+
+// The first text (key or value) in `value` longer than a field may be, and its length.
+std::optional<std::size_t> overlongText(const nlohmann::ordered_json& value) {
+    if (value.is_string()) {
+        const auto size = value.get_ref<const std::string&>().size();
+        return size > kMaxFieldBytes ? std::optional(size) : std::nullopt;
+    }
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key.size() > kMaxFieldBytes) {
+                return key.size();
+            }
+            if (const auto size = overlongText(member)) {
+                return size;
+            }
+        }
+    } else if (value.is_array()) {
+        for (const auto& member : value) {
+            if (const auto size = overlongText(member)) {
+                return size;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_view content,
                                                                    const CancelCheck& cancelled) {
     auto outbounds = nlohmann::ordered_json::array();
@@ -62,7 +101,13 @@ std::expected<nlohmann::ordered_json, std::string> configFromLinks(std::string_v
         if (line.empty() || line.starts_with('#')) {
             continue;
         }
+        if (line.size() > kMaxFieldBytes) {
+            return std::unexpected(tooLong("a line", line.size()));
+        }
         if (auto outbound = parseShareLink(line)) {
+            if (outbounds.size() == kMaxOutbounds) {
+                return std::unexpected(tooMany());
+            }
             (*outbound)["tag"] = tags.claim((*outbound)["tag"].get<std::string>());
             outbounds.push_back(std::move(*outbound));
         }
@@ -97,6 +142,9 @@ std::expected<OutboundEntry, std::string> entryOf(const nlohmann::ordered_json& 
 } // namespace
 
 std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_view text) {
+    if (text.size() > kMaxProfileBytes) {
+        return std::unexpected(tooBig(text.size()));
+    }
     auto config = parseBoundedJson<nlohmann::ordered_json>(text);
     if (!config) {
         return std::unexpected("invalid JSON " + config.error());
@@ -107,6 +155,9 @@ std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_v
 std::expected<nlohmann::ordered_json, std::string> configFromProfile(std::string_view content,
                                                                      const CancelCheck& cancelled) {
     const auto text = trimmed(content);
+    if (text.size() > kMaxProfileBytes) {
+        return std::unexpected(tooBig(text.size()));
+    }
     if (!text.starts_with('{')) {
         auto links = configFromLinks(text, cancelled);
         if (links || links.error() == kParseCancelled) {
@@ -135,9 +186,15 @@ std::expected<std::vector<OutboundEntry>, ConfigError> proxyOutbounds(const nloh
     if (!config.is_object() || !config.contains("outbounds") || !config["outbounds"].is_array()) {
         return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, "configuration has no \"outbounds\" list"});
     }
+    if (config["outbounds"].size() > kMaxOutbounds) {
+        return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, tooMany()});
+    }
     std::vector<OutboundEntry> proxies;
     std::set<std::string> tags;
     for (const auto& outbound : config["outbounds"]) {
+        if (const auto size = overlongText(outbound)) {
+            return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, tooLong("a text in an outbound", *size)});
+        }
         auto entry = entryOf(outbound);
         if (!entry) {
             return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, entry.error()});

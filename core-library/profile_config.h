@@ -18,6 +18,13 @@ using CancelCheck = std::function<bool()>;
 // The failure of a parse stopped because its client went away.
 inline constexpr std::string_view kParseCancelled = "parse cancelled";
 
+// Bounds on what a profile may hold, far above what real subscriptions carry (hundreds to a few thousand outbounds,
+// a few hundred bytes each), so that a hostile one is refused with the reason before it costs gigabytes or minutes.
+inline constexpr std::size_t kMaxProfileBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t kMaxOutbounds = 20'000;
+// One text in an outbound (a certificate chain is the longest real one), or one share-link line.
+inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+
 // The configuration a profile's content stands for: a JSON object with "outbounds" as it is, or else one outbound
 // per share-link line (blank lines, comment lines and lines of other kinds are skipped), the lines also when they
 // come as one Base64 text. Equal names get " 2", " 3", ... suffixes. Fails with kParseCancelled once `cancelled` says

@@ -356,6 +356,42 @@ TEST(EngineConfigTest, SettingsSwitchedOffAreNoRefusal) {
               nlohmann::json::parse(R"({"network": "tcp"})"));
 }
 
+// A chain of socks outbounds "hop0" -> "hop1" -> ... -> "hop<count-1>", each the detour of the one before.
+Json detourChain(std::size_t count) {
+    auto outbounds = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        Json outbound = {{"type", "socks"}, {"tag", "hop" + std::to_string(i)}, {"server", "h"}, {"server_port", 1}};
+        if (i + 1 < count)
+            outbound["detour"] = "hop" + std::to_string(i + 1);
+        outbounds.push_back(std::move(outbound));
+    }
+    return Json{{"outbounds", std::move(outbounds)}};
+}
+
+std::map<std::string, std::optional<std::string>> verdictMapOf(const corelib::EngineConfig& config) {
+    const auto verdicts = verdictsOf(config);
+    return {verdicts.begin(), verdicts.end()};
+}
+
+// Real chains have a few hops; a longer one is refused with the reason, each outbound of it on its own.
+TEST(EngineConfigTest, DetourChainsOfMoreThanEightHopsAreRefused) {
+    const auto eight = translateEngineConfig(detourChain(9), nlohmann::json::object(), EngineListeners{});
+    ASSERT_TRUE(eight) << eight.error();
+    EXPECT_EQ(verdictMapOf(*eight).at("hop0"), std::nullopt);
+
+    const auto nine = translateEngineConfig(detourChain(10), nlohmann::json::object(), EngineListeners{});
+    ASSERT_TRUE(nine) << nine.error();
+    EXPECT_EQ(verdictMapOf(*nine).at("hop0"), "detour chain is longer than 8 hops");
+    EXPECT_EQ(verdictMapOf(*nine).at("hop1"), std::nullopt);
+
+    const auto long_ = translateEngineConfig(detourChain(2'000), nlohmann::json::object(), EngineListeners{});
+    ASSERT_TRUE(long_) << long_.error();
+    const auto verdicts = verdictMapOf(*long_);
+    EXPECT_EQ(verdicts.at("hop0"), "detour chain is longer than 8 hops");
+    EXPECT_EQ(verdicts.at("hop1990"), "detour chain is longer than 8 hops");
+    EXPECT_EQ(verdicts.at("hop1991"), std::nullopt);
+}
+
 TEST(EngineConfigTest, DetourChainsGoThroughTheirOutbounds) {
     const auto profile = Json::parse(R"({"outbounds": [
         {"type": "shadowsocks", "tag": "inner", "server": "h", "server_port": 1, "method": "aes-128-gcm",

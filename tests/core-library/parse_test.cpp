@@ -220,6 +220,58 @@ INSTANTIATE_TEST_SUITE_P(
                       BadProfile{"Empty", "", "no supported outbound"}),
     [](const auto& info) { return info.param.name; });
 
+// A profile beyond what any real subscription holds is refused with the bound it broke, before it costs gigabytes;
+// one at the bounds is taken.
+TEST_F(ParseTest, ProfilesBeyondTheBoundsAreRefusedWithTheBound) {
+    const auto outbounds = [](std::size_t count, const std::string& server) {
+        std::string json = R"({"outbounds":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            json += (i ? "," : "") + std::string(R"({"type":"socks","tag":"s)") + std::to_string(i) +
+                    R"(","server":")" + server + R"(","server_port":1})";
+        return json + "]}";
+    };
+    const auto lines = [](std::size_t count, std::size_t nameBytes) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += "vless://id@example.com:443#" + std::string(nameBytes, 'n') + "\n";
+        return text;
+    };
+    const auto field = std::to_string(corelib::kMaxFieldBytes);
+    const struct {
+        const char* name;
+        std::string content;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"MostOutbounds", outbounds(corelib::kMaxOutbounds, "h"), std::nullopt},
+        {"TooManyOutbounds", outbounds(corelib::kMaxOutbounds + 1, "h"), "the profile has more than 20000 outbounds"},
+        {"TooManyLinks", lines(corelib::kMaxOutbounds + 1, 1), "the profile has more than 20000 outbounds"},
+        {"LongestServer", outbounds(1, std::string(corelib::kMaxFieldBytes, 'h')), std::nullopt},
+        {"TooLongServer", outbounds(1, std::string(corelib::kMaxFieldBytes + 1, 'h')),
+         "a text in an outbound of the profile is 65537 bytes long, longer than " + field + " bytes"},
+        {"TooLongLink", lines(1, corelib::kMaxFieldBytes),
+         "a line of the profile is " + std::to_string(corelib::kMaxFieldBytes + 27) + " bytes long, longer than " +
+             field + " bytes"},
+        {"TooLongProfile", "{" + std::string(corelib::kMaxProfileBytes, ' ') + "}",
+         "the profile is " + std::to_string(corelib::kMaxProfileBytes + 2) + " bytes long, longer than " +
+             std::to_string(corelib::kMaxProfileBytes) + " bytes"},
+    };
+    for (const auto& [name, content, refusal] : cases) {
+        const auto config = corelib::configFromProfile(content);
+        EXPECT_EQ(config.has_value(), !refusal) << name;
+        if (!config && refusal)
+            EXPECT_EQ(config.error(), *refusal) << name;
+    }
+
+    // The client hears the bound, and nothing is written.
+    const auto config = path("out.json");
+    const auto response =
+        parseProfile(write("profile", outbounds(1, std::string(corelib::kMaxFieldBytes + 1, 'h'))), config);
+    EXPECT_EQ(response.responsecode(), qcommon::FAILED);
+    EXPECT_EQ(response.message(),
+              "a text in an outbound of the profile is 65537 bytes long, longer than " + field + " bytes");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(config)));
+}
+
 TEST_F(ParseTest, InvalidJsonErrorDoesNotQuoteTheProfile) {
     const auto response = parseProfile(write("profile", R"({"password": "hunter2" x})"), path("out.json"));
     EXPECT_EQ(response.message().find("hunter2"), std::string::npos);
