@@ -1,11 +1,14 @@
 #include "ui/dialog_card.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zelno {
 
@@ -43,6 +46,11 @@ void DialogCard::setContent(QWidget* content, bool scrollable) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
+    // Controls in the content are the stops of the keyboard, and Tab scrolls to them; only a plain text needs the
+    // scroll area as a stop of its own, for the arrows to scroll it.
+    const QList<QWidget*> inside = content->findChildren<QWidget*>();
+    if (std::ranges::any_of(inside, [](const QWidget* child) { return child->focusPolicy() & Qt::TabFocus; }))
+        m_scroll->setFocusPolicy(Qt::NoFocus);
     m_layout->insertWidget(index, m_scroll, 1);
 }
 
@@ -66,7 +74,11 @@ void DialogCard::setDefaultButton(QPushButton* button) {
 
 void DialogCard::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && m_default && m_default->isEnabled() && event->modifiers() == Qt::NoModifier) {
+    // A field's Return accepts only what the field would take.
+    const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    const bool acceptable = !field || field->hasAcceptableInput();
+    if (enter && acceptable && m_default && m_default->isEnabled() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         m_default->click();
         return;
     }

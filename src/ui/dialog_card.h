@@ -12,8 +12,8 @@ class QScrollArea;
 namespace zelno {
 
 // An alert dialog's card: an optional title, a content area and a row of text buttons at the end. Return and Enter
-// press the focused button, as Space does; elsewhere in the card they press the default button, which a question
-// sets on its affirmative answer and which takes the focus first.
+// press the focused button, as Space does; elsewhere in the card (a text field holding what it accepts, a slider)
+// they press the default button, which a question sets on its affirmative answer and a form on its OK.
 class DialogCard final : public QFrame {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <algorithm>
 #include <cmath>
 
@@ -41,20 +43,99 @@ ModalOverlay::ModalOverlay(QWidget* host, QWidget* panel, Kind kind)
     raise();
     show();
     m_panel->show();
-    QWidget* first = m_panel->nextInFocusChain();
-    while (first && first != m_panel && !(first->focusPolicy() & Qt::TabFocus))
-        first = first->nextInFocusChain();
-    // A question opens on its default answer, which Return presses.
-    for (QPushButton* button : m_panel->findChildren<QPushButton*>()) {
-        if (button->isDefault() && button->isEnabled()) {
-            first = button;
+    qApp->installEventFilter(this);
+    focusPanel();
+}
+
+ModalOverlay::~ModalOverlay() {
+    qApp->removeEventFilter(this);
+}
+
+QWidget* ModalOverlay::initialFocus() const {
+    QList<QWidget*> stops;
+    for (QWidget* next = m_panel->nextInFocusChain(); next && next != m_panel; next = next->nextInFocusChain()) {
+        if (!m_panel->isAncestorOf(next))
             break;
-        }
+        if (next->isVisibleTo(m_panel) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            stops << next;
     }
-    if (first && m_panel->isAncestorOf(first))
+    // A field to fill in first; else the choice made so far; else the default answer, which Return presses. A scroll
+    // area around the content is no field.
+    for (QWidget* stop : stops) {
+        if (!qobject_cast<QAbstractButton*>(stop) && !qobject_cast<QScrollArea*>(stop))
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        auto* button = qobject_cast<QAbstractButton*>(stop);
+        if (button && button->autoExclusive() && button->isChecked())
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        auto* button = qobject_cast<QPushButton*>(stop);
+        if (button && button->isDefault())
+            return stop;
+    }
+    return stops.isEmpty() ? nullptr : stops.first();
+}
+
+void ModalOverlay::focusPanel() {
+    if (QWidget* first = initialFocus())
         first->setFocus(Qt::PopupFocusReason);
     else
         setFocus(Qt::PopupFocusReason);
+}
+
+bool ModalOverlay::isTopmost() const {
+    const QObjectList siblings = parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto* overlay = qobject_cast<ModalOverlay*>(*it);
+        if (overlay && !overlay->m_closing)
+            return overlay == this;
+    }
+    return false;
+}
+
+bool ModalOverlay::isBehind(QObject* object) const {
+    QWidget* widget = qobject_cast<QWidget*>(object);
+    if (auto* shortcut = qobject_cast<QShortcut*>(object))
+        widget = shortcut->parentWidget();
+    // Popups (a menu, a list of suggestions) are windows of their own, opened from inside the panel.
+    if (!widget || widget->window() != window())
+        return false;
+    return widget != this && !isAncestorOf(widget);
+}
+
+bool ModalOverlay::guardsKeys(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        break;
+    case QEvent::FocusIn:
+        // The window took the keyboard back to where it was before this opened, or a page focused a widget of its
+        // own: it goes back into the panel, and to that widget once this closes.
+        if (isBehind(watched) && isTopmost()) {
+            m_previousFocus = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_closing)
+                        focusPanel();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    default:
+        return false;
+    }
+    if (!isBehind(watched) || !isTopmost())
+        return false;
+    // A key the panel left unanswered travels up to the page too; only a key pressed behind moves the focus.
+    if (event->type() == QEvent::KeyPress && isBehind(QApplication::focusWidget()))
+        focusPanel();
+    event->accept();
+    return true;
 }
 
 void ModalOverlay::dismiss() {
@@ -73,6 +154,7 @@ void ModalOverlay::close(bool dismissed) {
     if (m_closing)
         return;
     m_closing = true;
+    qApp->removeEventFilter(this);
     parentWidget()->removeEventFilter(this);
     hide();
     if (m_previousFocus)
@@ -127,6 +209,8 @@ void ModalOverlay::place() {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_closing && guardsKeys(watched, event))
+        return true;
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     if (watched == m_panel) {

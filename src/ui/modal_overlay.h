@@ -7,7 +7,8 @@ namespace zelno {
 
 // A modal layer over the whole window content: a dimming barrier and one panel, a dialog card centred or a sheet
 // along the bottom. Escape, a click on the barrier and (for a sheet) dragging it down dismiss it. Keyboard focus
-// stays inside the panel while it is open. Opened with show(); nothing waits in a nested event loop.
+// stays inside the panel while it is open, and no key reaches the page behind. Opened with show(); nothing waits in a
+// nested event loop.
 class ModalOverlay final : public QWidget {
     Q_OBJECT
 
@@ -16,6 +17,7 @@ public:
 
     // Takes `panel`; covers `host` and follows its size.
     ModalOverlay(QWidget* host, QWidget* panel, Kind kind);
+    ~ModalOverlay() override;
 
     QWidget* panel() const { return m_panel; }
     Kind kind() const { return m_kind; }
@@ -48,6 +50,15 @@ protected:
 
 private:
     void place();
+    // Where the keyboard goes when this opens: the first field, the choice made so far, the default button or the
+    // first control, in that order.
+    QWidget* initialFocus() const;
+    void focusPanel();
+    bool isTopmost() const;
+    // A widget (or a widget's shortcut) of the page this covers.
+    bool isBehind(QObject* object) const;
+    // Keeps keys and the focus from reaching the page behind while this is the topmost layer.
+    bool guardsKeys(QObject* watched, QEvent* event);
     void close(bool dismissed);
     bool followDrag(QEvent* event);
     int coveredHeight() const;

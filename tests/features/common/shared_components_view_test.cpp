@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,6 +211,67 @@ TEST(SettingInputDialogView, ASecretIsTypedAsBulletsAndReturnedAsTyped) {
         EXPECT_EQ(answer->text, QStringLiteral("hunter2!"));
     }
 }
+
+struct ReturnCase {
+    const char* name;
+    std::function<QWidget*(const Translations&, const DialogClose&, ProviderContainer&)> make;
+    // The widget Return is pressed on.
+    std::function<QWidget*(QWidget*)> focused;
+    std::optional<DialogAnswer::Kind> answer;
+    QString text;
+};
+
+QWidget* lineEditOf(QWidget* card) {
+    return card->findChild<QLineEdit*>();
+}
+
+// Return in a dialog's field accepts the dialog with what the field holds, when the dialog takes it.
+class DialogReturnTest : public testing::TestWithParam<ReturnCase> {};
+
+TEST_P(DialogReturnTest, ReturnInTheFieldAcceptsAValidValueOnly) {
+    const Translations t;
+    ProviderContainer container;
+    std::optional<DialogAnswer> answer;
+    std::unique_ptr<QWidget> card(GetParam().make(
+        t, [&answer](DialogAnswer given) { answer = std::move(given); }, container));
+    QTest::keyClick(GetParam().focused(card.get()), Qt::Key_Return);
+    ASSERT_EQ(answer.has_value(), GetParam().answer.has_value());
+    if (answer) {
+        EXPECT_EQ(answer->kind, *GetParam().answer);
+        EXPECT_EQ(answer->text, GetParam().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogReturnTest,
+    testing::Values(ReturnCase{"TextDialog",
+                               [](const Translations& t, const DialogClose& close, ProviderContainer& c) {
+                                   return settingTextDialog(
+                                       {.title = QStringLiteral("Domain"), .value = QStringLiteral("a.b")}, t, close,
+                                       c);
+                               },
+                               lineEditOf, DialogAnswer::Kind::accepted, QStringLiteral("a.b")},
+                    ReturnCase{"EmptyTextIsRefused",
+                               [](const Translations& t, const DialogClose& close, ProviderContainer& c) {
+                                   return settingTextDialog({.title = QStringLiteral("Domain")}, t, close, c);
+                               },
+                               lineEditOf, std::nullopt, QString()},
+                    ReturnCase{"FieldWithSuggestions",
+                               [](const Translations& t, const DialogClose& close, ProviderContainer& c) {
+                                   return settingInputDialog(
+                                       {.title = QStringLiteral("DNS"),
+                                        .text = QStringLiteral("udp://1.1.1.1"),
+                                        .possibleValues = QStringList{QStringLiteral("udp://1.1.1.1")}},
+                                       t, close, c);
+                               },
+                               lineEditOf, DialogAnswer::Kind::accepted, QStringLiteral("udp://1.1.1.1")},
+                    ReturnCase{"Slider",
+                               [](const Translations& t, const DialogClose& close, ProviderContainer& c) {
+                                   return settingSliderDialog({.title = QStringLiteral("Interval")}, t, close, c);
+                               },
+                               [](QWidget* card) -> QWidget* { return card->findChild<QSlider*>(); },
+                               DialogAnswer::Kind::accepted, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class PreferenceTilesTest : public test::ShellFixture {
 protected:

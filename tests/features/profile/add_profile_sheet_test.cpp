@@ -77,6 +77,17 @@ TEST_F(ManualFormTest, ANameOfBlanksPassesAndIsAddedTrimmedWithTheSlidersWholeHo
     EXPECT_EQ(added, (UserOverride{.name = QString(), .isAutoUpdateDisable = false, .updateInterval = 25}));
 }
 
+TEST_F(ManualFormTest, ReturnInEitherFieldAddsOrShowsWhatIsWrong) {
+    QTest::keyClick(form.nameField(), Qt::Key_Return);
+    EXPECT_EQ(form.urlError(), "Invalid URL");
+    EXPECT_EQ(submitted.count(), 0);
+    form.nameField()->setText("Work");
+    form.urlField()->setText("https://example.com/sub");
+    QTest::keyClick(form.urlField(), Qt::Key_Return);
+    ASSERT_EQ(submitted.count(), 1);
+    EXPECT_EQ(submitted[0][0].toString(), "https://example.com/sub");
+}
+
 TEST_F(ManualFormTest, DisablingAutoUpdateHidesTheIntervalAndKeepsItsValue) {
     form.nameField()->setText("Mine");
     form.urlField()->setText("https://example.com/sub");

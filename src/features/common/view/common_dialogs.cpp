@@ -26,7 +26,7 @@ using namespace dialog_parts;
 
 namespace {
 
-// Moves the focus from a suggestion field to the OK button on select, enter or tab.
+// Moves the focus from a suggestion field to the OK button on select or tab; Return accepts the dialog.
 class SelectKeys final : public QObject {
 public:
     SelectKeys(QObject* parent, QWidget* target)
@@ -38,7 +38,7 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Tab) {
+        if (key == Qt::Key_Select || key == Qt::Key_Tab) {
             m_target->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -115,8 +115,9 @@ QWidget* settingTextDialog(const dialog::SettingText& request, const Translation
         answer.text = field->text();
         close(answer);
     };
-    QObject::connect(card->addButton(t.common.ok()), &QPushButton::clicked, submit);
-    QObject::connect(field, &QLineEdit::returnPressed, submit);
+    QPushButton* okButton = card->addButton(t.common.ok());
+    card->setDefaultButton(okButton);
+    QObject::connect(okButton, &QPushButton::clicked, submit);
     return card;
 }
 
@@ -148,7 +149,9 @@ QWidget* settingSliderDialog(const dialog::SettingSlider& request, const Transla
                      [close] { close(DialogAnswer::reset()); });
     QObject::connect(card->addButton(toolkitText("Cancel")), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
-    QObject::connect(card->addButton(toolkitText("OK")), &QPushButton::clicked, [close, current] {
+    QPushButton* okButton = card->addButton(toolkitText("OK"));
+    card->setDefaultButton(okButton);
+    QObject::connect(okButton, &QPushButton::clicked, [close, current] {
         DialogAnswer answer = DialogAnswer::accepted();
         answer.number = current();
         close(answer);
@@ -171,6 +174,7 @@ QWidget* settingInputDialog(const dialog::SettingInput& request, const Translati
     QObject::connect(card->addButton(toolkitText("Cancel")), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
     auto* okButton = card->addButton(toolkitText("OK"));
+    card->setDefaultButton(okButton);
     auto submit = [field, close] {
         DialogAnswer answer = DialogAnswer::accepted();
         answer.text = field->text();
@@ -192,7 +196,6 @@ QWidget* settingInputDialog(const dialog::SettingInput& request, const Translati
         field->installEventFilter(new SelectKeys(field, okButton));
     } else {
         field->setPlaceholderText(request.title);
-        QObject::connect(field, &QLineEdit::returnPressed, submit);
     }
     return card;
 }

@@ -89,6 +89,9 @@ AddProfileManual::AddProfileManual(QWidget* parent)
 
     connect(m_close, &QToolButton::clicked, this, &AddProfileManual::closeRequested);
     connect(m_add, &QPushButton::clicked, this, &AddProfileManual::submit);
+    // Return in a field adds, as in a dialog's form; what is wrong is shown under its field.
+    connect(m_name, &QLineEdit::returnPressed, this, &AddProfileManual::submit);
+    connect(m_url, &QLineEdit::returnPressed, this, &AddProfileManual::submit);
     connect(m_autoUpdate->slider(), &QSlider::valueChanged, this, &AddProfileManual::showInterval);
 }
 
