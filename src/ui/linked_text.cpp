@@ -1,8 +1,11 @@
 #include "ui/linked_text.h"
 
 #include "ui/link_anchor.h"
+#include "ui/theme/contrast.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/theme_spec.h"
 
+#include <QPainter>
 #include <algorithm>
 
 namespace zelno {
@@ -41,7 +44,10 @@ void LinkedText::render() {
         return;
     const LinkBuilder link = [this](const QString& key) -> SpanBuilder {
         const LinkAnchor* held = anchor(key);
-        const QColor colour = held && held->hasFocus() ? FixedColours::focusedLink : FixedColours::link;
+        const bool focused = held && held->hasFocus();
+        // The link colours are bright: on a light page they are darkened until they read.
+        const QColor colour = readableOn(focused ? FixedColours::focusedLink : FixedColours::link,
+                                         palette().color(backgroundRole()), textContrast);
         const QString style = QStringLiteral("color: %1; text-decoration: %2; font-weight: %3;")
                                   .arg(colour.name(QColor::HexRgb).toUpper(),
                                        m_look.underlined ? QStringLiteral("underline") : QStringLiteral("none"),
@@ -61,6 +67,15 @@ void LinkedText::render() {
         return [](const QString& label) { return TextSpan{label, {}, {}}; };
     };
     setAccessibleName(m_composition(plain).plainText());
+}
+
+void LinkedText::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    // The anchors have no room of their own: the text around the focused link carries the ring.
+    if (std::ranges::any_of(m_anchors, [](const LinkAnchor* held) { return showsFocusRing(held); })) {
+        QPainter painter(this);
+        paintFocusRing(painter, rect(), 8, palette().color(QPalette::WindowText));
+    }
 }
 
 } // namespace zelno

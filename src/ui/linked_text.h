@@ -33,6 +33,9 @@ public:
     void setComposition(Composition composition);
     LinkAnchor* anchor(const QString& key) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void render();
 

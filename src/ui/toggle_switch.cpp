@@ -21,7 +21,8 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     , m_thumbOff(palette().color(QPalette::Mid))
     , m_trackOn(palette().color(QPalette::Highlight).lighter(150))
     , m_trackOff(palette().color(QPalette::Button))
-    , m_trackOutline(palette().color(QPalette::Mid)) {
+    , m_trackOutline(palette().color(QPalette::Mid))
+    , m_thumbDisabled(palette().color(QPalette::Disabled, QPalette::WindowText)) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -73,7 +74,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const qreal along = mirrored ? 1 - m_position : m_position;
     const qreal centreX = track.left() + radius + along * (track.width() - 2 * radius);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isEnabled() ? blend(m_thumbOff, m_thumbOn, m_position) : palette().color(QPalette::Mid));
+    painter.setBrush(isEnabled() ? blend(m_thumbOff, m_thumbOn, m_position) : m_thumbDisabled);
     painter.drawEllipse(QPointF(centreX, track.center().y()), diameter / 2, diameter / 2);
     if (hasFocus() && property("focusVisible").toBool()) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 2));

@@ -15,6 +15,7 @@ class ToggleSwitch final : public QAbstractButton {
     Q_PROPERTY(QColor trackOn MEMBER m_trackOn)
     Q_PROPERTY(QColor trackOff MEMBER m_trackOff)
     Q_PROPERTY(QColor trackOutline MEMBER m_trackOutline)
+    Q_PROPERTY(QColor thumbDisabled MEMBER m_thumbDisabled)
 
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
@@ -35,6 +36,7 @@ private:
     QColor m_trackOn;
     QColor m_trackOff;
     QColor m_trackOutline;
+    QColor m_thumbDisabled;
     // 0 off, 1 on.
     qreal m_position = 0;
     QVariantAnimation m_slide;

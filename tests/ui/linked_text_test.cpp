@@ -1,5 +1,6 @@
 #include "ui/link_anchor.h"
 #include "ui/linked_text.h"
+#include "ui/theme/contrast.h"
 #include "ui/theme/theme_spec.h"
 
 #include <QApplication>
@@ -22,7 +23,9 @@ TextSpan termsSentence(const LinkedText::LinkBuilder& link) {
                      link(QStringLiteral("policy"))(QStringLiteral("policy")), TextSpan{QStringLiteral("."), {}, {}}}};
 }
 
-QString linkMarkup(const QString& key, const QColor& colour, const QString& label) {
+// The link colours, darkened where the window's ground is light until they read.
+QString linkMarkup(const QString& key, const QColor& bright, const QString& label) {
+    const QColor colour = readableOn(bright, QApplication::palette().color(QPalette::Window), textContrast);
     return QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none; font-weight: normal;\">%3</a>")
         .arg(key, colour.name(QColor::HexRgb).toUpper(), label);
 }

@@ -92,7 +92,7 @@ QPalette AppTheme::palette(const ThemeSpec& spec) {
     palette.setColor(QPalette::BrightText, spec.secondary);
     palette.setColor(QPalette::Highlight, spec.primary);
     palette.setColor(QPalette::HighlightedText, spec.onPrimary);
-    palette.setColor(QPalette::Link, spec.primary);
+    palette.setColor(QPalette::Link, spec.primaryText);
     palette.setColor(QPalette::ToolTipBase, spec.surface);
     palette.setColor(QPalette::ToolTipText, spec.onSurface);
     palette.setColor(QPalette::PlaceholderText, spec.hint);
@@ -137,7 +137,7 @@ QFrame#sheet {
 }
 QFrame#dragHandle { background: %HANDLE%; border-radius: 2px; }
 QPushButton {
-    background: transparent; color: %PRIMARY%; border: none; border-radius: 20px;
+    background: transparent; color: %PRIMARY_TEXT%; border: none; border-radius: 20px;
     padding: 10px 14px; font-weight: 600; font-size: 14px;
 }
 QPushButton:hover { background: %PRIMARY_HOVER%; }
@@ -160,7 +160,7 @@ QLineEdit {
     background: transparent; color: %ON_SURFACE%; border: 1px solid %OUTLINE_STRONG%; border-radius: 8px;
     padding: 10px 12px; font-size: 15px; selection-background-color: %PRIMARY%; selection-color: %ON_PRIMARY%;
 }
-QLineEdit:focus { border: 2px solid %PRIMARY%; padding: 9px 11px; }
+QLineEdit:focus { border: 2px solid %PRIMARY_TEXT%; padding: 9px 11px; }
 QLineEdit[invalid="true"] { border: 2px solid %ERROR%; padding: 9px 11px; }
 QLineEdit[dense="true"] { padding: 2px 6px; font-size: 14px; border-radius: 4px; }
 QLineEdit[dense="true"]:focus { padding: 1px 5px; }
@@ -191,7 +191,20 @@ QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
 QSlider::groove:horizontal { height: 4px; background: %TRACK%; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
 QSlider::handle:horizontal { background: %PRIMARY%; width: 20px; height: 20px; margin: -8px 0; border-radius: 10px; }
+QSlider[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
+QComboBox {
+    background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_STRONG%; border-radius: 8px;
+    padding: 6px 12px;
+}
+QComboBox:on, QComboBox[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 5px 11px; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::down-arrow { image: url(%DROP_DOWN_ARROW%); width: 20px; height: 20px; }
+QComboBox QAbstractItemView {
+    background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %MENU_OUTLINE%;
+    selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;
+}
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollArea[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
 QScrollBar::handle:vertical { background: %OUTLINE_STRONG%; border-radius: 3px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }
@@ -213,7 +226,7 @@ QWidget#navigationRail[extended="true"] QToolButton[role="destination"] { border
 QToolButton[role="destination"]:checked { color: %NAV_ON%; background: %NAV_INDICATOR%; }
 QToolButton[role="destination"][focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; }
 QToolButton[role="addOption"] {
-    background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; border-radius: 18px;
+    background: transparent; color: %PRIMARY_TEXT%; border: 1px solid %OUTLINE%; border-radius: 18px;
     font-size: 14px; font-weight: 600; padding: 8px;
 }
 QToolButton[role="addOption"]:hover { background: %PRIMARY_HOVER%; }
@@ -228,7 +241,7 @@ QToolButton#activeProxyIp[focusVisible="true"]:focus {
     border: 2px solid %ON_HOME%;
 }
 QWidget#homePage QLabel[role="secondary"] { color: %ON_HOME_SECONDARY%; }
-QWidget#homePage QLabel[role="error"] { color: %ERROR%; }
+QWidget#homePage QLabel[role="error"] { color: %HOME_ERROR%; }
 QWidget#homePage QLabel#homeTitle { color: %ON_HOME%; }
 QWidget#homePage QPushButton#quickSettingsTab {
     background: %ACCENT%; color: black; border: none; border-top-left-radius: 14px; border-top-right-radius: 14px;
@@ -236,6 +249,9 @@ QWidget#homePage QPushButton#quickSettingsTab {
 }
 QWidget#homePage QLabel[bannerText="title"] { color: white; }
 QWidget#homePage QLabel[bannerText="line"] { color: %ON_HOME_FAINT%; }
+QWidget#homePage QPushButton#quickSettingsTab[focusVisible="true"]:focus {
+    border: 2px solid %FOCUS_RING_ON_DARK%; border-bottom: none;
+}
 QWidget#homePage QLabel#businessBannerIcon { background: %HOME_HOVER%; border-radius: 10px; }
 QFrame[variant="update"] { background: %UPDATE_FACE%; border: 1px solid %ACCENT%; border-radius: 28px; }
 QFrame[variant="update"] QLabel { color: white; background: transparent; }
@@ -253,6 +269,11 @@ QFrame[variant="update"] QPushButton#downloadButton {
 QFrame[variant="update"] QPushButton#downloadButton:hover, QFrame[variant="update"] QPushButton#downloadButton:focus {
     background: %ACCENT_PRESSED%;
 }
+QFrame[variant="update"] QPushButton#laterButton[focusVisible="true"]:focus,
+QFrame[variant="update"] QPushButton#downloadButton[focusVisible="true"]:focus {
+    border: 2px solid %FOCUS_RING_ON_DARK%; padding: 8px 12px;
+}
+QFrame[variant="update"] QPushButton#downloadButton[focusVisible="true"]:focus { padding: 8px 18px; }
 QToolButton#activeProxyIp { background: transparent; border: none; border-radius: 12px; padding: 2px 0; }
 QToolButton#profile_add_button { background: transparent; border: none; border-radius: 20px; padding: 7px; }
 QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: %ACCENT_PRESSED_BG%; }
@@ -278,6 +299,11 @@ QPushButton#subscriptionBuyInMessenger {
     background: transparent; color: %SUB_LIGHT_BLUE%; border: 1px solid %SUB_LIGHT_BLUE_BORDER%;
 }
 QPushButton#subscriptionBuyOnSite { background: %SUB_ORANGE%; color: black; }
+QPushButton#subscriptionRenew[focusVisible="true"]:focus,
+QPushButton#subscriptionBuyInMessenger[focusVisible="true"]:focus,
+QPushButton#subscriptionBuyOnSite[focusVisible="true"]:focus {
+    border: 2px solid %FOCUS_RING_ON_DARK%; padding: 0 6px;
+}
 QLabel[trend="up"] { color: %ACCENT%; font-weight: 700; }
 QLabel[trend="down"] { color: %ERROR%; font-weight: 700; }
 QLabel#toast { background-color: %TOAST_INFO%; color: white; border-radius: 12px; padding: 12px 16px; }
@@ -288,7 +314,7 @@ QMenu[trailingRoom="left"]::item { padding: 8px 16px 8px 48px; }
 zelno--ListTile { qproperty-iconColor: %ICON%; }
 zelno--ToggleSwitch {
     qproperty-thumbOn: %THUMB_ON%; qproperty-thumbOff: %THUMB_OFF%; qproperty-trackOn: %TRACK_ON%;
-    qproperty-trackOff: %TRACK%; qproperty-trackOutline: %OUTLINE%;
+    qproperty-trackOff: %TRACK%; qproperty-trackOutline: %OUTLINE%; qproperty-thumbDisabled: %THUMB_DISABLED%;
 }
 zelno--Skeleton { qproperty-hint: %HINT%; }
 zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
@@ -311,11 +337,16 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%HANDLE%"), css(handle))
         .replace(QStringLiteral("%PRIMARY_HOVER%"), css(faded(spec.primary, 0.08)))
         .replace(QStringLiteral("%PRIMARY_FOCUS%"), css(faded(spec.primary, 0.16)))
-        .replace(QStringLiteral("%FOCUS_RING%"), css(spec.onSurface))
+        .replace(QStringLiteral("%FOCUS_RING%"), css(spec.focusRing))
+        .replace(QStringLiteral("%FOCUS_RING_ON_DARK%"), css(F::focusRingOnDark))
+        .replace(QStringLiteral("%PRIMARY_TEXT%"), css(spec.primaryText))
+        .replace(QStringLiteral("%THUMB_DISABLED%"), css(spec.switchThumbDisabled))
         .replace(QStringLiteral("%PRIMARY_STRONG%"), css(spec.primary.darker(110)))
         .replace(QStringLiteral("%PRIMARY%"), css(spec.primary))
         .replace(QStringLiteral("%ON_PRIMARY%"), css(spec.onPrimary))
         .replace(QStringLiteral("%CHECK_MARK%"), checkMarkFile(spec.onPrimary))
+        .replace(QStringLiteral("%DROP_DOWN_ARROW%"), spec.isDark ? QStringLiteral(":/theme/arrow_drop_down_white.svg")
+                                                                  : QStringLiteral(":/theme/arrow_drop_down_black.svg"))
         .replace(QStringLiteral("%DISABLED%"), css(faded(spec.onSurface, 0.38)))
         .replace(QStringLiteral("%TONAL%"), css(spec.surfaceContainerHighest))
         .replace(QStringLiteral("%OUTLINE_STRONG%"), css(strongOutline))
@@ -337,7 +368,8 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%ON_HOME_SECONDARY%"), css(F::onHomeSecondary))
         .replace(QStringLiteral("%ON_HOME_FAINT%"), css(F::onHomeFaint))
         .replace(QStringLiteral("%ON_HOME%"), css(F::onHome))
-        .replace(QStringLiteral("%ERROR%"), css(F::error))
+        .replace(QStringLiteral("%HOME_ERROR%"), css(F::error))
+        .replace(QStringLiteral("%ERROR%"), css(spec.error))
         .replace(QStringLiteral("%ACCENT_PRESSED_BG%"), css(faded(F::accent, 0.16)))
         .replace(QStringLiteral("%ACCENT_HOVER_BG%"), css(faded(F::accent, 0.12)))
         .replace(QStringLiteral("%ACCENT_PRESSED%"), css(F::accentPressed))

@@ -17,14 +17,15 @@ QColor withOpacity(QRgb value, double opacity) {
 } // namespace
 
 ThemeSpec ThemeSpec::light(const QString& fontFamily) {
-    // The light scheme of the green seed, with primary and secondary pinned.
+    // The light scheme of the green seed, with primary and secondary pinned. What is drawn on them is black: white
+    // on the bright green or orange reads at little more than 2:1.
     ThemeSpec spec;
     spec.isDark = false;
     spec.fontFamily = fontFamily;
     spec.primary = rgb(0x00C853);
-    spec.onPrimary = rgb(0xFFFFFF);
+    spec.onPrimary = rgb(0x000000);
     spec.secondary = rgb(0xFF9800);
-    spec.onSecondary = rgb(0xFFFFFF);
+    spec.onSecondary = rgb(0x000000);
     spec.surface = rgb(0xF6FBF3);
     spec.onSurface = rgb(0x181D18);
     spec.onSurfaceVariant = rgb(0x414941);
@@ -35,7 +36,7 @@ ThemeSpec ThemeSpec::light(const QString& fontFamily) {
     spec.canvas = rgb(0xF6FBF3);
     spec.card = rgb(0xEAEFE7);
     spec.icon = rgb(0x414941);
-    spec.primaryIcon = rgb(0x00C853);
+    spec.primaryIcon = rgb(0x006E2C);
     spec.divider = rgb(0xC0C9BF);
     spec.hint = rgb(0x414941);
     spec.navigationBackground = rgb(0xEAEFE7);
@@ -48,6 +49,10 @@ ThemeSpec ThemeSpec::light(const QString& fontFamily) {
     spec.switchTrackOff = rgb(0xDFE4DC);
     spec.secondaryText = rgb(0x414941);
     spec.barrier = withOpacity(0x000000, 0.54);
+    spec.primaryText = rgb(0x006E2C);
+    spec.error = rgb(0xBA1A1A);
+    spec.focusRing = spec.onSurface;
+    spec.switchThumbDisabled = withOpacity(0x181D18, 0.5);
     return spec;
 }
 
@@ -83,6 +88,10 @@ ThemeSpec ThemeSpec::dark(AppThemeMode mode, const QString& fontFamily) {
     spec.switchTrackOff = rgb(0x383838);
     spec.secondaryText = rgb(0xB3B3B3);
     spec.barrier = withOpacity(0x000000, 0.54);
+    spec.primaryText = rgb(0x00C853);
+    spec.error = rgb(0xFF6E66);
+    spec.focusRing = spec.onSurface;
+    spec.switchThumbDisabled = withOpacity(0xFFFFFF, 0.5);
     return spec;
 }
 

@@ -41,6 +41,15 @@ struct ThemeSpec {
     // Body small and label medium and small.
     QColor secondaryText;
     QColor barrier;
+    // The accent where it is text or an icon on a surface (text buttons, links, a focused field's edge): the accent
+    // itself is too light to read on a light surface.
+    QColor primaryText;
+    // A failure's text on a page or a dialog.
+    QColor error;
+    // The ring around the control that holds the keyboard focus.
+    QColor focusRing;
+    // A disabled switch's thumb, which must stay visible on its track.
+    QColor switchThumbDisabled;
 
     static ThemeSpec light(const QString& fontFamily);
     static ThemeSpec dark(AppThemeMode mode, const QString& fontFamily);
@@ -64,7 +73,7 @@ struct FixedColours {
     // The accent of the app's mark, the links in focus and the update offer.
     static inline const QColor accent{0x00, 0xC8, 0x53};
     static inline const QColor accentPressed{0x00, 0xA8, 0x44};
-    // A failure's text, on a page of either theme and on the always-dark home page.
+    // A failure's text on the always-dark home page and the dark cards (a page's follows its theme).
     static inline const QColor error{0xFF, 0x54, 0x49};
     // A caution beside a field, amber on either theme.
     static inline const QColor warning{0xFF, 0xC1, 0x07};
@@ -101,6 +110,8 @@ struct FixedColours {
     static inline const QColor homeShine{0xFF, 0xFF, 0xFF, 0x70};
     static inline const QColor homeBannerIcon{0xFF, 0xFF, 0xFF};
     static inline const QColor homeQuickSettingsIcon{0x00, 0x00, 0x00};
+    // The focus ring on the home page and the other surfaces that are dark in every theme.
+    static inline const QColor focusRingOnDark = onHome;
 
     // The subscription card: its status colours, its plain frame and face, and the faces of an expiring and of a
     // perpetual subscription.

@@ -218,7 +218,7 @@ TEST_F(ShellViewTest, CheckboxesTickInTheAccentColourInBothThemes) {
         QColor onAccent;
     };
     for (const Colours& theme : {Colours{AppThemeMode::dark, QColor(0xB3, 0xB3, 0xB3), Qt::black},
-                                 Colours{AppThemeMode::light, QColor(0x41, 0x49, 0x41), Qt::white}}) {
+                                 Colours{AppThemeMode::light, QColor(0x41, 0x49, 0x41), Qt::black}}) {
         const std::string name = nameOf(theme.mode).toStdString();
         runTask(container->notifier(themePreferencesProvider).changeThemeMode(theme.mode));
         auto dialog = container->notifier(dialogNotifierProvider)

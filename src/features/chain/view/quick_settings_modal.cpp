@@ -7,6 +7,7 @@
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/lan_sharing_preference_widget.h"
 #include "ui/text_binding.h"
+#include "ui/theme/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -42,9 +43,11 @@ protected:
         QColor fill = accent;
         fill.setAlpha(isChecked() ? 64 : 0);
         painter.setBrush(fill);
-        painter.setPen(QPen(hasFocus() ? accent : palette().color(QPalette::Mid), 1));
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
         painter.drawRoundedRect(box, 8, 8);
-        painter.setPen(isChecked() ? accent : palette().color(QPalette::WindowText));
+        if (showsFocusRing(this))
+            paintFocusRing(painter, rect(), 8, palette().color(QPalette::WindowText));
+        painter.setPen(isChecked() ? palette().color(QPalette::Link) : palette().color(QPalette::WindowText));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };

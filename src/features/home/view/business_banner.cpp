@@ -1,5 +1,6 @@
 #include "features/home/view/business_banner.h"
 
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -89,6 +90,8 @@ void BusinessBanner::paintEvent(QPaintEvent*) {
     painter.fillPath(card, face);
     painter.setPen(QPen(FixedColours::homeHairline, 1));
     painter.drawPath(card);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, rect(), kRadius, FixedColours::focusRingOnDark);
 }
 
 } // namespace zelno

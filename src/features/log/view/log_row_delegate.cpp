@@ -2,6 +2,7 @@
 
 #include "features/common/view/sized_font.h"
 #include "features/log/model/log_list_model.h"
+#include "ui/theme/contrast.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -100,17 +101,22 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     painter->setFont(sizedFont(option.font, 12, QFont::Bold));
-    painter->setPen(levelColor(static_cast<LogLevel>(index.data(LogListModel::LevelRole).toInt())));
+    // The level colours are made for a dark list; on a light one they are darkened until they read.
+    const QColor level = levelColor(static_cast<LogLevel>(index.data(LogListModel::LevelRole).toInt()));
+    painter->setPen(readableOn(level, palette.color(QPalette::Base), textContrast));
     painter->drawText(header, start, index.data(LogListModel::LevelNameRole).toString());
     painter->setFont(sizedFont(option.font, 12));
     painter->setPen(palette.color(QPalette::PlaceholderText));
-    painter->drawText(header, end, index.data(LogListModel::TimeRole).toString());
+    // Times and the core's messages are left-to-right texts: a right-to-left page places them at its start but
+    // keeps their order of characters.
+    painter->drawText(header, end | Qt::TextForceLeftToRight, index.data(LogListModel::TimeRole).toString());
 
     QRect message = messageArea(row);
     message.setBottom(row.bottom() - kTop);
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(QRectF(message), index.data(Qt::DisplayRole).toString(),
-                      wrapping(start & Qt::AlignHorizontal_Mask));
+    QTextOption messageOption = wrapping(start & Qt::AlignHorizontal_Mask);
+    messageOption.setTextDirection(Qt::LeftToRight);
+    painter->drawText(QRectF(message), index.data(Qt::DisplayRole).toString(), messageOption);
 
     if (index.row() < index.model()->rowCount() - 1) {
         painter->setPen(QPen(palette.color(QPalette::Mid), 1));

@@ -3,6 +3,7 @@
 #include "core/localization/translations.h"
 #include "features/profile/model/json_editor_templates.h"
 #include "features/profile/model/json_tree_model.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 
 #include <QAbstractItemView>
@@ -155,6 +156,8 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QColor focus = palette.color(QPalette::Highlight);
         focus.setAlphaF(0.12f);
         painter->fillRect(option.rect, focus);
+        if (option.widget && showsFocusRing(option.widget))
+            paintFocusRing(*painter, option.rect, 4, text);
     }
     Icons::paint(*painter, Icon::moreHoriz, layout.menu.adjusted(0, 7, -8, -7), muted);
     if (row.kind != JsonEditorModel::RowKind::scalar)

@@ -1,6 +1,7 @@
 #include "features/profile/view/profile_card.h"
 
 #include "features/profile/model/profile_entity.h"
+#include "ui/theme/contrast.h"
 #include "ui/theme/theme_spec.h"
 
 #include <QPainter>
@@ -96,7 +97,7 @@ Colours coloursOf(const ProfileCard& card) {
                 // None: the home card's hover lightens its face instead.
                 .hoverTint = QColor(),
                 .outline = p.color(QPalette::Mid),
-                .focus = p.color(QPalette::Highlight),
+                .focus = p.color(QPalette::WindowText),
                 .text = p.color(QPalette::WindowText),
                 .secondary = FixedColours::onHomeSecondary,
                 .track = FixedColours::homeTrack,
@@ -108,7 +109,8 @@ Colours coloursOf(const ProfileCard& card) {
             .hoverFace = face,
             .hoverTint = faded(p.color(QPalette::Highlight), 0.08),
             .outline = p.color(QPalette::Mid),
-            .focus = p.color(QPalette::Highlight),
+            // The focus ring in the text colour, as every control's: the accent barely shows on a light card.
+            .focus = p.color(QPalette::Text),
             .text = p.color(QPalette::Text),
             .secondary = faded(p.color(QPalette::Text), 0.7),
             .track = faded(p.color(QPalette::Highlight), 0.2),
@@ -288,7 +290,8 @@ void paintProfileCard(QPainter& painter, const ProfileCard& card, const QRect& r
         const SubscriptionLine& line = *card.line;
         const QFont small = lineFont(card);
         painter.setFont(small);
-        const QColor remainingColour = line.remainingIsFailure ? FixedColours::error : colours.secondary;
+        const QColor remainingColour =
+            line.remainingIsFailure ? readableOn(FixedColours::error, colours.face, textContrast) : colours.secondary;
         const QRect& row = layout.lineRow;
         // The traffic reads left to right in every language, at the card's start.
         if (isHome(card)) {

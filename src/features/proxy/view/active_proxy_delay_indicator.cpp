@@ -2,6 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "ui/looping_phase.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -90,6 +91,8 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
         hover.addRoundedRect(QRectF(rect()), 24, 24);
         painter.fillPath(hover, FixedColours::homeHover);
     }
+    if (showsFocusRing(this))
+        paintFocusRing(painter, rect(), 24, FixedColours::focusRingOnDark);
     const int centreY = height() / 2;
     painter.drawPixmap(12, centreY - kIconSize / 2, Icons::pixmap(Icon::speed, kIconSize, text, devicePixelRatioF()));
     const QRect content(12 + kIconSize + 8, 0, width() - (12 + kIconSize + 8) - 12, height());

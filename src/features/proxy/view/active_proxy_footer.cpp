@@ -6,6 +6,7 @@
 #include "features/common/view/country_flag.h"
 #include "features/common/view/organisation_flag.h"
 #include "ui/glyph_label.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/palette_icon.h"
 
@@ -175,10 +176,8 @@ void ActiveProxyFooter::paintEvent(QPaintEvent*) {
     if (underMouse())
         face = face.lighter(108);
     painter.fillPath(card, face);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawPath(card);
-    }
+    if (showsFocusRing(this))
+        paintFocusRing(painter, rect(), kRadius, palette().color(QPalette::WindowText));
 }
 
 } // namespace zelno

@@ -3,6 +3,7 @@
 #include "features/common/view/country_flag.h"
 #include "features/common/view/sized_font.h"
 #include "features/proxy/model/proxies_list_model.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
@@ -72,6 +73,8 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setBrush(tint);
         painter->drawRoundedRect(tile, 12, 12);
     }
+    if ((option.state & QStyle::State_HasFocus) && option.widget && showsFocusRing(option.widget))
+        paintFocusRing(*painter, tile, 12, palette.color(QPalette::Text));
     const bool rightToLeft = option.direction == Qt::RightToLeft;
     QRect content = tile.adjusted(kPadding - 4, 0, -(kPadding - 4), 0);
     QRect badge(0, 0, kBadgeSize, kBadgeSize);
