@@ -3,6 +3,7 @@
 #include "features/common/view/sized_font.h"
 #include "features/log/model/log_list_model.h"
 #include "ui/theme/contrast.h"
+#include "ui/theme/focus_ring.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -96,6 +97,8 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         focus.setAlphaF(0.10);
         painter->fillRect(row, focus);
     }
+    if ((option.state & QStyle::State_HasFocus) && option.widget && showsFocusRing(option.widget))
+        paintFocusRing(*painter, row, 4, palette.color(QPalette::Text));
     const QRect header(row.left() + kSide, row.top() + kTop, row.width() - 2 * kSide, kHeaderHeight);
     const bool rightToLeft = option.direction == Qt::RightToLeft;
     const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;

@@ -1,6 +1,7 @@
 #include "features/per_app_proxy/view/per_app_row_delegate.h"
 
 #include "features/per_app_proxy/model/per_app_list_model.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/scaled_font.h"
 #include "ui/theme/theme_spec.h"
@@ -49,6 +50,8 @@ void PerAppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect row = option.rect;
+    if ((option.state & QStyle::State_HasFocus) && option.widget && showsFocusRing(option.widget))
+        paintFocusRing(*painter, row, 4, option.palette.color(QPalette::Text));
     const auto mirrored = [&](QRect rect) {
         return rtl ? QRect(row.left() + row.right() - rect.right(), rect.top(), rect.width(), rect.height()) : rect;
     };

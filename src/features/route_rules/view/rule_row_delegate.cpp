@@ -1,6 +1,7 @@
 #include "features/route_rules/view/rule_row_delegate.h"
 
 #include "features/route_rules/model/rule_list_model.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/scaled_font.h"
 
@@ -43,6 +44,8 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         hover.setAlphaF(option.state & QStyle::State_HasFocus ? 0.16 : 0.08);
         painter->fillRect(row, hover);
     }
+    if ((option.state & QStyle::State_HasFocus) && option.widget && showsFocusRing(option.widget))
+        paintFocusRing(*painter, row, 4, palette.color(QPalette::Text));
     const QColor ink = palette.color(QPalette::WindowText);
     QColor secondary = palette.color(QPalette::PlaceholderText);
     Icons::paint(*painter, Icon::dragHandle, handleRect(row).adjusted(12, 20, -12, -20), secondary);
