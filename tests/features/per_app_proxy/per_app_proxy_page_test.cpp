@@ -3,6 +3,7 @@
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/per_app_list_model.h"
+#include "features/per_app_proxy/notifier/app_proxy_loading.h"
 #include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "monitoring_view_fixture.h"
 #include "test_support.h"
@@ -12,8 +13,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <qcoro/qcorosignal.h>
 
 namespace zelno::test {
 namespace {
@@ -147,6 +151,33 @@ TEST_F(PerAppProxyPageTest, HidingSystemAppsDropsThemFromTheList) {
     page->findChild<QToolButton*>(QStringLiteral("perAppHideSystemApps"))->click();
     EXPECT_FALSE(rows().contains(QStringLiteral("gnome-control-center")));
     EXPECT_EQ(rows().size(), 5);
+}
+
+TEST_F(PerAppProxyPageTest, AnActionRunningThroughASearchShowsTheSpinnerInPlaceOfTheMenuAfterIt) {
+    openPage(PerAppProxyMode::include);
+    showPage();
+    auto* menu = page->findChild<QToolButton*>(QStringLiteral("perAppMenuButton"));
+    auto* spinner = page->findChild<QWidget*>(QStringLiteral("perAppBusy"));
+    // A signal without a private tag: awaiting QTimer::timeout binds its tag to nothing.
+    QAction gate;
+    const std::function<QCoro::Task<void>()> waitForGate = [&gate]() -> QCoro::Task<void> {
+        co_await qCoro(&gate, &QAction::triggered);
+    };
+    auto running = container->notifier(appProxyLoadingProvider).doAsync<void>(waitForGate);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("perAppSearchButton")), Qt::LeftButton);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("perAppCloseSearch")), Qt::LeftButton);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("perAppSearchButton")), Qt::LeftButton);
+    gate.trigger();
+    runTask(std::move(running));
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("perAppCloseSearch")), Qt::LeftButton);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_TRUE(menu->isVisible());
 }
 
 TEST_F(PerAppProxyPageTest, Screenshots) {

@@ -290,7 +290,7 @@ void PerAppProxyPage::setSearchMode(bool on) {
     m_searchRow->setVisible(on);
     m_controls->setVisible(!on);
     m_searchButton->setVisible(!on);
-    m_menuButton->setVisible(!on && !m_busy->isVisible());
+    showAppBarActions();
     if (on) {
         m_searchField->setFocus();
         return;
@@ -299,8 +299,15 @@ void PerAppProxyPage::setSearchMode(bool on) {
 }
 
 void PerAppProxyPage::showBusy(bool busy) {
-    m_busy->setVisible(busy && !m_searchRow->isVisible());
-    m_menuButton->setVisible(!busy && !m_searchRow->isVisible());
+    m_isBusy = busy;
+    showAppBarActions();
+}
+
+void PerAppProxyPage::showAppBarActions() {
+    // Both follow the busy flag itself: an action that ends or starts during a search shows right after it.
+    const bool searching = m_searchRow->isVisibleTo(this);
+    m_busy->setVisible(m_isBusy && !searching);
+    m_menuButton->setVisible(!m_isBusy && !searching);
 }
 
 void PerAppProxyPage::toggleRow(const QModelIndex& index) {

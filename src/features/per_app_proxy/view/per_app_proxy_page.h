@@ -48,6 +48,7 @@ private:
     void deriveList();
     void setSearchMode(bool on);
     void showBusy(bool busy);
+    void showAppBarActions();
     void toggleRow(const QModelIndex& index);
     void updateModeControls();
     void updateFloatingButton();
@@ -65,6 +66,7 @@ private:
     bool m_hideSystemApps = false;
     bool m_scrolledDown = false;
     bool m_followingList = false;
+    bool m_isBusy = false;
     QString m_searchText;
 
     PerAppListModel* m_model;

@@ -2,7 +2,6 @@
 
 #include "features/per_app_proxy/model/per_app_list_model.h"
 #include "ui/theme/focus_ring.h"
-#include "ui/theme/icons.h"
 #include "ui/theme/scaled_font.h"
 #include "ui/theme/theme_spec.h"
 
@@ -57,14 +56,13 @@ void PerAppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     };
 
     int textLeft = row.left() + kMargin;
+    // An application without an icon gets no picture; its texts start where the picture would.
     const QIcon icon = iconNamed(index.data(PerAppListModel::iconNameRole).toString());
-    const QRect iconRect(textLeft, row.top() + (row.height() - kIconSize) / 2, kIconSize, kIconSize);
-    if (!icon.isNull())
+    if (!icon.isNull()) {
+        const QRect iconRect(textLeft, row.top() + (row.height() - kIconSize) / 2, kIconSize, kIconSize);
         icon.paint(painter, mirrored(iconRect));
-    else
-        Icons::paint(*painter, Icon::apps, mirrored(iconRect.adjusted(4, 4, -4, -4)),
-                     option.palette.color(QPalette::PlaceholderText));
-    textLeft = iconRect.right() + 1 + kMargin;
+        textLeft = iconRect.right() + 1 + kMargin;
+    }
 
     QStyleOptionViewItem check = option;
     check.rect = mirrored(

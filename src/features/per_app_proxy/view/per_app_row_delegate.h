@@ -6,8 +6,9 @@
 
 namespace zelno {
 
-// Paints one application of the per-app list: its icon, the name on one line (followed by a small dot in the error
-// colour when the user took it out of an automatic choice), the package name below it, and a tri-state check box.
+// Paints one application of the per-app list: its icon when it has one, the name on one line (followed by a small
+// dot in the error colour when the user took it out of an automatic choice), the package name below it, and a
+// tri-state check box.
 class PerAppRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
