@@ -1,8 +1,10 @@
 #include "connection_fixture.h"
+#include "core/utils/byte_formatter.h"
 #include "features/profile/notifier/profile_details_notifier.h"
 #include "features/profile/view/auto_update_controls.h"
 #include "features/profile/view/json_editor.h"
 #include "features/profile/view/profile_details_page.h"
+#include "features/profile/view/subscription_figure.h"
 #include "held_pool_threads.h"
 #include "test_http_server.h"
 #include "ui/page_body_states.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -49,9 +52,14 @@ protected:
         return QString::fromUtf8(file.readAll());
     }
 
-    // Adds a subscription at `server` that asks to be updated every 12 hours and returns it as stored.
-    ProfileEntity addRemoteProfile(TestHttpServer& server) {
-        server.answer({{.headers = {{"profile-update-interval", "12"}}, .body = kPageLinks.toUtf8()}});
+    // Adds a subscription at `server` that asks to be updated every 12 hours and returns it as stored. `withUsage`
+    // adds its traffic and expiry figures.
+    ProfileEntity addRemoteProfile(TestHttpServer& server, bool withUsage = false) {
+        QList<std::pair<QByteArray, QByteArray>> headers = {{"profile-update-interval", "12"}};
+        if (withUsage)
+            headers.append(std::pair<QByteArray, QByteArray>(
+                "subscription-userinfo", "upload=1024; download=2048; total=1073741824; expire=1893456000"));
+        server.answer({{.headers = headers, .body = kPageLinks.toUtf8()}});
         const auto added = runTask(repository->upsertRemote(server.url(QStringLiteral("/sub"))), Millis(30000));
         EXPECT_TRUE(added.has_value()) << (added ? std::string() : textOf(added.error()).toStdString());
         const auto active = runTask(firstOf(repository->watchActive()));
@@ -192,8 +200,8 @@ TEST_F(ProfileDetailsPageTest, ARemoteProfileShowsItsLinkAndAutoUpdateControlsAn
     EXPECT_EQ(controls->slider()->value(), 12) << "the profile's own interval while the override names none";
     EXPECT_EQ(controls->intervalText()->text(), "Auto");
     EXPECT_EQ(controls->slider()->toolTip(), "0");
-    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("subscriptionTraffic"))->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("subscriptionExpiry"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("subscriptionTraffic"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("subscriptionExpiry"))->isVisibleTo(page.get()));
     EXPECT_FALSE(page->saveButton()->isEnabled());
 
     controls->disableSwitch()->click();
@@ -219,9 +227,33 @@ TEST_F(ProfileDetailsPageTest, AnUnknownProfileShowsItsErrorAndNoSave) {
     page =
         std::make_unique<ProfileDetailsPage>(*container, "0b0c8e53-5b7c-4a8e-9d0e-3f1a2b4c5d6e", [this] { ++backs; });
     page->show();
-    ASSERT_TRUE(waitUntil([this] { return page->states()->message()->isVisibleTo(page.get()); }));
-    EXPECT_FALSE(page->states()->message()->text().isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return page->states()->errorView()->isVisibleTo(page.get()); }));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("profileDetailsErrorIcon"))->isVisibleTo(page.get()));
+    EXPECT_EQ(page->states()->errorHeadline()->text(), QStringLiteral("Profile not found"));
+    EXPECT_EQ(page->states()->errorDetails()->text(), QStringLiteral("ProfileFailure.notFound()"));
     EXPECT_FALSE(page->saveButton()->isEnabled());
+}
+
+TEST_F(ProfileDetailsPageTest, ASubscriptionsFiguresAreIconsNamedForScreenReadersBesideTheirValues) {
+    TestHttpServer server;
+    openPage(addRemoteProfile(server, true).id());
+    const auto figure = [this](const char* name) {
+        return page->findChild<SubscriptionFigure*>(QString::fromLatin1(name));
+    };
+    const std::tuple<const char*, QString, qint64> figures[] = {
+        {"subscriptionUpload", QStringLiteral("Upload"), 1024},
+        {"subscriptionDownload", QStringLiteral("Download"), 2048},
+        {"subscriptionTotal", QStringLiteral("Total traffic"), 1073741824},
+    };
+    for (const auto& [name, meaning, bytes] : figures) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(figure(name)->isVisibleTo(page.get()));
+        EXPECT_EQ(figure(name)->value(), ByteFormatter::size(bytes));
+        EXPECT_EQ(figure(name)->toolTip(), meaning);
+        EXPECT_EQ(figure(name)->accessibleName(), meaning + u' ' + ByteFormatter::size(bytes));
+    }
+    EXPECT_EQ(figure("subscriptionExpiry")->toolTip(), QStringLiteral("Expire date"));
+    EXPECT_FALSE(figure("subscriptionExpiry")->value().contains(QStringLiteral("Expire")));
 }
 
 // Pictures of a subscription's page in both themes, wide and narrow, for a look by eye: set ZELNO_SHOTS_DIR to a
@@ -232,7 +264,7 @@ TEST_F(ProfileDetailsPageTest, Screenshots) {
         GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
     AppTheme::registerFontFamilies();
     TestHttpServer server;
-    openPage(addRemoteProfile(server).id());
+    openPage(addRemoteProfile(server, true).id());
     page->jsonEditor()->model().setValue({"config", "outbounds", std::size_t(0), "type"}, "unknown");
     const auto shoot = [&](const QString& name) {
         QTest::qWait(600);
@@ -249,6 +281,25 @@ TEST_F(ProfileDetailsPageTest, Screenshots) {
             page->jsonEditor()->model().search(QStringLiteral("server"));
             shoot(QStringLiteral("search-%1-%2").arg(QLatin1String(theme)).arg(width));
             page->jsonEditor()->model().search(QString());
+        }
+        JsonEditor* editor = page->jsonEditor();
+        const std::optional<int> outbound = editor->model().rowOf({"config", "outbounds", std::size_t(0)});
+        ASSERT_TRUE(outbound);
+        editor->openRowMenu(*outbound, editor->mapToGlobal(QPoint(40, 80)));
+        auto* menu = editor->findChild<QMenu*>(QStringLiteral("jsonRowMenu"));
+        ASSERT_NE(menu, nullptr);
+        QTest::qWait(300);
+        menu->grab().save(QDir(folder).filePath(QStringLiteral("details-row-menu-%1.png").arg(QLatin1String(theme))));
+        delete menu;
+    }
+    page = std::make_unique<ProfileDetailsPage>(*container, "0b0c8e53-5b7c-4a8e-9d0e-3f1a2b4c5d6e", [] {});
+    page->show();
+    ASSERT_TRUE(waitUntil([this] { return page->states()->errorView()->isVisibleTo(page.get()); }));
+    for (const auto& [theme, spec] : {std::pair{"dark", themes.darkTheme()}, std::pair{"light", themes.lightTheme()}}) {
+        AppTheme::apply(*qApp, spec);
+        for (const int width : {1280, 400}) {
+            page->resize(width, 900);
+            shoot(QStringLiteral("error-%1-%2").arg(QLatin1String(theme)).arg(width));
         }
     }
     qApp->setStyleSheet(QString());

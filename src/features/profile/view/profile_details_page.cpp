@@ -3,6 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations.h"
 #include "core/model/error_presenter.h"
+#include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/background_io.h"
 #include "core/utils/byte_formatter.h"
@@ -12,6 +13,8 @@
 #include "features/profile/notifier/profile_details_notifier.h"
 #include "features/profile/view/auto_update_controls.h"
 #include "features/profile/view/json_editor.h"
+#include "features/profile/view/profile_icons.h"
+#include "features/profile/view/subscription_figure.h"
 #include "platform/clipboard_port.h"
 #include "ui/list_tile.h"
 #include "ui/page_body_states.h"
@@ -66,8 +69,11 @@ ProfileDetailsPage::ProfileDetailsPage(ProviderContainer& container, QString id,
     , m_autoUpdate(new AutoUpdateControls(m_remoteOnly))
     , m_lastUpdate(new ListTile(Icon::schedule, m_form))
     , m_subscription(new QWidget(m_form))
-    , m_traffic(label(m_subscription, "secondary"))
-    , m_expiry(label(m_subscription, "secondary"))
+    , m_traffic(new QWidget(m_subscription))
+    , m_upload(new SubscriptionFigure(ProfileIcon::upload, m_traffic))
+    , m_download(new SubscriptionFigure(ProfileIcon::download, m_traffic))
+    , m_total(new SubscriptionFigure(ProfileIcon::dataUsage, m_traffic))
+    , m_expiry(new SubscriptionFigure(ProfileIcon::event, m_subscription))
     , m_editorBox(new QWidget(m_form))
     , m_editorLayout(new QVBoxLayout(m_editorBox)) {
     setObjectName(QStringLiteral("profileDetailsPage"));
@@ -87,7 +93,18 @@ ProfileDetailsPage::ProfileDetailsPage(ProviderContainer& container, QString id,
     m_lastUpdate->setObjectName(QStringLiteral("lastUpdateTile"));
     m_lastUpdate->setFocusPolicy(Qt::NoFocus);
     m_traffic->setObjectName(QStringLiteral("subscriptionTraffic"));
+    m_upload->setObjectName(QStringLiteral("subscriptionUpload"));
+    m_download->setObjectName(QStringLiteral("subscriptionDownload"));
+    m_total->setObjectName(QStringLiteral("subscriptionTotal"));
     m_expiry->setObjectName(QStringLiteral("subscriptionExpiry"));
+    auto* traffic = new QHBoxLayout(m_traffic);
+    traffic->setContentsMargins(0, 0, 0, 0);
+    for (SubscriptionFigure* figure : {m_upload, m_download, m_total, m_expiry}) {
+        figure->setProperty("role", QStringLiteral("secondary"));
+        if (figure != m_expiry)
+            traffic->addWidget(figure);
+    }
+    traffic->addStretch(1);
     m_editorBox->setObjectName(QStringLiteral("contentEditorBox"));
     m_editorLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -105,7 +122,7 @@ ProfileDetailsPage::ProfileDetailsPage(ProviderContainer& container, QString id,
     subscription->setSpacing(12);
     subscription->addWidget(divider(m_subscription));
     subscription->addWidget(m_traffic);
-    subscription->addWidget(m_expiry);
+    subscription->addWidget(m_expiry, 0, Qt::AlignLeading);
 
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(16, 8, 16, 16);
@@ -203,10 +220,8 @@ void ProfileDetailsPage::showDetails(const AsyncValue<ProfileDetailsState>& valu
         m_states->showLoading();
         return;
     }
-    if (value.isError() && m_translations) {
-        const ErrorPair pair = errorToPair(*m_translations, value.error());
-        m_states->showMessage(pair.message ? pair.type + u'\n' + *pair.message : pair.type);
-    }
+    if (value.isError() && m_translations)
+        m_states->showError(presentShortError(*m_translations, value.error()), errorText(value.error()));
 }
 
 void ProfileDetailsPage::fill(const ProfileDetailsState& state) {
@@ -235,11 +250,12 @@ void ProfileDetailsPage::fill(const ProfileDetailsState& state) {
     if (withFigures) {
         const auto& t = m_translations->components.subscriptionInfo;
         const SubscriptionInfo& info = *remote->subInfo;
-        const QString gap = QStringLiteral("     ");
-        m_traffic->setText(t.upload() + u' ' + ByteFormatter::size(info.upload) + gap + t.download() + u' ' +
-                           ByteFormatter::size(info.download) + gap + t.total() + u' ' +
-                           ByteFormatter::size(info.total));
-        m_expiry->setText(t.expireDate() + u' ' + DateTimeFormatter::format(info.expire));
+        m_upload->display(t.upload(), ByteFormatter::size(info.upload));
+        m_download->display(t.download(), ByteFormatter::size(info.download));
+        m_total->display(t.total(), ByteFormatter::size(info.total));
+        m_expiry->display(t.expireDate(), DateTimeFormatter::format(info.expire));
+        // Five blanks between the figures of a line.
+        m_traffic->layout()->setSpacing(m_upload->fontMetrics().horizontalAdvance(QStringLiteral("     ")));
     }
 }
 

@@ -20,6 +20,7 @@ class AutoUpdateControls;
 class JsonEditor;
 class ListTile;
 class PageBodyStates;
+class SubscriptionFigure;
 
 // The "profileDetails" route: one profile's name, automatic-update settings and content, edited in place and saved
 // through the details notifier. The content opens in the JSON editor when it decodes as JSON, else in a plain text
@@ -73,8 +74,11 @@ private:
     AutoUpdateControls* m_autoUpdate;
     ListTile* m_lastUpdate;
     QWidget* m_subscription;
-    QLabel* m_traffic;
-    QLabel* m_expiry;
+    QWidget* m_traffic;
+    SubscriptionFigure* m_upload;
+    SubscriptionFigure* m_download;
+    SubscriptionFigure* m_total;
+    SubscriptionFigure* m_expiry;
     QWidget* m_editorBox;
     QVBoxLayout* m_editorLayout;
     JsonEditor* m_jsonEditor = nullptr;
