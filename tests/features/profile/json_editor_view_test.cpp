@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QToolTip>
@@ -181,10 +182,6 @@ TEST_F(JsonEditorViewTest, TheHeaderIconsTakeTheColoursOfANewPalette) {
     const std::pair<const char*, Icon> buttons[] = {
         {"jsonSearchNext", Icon::arrowDownward},
         {"jsonSearchPrevious", Icon::arrowUpward},
-        {"jsonExpandAll", Icon::unfoldMore},
-        {"jsonCollapseAll", Icon::unfoldLess},
-        {"jsonFormat", Icon::formatAlign},
-        {"jsonCopy", Icon::contentCopy},
         {"jsonEditorViewButton", Icon::arrowDropDown},
     };
     for (const auto& [name, icon] : buttons) {
@@ -195,6 +192,68 @@ TEST_F(JsonEditorViewTest, TheHeaderIconsTakeTheColoursOfANewPalette) {
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->pixmap().toImage(),
               Icons::pixmap(Icon::search, 18, colour, editor->devicePixelRatioF()).toImage());
+}
+
+TEST_F(JsonEditorViewTest, TheHeaderNamesTheViewShownAndItsButtonsShowTheirWords) {
+    const auto text = [this](const char* name) { return editor->findChild<QToolButton*>(QLatin1String(name))->text(); };
+    EXPECT_EQ(text("jsonEditorViewButton"), "tree");
+    EXPECT_EQ(text("jsonExpandAll"), "Expand All");
+    EXPECT_EQ(text("jsonCollapseAll"), "Collapse All");
+    EXPECT_EQ(text("jsonCopy"), "Copy");
+    const QList<QAction*> views = editor->viewButton()->menu()->actions();
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_EQ(views[0]->text(), "Tree");
+    EXPECT_EQ(views[1]->text(), "Text");
+    views[1]->trigger();
+    EXPECT_EQ(text("jsonEditorViewButton"), "text");
+    EXPECT_EQ(text("jsonFormat"), "Format");
+}
+
+TEST_F(JsonEditorViewTest, AnEmptyKeyOrTextIsAWideBlankThatStillOpensItsField) {
+    editor->model().setValue({"config", "endpoints"}, ordered_json{{"", ""}});
+    editor->model().expandAll();
+    const auto row = rowNamed(QString());
+    ASSERT_TRUE(row);
+    const QRect rect = rectOf(*row);
+    const QFont font = editor->tree()->font();
+    int keyStart = -1;
+    for (int x = rect.left(); x < rect.right() && keyStart < 0; ++x) {
+        if (delegate().partAt(*row, rect, QPoint(x, rect.center().y()), font) == JsonTreeDelegate::Part::key)
+            keyStart = x;
+    }
+    ASSERT_GE(keyStart, 0);
+    EXPECT_EQ(delegate().partAt(*row, rect, QPoint(keyStart + 390, rect.center().y()), font),
+              JsonTreeDelegate::Part::key);
+    int valueStart = -1;
+    for (int x = keyStart + 400; x < rect.right() && valueStart < 0; ++x) {
+        if (delegate().partAt(*row, rect, QPoint(x, rect.center().y()), font) == JsonTreeDelegate::Part::value)
+            valueStart = x;
+    }
+    ASSERT_GE(valueStart, 0);
+    EXPECT_EQ(delegate().partAt(*row, rect, QPoint(valueStart + 390, rect.center().y()), font),
+              JsonTreeDelegate::Part::value);
+    EXPECT_NE(delegate().partAt(*row, rect, QPoint(valueStart + 410, rect.center().y()), font),
+              JsonTreeDelegate::Part::value);
+}
+
+TEST_F(JsonEditorViewTest, EveryChoosableRowMenuEntryHasItsIcon) {
+    for (const char* key : {"outbounds", "tls", "server"}) {
+        SCOPED_TRACE(key);
+        const auto row = rowNamed(QString::fromLatin1(key));
+        ASSERT_TRUE(row);
+        editor->openRowMenu(*editor->model().rowOf(row->path), editor->mapToGlobal(QPoint(20, 20)));
+        auto* menu = editor->findChild<QMenu*>(QStringLiteral("jsonRowMenu"));
+        ASSERT_NE(menu, nullptr);
+        int choosable = 0;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            EXPECT_EQ(action->icon().isNull(), !action->isEnabled()) << action->text().toStdString();
+            choosable += action->isEnabled() ? 1 : 0;
+        }
+        EXPECT_GT(choosable, 0);
+        delete menu;
+    }
 }
 
 // At a phone's width the search and the buttons move under the title instead of widening the page or being cut off.

@@ -3,6 +3,7 @@
 #include "core/localization/translations.h"
 #include "features/profile/model/json_tree_model.h"
 #include "features/profile/view/json_tree_delegate.h"
+#include "features/profile/view/profile_icons.h"
 #include "ui/theme/icons.h"
 
 #include <QEasingCurve>
@@ -31,6 +32,16 @@ constexpr int kScrollDurationMs = 200;
 // Expand All of a large configuration adds hundreds of thousands of rows; laid out this many at a time, a few
 // milliseconds each, the window keeps answering between the batches.
 constexpr int kLayoutBatch = 40000;
+
+// A header button that shows its words.
+QToolButton* headerTextButton(const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
 
 QToolButton* headerButton(const QString& name, Icon icon, const QWidget* owner) {
     auto* button = new QToolButton;
@@ -77,10 +88,10 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     m_search->setClearButtonEnabled(false);
     m_next = headerButton(QStringLiteral("jsonSearchNext"), Icon::arrowDownward, this);
     m_previous = headerButton(QStringLiteral("jsonSearchPrevious"), Icon::arrowUpward, this);
-    m_expandAll = headerButton(QStringLiteral("jsonExpandAll"), Icon::unfoldMore, this);
-    m_collapseAll = headerButton(QStringLiteral("jsonCollapseAll"), Icon::unfoldLess, this);
-    m_format = headerButton(QStringLiteral("jsonFormat"), Icon::formatAlign, this);
-    m_copyButton = headerButton(QStringLiteral("jsonCopy"), Icon::contentCopy, this);
+    m_expandAll = headerTextButton(QStringLiteral("jsonExpandAll"));
+    m_collapseAll = headerTextButton(QStringLiteral("jsonCollapseAll"));
+    m_format = headerTextButton(QStringLiteral("jsonFormat"));
+    m_copyButton = headerTextButton(QStringLiteral("jsonCopy"));
 
     m_searchIcon = new QLabel(m_searchBox);
     m_searchIcon->setObjectName(QStringLiteral("jsonSearchIcon"));
@@ -94,14 +105,24 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     searchRow->addWidget(m_previous);
 
     m_tools = new QWidget(m_header);
-    auto* tools = new QHBoxLayout(m_tools);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(6);
-    tools->addStretch(1);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(m_results), m_searchBox, static_cast<QWidget*>(m_expandAll),
-          static_cast<QWidget*>(m_collapseAll), static_cast<QWidget*>(m_format), static_cast<QWidget*>(m_copyButton)})
-        tools->addWidget(widget);
+    m_searchTools = new QWidget(m_tools);
+    auto* searchTools = new QHBoxLayout(m_searchTools);
+    searchTools->setContentsMargins(0, 0, 0, 0);
+    searchTools->setSpacing(6);
+    searchTools->addWidget(m_results);
+    searchTools->addWidget(m_searchBox);
+    m_buttons = new QWidget(m_tools);
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    for (QWidget* widget : {m_expandAll, m_collapseAll, m_format, m_copyButton})
+        buttons->addWidget(widget);
+    m_toolRows = new QGridLayout(m_tools);
+    m_toolRows->setContentsMargins(0, 0, 0, 0);
+    m_toolRows->setHorizontalSpacing(6);
+    m_toolRows->setVerticalSpacing(0);
+    m_toolRows->addWidget(m_searchTools, 0, 0, Qt::AlignRight);
+    m_toolRows->addWidget(m_buttons, 0, 1, Qt::AlignRight);
     m_headerRows = new QGridLayout(m_header);
     m_headerRows->setContentsMargins(10, 2, 6, 2);
     m_headerRows->setHorizontalSpacing(6);
@@ -188,15 +209,13 @@ void JsonEditor::setTranslations(std::shared_ptr<const Translations> translation
     m_viewButton->menu()->actions().at(1)->setText(t.text());
     m_search->setPlaceholderText(t.search());
     m_search->setAccessibleName(t.search());
-    const std::pair<QToolButton*, QString> buttons[] = {
-        {m_next, t.next()},           {m_previous, t.previous()},
-        {m_expandAll, t.expandAll()}, {m_collapseAll, t.collapseAll()},
-        {m_format, t.format()},       {m_copyButton, t.copy()},
-    };
-    for (const auto& [button, text] : buttons) {
+    for (const auto& [button, text] : {std::pair{m_next, t.next()}, std::pair{m_previous, t.previous()}}) {
         button->setToolTip(text);
         button->setAccessibleName(text);
     }
+    for (const auto& [button, text] : {std::pair{m_expandAll, t.expandAll()}, std::pair{m_collapseAll, t.collapseAll()},
+                                       std::pair{m_format, t.format()}, std::pair{m_copyButton, t.copy()}})
+        button->setText(text);
     m_tree->setAccessibleName(t.title());
     m_text->setAccessibleName(t.title());
     onStateChanged();
@@ -219,9 +238,10 @@ void JsonEditor::showEditor(JsonEditorModel::Editor editor) {
 
 void JsonEditor::onStateChanged() {
     const bool tree = m_model->editor() == JsonEditorModel::Editor::tree;
+    // The button names the view shown as the view calls itself; its menu offers them in the catalogue's words.
+    m_viewButton->setText(tree ? QStringLiteral("tree") : QStringLiteral("text"));
     if (m_translations) {
         const auto& t = m_translations->pages.profileDetails.editor;
-        m_viewButton->setText(tree ? t.tree() : t.text());
         const std::optional<int> count = m_model->resultCount();
         m_results->setText(count ? t.results(*count) : QString());
     }
@@ -265,19 +285,29 @@ void JsonEditor::scrollToFocusedMatch() {
 }
 
 void JsonEditor::placeHeaderTools() {
-    // On a narrow window the search and the buttons take a second row instead of being cut off.
+    // On a narrow window the search and the buttons take a second row instead of being cut off, and the buttons a
+    // third one where the two do not fit side by side either.
     const QMargins margins = m_headerRows->contentsMargins();
-    const int oneRow = margins.left() + m_title->sizeHint().width() + m_viewButton->sizeHint().width() +
-                       m_tools->sizeHint().width() + 2 * m_headerRows->horizontalSpacing() + margins.right();
-    const bool wrapped = m_header->width() < oneRow;
-    if (wrapped == m_toolsWrapped)
+    const int spacing = m_headerRows->horizontalSpacing();
+    const int tools =
+        m_searchTools->sizeHint().width() + m_toolRows->horizontalSpacing() + m_buttons->sizeHint().width();
+    const int oneRow = margins.left() + m_title->sizeHint().width() + m_viewButton->sizeHint().width() + tools +
+                       2 * spacing + margins.right();
+    const int width = m_header->width();
+    const int rows = width >= oneRow ? 1 : width >= margins.left() + tools + margins.right() ? 2 : 3;
+    if (rows == m_headerRowCount)
         return;
-    m_toolsWrapped = wrapped;
+    m_headerRowCount = rows;
     m_headerRows->removeWidget(m_tools);
-    if (wrapped)
-        m_headerRows->addWidget(m_tools, 1, 0, 1, 4);
-    else
+    m_toolRows->removeWidget(m_buttons);
+    if (rows == 1)
         m_headerRows->addWidget(m_tools, 0, 3);
+    else
+        m_headerRows->addWidget(m_tools, 1, 0, 1, 4, Qt::AlignRight);
+    if (rows == 3)
+        m_toolRows->addWidget(m_buttons, 1, 0, Qt::AlignRight);
+    else
+        m_toolRows->addWidget(m_buttons, 0, 1, Qt::AlignRight);
 }
 
 void JsonEditor::paintSearchIcon() {
@@ -367,6 +397,30 @@ void JsonEditor::edit(const QModelIndex& index, int part) {
     m_tree->edit(index);
 }
 
+std::optional<Icon> JsonEditor::menuIcon(const JsonEditorModel::MenuEntry& entry) {
+    using Kind = JsonEditorModel::MenuEntry::Kind;
+    switch (entry.kind) {
+    case Kind::remove:
+        return ProfileIcon::deleteOutline;
+    case Kind::snippet:
+        return ProfileIcon::extension;
+    case Kind::outboundTemplate:
+        return ProfileIcon::addBox;
+    case Kind::newEntry: {
+        static const QStringList values = {"string", "num", "bool", "map", "list"};
+        const Icon icons[] = {ProfileIcon::textFields, ProfileIcon::pin, ProfileIcon::checkBox, ProfileIcon::dataObject,
+                              ProfileIcon::dataArray};
+        const auto at = values.indexOf(entry.value);
+        return at < 0 ? std::nullopt : std::optional(icons[at]);
+    }
+    case Kind::insertHeading:
+    case Kind::appendHeading:
+    case Kind::divider:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString JsonEditor::menuText(const JsonEditorModel::MenuEntry& entry) const {
     using Kind = JsonEditorModel::MenuEntry::Kind;
     const auto& t = m_translations->pages.profileDetails.editor;
@@ -406,6 +460,8 @@ void JsonEditor::openRowMenu(int row, const QPoint& position) {
             continue;
         }
         QAction* action = menu->addAction(menuText(entry));
+        if (const std::optional<Icon> icon = menuIcon(entry))
+            action->setIcon(Icons::icon(*icon, menu, QPalette::WindowText));
         if (entry.kind == Kind::insertHeading || entry.kind == Kind::appendHeading) {
             action->setEnabled(false);
             continue;

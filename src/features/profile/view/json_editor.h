@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/profile/model/json_editor_model.h"
+#include "ui/theme/icons.h"
 
 #include <QFrame>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     void clicked(const QModelIndex& index, const QPoint& point);
     void edit(const QModelIndex& index, int part);
     QString menuText(const JsonEditorModel::MenuEntry& entry) const;
+    // The glyph beside a row menu entry; the headings and dividers have none.
+    static std::optional<Icon> menuIcon(const JsonEditorModel::MenuEntry& entry);
 
     std::unique_ptr<JsonEditorModel> m_model;
     std::function<void(QString)> m_copy;
@@ -75,8 +78,11 @@ private:
     QToolButton* m_format;
     QToolButton* m_copyButton;
     QWidget* m_tools;
+    QWidget* m_searchTools;
+    QWidget* m_buttons;
+    QGridLayout* m_toolRows;
     QGridLayout* m_headerRows;
-    bool m_toolsWrapped = false;
+    int m_headerRowCount = 1;
     QStackedWidget* m_body;
     QListView* m_tree;
     QPlainTextEdit* m_text;

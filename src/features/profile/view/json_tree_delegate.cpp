@@ -5,6 +5,7 @@
 #include "features/profile/model/json_tree_model.h"
 #include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,7 +39,10 @@ QString elided(const QFontMetricsF& metrics, const QString& text, const QRect& f
     return metrics.elidedText(text, Qt::ElideRight, field.width());
 }
 
+// An empty key or text is a wide blank area, so it can still be clicked.
 int fieldWidth(bool isKey, bool number, int textWidth) {
+    if (textWidth == 0)
+        return kEmptyFieldWidth;
     const int widest = isKey ? 100 : number ? 80 : kEmptyFieldWidth;
     return std::clamp(textWidth, 20, widest);
 }
@@ -99,7 +103,7 @@ JsonTreeDelegate::Layout JsonTreeDelegate::layoutOf(const JsonEditorModel::Row& 
     else if (JsonEditorTemplates::choices(row.dottedPath))
         valueWidth = textWidth + kIconSize + 4;
     else
-        valueWidth = row.valueText.isEmpty() ? kEmptyFieldWidth : fieldWidth(false, row.number, textWidth);
+        valueWidth = fieldWidth(false, row.number, textWidth);
     layout.value = QRect(x, top, valueWidth, height);
     layout.valueText = layout.value;
     if (row.truth)
@@ -164,8 +168,10 @@ void JsonTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         Icons::paint(*painter, row.expanded ? Icon::expandMore : Icon::chevronRight, layout.fold.adjusted(0, 7, 0, -7),
                      text);
     if (row.highlighted) {
-        QColor mark = palette.color(QPalette::Highlight);
-        mark.setAlphaF(0.35f);
+        // A matched key field on a tint of the error colour, a matched list index on the highlight colour.
+        const bool listIndex = row.inList && row.depth > 0;
+        QColor mark = listIndex ? palette.color(QPalette::Highlight) : FixedColours::error;
+        mark.setAlphaF(listIndex ? 0.35f : 0.3f);
         painter->fillRect(layout.key.adjusted(-2, 5, 2, -5), mark);
     }
     painter->setPen(text);
