@@ -8,6 +8,7 @@
 #include "state/scheduler.h"
 #include "test_support.h"
 #include "ui/cross_fade_stack.h"
+#include "ui/slider_value_bubble.h"
 #include "ui/toggle_switch.h"
 
 #include <QApplication>
@@ -87,6 +88,9 @@ TEST_F(AutoAppsSelectionModalTest, EachSliderStopStoresItsExactDaysAndShowsTheNe
     EXPECT_EQ(selections->asked, 0);
     auto* slider = part<QSlider>("autoSelectionIntervalSlider");
     EXPECT_EQ(slider->value(), 0);
+    slider->setFocus();
+    const auto* bubble = slider->window()->findChild<SliderValueBubble*>();
+    ASSERT_NE(bubble, nullptr);
     const std::vector<std::pair<double, QString>> stops{
         {1, QStringLiteral("1 day")},      {1.857, QStringLiteral("2 days")}, {2.714, QStringLiteral("3 days")},
         {3.571, QStringLiteral("4 days")}, {4.429, QStringLiteral("4 days")}, {5.286, QStringLiteral("5 days")},
@@ -100,6 +104,8 @@ TEST_F(AutoAppsSelectionModalTest, EachSliderStopStoresItsExactDaysAndShowsTheNe
         })) << stop;
         EXPECT_NEAR(container->read(Preferences::autoAppsSelectionUpdateInterval), stops[stop].first, 0.001) << stop;
         EXPECT_EQ(part<QLabel>("autoSelectionInterval")->text(), stops[stop].second) << stop;
+        EXPECT_TRUE(bubble->isVisible()) << stop;
+        EXPECT_EQ(bubble->text(), stops[stop].second.section(u' ', 0, 0)) << stop;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
 #include "ui/cross_fade_stack.h"
 #include "ui/slider_keys.h"
+#include "ui/slider_value_bubble.h"
 #include "ui/text_binding.h"
 #include "ui/toggle_switch.h"
 
@@ -83,6 +84,7 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(ProviderContainer& container, App
     m_slider->setRange(0, kDivisions);
     m_slider->setPageStep(1);
     SliderKeys::install(m_slider, SliderKeys::Up::movesBack);
+    m_bubble = SliderValueBubble::attach(m_slider);
     section->addWidget(m_slider);
     auto* buttons = new QHBoxLayout;
     m_performNow->setObjectName(QStringLiteral("autoSelectionPerformNow"));
@@ -183,6 +185,7 @@ void AutoAppsSelectionModal::refresh() {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(SettingDialogRules::sliderStop(kFewestDays, kMostDays, kDivisions, days));
     }
+    m_bubble->setText(QString::number(std::llround(days)));
     if (t) {
         const auto& texts = (*t)->pages.settings.routing.generalOptions.perAppProxy.autoSelection;
         m_title->setText(texts.title());

@@ -19,6 +19,7 @@ class QSlider;
 namespace zelno {
 
 class CrossFadeStack;
+class SliderValueBubble;
 class ToggleSwitch;
 class Translations;
 
@@ -59,6 +60,7 @@ private:
     QLabel* m_intervalTitle;
     QLabel* m_intervalValue;
     QSlider* m_slider;
+    SliderValueBubble* m_bubble;
     QPushButton* m_performNow;
     QPushButton* m_resetToDefault;
     QPropertyAnimation* m_fold;
