@@ -2,6 +2,7 @@
 #include "fakes/shell_fixture.h"
 #include "features/chain/view/chain_options_page.h"
 #include "features/chain/view/quick_settings_modal.h"
+#include "features/common/view/custom_text_scroll.h"
 #include "features/profile/data/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/dns_options_page.h"
@@ -24,10 +25,25 @@ namespace {
 
 using test::runTask;
 
+const QString kLongProfileName = QStringLiteral("A subscription with a name far too long for the strip");
+
+class LongNamedActiveProfile final : public ActiveProfile {
+public:
+    Stream<std::optional<ProfileEntity>> build(Ref&) override {
+        return Stream<std::optional<ProfileEntity>>::value(
+            ProfileEntity(LocalProfileEntity{.id = QStringLiteral("l"), .active = true, .name = kLongProfileName}));
+    }
+};
+
 class SettingsViewTest : public test::ShellFixture {
 protected:
-    ProviderContainer& openWithProfiles(bool any) {
-        return open({hasAnyProfileProvider.overrideWith([any](Ref&) { return Stream<bool>::value(any); })});
+    ProviderContainer& openWithProfiles(bool any, bool longActiveName = false) {
+        std::vector<Override> overrides{
+            hasAnyProfileProvider.overrideWith([any](Ref&) { return Stream<bool>::value(any); })};
+        if (longActiveName)
+            overrides.push_back(
+                activeProfileProvider.overrideWith([] { return std::make_unique<LongNamedActiveProfile>(); }));
+        return open(std::move(overrides));
     }
 };
 
@@ -105,12 +121,27 @@ TEST_F(SettingsViewTest, ChainPageShowsTheActiveLevelsRowsAndBothChipsReadDisabl
     EXPECT_TRUE(rows("extraSecurityTimeline").isEmpty());
 }
 
+TEST_F(SettingsViewTest, TheQuickSettingsScrollALongProfileNameAndTheChipsLabelsInsteadOfCuttingThem) {
+    openWithProfiles(true, true);
+    QuickSettingsModal sheet(*container, [] {});
+    sheet.resize(400, 600);
+    sheet.show();
+    auto* name = sheet.findChild<CustomTextScroll*>(QStringLiteral("quickSettingsActiveProfile"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return name->text() == kLongProfileName; }));
+    EXPECT_TRUE(name->isScrolling());
+    const QList<CustomTextScroll*> chips = sheet.findChildren<CustomTextScroll*>(QStringLiteral("chainModeChipLabel"));
+    ASSERT_EQ(chips.size(), 2);
+    for (const CustomTextScroll* chip : chips)
+        EXPECT_EQ(chip->text(), QStringLiteral("Disable"));
+}
+
 // Each page in both themes at the desktop and the mobile width, into ZELNO_SHOTS_DIR.
 TEST_F(SettingsViewTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZELNO_SHOTS_DIR not set";
-    openWithProfiles(true);
+    openWithProfiles(true, true);
     AppTheme::registerFontFamilies();
     runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::unblocker));
     runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::warp));

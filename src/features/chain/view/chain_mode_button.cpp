@@ -7,11 +7,13 @@
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/chain/notifier/chain_mode_actions.h"
 #include "features/common/view/adaptive_menu.h"
+#include "features/common/view/custom_text_scroll.h"
 #include "features/settings/view/setting_icons.h"
 #include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,14 +49,19 @@ QColor modeColour(ChainMode mode) {
     return FixedColours::chainProfile;
 }
 
-// The chip: a pill in the secondary colours while the level is off, in the primary colours while it is on.
+// The chip: a pill in the secondary colours while the level is off, in the primary colours while it is on. A label
+// wider than the chip's room scrolls.
 class ModeChip final : public QAbstractButton {
 public:
-    ModeChip() {
+    ModeChip()
+        : m_label(new CustomTextScroll(QString(), this)) {
         setObjectName(QStringLiteral("chainModeChip"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(kChipHeight);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_label->setObjectName(QStringLiteral("chainModeChipLabel"));
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
     void display(bool on, std::optional<ChainMode> mode, const QString& label) {
@@ -62,15 +69,17 @@ public:
         m_mode = mode;
         setText(label);
         setAccessibleName(label);
-        setMinimumWidth(sizeHint().width());
+        m_label->setText(label);
+        colourLabel();
+        placeLabel();
         updateGeometry();
         update();
     }
 
-    QSize sizeHint() const override {
-        const int icon = m_mode ? kModeIconSize + 6 : 0;
-        return {12 + icon + fontMetrics().horizontalAdvance(text()) + 12 + kModeIconSize + 8, kChipHeight};
-    }
+    QSize sizeHint() const override { return {padding() + fontMetrics().horizontalAdvance(text()), kChipHeight}; }
+
+    // Room for the icon, the arrow and a few letters; the rest of a long label scrolls.
+    QSize minimumSizeHint() const override { return {padding() + kMinimumLabelWidth, kChipHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -79,7 +88,7 @@ protected:
         QColor fill = palette().color(QPalette::Highlight);
         if (!m_on)
             fill.setAlpha(48);
-        const QColor ink = m_on ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+        const QColor ink = inkColour();
         QPainterPath pill;
         pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
         painter.fillPath(pill, fill);
@@ -87,22 +96,48 @@ protected:
             painter.setPen(QPen(ink, 1.5));
             painter.drawPath(pill);
         }
-        int x = 12;
         const int top = (height() - kModeIconSize) / 2;
-        if (m_mode) {
-            Icons::paint(painter, iconOf(*m_mode), QRect(x, top, kModeIconSize, kModeIconSize), modeColour(*m_mode));
-            x += kModeIconSize + 6;
-        }
-        const int arrowX = width() - 8 - kModeIconSize;
-        painter.setPen(ink);
-        painter.drawText(QRect(x, 0, arrowX - x - 4, height()), Qt::AlignVCenter | Qt::AlignLeading,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, arrowX - x - 4));
-        Icons::paint(painter, Icon::arrowDropDown, QRect(arrowX, top, kModeIconSize, kModeIconSize), ink);
+        if (m_mode)
+            Icons::paint(painter, iconOf(*m_mode), QRect(12, top, kModeIconSize, kModeIconSize), modeColour(*m_mode));
+        Icons::paint(painter, Icon::arrowDropDown,
+                     QRect(width() - 8 - kModeIconSize, top, kModeIconSize, kModeIconSize), ink);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractButton::resizeEvent(event);
+        placeLabel();
+    }
+
+    void changeEvent(QEvent* event) override {
+        QAbstractButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            colourLabel();
     }
 
 private:
+    static constexpr int kMinimumLabelWidth = 24;
+
+    int labelStart() const { return 12 + (m_mode ? kModeIconSize + 6 : 0); }
+    int padding() const { return labelStart() + 4 + kModeIconSize + 8; }
+    QColor inkColour() const {
+        return m_on ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+    }
+
+    void placeLabel() {
+        const int start = labelStart();
+        const int end = width() - 8 - kModeIconSize - 4;
+        m_label->setGeometry(start, (height() - m_label->height()) / 2, std::max(0, end - start), m_label->height());
+    }
+
+    void colourLabel() {
+        QPalette colours = m_label->palette();
+        colours.setColor(QPalette::WindowText, inkColour());
+        m_label->setPalette(colours);
+    }
+
     bool m_on = false;
     std::optional<ChainMode> m_mode;
+    CustomTextScroll* m_label;
 };
 
 void run(QCoro::Task<> action) {

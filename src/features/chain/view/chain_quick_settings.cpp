@@ -4,6 +4,7 @@
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/chain/view/chain_mode_button.h"
 #include "features/chain/view/final_ip_marker.h"
+#include "features/common/view/custom_text_scroll.h"
 #include "features/profile/data/active_profile.h"
 #include "features/settings/view/setting_icons.h"
 #include "ui/text_binding.h"
@@ -50,7 +51,7 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     , m_app(mutedLabel())
     , m_extraSecurity(mutedLabel())
     , m_mainProfile(mutedLabel())
-    , m_activeProfile(new QLabel)
+    , m_activeProfile(new CustomTextScroll)
     , m_unblocker(mutedLabel())
     , m_filtering(mutedLabel())
     , m_chain(new QPushButton) {
@@ -82,9 +83,8 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     auto* profile = new QVBoxLayout;
     profile->addWidget(m_mainProfile);
     m_activeProfile->setObjectName(QStringLiteral("quickSettingsActiveProfile"));
-    m_activeProfile->setAlignment(Qt::AlignCenter);
-    m_activeProfile->setTextFormat(Qt::PlainText);
-    profile->addWidget(m_activeProfile);
+    // Centred while it fits; a longer name scrolls within the column.
+    profile->addWidget(m_activeProfile, 0, Qt::AlignHCenter);
     auto* mainMarker = new FinalIpMarker(
         container, [](ChainStatus status) { return finalIpLevel(status) == ChainTimelineLevel::mainProfile; });
     mainMarker->setAlignment(Qt::AlignCenter);
@@ -130,7 +130,7 @@ void ChainQuickSettings::retranslate() {
     const auto active = m_container.read(activeProfileProvider);
     const auto* profile = active.valueOrNull();
     const QString name = profile && *profile ? (*profile)->name() : (*t)->common.notSet();
-    m_activeProfile->setText(m_activeProfile->fontMetrics().elidedText(name, Qt::ElideRight, 160));
+    m_activeProfile->setText(name);
 }
 
 } // namespace zelno

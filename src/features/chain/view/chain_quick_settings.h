@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace zelno {
 
+class CustomTextScroll;
 class Translations;
 
 // The chain in three columns for the quick-settings sheet: App down to Extra security, across through the main
@@ -29,7 +30,7 @@ private:
     QLabel* m_app;
     QLabel* m_extraSecurity;
     QLabel* m_mainProfile;
-    QLabel* m_activeProfile;
+    CustomTextScroll* m_activeProfile;
     QLabel* m_unblocker;
     QLabel* m_filtering;
     QPushButton* m_chain;
