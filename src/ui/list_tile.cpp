@@ -37,14 +37,14 @@ ListTile::ListTile(Icon icon, QWidget* parent)
     m_leading->setFixedSize(leadingSize, leadingSize);
     m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_row->addWidget(m_leading, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    m_texts = new QVBoxLayout;
+    m_texts->setSpacing(2);
     m_title = textLabel(QStringLiteral("tileTitle"), this);
     m_subtitle = textLabel(QStringLiteral("secondary"), this);
     m_subtitle->hide();
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
-    m_row->addLayout(texts, 1);
+    m_texts->addWidget(m_title);
+    m_texts->addWidget(m_subtitle);
+    m_row->addLayout(m_texts, 1);
     paintIcon();
 }
 
@@ -67,6 +67,14 @@ void ListTile::setSubtitle(const QString& subtitle) {
 void ListTile::setTrailing(QWidget* trailing) {
     trailing->setParent(this);
     m_row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void ListTile::setTitleWidget(QWidget* widget) {
+    widget->setParent(this);
+    widget->setProperty("role", QStringLiteral("tileTitle"));
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_title->hide();
+    m_texts->insertWidget(0, widget);
 }
 
 QString ListTile::title() const {

@@ -6,6 +6,7 @@
 #include <QColor>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 
 namespace zelno {
@@ -26,6 +27,8 @@ public:
     void setSubtitle(const QString& subtitle);
     // Takes `trailing` and puts it at the end of the row.
     void setTrailing(QWidget* trailing);
+    // Takes `widget` and shows it in the title's place (a title that scrolls, say); title() still gives the text set.
+    void setTitleWidget(QWidget* widget);
 
     QString title() const;
     QString subtitle() const;
@@ -45,6 +48,7 @@ private:
     QLabel* m_leading;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QVBoxLayout* m_texts;
     QHBoxLayout* m_row;
 };
 

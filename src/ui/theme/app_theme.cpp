@@ -126,6 +126,9 @@ QLabel { color: %ON_SURFACE%; }
 QFrame[role="card"] { background: %CARD%; border-radius: 16px; }
 QFrame[role="divider"] { background: %DIVIDER%; max-height: 1px; min-height: 1px; border: none; }
 QLabel[role="chip"] { background: %CARD%; border-radius: 8px; padding: 4px 8px; }
+QLabel[role="fabLabel"] { background: %CARD%; color: %ON_SURFACE%; border-radius: 8px; padding: 6px 12px; }
+QPushButton[role="fabItem"] { background: %TONAL%; border-radius: 12px; padding: 0; }
+QPushButton[role="fabItem"][focusVisible="true"]:focus { padding: 0; }
 QFrame#dialogCard {
     background: %SURFACE%;
     border-radius: 28px;

@@ -1,10 +1,15 @@
 #include "core/preferences/preferences.h"
+#include "features/common/view/custom_text_scroll.h"
 #include "features/route_rules/model/rule_list_model.h"
 #include "features/route_rules/notifier/rule_notifier.h"
+#include "features/route_rules/view/expandable_fab.h"
+#include "features/route_rules/view/generic_list_page.h"
 #include "features/route_rules/view/routing_options_page.h"
 #include "features/route_rules/view/rule_list_view.h"
 #include "features/route_rules/view/rule_page.h"
+#include "features/route_rules/view/rule_row_delegate.h"
 #include "route_rules_fixture.h"
+#include "ui/floating_action_button.h"
 #include "ui/list_tile.h"
 #include "ui/theme/app_theme.h"
 
@@ -13,7 +18,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -100,6 +107,131 @@ TEST_F(RoutingPagesViewTest, TheRulePageSavesOnlyAnEditedRule) {
     EXPECT_EQ(list()[0].protocol_size(), 2);
 }
 
+config::Rule ruleWithManyChips(const char* name) {
+    config::Rule rule;
+    rule.set_name(name);
+    rule.set_network(config::tcp);
+    rule.add_port_range("443");
+    rule.add_source_port_range("1000:2000");
+    rule.add_ip_cidr("10.0.0.0/8");
+    rule.add_source_ip_cidr("192.168.0.0/16");
+    rule.add_domain("a.example");
+    rule.add_domain_suffix(".corp.example");
+    rule.add_domain_keyword("ads");
+    rule.add_domain_regex("^x$");
+    return rule;
+}
+
+TEST_F(RoutingPagesViewTest, ARowsChipsScrollByTheirButtonsTheWheelAndArrowsAndGoBackWhenTheRulesChange) {
+    start();
+    runTask(rules().addRule(ruleWithManyChips("many")));
+    add({"other"});
+    auto shown = page();
+    shown->resize(400, 800);
+    QApplication::processEvents();
+    RuleListView* view = shown->list();
+    const QRect row = view->visualRect(shown->model()->index(0));
+    const QPoint endButton = RuleRowDelegate::endButtonRect(row).center();
+    const QPoint startButton = RuleRowDelegate::startButtonRect(row).center();
+    EXPECT_EQ(view->chipOffset(0), 0);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, endButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->chipOffset(0) == 150; }));
+    EXPECT_TRUE(opened.isEmpty()) << "a scroll button does not open the rule";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, startButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->chipOffset(0) == 0; }));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, startButton);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("0")}) << "without chips before it, the start is part of the row";
+
+    QWheelEvent wheel(QPointF(endButton.x() - 100, endButton.y()), view->viewport()->mapToGlobal(endButton), QPoint(),
+                      QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_EQ(view->chipOffset(0), 60);
+
+    view->setCurrentIndex(shown->model()->index(0));
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return view->chipOffset(0) == 210; }));
+    const int end = view->chipOffset(0);
+    for (int press = 0; press < 20; ++press)
+        view->scrollChips(0, true);
+    ASSERT_TRUE(test::waitUntil([&] { return view->chipOffset(0) > end; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    const int farthest = view->chipOffset(0);
+    view->scrollChips(0, true);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(view->chipOffset(0), farthest) << "the strip stops at its end";
+
+    runTask(rules().updateEnabled(false, 1));
+    EXPECT_EQ(view->chipOffset(0), 0);
+}
+
+TEST_F(RoutingPagesViewTest, TheAddButtonExpandsIntoLabelledEntriesThatRiseOneAfterAnother) {
+    start();
+    auto shown = page();
+    ExpandableFab* fab = shown->addButton();
+    EXPECT_FALSE(fab->isOpen());
+    EXPECT_FALSE(fab->backdrop()->isVisible());
+    EXPECT_FALSE(fab->itemAt(0)->isVisible());
+    EXPECT_EQ(fab->itemLabel(0)->text(), QStringLiteral("Create new rule"));
+    EXPECT_EQ(fab->itemLabel(1)->text(), QStringLiteral("Predefined rules"));
+    // The entry farthest from the button starts first; each takes six tenths of the way.
+    EXPECT_GT(ExpandableFab::itemProgress(0.05, 1, 2), 0);
+    EXPECT_EQ(ExpandableFab::itemProgress(0.05, 0, 2), 0);
+    EXPECT_EQ(ExpandableFab::itemProgress(0.6, 1, 2), 1);
+    EXPECT_LT(ExpandableFab::itemProgress(0.6, 0, 2), 1);
+    EXPECT_EQ(ExpandableFab::itemProgress(0.7, 0, 2), 1);
+
+    QTest::mouseClick(fab->button(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return fab->progress() == 1; }));
+    EXPECT_TRUE(fab->backdrop()->isVisible());
+    const QWidget* area = fab->backdrop()->parentWidget();
+    for (int item = 0; item < 2; ++item) {
+        EXPECT_TRUE(fab->itemAt(item)->isVisible());
+        EXPECT_EQ(area->height() - fab->itemAt(item)->geometry().bottom() - 1, 84 + 52 * item) << item;
+        EXPECT_EQ(area->width() - fab->itemAt(item)->geometry().right() - 1, 20) << item;
+    }
+    EXPECT_GT(fab->button()->geometry().top(), fab->itemAt(0)->geometry().bottom());
+
+    QTest::mouseClick(fab->backdrop(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(test::waitUntil([&] { return fab->progress() == 0; }));
+    EXPECT_FALSE(fab->backdrop()->isVisible());
+    EXPECT_FALSE(fab->itemAt(1)->isVisible());
+
+    QTest::mouseClick(fab->button(), Qt::LeftButton);
+    ASSERT_TRUE(fab->isOpen());
+    QTest::keyClick(fab->button(), Qt::Key_Escape);
+    EXPECT_FALSE(fab->isOpen());
+
+    QTest::mouseClick(fab->button(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return fab->progress() == 1; }));
+    fab->itemButton(0)->click();
+    EXPECT_FALSE(fab->isOpen()) << "closed before its action runs";
+    EXPECT_EQ(opened, QStringList{QStringLiteral("new")});
+}
+
+TEST_F(RoutingPagesViewTest, AListValueTooLongForItsLineScrollsOnOneLineInsteadOfWrapping) {
+    start();
+    config::Rule rule = named("long");
+    const QString longDomain = QStringLiteral("a-very-long-host-name-that-never-fits-a-narrow-window.example.com");
+    rule.add_domain(longDomain.toStdString());
+    rule.add_domain("short.example");
+    runTask(rules().addRule(rule));
+    const auto held = container->listen(isRuleEditedProvider(0), [](const auto*, const auto&) {});
+    GenericListPage listPage(*container, 0, RuleEnum::domain, true);
+    listPage.resize(400, 600);
+    listPage.show();
+    QApplication::processEvents();
+    const QList<CustomTextScroll*> values =
+        listPage.findChildren<CustomTextScroll*>(QStringLiteral("genericListValue"));
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0]->text(), longDomain);
+    EXPECT_TRUE(values[0]->isScrolling());
+    EXPECT_EQ(values[0]->height(), values[0]->fontMetrics().height());
+    EXPECT_EQ(values[1]->text(), QStringLiteral("short.example"));
+    EXPECT_FALSE(values[1]->isScrolling());
+    EXPECT_EQ(listPage.findChildren<ListTile*>()[0]->title(), longDomain);
+}
+
 TEST_F(RoutingPagesViewTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELNO_SHOTS_DIR");
     if (folder.isEmpty())
@@ -133,9 +265,33 @@ TEST_F(RoutingPagesViewTest, Screenshots) {
         rule.add_port_range("443");
         runTask(rules().addRule(rule));
         runTask(rules().updateEnabled(false, 1));
+        runTask(rules().addRule(ruleWithManyChips("Many fields")));
         auto full = page();
         shoot(*full, QStringLiteral("routing-rules"));
+        full->resize(400, 800);
+        full->list()->scrollChips(3, true);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+        full->grab().save(QDir(folder).filePath(QStringLiteral("routing-chips-scrolled-%1-400.png").arg(mode)));
+        full->resize(1280, 900);
+        full->addButton()->setOpen(true);
+        shoot(*full, QStringLiteral("routing-fab-open"));
+        full->resize(1280, 900);
+        full->addButton()->setOpen(false);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        full->addButton()->setOpen(true);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(120));
+        full->grab().save(QDir(folder).filePath(QStringLiteral("routing-fab-opening-%1-1280.png").arg(mode)));
         full.reset();
+        {
+            config::Rule longValues = named("Long values");
+            longValues.add_domain_suffix(".a-very-long-domain-suffix-that-does-not-fit-a-phone.example.com");
+            longValues.add_domain_suffix(".short.example");
+            runTask(rules().addRule(longValues));
+            const auto editing = container->listen(isRuleEditedProvider(4), [](const auto*, const auto&) {});
+            GenericListPage values(*container, 4, RuleEnum::domainSuffix, true);
+            values.show();
+            shoot(values, QStringLiteral("generic-list"));
+        }
         const auto held = container->listen(isRuleEditedProvider(2), [](const auto*, const auto&) {});
         RulePage rulePage(
             *container, 2, true, [](RuleEnum) {}, [] {});

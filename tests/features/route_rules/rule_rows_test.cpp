@@ -1,3 +1,4 @@
+#include "features/route_rules/model/chip_strip_scroll.h"
 #include "features/route_rules/model/rule_chips.h"
 #include "features/route_rules/model/rule_list_model.h"
 #include "features/route_rules/notifier/rule_notifier.h"
@@ -45,6 +46,31 @@ TEST_F(RuleRowsTest, LongChipTextsAreShortenedOnlyWhenAsked) {
     EXPECT_EQ(chipText(url, nullptr, true), QStringLiteral("https://ex...-lists.srs"));
     EXPECT_EQ(chipText(url, nullptr, false), url);
     EXPECT_EQ(chipText(QStringLiteral("12345678901234567890"), nullptr, true), QStringLiteral("12345678901234567890"));
+}
+
+TEST(ChipStripScrollTest, TheButtonsShowOnlyWhereTheStripCanScrollAndAPressStopsAtItsEnds) {
+    struct Case {
+        int content;
+        int offset;
+        bool start;
+        bool end;
+        int afterStart;
+        int afterEnd;
+    };
+    // A strip 400 wide.
+    const Case cases[] = {
+        {300, 0, false, false, 0, 0},   {400, 0, false, false, 0, 0},      {700, 0, false, true, 0, 150},
+        {700, 150, true, true, 0, 300}, {700, 300, true, false, 150, 300}, {700, 200, true, true, 50, 300},
+    };
+    for (const Case& sample : cases) {
+        const ChipStripScroll scroll{.contentWidth = sample.content, .viewWidth = 400};
+        SCOPED_TRACE(testing::Message() << sample.content << " at " << sample.offset);
+        EXPECT_EQ(scroll.showsStartButton(sample.offset), sample.start);
+        EXPECT_EQ(scroll.showsEndButton(sample.offset), sample.end);
+        EXPECT_EQ(scroll.towardsStart(sample.offset), sample.afterStart);
+        EXPECT_EQ(scroll.towardsEnd(sample.offset), sample.afterEnd);
+    }
+    EXPECT_EQ((ChipStripScroll{.contentWidth = 700, .viewWidth = 400}).clamped(999), 300);
 }
 
 TEST_F(RuleRowsTest, ARowKnowsWhetherItHasChipsWithoutMakingThem) {

@@ -3,6 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/utils/detach.h"
 #include "features/common/data/dialog_notifier.h"
+#include "features/common/view/custom_text_scroll.h"
 #include "ui/app_bar_button.h"
 #include "ui/floating_action_button.h"
 #include "ui/list_tile.h"
@@ -74,6 +75,11 @@ void GenericListPage::showValues(const QStringList& values) {
         auto* tile = new ListTile(Icon::edit, m_column);
         tile->hideLeading();
         tile->setTitle(values[index]);
+        // One line; a value too long for it scrolls, read left to right whatever the language.
+        auto* value = new CustomTextScroll(values[index]);
+        value->setObjectName(QStringLiteral("genericListValue"));
+        value->setLayoutDirection(Qt::LeftToRight);
+        tile->setTitleWidget(value);
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
         remove->setIcon(Icons::icon(Icon::close, ink));

@@ -7,6 +7,7 @@
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/route_rules/data/rules_notifier.h"
 #include "features/route_rules/model/rule_list_model.h"
+#include "features/route_rules/view/expandable_fab.h"
 #include "features/route_rules/view/rule_list_view.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/choice_preference_widget.h"
@@ -69,16 +70,20 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
     m_area->addWidget(m_empty);
     layout->addWidget(m_area, 1);
 
-    m_add = new FloatingActionButton(QStringLiteral("addRule"), m_area);
-    m_add->setFixedSize(56, 56);
-    m_add->setIconSize(QSize(24, 24));
-    m_addMenu = new QMenu(m_add);
-    m_predefined = m_addMenu->addAction(QString(), this, [this] {
-        detach(m_container.notifier(bottomSheetsNotifierProvider).showPredefinedRules(),
-               QStringLiteral("showing the predefined rules"), m_logger);
-    });
-    m_create = m_addMenu->addAction(QString(), this, [this] { m_openRule(QStringLiteral("new")); });
-    m_add->setMenu(m_addMenu);
+    m_add =
+        new ExpandableFab(m_area, QStringLiteral("addRule"),
+                          {
+                              {.name = QStringLiteral("createRule"),
+                               .icon = Icon::rule,
+                               .action = [this] { m_openRule(QStringLiteral("new")); }},
+                              {.name = QStringLiteral("predefinedRules"),
+                               .icon = Icon::list,
+                               .action =
+                                   [this] {
+                                       detach(m_container.notifier(bottomSheetsNotifierProvider).showPredefinedRules(),
+                                              QStringLiteral("showing the predefined rules"), m_logger);
+                                   }},
+                          });
 
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +219,7 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
 void RoutingOptionsPage::showRules(const std::vector<config::Rule>& rules) {
     m_model->setRules(rules);
     m_area->setCurrentWidget(rules.empty() ? static_cast<QWidget*>(m_empty) : m_list);
-    m_add->raise();
+    m_list->resetChipOffsets();
 }
 
 void RoutingOptionsPage::fillMenu() {
@@ -273,17 +278,12 @@ void RoutingOptionsPage::showGeneralOptions(bool shown, bool animated) {
 
 void RoutingOptionsPage::retranslate(const Translations& t) {
     TitlePage::retranslate(t);
-    const QColor ink = palette().color(QPalette::WindowText);
     const auto& texts = t.pages.settings.routing;
     m_menuButton->setGlyph(Icon::moreVert);
     m_menuButton->setAccessibleName(texts.title());
     m_empty->setText(texts.routeRule.empty());
-    m_add->setIcon(Icons::icon(Icon::add, palette().color(QPalette::HighlightedText)));
-    m_add->setAccessibleName(texts.routeRule.create());
-    m_create->setText(texts.routeRule.create());
-    m_create->setIcon(Icons::icon(Icon::rule, ink));
-    m_predefined->setText(texts.predefinedRules.title());
-    m_predefined->setIcon(Icons::icon(Icon::list, ink));
+    m_add->button()->setAccessibleName(texts.routeRule.create());
+    m_add->setLabels({texts.routeRule.create(), texts.predefinedRules.title()});
     m_foldTab->setText(texts.generalOptions.title());
     m_list->setAccessibleName(texts.title());
     m_model->setTranslations(m_container.read(translationsProvider).requireValue());

@@ -18,6 +18,7 @@ class QToolButton;
 namespace zelno {
 
 class AppBarButton;
+class ExpandableFab;
 class RuleListModel;
 class RuleListView;
 
@@ -35,6 +36,7 @@ public:
     RuleListModel* model() const { return m_model; }
     RuleListView* list() const { return m_list; }
     QMenu* menu() const { return m_menu; }
+    ExpandableFab* addButton() const { return m_add; }
 
 protected:
     void retranslate(const Translations& t) override;
@@ -53,10 +55,7 @@ private:
     QLabel* m_empty;
     AppBarButton* m_menuButton;
     QMenu* m_menu;
-    QPushButton* m_add;
-    QMenu* m_addMenu;
-    QAction* m_create;
-    QAction* m_predefined;
+    ExpandableFab* m_add;
     QPushButton* m_foldTab;
     QWidget* m_panel;
     QPropertyAnimation m_fold;

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 
 namespace zelno {
 
@@ -21,6 +23,11 @@ RuleListView::RuleListView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // Room below the last rule, so the floating button never hides it.
     setViewportMargins(0, 0, 0, 88);
+    m_chipScroll = new QVariantAnimation(this);
+    m_chipScroll->setDuration(500);
+    m_chipScroll->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_chipScroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& offset) { setChipOffset(m_chipScrollRow, offset.toInt()); });
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(500);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -29,6 +36,49 @@ RuleListView::RuleListView(QWidget* parent)
         if (row >= 0)
             emit deleteRequested(row);
     });
+}
+
+RuleRowDelegate* RuleListView::rowDelegate() const {
+    return static_cast<RuleRowDelegate*>(itemDelegate());
+}
+
+int RuleListView::chipOffset(int row) const {
+    return rowDelegate()->chipOffset(row);
+}
+
+void RuleListView::setChipOffset(int row, int offset) {
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    const QRect rect = visualRect(index);
+    rowDelegate()->setChipOffset(row, rowDelegate()->chipScroll(index, rect, font()).clamped(offset));
+    viewport()->update(rect);
+}
+
+void RuleListView::resetChipOffsets() {
+    m_chipScroll->stop();
+    m_chipScrollRow = -1;
+    rowDelegate()->clearChipOffsets();
+    viewport()->update();
+}
+
+void RuleListView::scrollChips(int row, bool towardsEnd) {
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    const ChipStripScroll scroll = rowDelegate()->chipScroll(index, visualRect(index), font());
+    // A second press while the strip moves goes on from where the first one was going.
+    const int from = m_chipScroll->state() == QAbstractAnimation::Running && m_chipScrollRow == row
+                         ? m_chipScroll->endValue().toInt()
+                         : chipOffset(row);
+    const int to = towardsEnd ? scroll.towardsEnd(from) : scroll.towardsStart(from);
+    m_chipScroll->stop();
+    if (to == chipOffset(row))
+        return;
+    m_chipScrollRow = row;
+    m_chipScroll->setStartValue(chipOffset(row));
+    m_chipScroll->setEndValue(to);
+    m_chipScroll->start();
 }
 
 int RuleListView::dropPlace(const QPoint& position) const {
@@ -45,6 +95,15 @@ void RuleListView::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && event->button() == Qt::LeftButton) {
         const QRect rect = visualRect(index);
         setCurrentIndex(index);
+        const QPoint point = event->position().toPoint();
+        const ChipStripScroll scroll = rowDelegate()->chipScroll(index, rect, font());
+        const int offset = chipOffset(index.row());
+        const bool onStart = RuleRowDelegate::startButtonRect(rect).contains(point) && scroll.showsStartButton(offset);
+        const bool onEnd = RuleRowDelegate::endButtonRect(rect).contains(point) && scroll.showsEndButton(offset);
+        if (onStart || onEnd) {
+            scrollChips(index.row(), onEnd);
+            return;
+        }
         if (RuleRowDelegate::handleRect(rect).contains(event->position().toPoint())) {
             m_dragRow = index.row();
             m_dropPlace = index.row();
@@ -128,6 +187,13 @@ void RuleListView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Delete:
             emit deleteRequested(row);
             return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (event->modifiers() == Qt::NoModifier) {
+                scrollChips(row, event->key() == Qt::Key_Right);
+                return;
+            }
+            break;
         default:
             break;
         }
@@ -139,6 +205,25 @@ void RuleListView::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
     if (index.isValid())
         emit menuRequested(index.row(), event->globalPos());
+}
+
+void RuleListView::wheelEvent(QWheelEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const QPoint angle = event->angleDelta();
+    // A horizontal wheel, or Shift with the vertical one, over a strip of chips scrolls them; the rest scrolls rules.
+    const int sideways = angle.x() != 0 ? angle.x() : (event->modifiers() & Qt::ShiftModifier) ? angle.y() : 0;
+    if (index.isValid() && sideways != 0 && RuleRowDelegate::chipStripRect(visualRect(index)).contains(point)) {
+        const QPoint pixels = event->pixelDelta();
+        const int step = !pixels.isNull() ? (pixels.x() != 0 ? pixels.x() : pixels.y()) : sideways / 2;
+        if (rowDelegate()->chipScroll(index, visualRect(index), font()).maximum() > 0) {
+            m_chipScroll->stop();
+            setChipOffset(index.row(), chipOffset(index.row()) - step);
+            event->accept();
+            return;
+        }
+    }
+    QListView::wheelEvent(event);
 }
 
 void RuleListView::paintEvent(QPaintEvent* event) {

@@ -18,8 +18,72 @@ constexpr int chipStripHeight = 40;
 constexpr int chipHeight = 28;
 constexpr int chipGap = 8;
 constexpr int inset = 16;
+constexpr QSize scrollButton(48, 24);
+
+QFont chipFontOf(const QFont& font) {
+    return scaledFont(font, 0.9);
+}
+
+int chipWidth(const QFontMetrics& metrics, const QString& key, const QString& value) {
+    return 8 + metrics.horizontalAdvance(key) + 12 + metrics.horizontalAdvance(value) + 8;
+}
+
+// A scroll button: rounded on its side towards the strip's middle.
+void paintScrollButton(QPainter& painter, const QRect& button, bool start, const QPalette& palette) {
+    const qreal radius = 4;
+    QPainterPath shape;
+    const QRectF area(button);
+    shape.addRoundedRect(area, radius, radius);
+    // Square off the outer side.
+    shape.addRect(start ? area.adjusted(0, 0, -area.width() / 2, 0) : area.adjusted(area.width() / 2, 0, 0, 0));
+    shape.setFillRule(Qt::WindingFill);
+    const QPainterPath outline = shape.simplified();
+    painter.setPen(Qt::NoPen);
+    QColor shadow = palette.color(QPalette::Shadow);
+    shadow.setAlphaF(0.25f);
+    painter.setBrush(shadow);
+    painter.drawPath(outline.translated(0, 3));
+    painter.setBrush(palette.color(QPalette::Highlight));
+    painter.drawPath(outline);
+    Icons::paint(painter, start ? Icon::chevronLeft : Icon::chevronRight, button.adjusted(12, 2, -12, -2),
+                 palette.color(QPalette::HighlightedText));
+}
 
 } // namespace
+
+QRect RuleRowDelegate::chipStripRect(const QRect& row) {
+    return QRect(row.left(), row.top() + rowHeight, row.width(), chipStripHeight - 8);
+}
+
+QRect RuleRowDelegate::startButtonRect(const QRect& row) {
+    const QRect strip = chipStripRect(row);
+    return QRect(QPoint(strip.left(), strip.top() + (strip.height() - scrollButton.height()) / 2), scrollButton);
+}
+
+QRect RuleRowDelegate::endButtonRect(const QRect& row) {
+    const QRect strip = chipStripRect(row);
+    return QRect(
+        QPoint(strip.right() + 1 - scrollButton.width(), strip.top() + (strip.height() - scrollButton.height()) / 2),
+        scrollButton);
+}
+
+ChipStripScroll RuleRowDelegate::chipScroll(const QModelIndex& index, const QRect& row, const QFont& font) const {
+    const QStringList chips = index.data(RuleListModel::ChipsRole).toStringList();
+    if (chips.isEmpty())
+        return {};
+    const QFontMetrics metrics(chipFontOf(font));
+    int content = 2 * inset - chipGap;
+    for (qsizetype at = 0; at + 1 < chips.size(); at += 2)
+        content += chipWidth(metrics, chips[at], chips[at + 1]) + chipGap;
+    return {.contentWidth = content, .viewWidth = chipStripRect(row).width()};
+}
+
+void RuleRowDelegate::setChipOffset(int row, int offset) {
+    if (offset == 0)
+        m_chipOffsets.remove(row);
+    else
+        m_chipOffsets.insert(row, offset);
+}
 
 QRect RuleRowDelegate::handleRect(const QRect& row) {
     return QRect(row.left(), row.top(), handleWidth, rowHeight);
@@ -79,20 +143,27 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setBrush(enabled ? palette.color(QPalette::HighlightedText) : secondary);
     painter->drawEllipse(centre, thumb / 2, thumb / 2);
 
-    // Chips, clipped at the row's end.
+    // Chips, scrolled by the row's offset and clipped at the strip's ends.
     const QStringList chips = index.data(RuleListModel::ChipsRole).toStringList();
     if (!chips.isEmpty()) {
-        const QRect strip(row.left() + inset, row.top() + rowHeight, row.width() - 2 * inset, chipHeight);
-        painter->setClipRect(strip);
-        const QFont chipFont = scaledFont(option.font, 0.9);
+        const QRect stripArea = chipStripRect(row);
+        const ChipStripScroll scroll = chipScroll(index, row, option.font);
+        const int offset = scroll.clamped(chipOffset(index.row()));
+        painter->save();
+        painter->setClipRect(stripArea);
+        const QFont chipFont = chipFontOf(option.font);
         painter->setFont(chipFont);
         const QFontMetrics metrics(chipFont);
         QColor surface = palette.color(QPalette::AlternateBase);
-        int x = strip.left();
-        for (qsizetype at = 0; at + 1 < chips.size() && x < strip.right(); at += 2) {
+        const int top = stripArea.top() + (stripArea.height() - chipHeight) / 2;
+        int x = stripArea.left() + inset - offset;
+        for (qsizetype at = 0; at + 1 < chips.size() && x < stripArea.right(); at += 2) {
             const int keyWidth = metrics.horizontalAdvance(chips[at]);
             const int valueWidth = metrics.horizontalAdvance(chips[at + 1]);
-            const QRect chip(x, strip.top(), 8 + keyWidth + 12 + valueWidth + 8, chipHeight);
+            const QRect chip(x, top, chipWidth(metrics, chips[at], chips[at + 1]), chipHeight);
+            x = chip.right() + 1 + chipGap;
+            if (chip.right() < stripArea.left())
+                continue;
             painter->setPen(Qt::NoPen);
             painter->setBrush(surface);
             painter->drawRoundedRect(chip, 8, 8);
@@ -103,8 +174,12 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             painter->drawLine(divider, chip.top() + 6, divider, chip.bottom() - 6);
             painter->setPen(ink);
             painter->drawText(QRect(divider + 6, chip.top(), valueWidth, chipHeight), Qt::AlignVCenter, chips[at + 1]);
-            x = chip.right() + chipGap;
         }
+        painter->restore();
+        if (scroll.showsStartButton(offset))
+            paintScrollButton(*painter, startButtonRect(row), true, palette);
+        if (scroll.showsEndButton(offset))
+            paintScrollButton(*painter, endButtonRect(row), false, palette);
     }
     painter->restore();
 }
