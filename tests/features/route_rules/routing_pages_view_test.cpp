@@ -131,6 +131,7 @@ TEST_F(RoutingPagesViewTest, ARowsChipsScrollByTheirButtonsTheWheelAndArrowsAndG
     QApplication::processEvents();
     RuleListView* view = shown->list();
     const QRect row = view->visualRect(shown->model()->index(0));
+    EXPECT_LE(row.right(), view->viewport()->width()) << "a narrowed list's rows keep the end button in sight";
     const QPoint endButton = RuleRowDelegate::endButtonRect(row).center();
     const QPoint startButton = RuleRowDelegate::startButtonRect(row).center();
     EXPECT_EQ(view->chipOffset(0), 0);

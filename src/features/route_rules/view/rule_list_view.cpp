@@ -21,6 +21,9 @@ RuleListView::RuleListView(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
+    // Rows follow the list's width; their chips scroll instead.
+    setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Room below the last rule, so the floating button never hides it.
     setViewportMargins(0, 0, 0, 88);
     m_chipScroll = new QVariantAnimation(this);

@@ -5,6 +5,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/scaled_font.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,19 +32,22 @@ int chipWidth(const QFontMetrics& metrics, const QString& key, const QString& va
 // A scroll button: rounded on its side towards the strip's middle.
 void paintScrollButton(QPainter& painter, const QRect& button, bool start, const QPalette& palette) {
     const qreal radius = 4;
-    QPainterPath shape;
     const QRectF area(button);
-    shape.addRoundedRect(area, radius, radius);
-    // Square off the outer side.
-    shape.addRect(start ? area.adjusted(0, 0, -area.width() / 2, 0) : area.adjusted(area.width() / 2, 0, 0, 0));
-    shape.setFillRule(Qt::WindingFill);
-    const QPainterPath outline = shape.simplified();
+    QPainterPath rounded;
+    rounded.addRoundedRect(area, radius, radius);
+    // Square on the outer side.
+    QPainterPath outer;
+    outer.addRect(start ? area.adjusted(0, 0, -area.width() / 2, 0) : area.adjusted(area.width() / 2, 0, 0, 0));
+    const QPainterPath outline = rounded.united(outer);
     painter.setPen(Qt::NoPen);
     QColor shadow = palette.color(QPalette::Shadow);
     shadow.setAlphaF(0.25f);
     painter.setBrush(shadow);
     painter.drawPath(outline.translated(0, 3));
-    painter.setBrush(palette.color(QPalette::Highlight));
+    // A list's highlight is a faint tint of the accent; the button is the accent itself, so chips do not show through.
+    QColor fill = palette.color(QPalette::Highlight);
+    fill.setAlpha(255);
+    painter.setBrush(fill);
     painter.drawPath(outline);
     Icons::paint(painter, start ? Icon::chevronLeft : Icon::chevronRight, button.adjusted(12, 2, -12, -2),
                  palette.color(QPalette::HighlightedText));
@@ -95,7 +99,10 @@ QRect RuleRowDelegate::switchRect(const QRect& row) {
 
 QSize RuleRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool chips = index.data(RuleListModel::HasChipsRole).toBool();
-    return QSize(option.rect.width(), rowHeight + (chips ? chipStripHeight : 0));
+    // As wide as the list shows, so the chip strip's end button stays in sight on a narrowed window.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return QSize(width, rowHeight + (chips ? chipStripHeight : 0));
 }
 
 void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
