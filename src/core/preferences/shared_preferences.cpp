@@ -2,6 +2,7 @@
 
 #include "core/directories/app_directories.h"
 #include "core/preferences/background_io.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/save_file_atomically.h"
 
@@ -44,6 +45,8 @@ constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 nlohmann::ordered_json readStoreFile(const QString& filePath) {
     if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
         throw std::runtime_error("cannot create the directory of " + filePath.toStdString());
+    // Writes that a killed run left unfinished; one instance runs, so none of them is still being written.
+    AtomicFile::removeLeftoversOf(filePath);
     QFile file(filePath);
     if (!file.exists())
         return nlohmann::ordered_json::object();
@@ -51,8 +54,7 @@ nlohmann::ordered_json readStoreFile(const QString& filePath) {
         throw std::runtime_error("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
-        throw std::runtime_error("unreadable preference file: larger than " +
-                                 std::to_string(kMaxFileBytes) + " bytes");
+        throw std::runtime_error("unreadable preference file: larger than " + std::to_string(kMaxFileBytes) + " bytes");
     if (bytes.trimmed().isEmpty())
         return nlohmann::ordered_json::object();
     auto data = parseBoundedJson<nlohmann::ordered_json>(

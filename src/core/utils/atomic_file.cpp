@@ -1,6 +1,9 @@
 #include "core/utils/atomic_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <filesystem>
 #include <system_error>
 
@@ -31,8 +34,9 @@ bool AtomicFile::open() {
     if (m_file.isOpen())
         return true;
     m_file.setFileName(m_path + u'.' + QString::number(QRandomGenerator::global()->generate64(), 16) + partSuffix);
-    // Created with `m_mode` or not at all: a name already taken is never opened.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, m_mode))
+    // Created with `m_mode` or not at all: a name already taken is never opened. Unbuffered, so a write that the
+    // disk cuts short is seen at once and tried again, which gives the system's reason (a full disk).
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, m_mode))
         return fail(m_file.errorString());
     m_pending = true;
     return true;
@@ -41,8 +45,12 @@ bool AtomicFile::open() {
 bool AtomicFile::write(const QByteArray& bytes) {
     if (!open())
         return false;
-    if (m_file.write(bytes) != bytes.size())
-        return fail(m_file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail(m_file.errorString());
+        done += written;
+    }
     return true;
 }
 
@@ -66,6 +74,17 @@ bool AtomicFile::commit() {
 
 bool AtomicFile::isLeftover(const QString& fileName) {
     return fileName.endsWith(partSuffix);
+}
+
+void AtomicFile::removeLeftoversOf(const QString& path) {
+    const QFileInfo target(path);
+    const QRegularExpression leftover(u'^' + QRegularExpression::escape(target.fileName()) +
+                                      QStringLiteral("\\.[0-9a-f]+") + QRegularExpression::escape(partSuffix) + u'$');
+    QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(name).hasMatch())
+            folder.remove(name);
+    }
 }
 
 bool AtomicFile::fail(const QString& error) {

@@ -31,6 +31,9 @@ public:
 
     // True for the name of a temporary file that a process ended before its commit left behind.
     static bool isLeftover(const QString& fileName);
+    // Removes the temporary files that writes of `path` ended before their commit left beside it; only for a file
+    // that no other process writes meanwhile.
+    static void removeLeftoversOf(const QString& path);
 
 private:
     bool fail(const QString& error);

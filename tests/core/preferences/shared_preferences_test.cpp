@@ -2,6 +2,7 @@
 #include "preferences_test_support.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -77,6 +78,27 @@ TEST_F(SharedPreferencesTest, AFileOverItsCapIsSetAsideUnread) {
     EXPECT_TRUE(logs->everything().contains(QStringLiteral("unreadable preference file: larger than 4194304 bytes")));
     EXPECT_EQ(QFileInfo(storePath() + QStringLiteral(".bad")).size(), bytes.size());
     EXPECT_EQ(container->read(Preferences::introCompleted), false);
+}
+
+TEST_F(SharedPreferencesTest, WritesThatAKilledRunLeftUnfinishedAreRemovedAtTheNextStart) {
+    writeStoreFile(R"({"locale":"fa"})");
+    const QDir folder = QFileInfo(storePath()).absoluteDir();
+    const QString leftover = storePath() + QStringLiteral(".3f9a0c41d2e7b655.part");
+    const QStringList kept{QStringLiteral("shared_preferences.json.bad"), QStringLiteral("db.sqlite.1a2b.part"),
+                           QStringLiteral("shared_preferences.json.notes.part")};
+    const QStringList written = QStringList(kept) << QFileInfo(leftover).fileName();
+    for (const QString& name : written) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"locale":)");
+    }
+
+    open();
+
+    EXPECT_FALSE(QFile::exists(leftover));
+    for (const QString& name : kept)
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    EXPECT_EQ(preferences()->getString(QStringLiteral("locale")), QStringLiteral("fa"));
 }
 
 TEST_F(SharedPreferencesTest, FlushWaitsForEveryEarlierWrite) {

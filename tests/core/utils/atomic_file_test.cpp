@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace zelno {
@@ -23,6 +25,27 @@ public:
 
 private:
     mode_t m_previous;
+};
+
+// Files of this process cannot grow past `bytes` while it lives: the disk seems full to them (the write that reaches
+// the limit is cut short, the next fails).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    void (*m_signal)(int);
+    rlimit m_previous{};
 };
 
 QStringList filesOf(const QTemporaryDir& folder) {
@@ -59,6 +82,33 @@ TEST(AtomicFileTest, AFileNeverCommittedLeavesTheOldContentAndNoPart) {
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "old");
+}
+
+TEST(AtomicFileTest, AWriteTheDiskCutsShortSaysWhyAndLeavesNoPart) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("download.json"));
+    {
+        AtomicFile file(target, kUserOnly);
+        const FileSizeLimit limit(48 * 1024);
+        EXPECT_FALSE(file.write(QByteArray(20 * 1024, 'a')) && file.write(QByteArray(64 * 1024, 'b')) && file.commit());
+        EXPECT_EQ(file.errorString(), QStringLiteral("File too large"));
+    }
+    EXPECT_TRUE(filesOf(folder).isEmpty());
+}
+
+TEST(AtomicFileTest, LeftoversOfOneFileAreRemovedAndEverythingElseStays) {
+    QTemporaryDir folder;
+    const QStringList names{QStringLiteral("settings.json.0af3.part"), QStringLiteral("settings.json.9.part"),
+                            QStringLiteral("settings.json"),           QStringLiteral("settings.json.bad"),
+                            QStringLiteral("settings.json.old.part"),  QStringLiteral("other.json.0af3.part"),
+                            QStringLiteral("settings.jsonx.0af3.part")};
+    for (const QString& name : names)
+        ASSERT_TRUE(saveFileAtomically(folder.filePath(name), "{}", kUserOnly));
+
+    AtomicFile::removeLeftoversOf(folder.filePath(QStringLiteral("settings.json")));
+
+    EXPECT_EQ(filesOf(folder), (QStringList{"other.json.0af3.part", "settings.json", "settings.json.bad",
+                                            "settings.json.old.part", "settings.jsonx.0af3.part"}));
 }
 
 } // namespace

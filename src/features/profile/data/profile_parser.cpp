@@ -99,12 +99,21 @@ void rewriteLines(const QString& path, const std::vector<LinkLine>& links, const
     // A subscription often carries access tokens.
     AtomicFile output(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qint64 written = 0;
+    // Lines go to the file in slices, not one write each.
+    constexpr qsizetype sliceBytes = 64 * 1024;
+    QByteArray slice;
+    const auto writeSlice = [&] {
+        if (!output.write(slice))
+            throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
+        slice.resize(0);
+    };
     const auto put = [&](const QByteArray& bytes) {
         written += bytes.size();
         if (written > ProfileParser::maxContentBytes)
             throw tooLargeError();
-        if (!output.write(bytes))
-            throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
+        slice += bytes;
+        if (slice.size() >= sliceBytes)
+            writeSlice();
     };
     std::size_t next = 0;
     forEachLine(path, [&](qsizetype index, const QByteArray& line) {
@@ -121,6 +130,7 @@ void rewriteLines(const QString& path, const std::vector<LinkLine>& links, const
             return put(fetchedText(lineFile(path, index)));
         }
     });
+    writeSlice();
     if (!output.commit())
         throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
 }
