@@ -158,6 +158,14 @@ void mergeTagJson(const Json& json, Message* message) {
         }
         if (!value.is_array())
             fail(field, "is not a list");
+        const bool ofRules = field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
+        const int limit = ofRules ? RouteRuleCodec::maxRules : RouteRuleCodec::maxListEntries;
+        if (value.size() > static_cast<std::size_t>(limit))
+            throw TagJsonError{QStringLiteral("field %1 (%2) has %3 entries, more than the %4 allowed")
+                                   .arg(field->number())
+                                   .arg(QString::fromStdString(field->name()))
+                                   .arg(value.size())
+                                   .arg(limit)};
         for (const auto& element : value)
             putValue(element, message, field);
     }
@@ -180,6 +188,8 @@ bool isWellFormedUtf8(QByteArrayView bytes) {
 }
 
 std::expected<Json, QString> parseJsonText(QByteArrayView utf8) {
+    if (utf8.size() > RouteRuleCodec::maxTextBytes)
+        return std::unexpected(QStringLiteral("larger than %1 bytes").arg(RouteRuleCodec::maxTextBytes));
     if (!isWellFormedUtf8(utf8))
         return std::unexpected(QStringLiteral("not well-formed UTF-8"));
     auto json = parseBoundedJson<Json>(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
@@ -233,6 +243,21 @@ Json RouteRuleCodec::toTagJson(const Message& message) {
 }
 
 std::expected<config::RouteRule, QString> RouteRuleCodec::routeRuleFromTagJson(const Json& json) {
+    // The entries of every rule's lists together, counted before any of them is copied.
+    std::size_t entries = 0;
+    const auto rules = json.is_object() ? json.find("1") : json.end();
+    if (json.is_object() && rules != json.end() && rules->is_array()) {
+        for (const Json& rule : *rules) {
+            if (!rule.is_object())
+                continue;
+            for (const auto& [key, value] : rule.items())
+                entries += value.is_array() ? value.size() : 0;
+        }
+    }
+    if (entries > static_cast<std::size_t>(maxTotalEntries))
+        return std::unexpected(QStringLiteral("the rules hold %1 list entries, more than the %2 allowed")
+                                   .arg(entries)
+                                   .arg(maxTotalEntries));
     return fromTagJson<config::RouteRule>(json);
 }
 
@@ -253,6 +278,9 @@ QString RouteRuleCodec::toPayload(const config::RouteRule& rules) {
 }
 
 std::expected<config::RouteRule, QString> RouteRuleCodec::fromPayload(QStringView payload) {
+    // Base64 takes 4 characters for 3 bytes, and the JSON string around the text at least 2 bytes.
+    if (payload.size() > (maxTextBytes + 2) / 3 * 4 + 4)
+        return std::unexpected(QStringLiteral("payload is larger than %1 bytes").arg(maxTextBytes));
     const QByteArray base64 = payload.toLatin1();
     // The decoder takes unpadded input; the payload is always written padded.
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);

@@ -16,6 +16,14 @@ namespace zelno {
 // payload of links and the clipboard.
 class RouteRuleCodec final {
 public:
+    // Bounds of what is read from outside (a payload, a file), far above real rule sets: more rules, more entries in
+    // one of a rule's lists (domains, addresses, names) or more bytes of JSON text are refused, before they can hold
+    // the app's memory or the engine's start.
+    static constexpr int maxRules = 1000;
+    static constexpr int maxListEntries = 50000;
+    static constexpr int maxTotalEntries = 200000;
+    static constexpr qsizetype maxTextBytes = 2 * 1024 * 1024;
+
     static QByteArray toWire(const config::RouteRule& rules);
     static std::expected<config::RouteRule, QString> fromWire(QByteArrayView bytes);
 

@@ -1,6 +1,7 @@
 #include "singbox/model/route_rule_codec.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -192,6 +193,50 @@ INSTANTIATE_TEST_SUITE_P(Table, RouteRulePayloadRejects,
                                          PayloadCase{"TextThatIsNoRuleSet", base64Of("\"{\\\"x\\\":1}\"")},
                                          PayloadCase{"NotJson", base64Of("not json")}),
                          [](const auto& info) { return info.param.name; });
+
+// `count` rules, each with `domains` domains of its own, or `domains` times the one given.
+config::RouteRule ruleSet(int count, int domains, const std::string& sameDomain = {}) {
+    config::RouteRule rules;
+    for (int index = 0; index < count; ++index) {
+        config::Rule* rule = rules.add_rules();
+        rule->set_list_order(static_cast<quint32>(index));
+        rule->set_enabled(true);
+        rule->set_outbound(config::block);
+        for (int domain = 0; domain < domains; ++domain)
+            rule->add_domain(sameDomain.empty() ? "d" + std::to_string(domain) + ".r" + std::to_string(index)
+                                                : sameDomain);
+    }
+    return rules;
+}
+
+TEST(RouteRuleCodec, PayloadsPastTheBoundsAreRefusedWithTheBoundTheyPassed) {
+    const struct {
+        const char* name;
+        config::RouteRule rules;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"MostRules", ruleSet(RouteRuleCodec::maxRules, 1), std::nullopt},
+        {"OneRuleTooMany", ruleSet(RouteRuleCodec::maxRules + 1, 0),
+         QStringLiteral("field 1 (rules) has 1001 entries, more than the 1000 allowed")},
+        {"AHundredThousandRules", ruleSet(100000, 1), QStringLiteral("payload is larger than 2097152 bytes")},
+        {"MostDomainsInOneRule", ruleSet(1, RouteRuleCodec::maxListEntries), std::nullopt},
+        {"OneDomainTooMany", ruleSet(1, RouteRuleCodec::maxListEntries + 1),
+         QStringLiteral("field 15 (domain) has 50001 entries, more than the 50000 allowed")},
+        {"TooManyDomainsTogether", ruleSet(5, 45000, "a"),
+         QStringLiteral("the rules hold 225000 list entries, more than the 200000 allowed")},
+        {"AMillionDomains", ruleSet(1, 1000000), QStringLiteral("payload is larger than 2097152 bytes")},
+    };
+    for (const auto& [name, rules, refusal] : cases) {
+        const auto read = RouteRuleCodec::fromPayload(RouteRuleCodec::toPayload(rules));
+        if (!refusal) {
+            ASSERT_TRUE(read.has_value()) << name << ": " << read.error().toStdString();
+            EXPECT_EQ(read->rules_size(), rules.rules_size()) << name;
+            continue;
+        }
+        ASSERT_FALSE(read.has_value()) << name;
+        EXPECT_EQ(read.error(), *refusal) << name;
+    }
+}
 
 TEST(RouteRuleCodec, PayloadOfTheBlockAdsRule) {
     EXPECT_EQ(RouteRuleCodec::toPayload(blockAds()), "IntcIjFcIjpbe1wiMVwiOjAsXCIyXCI6dHJ1ZSxcIjNcIjpcIkJsb2NrIGFkc1wiL"

@@ -253,7 +253,8 @@ QCoro::Task<bool> RulesNotifier::importRulesFromJsonFile() {
         QFile file(*path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        const auto parsed = RouteRuleCodec::routeRuleFromTagJsonText(file.readAll());
+        // One byte past the bound is enough to refuse a larger file without reading it whole.
+        const auto parsed = RouteRuleCodec::routeRuleFromTagJsonText(file.read(RouteRuleCodec::maxTextBytes + 1));
         if (!parsed)
             throw std::runtime_error(parsed.error().toStdString());
         co_await replaceAll(rulesOf(*parsed));
