@@ -60,7 +60,11 @@ QString networkMessage(const QNetworkReply& reply) {
 
 HttpExchangeFailure networkFailure(const QNetworkReply& reply, bool answered) {
     const auto code = reply.error();
-    const QString message = networkMessage(reply);
+    QString message = networkMessage(reply);
+    // Qt stops a body that inflates out of all proportion to its compressed size without giving a reason.
+    if (code == QNetworkReply::UnknownContentError && message.trimmed().endsWith(u':'))
+        message = message.trimmed() +
+                  QStringLiteral(" the compressed answer expands out of all proportion to its size and was refused");
     if (code == QNetworkReply::SslHandshakeFailedError)
         return failure(HttpClientErrorKind::badCertificate, message, !answered);
     if (code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied)

@@ -80,6 +80,27 @@ Answer answerOfKind(Answer::Kind kind) {
     return answer;
 }
 
+// `data` in the gzip format, from zlib's deflate stream as qCompress makes it.
+QByteArray gzipOf(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto littleEndian = [](quint32 value) {
+        QByteArray bytes;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((value >> shift) & 0xff);
+        return bytes;
+    };
+    // qCompress: a 4-byte length, zlib's 2-byte header, the deflate stream, a 4-byte checksum.
+    const QByteArray deflated = qCompress(data, 9).mid(6).chopped(4);
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflated + littleEndian(crc) +
+           littleEndian(static_cast<quint32>(data.size()));
+}
+
 quint16 closedPort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
@@ -209,6 +230,38 @@ INSTANTIATE_TEST_SUITE_P(Http, HttpClientCaps,
                                          CapCase{"ErrorOverTheCap", 404, HttpExchange::maxBodyBytes + 1,
                                                  QStringLiteral("HTTP 404 Not Found")}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientFixture, ACompressedAnswerThatExpandsOutOfAllProportionSaysSo) {
+    const QByteArray lines = QByteArray("vless://a@b.example:1#x\n").repeated(4 * 1024 * 1024);
+    const QByteArray bomb = gzipOf(lines);
+    ASSERT_LT(bomb.size(), lines.size() / 100);
+    server.answer({respond(200, bomb, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/plain"}})});
+    QTemporaryDir dir;
+
+    const auto result =
+        Driven(client.download(server.url("/sub"), dir.filePath("sub.txt"), CancelToken())).finish(time);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(),
+              QStringLiteral("Decompression failed: the compressed answer expands out of all proportion to its size "
+                             "and was refused"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(HttpClientFixture, AnOrdinaryCompressedAnswerArrivesWhole) {
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1024 * 1024; ++i)
+        lines += "vless://id-" + QByteArray::number(i * 7919) + "@b.example:443#node-" + QByteArray::number(i) + '\n';
+    server.answer({respond(200, gzipOf(lines), {{"Content-Encoding", "gzip"}})});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub.txt");
+
+    ASSERT_TRUE(Driven(client.download(server.url("/sub"), path, CancelToken())).finish(time).has_value());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lines);
+}
 
 // ---------------------------------------------------------------- retries
 
