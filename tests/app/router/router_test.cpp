@@ -1,7 +1,10 @@
 #include "app/router/router.h"
+#include "core/links/link_parser.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "test_support.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
 #include <functional>
@@ -114,6 +117,37 @@ const RedirectCase redirectCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectTableTest, testing::ValuesIn(redirectCases));
+
+TEST_F(RouterFixture, EveryDeepLinkTheReadmeShowsOpensTheSheetForItsSubscription) {
+    QFile readme(QStringLiteral(ZELNO_README_PATH));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QStringList links;
+    const QRegularExpression quoted(QStringLiteral("`(zelno://[^`]+)`"));
+    for (const auto& match : quoted.globalMatch(text))
+        links << match.captured(1);
+    ASSERT_FALSE(links.isEmpty());
+    // The README offers the query form with the other schemes as well.
+    for (const QString& link : QStringList(links)) {
+        if (!link.contains(u'?'))
+            continue;
+        for (const QString& scheme : LinkParser::deepLinkSchemes())
+            links << scheme + link.mid(link.indexOf(u':'));
+    }
+
+    for (const QString& link : links) {
+        auto router = makeRouter(RouteTable::build(false, false));
+        router->go(QStringLiteral("/settings"));
+        sheets.clear();
+        router->deliverDeepLink(link);
+        scheduler.runDue();
+        EXPECT_EQ(sheets, QStringList{link}) << link.toStdString();
+        const auto parsed = LinkParser::parse(link);
+        ASSERT_TRUE(parsed) << link.toStdString();
+        EXPECT_EQ(parsed->url, QStringLiteral("https://provider.example/sub")) << link.toStdString();
+        EXPECT_EQ(parsed->name, QStringLiteral("My provider")) << link.toStdString();
+    }
+}
 
 TEST_F(RouterFixture, FiveRedirectsAreFollowedAndASixthShowsTheErrorPage) {
     auto router = makeRouter(RouteTable::build(false, false));
