@@ -1,12 +1,14 @@
 #include "platform/linux/desktop_system_proxy.h"
 
+#include "core/utils/save_file_atomically.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <qcoro/qcoroprocess.h>
@@ -70,6 +72,22 @@ std::optional<std::pair<qsizetype, qsizetype>> groupRange(const QStringList& lin
         return std::pair{index + 1, end};
     }
     return std::nullopt;
+}
+
+// What a point at host:port sets each GNOME key to, in the order of kGnomeKeys.
+std::array<QString, kGnomeKeys.size()> gnomeTargets(const QString& host, quint16 port) {
+    const QString address = gvariantString(host);
+    const QString portText = QString::number(port);
+    return {gvariantString(QStringLiteral("manual")), address, portText, address, portText, address, portText};
+}
+
+// What a point at host:port sets each KDE key to, in the order of kKdeKeys.
+std::array<std::pair<QString, QString>, kKdeKeys.size()> kdeTargets(const QString& host, quint16 port) {
+    const QString hostAndPort = host + u' ' + QString::number(port);
+    return {{{QStringLiteral("ProxyType"), QStringLiteral("1")},
+             {QStringLiteral("httpProxy"), QStringLiteral("http://") + hostAndPort},
+             {QStringLiteral("httpsProxy"), QStringLiteral("http://") + hostAndPort},
+             {QStringLiteral("socksProxy"), QStringLiteral("socks://") + hostAndPort}}};
 }
 
 } // namespace
@@ -198,57 +216,115 @@ QCoro::Task<std::optional<QJsonObject>> DesktopSystemProxy::read() {
 }
 
 QCoro::Task<std::expected<void, QString>> DesktopSystemProxy::point(QString host, quint16 port) {
-    const QString portText = QString::number(port);
     std::expected<void, QString> result;
     if (co_await hasGnome()) {
-        const QString address = gvariantString(host);
-        std::vector<std::pair<int, QString>> values{{1, address},
-                                                    {2, portText},
-                                                    {3, address},
-                                                    {4, portText},
-                                                    {5, address},
-                                                    {6, portText},
-                                                    {0, gvariantString(QStringLiteral("manual"))}};
+        const auto targets = gnomeTargets(host, port);
+        std::vector<std::pair<int, QString>> values;
+        for (int index = 1; index < static_cast<int>(targets.size()); ++index)
+            values.emplace_back(index, targets[static_cast<std::size_t>(index)]);
+        values.emplace_back(0, targets[0]);
         auto setting = setGnome(std::move(values));
         result = co_await std::move(setting);
     }
     if (hasKde()) {
-        const QString hostAndPort = host + u' ' + portText;
-        auto kde = setKde({{QStringLiteral("ProxyType"), QStringLiteral("1")},
-                           {QStringLiteral("httpProxy"), QStringLiteral("http://") + hostAndPort},
-                           {QStringLiteral("httpsProxy"), QStringLiteral("http://") + hostAndPort},
-                           {QStringLiteral("socksProxy"), QStringLiteral("socks://") + hostAndPort}});
+        std::vector<std::pair<QString, std::optional<QString>>> entries;
+        for (const auto& [key, value] : kdeTargets(host, port))
+            entries.emplace_back(key, value);
+        auto kde = setKde(entries);
         if (result && !kde)
             result = std::move(kde);
     }
     co_return result;
 }
 
-QCoro::Task<std::expected<void, QString>> DesktopSystemProxy::restore(QJsonObject saved) {
+QCoro::Task<std::optional<std::vector<QString>>> DesktopSystemProxy::gnomeValues() {
+    std::vector<QString> values;
+    for (const GnomeKey& key : kGnomeKeys) {
+        const QStringList arguments{QStringLiteral("get"), QLatin1String(key.schema), QLatin1String(key.key)};
+        auto running = m_setup.run(m_setup.gsettings, arguments);
+        const auto value = co_await std::move(running);
+        if (!value || value->exitCode != 0)
+            co_return std::nullopt;
+        values.push_back(value->output.trimmed());
+    }
+    co_return values;
+}
+
+QCoro::Task<std::expected<void, QString>> DesktopSystemProxy::restore(QJsonObject saved, QString host,
+                                                                      QList<quint16> ports) {
     std::expected<void, QString> result;
     const QJsonObject gnome = saved.value(kGnomeSaved).toObject();
     if (!gnome.isEmpty() && !m_setup.gsettings.isEmpty()) {
-        // Only the keys this class sets, each back to the value it had.
-        std::vector<std::pair<int, QString>> values;
-        for (int index = static_cast<int>(kGnomeKeys.size()) - 1; index >= 0; --index) {
-            const QJsonValue value = gnome.value(gnomeName(kGnomeKeys[static_cast<std::size_t>(index)]));
-            if (value.isString())
-                values.emplace_back(index, value.toString());
+        auto reading = gnomeValues();
+        const auto current = co_await std::move(reading);
+        if (!current) {
+            result = std::unexpected(QStringLiteral("gsettings could not read ") + gnomeName(kGnomeKeys[0]));
+        } else {
+            // An address is ours while its host and port are both what a point set; the mode only while every
+            // address is, or the user's own proxy would be switched off.
+            const auto ours = [&](int first, int last) {
+                return std::ranges::any_of(ports, [&](quint16 port) {
+                    const auto targets = gnomeTargets(host, port);
+                    for (int index = first; index <= last; ++index) {
+                        const auto at = static_cast<std::size_t>(index);
+                        if ((*current)[at] != targets[at])
+                            return false;
+                    }
+                    return true;
+                });
+            };
+            std::vector<int> keys;
+            bool everyAddressOurs = true;
+            for (int first = static_cast<int>(kGnomeKeys.size()) - 2; first >= 1; first -= 2) {
+                if (ours(first, first + 1))
+                    keys.insert(keys.end(), {first + 1, first});
+                else
+                    everyAddressOurs = false;
+            }
+            if (everyAddressOurs && ours(0, 0))
+                keys.push_back(0);
+            std::vector<std::pair<int, QString>> values;
+            for (const int index : keys) {
+                const QJsonValue value = gnome.value(gnomeName(kGnomeKeys[static_cast<std::size_t>(index)]));
+                if (value.isString())
+                    values.emplace_back(index, value.toString());
+            }
+            auto setting = setGnome(std::move(values));
+            result = co_await std::move(setting);
         }
-        auto setting = setGnome(std::move(values));
-        result = co_await std::move(setting);
     }
     const QJsonValue kdeValue = saved.value(kKdeSaved);
     if (kdeValue.isObject()) {
         const QJsonObject kde = kdeValue.toObject();
+        QFile file(m_setup.kioslaverc);
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const auto ours = [&](std::size_t index) {
+            const auto current = configEntry(text, kKdeGroup, QLatin1String(kKdeKeys[index]));
+            return current && std::ranges::any_of(ports, [&](quint16 port) {
+                       return *current == kdeTargets(host, port)[index].second;
+                   });
+        };
         std::vector<std::pair<QString, std::optional<QString>>> entries;
-        for (const char* key : kKdeKeys) {
-            const QJsonValue value = kde.value(QLatin1String(key));
-            entries.emplace_back(QLatin1String(key), value.isString() ? std::optional(value.toString()) : std::nullopt);
+        bool everyAddressOurs = true;
+        for (std::size_t index = 1; index < kKdeKeys.size(); ++index) {
+            if (!ours(index)) {
+                everyAddressOurs = false;
+                continue;
+            }
+            const QJsonValue value = kde.value(QLatin1String(kKdeKeys[index]));
+            entries.emplace_back(QLatin1String(kKdeKeys[index]),
+                                 value.isString() ? std::optional(value.toString()) : std::nullopt);
         }
-        auto restored = setKde(entries);
-        if (result && !restored)
-            result = std::move(restored);
+        if (everyAddressOurs && ours(0)) {
+            const QJsonValue value = kde.value(QLatin1String(kKdeKeys[0]));
+            entries.emplace_back(QLatin1String(kKdeKeys[0]),
+                                 value.isString() ? std::optional(value.toString()) : std::nullopt);
+        }
+        if (!entries.empty()) {
+            auto restored = setKde(entries);
+            if (result && !restored)
+                result = std::move(restored);
+        }
     }
     co_return result;
 }
@@ -267,15 +343,18 @@ QCoro::Task<std::expected<void, QString>> DesktopSystemProxy::setGnome(std::vect
 
 std::expected<void, QString>
 DesktopSystemProxy::setKde(const std::vector<std::pair<QString, std::optional<QString>>>& entries) {
-    QFile current(m_setup.kioslaverc);
+    // A kioslaverc linked from elsewhere (a dotfiles folder) is written where it lives, keeping its permissions.
+    const QFileInfo existing(m_setup.kioslaverc);
+    const QString path = existing.exists() ? existing.canonicalFilePath() : m_setup.kioslaverc;
+    QFile current(path);
     const QString text = current.open(QIODevice::ReadOnly) ? QString::fromUtf8(current.readAll()) : QString();
     current.close();
-    QDir().mkpath(QFileInfo(m_setup.kioslaverc).absolutePath());
-    QSaveFile file(m_setup.kioslaverc);
-    if (!file.open(QIODevice::WriteOnly) || file.write(withConfigEntries(text, kKdeGroup, entries).toUtf8()) < 0 ||
-        !file.commit())
+    const QFileDevice::Permissions mode =
+        existing.exists() ? QFile::permissions(path) : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto written = saveFileAtomically(path, withConfigEntries(text, kKdeGroup, entries).toUtf8(), mode);
+    if (!written)
         return std::unexpected(QStringLiteral("cannot write ") + m_setup.kioslaverc + QStringLiteral(": ") +
-                               file.errorString());
+                               written.error());
     return {};
 }
 

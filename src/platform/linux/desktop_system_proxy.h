@@ -47,10 +47,12 @@ public:
 
     QCoro::Task<std::optional<QJsonObject>> read() override;
     QCoro::Task<std::expected<void, QString>> point(QString host, quint16 port) override;
-    QCoro::Task<std::expected<void, QString>> restore(QJsonObject saved) override;
+    QCoro::Task<std::expected<void, QString>> restore(QJsonObject saved, QString host, QList<quint16> ports) override;
 
 private:
     QCoro::Task<bool> hasGnome();
+    // The current values of the GNOME keys, by index; nothing when one cannot be read.
+    QCoro::Task<std::optional<std::vector<QString>>> gnomeValues();
     bool hasKde() const;
     QCoro::Task<std::expected<void, QString>> setGnome(std::vector<std::pair<int, QString>> values);
     std::expected<void, QString> setKde(const std::vector<std::pair<QString, std::optional<QString>>>& entries);

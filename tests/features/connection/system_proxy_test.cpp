@@ -70,9 +70,89 @@ TEST(DesktopSystemProxyTest, PointsGnomeAndKdeAtThePortAndPutsBackExactlyWhatWas
                                                    "[Cache Settings]\n"
                                                    "MaxCacheSize=5120\n"));
 
-    ASSERT_TRUE(runTask(proxy.restore(*saved)));
+    ASSERT_TRUE(runTask(proxy.restore(*saved, QStringLiteral("127.0.0.1"), {2080})));
     EXPECT_EQ(gsettings->values, before);
     EXPECT_EQ(readText(kioslaverc), kKioslaverc);
+}
+
+TEST(DesktopSystemProxyTest, ARestorePutsBackOnlyTheSettingsThatStillPointAtThePort) {
+    using Values = QMap<QString, QString>;
+    const QString mode = QStringLiteral("org.gnome.system.proxy mode");
+    const QString httpHost = QStringLiteral("org.gnome.system.proxy.http host");
+    const QString httpPort = QStringLiteral("org.gnome.system.proxy.http port");
+    const QString socksHost = QStringLiteral("org.gnome.system.proxy.socks host");
+    const QString socksPort = QStringLiteral("org.gnome.system.proxy.socks port");
+    const struct {
+        const char* name;
+        // What the user set after the point, before the restore.
+        Values userSet;
+        QList<quint16> ports;
+        // What differs from the settings before the point once restored.
+        Values expectedChanges;
+    } cases[] = {
+        {"NothingChanged", {}, {2080}, {}},
+        {"OwnHttpProxyStaysWithTheManualMode",
+         {{httpHost, "'own.example'"}, {httpPort, "8080"}},
+         {2080},
+         {{mode, "'manual'"}, {httpHost, "'own.example'"}, {httpPort, "8080"}}},
+        {"OnlyTheHostChangedIsTheUsersToo",
+         {{httpHost, "'own.example'"}},
+         {2080},
+         {{mode, "'manual'"}, {httpHost, "'own.example'"}, {httpPort, "2080"}}},
+        {"ProxySwitchedOffStaysOff", {{mode, "'none'"}}, {2080}, {{mode, "'none'"}}},
+        {"AnotherPortOfTheAppIsOursToo", {{socksPort, "2081"}}, {2080, 2081}, {}},
+        {"ANeverPointedPortIsNotOurs",
+         {{socksHost, "'127.0.0.1'"}, {socksPort, "3000"}},
+         {2080},
+         {{mode, "'manual'"}, {socksHost, "'127.0.0.1'"}, {socksPort, "3000"}}},
+    };
+    for (const auto& [name, userSet, ports, expectedChanges] : cases) {
+        const auto gsettings = std::make_shared<FakeGsettings>();
+        const Values before = gsettings->values;
+        DesktopSystemProxy proxy({.gsettings = QLatin1String(FakeGsettings::kProgram),
+                                  .kioslaverc = {},
+                                  .kdeSession = false,
+                                  .run = gsettings->runner()});
+        const auto saved = runTask(proxy.read());
+        ASSERT_TRUE(saved) << name;
+        ASSERT_TRUE(runTask(proxy.point(QStringLiteral("127.0.0.1"), 2080))) << name;
+        for (const auto& [key, value] : userSet.asKeyValueRange())
+            gsettings->values[key] = value;
+
+        ASSERT_TRUE(runTask(proxy.restore(*saved, QStringLiteral("127.0.0.1"), ports))) << name;
+
+        Values expected = before;
+        for (const auto& [key, value] : expectedChanges.asKeyValueRange())
+            expected[key] = value;
+        EXPECT_EQ(gsettings->values, expected) << name;
+    }
+}
+
+TEST(DesktopSystemProxyTest, AKdeProxyTheUserSetAfterThePointStays) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString kioslaverc = folder.filePath(QStringLiteral("kioslaverc"));
+    writeText(kioslaverc, kKioslaverc);
+    DesktopSystemProxy proxy({.gsettings = {}, .kioslaverc = kioslaverc, .kdeSession = true, .run = {}});
+    const auto saved = runTask(proxy.read());
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(runTask(proxy.point(QStringLiteral("127.0.0.1"), 2080)));
+    writeText(kioslaverc, readText(kioslaverc)
+                              .replace(QStringLiteral("httpProxy=http://127.0.0.1 2080"),
+                                       QStringLiteral("httpProxy=http://own.example 8080")));
+
+    ASSERT_TRUE(runTask(proxy.restore(*saved, QStringLiteral("127.0.0.1"), {2080})));
+
+    EXPECT_EQ(readText(kioslaverc), QStringLiteral("[$Version]\n"
+                                                   "update_info=kioslave.upd:change-proxy-key\n"
+                                                   "\n"
+                                                   "[Proxy Settings]\n"
+                                                   "NoProxyFor=localhost\n"
+                                                   "ProxyType=1\n"
+                                                   "httpProxy=http://own.example 8080\n"
+                                                   "\n"
+                                                   "[Cache Settings]\n"
+                                                   "MaxCacheSize=5120\n"));
 }
 
 TEST(DesktopSystemProxyTest, ADesktopWithNeitherHasNothingToSaveAndIsLeftAlone) {
@@ -202,6 +282,25 @@ TEST_F(SystemProxyConnectionTest, TheNextStartAfterACrashPutsBackWhatTheCrashedR
     runTask(nextStart.restore());
 
     EXPECT_EQ(gsettings->values, before);
+    EXPECT_FALSE(QFile::exists(savedFile()));
+}
+
+TEST_F(SystemProxyConnectionTest, TheNextStartAfterACrashLeavesAProxyTheUserSetMeanwhile) {
+    connectAndWait();
+    ASSERT_TRUE(waitUntil([this] { return pointed(); }));
+    // The run ends here; before the next start the user points the desktop at a proxy of their own.
+    QMap<QString, QString> own = gsettings->values;
+    for (const char* schema : {"http", "https", "socks"}) {
+        const QString prefix = QStringLiteral("org.gnome.system.proxy.") + QLatin1String(schema);
+        own[prefix + QStringLiteral(" host")] = QStringLiteral("'own.example'");
+        own[prefix + QStringLiteral(" port")] = QStringLiteral("8080");
+    }
+    gsettings->values = own;
+
+    SystemProxyService nextStart(container->read(systemProxyPortProvider), savedFile());
+    runTask(nextStart.restore());
+
+    EXPECT_EQ(gsettings->values, own);
     EXPECT_FALSE(QFile::exists(savedFile()));
 }
 

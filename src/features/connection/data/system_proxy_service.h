@@ -12,8 +12,9 @@ namespace zelno {
 
 // Points the desktop's proxy settings at the mixed port while connected in system-proxy mode. What the desktop had
 // before is saved in the data folder first and put back on disconnect, on quit, when the core stops by itself and,
-// after a run that ended without any of these, at the next start. A desktop without such settings is logged and
-// left alone; the connection works either way.
+// after a run that ended without any of these, at the next start; each setting only while it still points at the
+// mixed port, so a proxy the user set meanwhile stays. A desktop without such settings is logged and left alone; the
+// connection works either way.
 class SystemProxyService final {
 public:
     // The mixed port listens there (and on every address, when shared with the local network).
