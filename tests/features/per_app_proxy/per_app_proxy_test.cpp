@@ -3,12 +3,14 @@
 #include "core/preferences/preferences.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
+#include "features/per_app_proxy/model/per_app_proxy_backup.h"
 #include "features/per_app_proxy/notifier/app_proxy_loading.h"
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
 #include "settings_test_support.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace zelno {
@@ -141,6 +143,43 @@ const std::optional<QString> kMalformedClipboards[] = {
     QStringLiteral(R"({"include": {"selected": ["x", 1]}})"),
     QStringLiteral(R"({"include": {"selected": ["x"]}, "exclude": {"deselected": "y"}})"),
 };
+
+// A backup whose include list selects `count` apps.
+QString backupSelecting(qsizetype count, const QString& prefix = QStringLiteral("org.example.app")) {
+    QStringList names;
+    for (qsizetype index = 0; index < count; ++index)
+        names << u'"' + prefix + QString::number(index) + u'"';
+    return QStringLiteral(R"({"include":{"selected":[)") + names.join(u',') + QStringLiteral("]}}");
+}
+
+TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed) {
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"MostNames", backupSelecting(PerAppProxyBackup::maxNames), std::nullopt},
+        {"OneNameTooMany", backupSelecting(PerAppProxyBackup::maxNames + 1, QStringLiteral("a")),
+         "the backup names 10001 apps, more than the 10000 allowed"},
+        {"AMillionNames", backupSelecting(1000000), "the backup is larger than 1048576 bytes"},
+    };
+    for (const auto& [name, text, refusal] : cases) {
+        if (!refusal) {
+            EXPECT_EQ(PerAppProxyBackup::fromJsonText(text).include.selected.size(), PerAppProxyBackup::maxNames)
+                << name;
+            continue;
+        }
+        try {
+            PerAppProxyBackup::fromJsonText(text);
+            ADD_FAILURE() << name << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), *refusal) << name;
+        }
+    }
+    const QByteArray file =
+        PerAppProxyBackup{{QStringList(200000, QStringLiteral("org.example.app"))}, {}}.toFileBytes();
+    EXPECT_THROW(PerAppProxyBackup::fromFileBytes(file), std::runtime_error);
+}
 
 TEST_F(PerAppProxyTest, MalformedClipboardImportsChangeNothingAndSayTheyFailed) {
     storeChoices();

@@ -72,10 +72,19 @@ QString PerAppProxyBackup::toJsonText() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromJsonText(const QString& text) {
-    const Json root = parsed(text.toStdString());
+    const std::string utf8 = text.toStdString();
+    if (static_cast<qsizetype>(utf8.size()) > maxTextBytes)
+        throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
+    const Json root = parsed(utf8);
     if (!root.is_object())
         throw std::runtime_error("the backup is not an object");
-    return {modeFrom(root, "include"), modeFrom(root, "exclude")};
+    PerAppProxyBackup backup{modeFrom(root, "include"), modeFrom(root, "exclude")};
+    const qsizetype names = backup.include.selected.size() + backup.include.deselected.size() +
+                            backup.exclude.selected.size() + backup.exclude.deselected.size();
+    if (names > maxNames)
+        throw std::runtime_error("the backup names " + std::to_string(names) + " apps, more than the " +
+                                 std::to_string(maxNames) + " allowed");
+    return backup;
 }
 
 QByteArray PerAppProxyBackup::toFileBytes() const {
@@ -83,6 +92,8 @@ QByteArray PerAppProxyBackup::toFileBytes() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromFileBytes(const QByteArray& bytes) {
+    if (bytes.size() > 2 * maxTextBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(2 * maxTextBytes) + " bytes");
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())

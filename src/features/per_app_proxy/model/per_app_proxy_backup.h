@@ -20,14 +20,19 @@ struct PerAppProxyBackupMode {
 };
 
 struct PerAppProxyBackup {
+    // Bounds of a backup read from outside, far above the apps of a desktop: more names, or more bytes of text (of a
+    // file: twice as many, for the quoting), are refused before they can stall the window.
+    static constexpr qsizetype maxNames = 10000;
+    static constexpr qsizetype maxTextBytes = 1024 * 1024;
+
     PerAppProxyBackupMode include;
     PerAppProxyBackupMode exclude;
 
     bool operator==(const PerAppProxyBackup&) const = default;
 
     QString toJsonText() const;
-    // Missing or null parts and lists read as empty; any other kind of value, or a name that is no string, throws
-    // std::runtime_error.
+    // Missing or null parts and lists read as empty; any other kind of value, a name that is no string, or a backup
+    // past the bounds throws std::runtime_error.
     static PerAppProxyBackup fromJsonText(const QString& text);
 
     // The bytes of the backup file.

@@ -225,7 +225,9 @@ QCoro::Task<bool> PerAppProxy::importFile() {
             throw std::runtime_error(("File does not exist: path = " + *path).toStdString());
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        auto importing = dao->importPkgs(PerAppProxyBackup::fromFileBytes(file.readAll()));
+        // One byte past the bound is enough to refuse a larger file without reading it whole.
+        auto importing =
+            dao->importPkgs(PerAppProxyBackup::fromFileBytes(file.read(2 * PerAppProxyBackup::maxTextBytes + 1)));
         co_await std::move(importing);
     } catch (...) {
         error = errorText(std::current_exception());
