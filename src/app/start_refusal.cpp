@@ -3,6 +3,8 @@
 #include "core/db/db_error.h"
 #include "core/directories/writable_folder.h"
 #include "core/localization/text_lookup.h"
+#include "core/model/failure_error.h"
+#include "features/profile/model/profile_failure.h"
 
 namespace zelno {
 
@@ -29,6 +31,31 @@ std::optional<StartRefusal> startRefusalOf(const std::exception_ptr& error, AppL
                                {QStringLiteral("known"), QString::number(newer.known())}}),
             .close = t.text(QStringLiteral("common.close")),
         };
+    } catch (const UnusableDatabaseError& unusable) {
+        const QString message = [&] {
+            const QString path = unusable.file();
+            switch (unusable.reason()) {
+            case UnusableDatabaseError::Reason::folder:
+                return t.text(QStringLiteral("errors.database.unusable.folder"), {{QStringLiteral("path"), path}});
+            case UnusableDatabaseError::Reason::locked:
+                return t.text(QStringLiteral("errors.database.unusable.locked"), {{QStringLiteral("path"), path}});
+            case UnusableDatabaseError::Reason::other:
+                break;
+            }
+            return t.text(QStringLiteral("errors.database.unusable.other"),
+                          {{QStringLiteral("path"), path}, {QStringLiteral("reason"), unusable.message()}});
+        }();
+        return StartRefusal{
+            .locale = locale,
+            .title = t.text(QStringLiteral("errors.database.unusable.title")),
+            .message = message,
+            .close = t.text(QStringLiteral("common.close")),
+        };
+    } catch (const FailureError& failure) {
+        // The profile store hands its errors on wrapped as its unexpected failure.
+        const auto* profile = failure.failure<ProfileFailure>();
+        const auto* unexpected = profile ? std::get_if<ProfileUnexpectedFailure>(profile) : nullptr;
+        return unexpected ? startRefusalOf(unexpected->error, locale, t) : std::nullopt;
     } catch (...) {
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace zelno {
 class TextLookup;
 
 // Why the app does not start, told in the catalogue's words, for failures the user can act on: a data folder it
-// cannot write in, or a database written by a newer version.
+// cannot write in, a database written by a newer version, or one it cannot open (a folder in its place, a lock).
 struct StartRefusal {
     // The language of the texts.
     AppLocale locale = AppLocale::en;

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace zelno;
 using namespace zelno::test;
@@ -96,7 +97,15 @@ TEST_F(AppProcessTest, ATerminationSignalEndsTheAppThroughItsExitPath) {
 TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreachable) {
     // A folder where the database file belongs: SQLite cannot open it.
     ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("db.sqlite"))));
+    home.environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
+    home.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     start();
+    const QString dialog = QStringLiteral("dialog: Profiles could not be opened | There is a folder at \"") +
+                           dataFile(QStringLiteral("db.sqlite")) +
+                           QStringLiteral("\", where the app keeps its profile database. Move that folder away, then "
+                                          "start the app again.\n");
+    ASSERT_TRUE(waitUntil([&] { return output().contains(dialog); }, 30s)) << console.toStdString();
+    app.terminate();
     ASSERT_TRUE(app.waitForFinished(60000));
     output();
 
@@ -111,6 +120,58 @@ TEST_F(AppProcessTest, AFailedRequiredStepEndsTheProcessInsteadOfLeavingItUnreac
     ASSERT_EQ(app.size(), 1);
     EXPECT_TRUE(app.front().startsWith(QStringLiteral("E PlatformDispatcherError: ")));
     EXPECT_FALSE(console.contains(QStringLiteral("first frame")));
+}
+
+TEST_F(AppProcessTest, ADatabaseAnotherProgramHoldsLockedIsNamedInAWindow) {
+    const QString path = dataFile(QStringLiteral("db.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(dataFile({})));
+    {
+        Db db(path);
+        auto creating = db.run([](DbSession& session) { return session.setAsideFile(); });
+        runTask(std::move(creating));
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    const auto release = qScopeGuard([holder] { sqlite3_close(holder); });
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    home.environment.insert(QStringLiteral("ZELNO_REPORT_DIALOGS"), QStringLiteral("1"));
+    home.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    start();
+
+    const QString dialog = QStringLiteral("dialog: Profiles could not be opened | The profile database \"") + path +
+                           QStringLiteral("\" is locked by another program. Close that program, then start the app "
+                                          "again.\n");
+    ASSERT_TRUE(waitUntil([&] { return output().contains(dialog); }, 30s)) << console.toStdString();
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 1);
+}
+
+TEST_F(AppProcessTest, AChainProfileWhoseStoredOverrideCannotBeReadIsPassedOverAndTheAppStarts) {
+    const QString id = QStringLiteral("0b3c1a52-5d0e-4f4e-9a3a-2d1b6c7e8f90");
+    ASSERT_TRUE(QDir().mkpath(dataFile({})));
+    {
+        Db db(dataFile(QStringLiteral("db.sqlite")));
+        auto inserting = db.run([id](DbSession& session) {
+            session.customStatement(SqlExpr::raw(
+                QStringLiteral("INSERT INTO profile_entries (id, type, active, name, last_update, user_override) "
+                               "VALUES (?, 'local', 1, 'Broken', '2024-01-01T00:00:00.000Z', ?)"),
+                {id, QStringLiteral(R"({"version":1,"enableWarp":"yes"})")}));
+        });
+        runTask(std::move(inserting));
+    }
+    QFile preferences(dataFile(QStringLiteral("shared_preferences.json")));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(R"({"extra-security-profile-id":")" + id.toUtf8() + R"("})");
+    preferences.close();
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("first frame\n")); }, kAppStartLimit))
+        << console.toStdString();
+    const QStringList chain = linesOf(parseConsoleLog(console), QStringLiteral("ChainProfileNotifier"));
+    EXPECT_TRUE(
+        chain.contains(QStringLiteral("W the chain profile [") + id + QStringLiteral("] cannot be read, passed over")))
+        << chain.join(u'\n').toStdString();
 }
 
 struct RefusedProcessCase {

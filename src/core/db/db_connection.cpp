@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -103,14 +104,21 @@ void DbConnection::open() {
     std::call_once(temporaryDirectorySet,
                    [] { sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::tempPath().toUtf8().constData()); });
     try {
-        openFile();
+        try {
+            openFile();
+        } catch (const DbError& error) {
+            if (!isDamage(error))
+                throw;
+            // A damaged file would stop every start: it is kept aside for the user, and the app starts with an empty
+            // one.
+            close();
+            m_setAsideFile = setAside();
+            openFile();
+        }
+    } catch (const NewerSchemaError&) {
+        throw;
     } catch (const DbError& error) {
-        if (!isDamage(error))
-            throw;
-        // A damaged file would stop every start: it is kept aside for the user, and the app starts with an empty one.
-        close();
-        m_setAsideFile = setAside();
-        openFile();
+        throw unusable(error);
     }
     // Subscription links carry access tokens; SQLite gives its journal files the same mode.
     QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -127,6 +135,16 @@ void DbConnection::openFile() {
     if (check.size() != 1 || check.front().values().front() != SqlValue(QStringLiteral("ok")))
         throw DbError(DbError::Kind::sqlite, QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT);
     DbMigrator(*this).migrate();
+}
+
+UnusableDatabaseError DbConnection::unusable(const DbError& error) const {
+    const int primary = error.sqliteCode() & 0xff;
+    auto reason = UnusableDatabaseError::Reason::other;
+    if (QFileInfo(m_filePath).isDir())
+        reason = UnusableDatabaseError::Reason::folder;
+    else if (error.kind() == DbError::Kind::sqlite && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+        reason = UnusableDatabaseError::Reason::locked;
+    return UnusableDatabaseError(m_filePath, reason, error);
 }
 
 bool DbConnection::isDamage(const DbError& error) {

@@ -3,6 +3,7 @@
 // The SQLite connection. Lives on the database worker and is only ever touched there: opened on first use, with
 // prepared statements kept for reuse, and a record of the tables written since the last commit.
 
+#include "core/db/db_error.h"
 #include "core/db/sql_row.h"
 
 #include <QHash>
@@ -57,6 +58,8 @@ private:
     void openFile();
     // A file SQLite cannot read as a database, or one with a version no app ever wrote.
     static bool isDamage(const DbError& error);
+    // The error that tells the user which file cannot be used and why.
+    UnusableDatabaseError unusable(const DbError& error) const;
     // Moves the file and its journals to "<file>.bad-<local time>"; the new name.
     QString setAside();
     void close() noexcept;

@@ -16,4 +16,9 @@ NewerSchemaError::NewerSchemaError(QString file, int found, int known)
     , m_found(found)
     , m_known(known) {}
 
+UnusableDatabaseError::UnusableDatabaseError(QString file, Reason reason, const DbError& cause)
+    : DbError(cause.kind(), cause.message(), cause.sqliteCode())
+    , m_file(std::move(file))
+    , m_reason(reason) {}
+
 } // namespace zelno

@@ -45,4 +45,20 @@ private:
     int m_known;
 };
 
+// A database file that cannot be opened as it stands: a folder in its place, a lock another program holds, or another
+// refusal of SQLite's. It is left as it is.
+class UnusableDatabaseError final : public DbError {
+public:
+    enum class Reason { folder, locked, other };
+
+    UnusableDatabaseError(QString file, Reason reason, const DbError& cause);
+
+    const QString& file() const { return m_file; }
+    Reason reason() const { return m_reason; }
+
+private:
+    QString m_file;
+    Reason m_reason;
+};
+
 } // namespace zelno

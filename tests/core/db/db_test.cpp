@@ -1,10 +1,14 @@
 #include "core/db/app_proxy_entries_table.h"
 #include "core/db/db.h"
+#include "core/db/db_error.h"
+#include "core/db/db_session.h"
 #include "core/db/profile_entries_table.h"
 #include "sqlite_file.h"
 #include "stored_profiles.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -141,6 +145,41 @@ TEST_F(DbTest, UnknownStoredTypeFailsTheQueryThatReadsIt) {
     }));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(profiles.map(one.front()).name, QStringLiteral("A"));
+}
+
+// The error that reaches the start-up names the file and why it cannot be used, and the file stays as it was.
+TEST(DbOpenTest, AFileThatCannotBeOpenedIsNamedWithItsReason) {
+    QTemporaryDir directory;
+    const QString folder = Db::filePathIn(directory.filePath(QStringLiteral("folder")));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString locked = Db::filePathIn(directory.filePath(QStringLiteral("locked")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(locked).absolutePath()));
+    test::SqliteFile(locked).exec(QStringLiteral("CREATE TABLE held (x);"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(locked.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const struct {
+        const char* name;
+        QString path;
+        UnusableDatabaseError::Reason reason;
+    } cases[] = {
+        {"Folder", folder, UnusableDatabaseError::Reason::folder},
+        {"LockedByAnotherConnection", locked, UnusableDatabaseError::Reason::locked},
+    };
+    for (const auto& [name, path, reason] : cases) {
+        Db db(path);
+        try {
+            test::runTask(db.run([](DbSession& session) { return session.setAsideFile(); }));
+            ADD_FAILURE() << name << " opened";
+        } catch (const UnusableDatabaseError& error) {
+            EXPECT_EQ(error.file(), path) << name;
+            EXPECT_EQ(error.reason(), reason) << name;
+        }
+        EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.bad-*")}).isEmpty())
+            << name << ": nothing set aside";
+    }
+    sqlite3_close(holder);
 }
 
 TEST_F(DbTest, PerAppRowsDefaultFlagsAndUpdateByAnExpressionOverTheStoredRow) {

@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 523u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 456},
-                                          {TextKind::parameterised, 18},
+    EXPECT_EQ(textKeyTable().size(), 527u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 457},
+                                          {TextKind::parameterised, 21},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
@@ -80,12 +80,12 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 30},
+                                            {u"errors"_s, 34},
                                             {u"jsonEditor"_s, 2}}));
     EXPECT_EQ(settings, 251);
     EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 523);
+    EXPECT_EQ(catalogue->entryCount(), 527);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -1,6 +1,6 @@
 #include "features/chain/notifier/chain_profile_notifier.h"
 
-#include "core/model/failure_error.h"
+#include "core/logger/logger.h"
 #include "features/chain/model/chain_options.h"
 #include "features/profile/data/active_profile.h"
 #include "features/profile/data/profile_data_providers.h"
@@ -30,10 +30,16 @@ QCoro::Task<std::optional<ProfileEntity>> ChainProfileNotifier::build(Ref& ref) 
     }
     const auto repository = co_await ref.future(profileRepositoryProvider);
     const auto found = co_await repository->getById(*storedId);
-    if (!found)
-        throwFailure(found.error());
-    if (*found)
+    if (found && *found)
         co_return *found;
+    if (!found) {
+        // A stored profile that cannot be read (a damaged user override) is passed over as the lists pass it over,
+        // instead of failing every start; the option keeps its identifier.
+        Logger::forType<ChainProfileNotifier>().warning(QStringLiteral("the chain profile [") + *storedId +
+                                                            QStringLiteral("] cannot be read, passed over"),
+                                                        textOf(found.error()));
+        co_return active;
+    }
     if (owner.alive())
         storeActive();
     co_return active;
