@@ -5,6 +5,7 @@
 #include "core/logger/logger.h"
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
+#include "core/preferences/background_io.h"
 #include "core/utils/save_file_atomically.h"
 #include "features/common/data/dialog_notifier.h"
 #include "features/common/data/json_export.h"
@@ -188,10 +189,17 @@ QCoro::Task<> RulesNotifier::resetRules() {
 
 QCoro::Task<bool> RulesNotifier::importRules(QString payload) {
     const auto t = ref().read(translationsProvider).requireValue();
-    const auto parsed = RouteRuleCodec::fromPayload(payload);
+    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    const Lifetime owner = lifetime();
+    // A rule set near the bounds takes a tenth of a second or more to read: not on the UI thread.
+    std::function<std::expected<config::RouteRule, QString>()> reading = [payload] {
+        return RouteRuleCodec::fromPayload(payload);
+    };
+    const auto parsed = co_await onIoThread(std::move(reading));
     if (!parsed)
         throw std::runtime_error(parsed.error().toStdString());
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
+    if (!owner.alive())
+        co_return false;
     co_await replaceAll(rulesOf(*parsed));
     toasts->showSuccessToast(t->common.msg.import_.success());
     co_return true;
@@ -254,9 +262,15 @@ QCoro::Task<bool> RulesNotifier::importRulesFromJsonFile() {
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
         // One byte past the bound is enough to refuse a larger file without reading it whole.
-        const auto parsed = RouteRuleCodec::routeRuleFromTagJsonText(file.read(RouteRuleCodec::maxTextBytes + 1));
+        std::function<std::expected<config::RouteRule, QString>()> reading =
+            [text = file.read(RouteRuleCodec::maxTextBytes + 1)] {
+                return RouteRuleCodec::routeRuleFromTagJsonText(text);
+            };
+        const auto parsed = co_await onIoThread(std::move(reading));
         if (!parsed)
             throw std::runtime_error(parsed.error().toStdString());
+        if (!owner.alive())
+            co_return false;
         co_await replaceAll(rulesOf(*parsed));
         toasts->showSuccessToast(t->common.msg.import_.success());
         co_return true;
