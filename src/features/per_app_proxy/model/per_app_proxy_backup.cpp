@@ -72,6 +72,9 @@ QString PerAppProxyBackup::toJsonText() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromJsonText(const QString& text) {
+    // UTF-8 takes at least a byte for each UTF-16 unit: a text past the bound in units is refused unconverted.
+    if (text.size() > maxTextBytes)
+        throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
     const std::string utf8 = text.toStdString();
     if (static_cast<qsizetype>(utf8.size()) > maxTextBytes)
         throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
