@@ -82,6 +82,10 @@ TEST_F(ProxiesListModelTest, NewDelaysAndANewSelectionChangeOnlyTheRowsConcerned
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 2);
+    // The roles are named and leave the size out, or the grid would lay out every row again.
+    const auto roles = changes[0][2].value<QList<int>>();
+    EXPECT_TRUE(roles.contains(ProxiesListModel::DelayRole));
+    EXPECT_FALSE(roles.contains(Qt::SizeHintRole));
     EXPECT_EQ(model.index(2).data(ProxiesListModel::DelayRole).toInt(), 80);
 
     model.setGroup(ProxyGroup(outboundGroupOf({{"a", 0}, {"b", 120}, {"c", 80}, {"d", 0}}, "d")));

@@ -189,8 +189,12 @@ void ProxiesListModel::markChanged(const ProxyGroup& previous) {
             first = row;
         last = row;
     }
+    // Named, so the view repaints the rows without laying out every row again: a tile's size never changes.
+    static const QList<int> shownRoles{
+        Qt::DisplayRole, Qt::AccessibleTextRole, TagRole,         TypeRole,        GroupSuffixRole, DelayRole,
+        SelectedRole,    CarriedTrafficRole,     CountryCodeRole, OrganisationRole};
     if (first >= 0)
-        emit dataChanged(index(first), index(last));
+        emit dataChanged(index(first), index(last), shownRoles);
 }
 
 } // namespace zelno
