@@ -40,6 +40,22 @@ void ProxyTileDelegate::paintBadge(QPainter* painter, const QRect& area, const Q
     painter->drawPixmap(inner, *cached);
 }
 
+void ProxyTileDelegate::paintLine(QPainter* painter, const QRect& area, Qt::Alignment alignment,
+                                  const QString& text) const {
+    const QFont& font = painter->font();
+    const QString key = font.key() + u'\x1f' + QString::number(area.width()) + u'\x1f' + text;
+    QStaticText* line = m_lines.object(key);
+    if (!line) {
+        line = new QStaticText(QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+        line->setTextFormat(Qt::PlainText);
+        line->prepare(QTransform(), font);
+        m_lines.insert(key, line);
+    }
+    const QFontMetrics metrics(font);
+    const qreal x = alignment & Qt::AlignRight ? area.right() + 1 - line->size().width() : area.left();
+    painter->drawStaticText(QPointF(x, area.top() + (area.height() - metrics.height()) / 2.0), *line);
+}
+
 QColor ProxyTileDelegate::delayColor(DelayBand band, bool dark) {
     switch (band) {
     case DelayBand::fast:
@@ -97,15 +113,12 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect subtitleRect(text.left(), text.center().y() + 2, text.width(), 18);
     painter->setFont(title);
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(
-        titleRect, start,
-        QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
+    paintLine(painter, titleRect, start, index.data(Qt::DisplayRole).toString());
     painter->setFont(subtitle);
     painter->setPen(palette.color(QPalette::PlaceholderText));
-    const QString line =
-        index.data(ProxiesListModel::TypeRole).toString() + index.data(ProxiesListModel::GroupSuffixRole).toString();
-    painter->drawText(subtitleRect, start,
-                      QFontMetrics(subtitle).elidedText(line, Qt::ElideRight, subtitleRect.width()));
+    paintLine(painter, subtitleRect, start,
+              index.data(ProxiesListModel::TypeRole).toString() +
+                  index.data(ProxiesListModel::GroupSuffixRole).toString());
 
     const int delay = index.data(ProxiesListModel::DelayRole).toInt();
     const bool carried = index.data(ProxiesListModel::CarriedTrafficRole).toBool();

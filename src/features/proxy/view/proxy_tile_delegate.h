@@ -2,9 +2,11 @@
 
 #include "features/proxy/model/proxy_tile_format.h"
 
+#include <QCache>
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace zelno {
@@ -30,10 +32,15 @@ public:
 
 private:
     void paintBadge(QPainter* painter, const QRect& area, const QString& countryCode, const QPalette& palette) const;
+    // Draws `text` on one line of `area`, cut with an ellipsis where it does not fit, in the painter's font.
+    void paintLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text) const;
 
     // Flags by lower-case country code (null when there is none): drawing one from its vector file for every paint
     // would be slow.
     mutable QHash<QString, QPixmap> m_flags;
+    // Laid-out lines by font, width and text. Laying out a text with a colour emoji reads the emoji's picture again
+    // each time, and every batch of delay results repaints the visible tiles with the same names.
+    mutable QCache<QString, QStaticText> m_lines{1024};
 };
 
 } // namespace zelno
