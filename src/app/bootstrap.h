@@ -34,8 +34,10 @@ public:
     // The root component's scope, once it runs.
     ProviderContainer* scope() const { return m_scope.get(); }
 
-private:
+    // What the root container is made with: the binding's ports and the app's adapters.
     std::vector<Override> rootOverrides();
+
+private:
     QCoro::Task<> applySilentStart();
     // The language a refused start speaks.
     AppLocale refusalLocale() const;

@@ -15,6 +15,7 @@
 #include "features/window/view/desktop_window.h"
 #include "platform/auto_start_port.h"
 #include "platform/desktop_clipboard.h"
+#include "platform/desktop_file_dialogs.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/linux/desktop_system_proxy.h"
@@ -60,7 +61,7 @@ std::shared_ptr<UrlSchemeRegistrar> platformUrlSchemes(const QString& executable
 
 } // namespace
 
-DesktopBinding::DesktopBinding(ZelnoApplication& application, std::shared_ptr<LinkInbox> links)
+DesktopBinding::DesktopBinding(QApplication& application, std::shared_ptr<LinkInbox> links)
     : m_application(application)
     , m_window(std::make_shared<DesktopWindow>())
     , m_tray(std::make_shared<DesktopSystemTray>())
@@ -82,7 +83,9 @@ void DesktopBinding::releaseFirstFrame() {
 }
 
 void DesktopBinding::installUncaughtErrorHook(UncaughtErrorHook hook) {
-    m_application.setUncaughtErrorHook(std::move(hook));
+    // Only the app's own application object routes uncaught errors; a test's plain one has nowhere to put them.
+    if (auto* application = qobject_cast<ZelnoApplication*>(&m_application))
+        application->setUncaughtErrorHook(std::move(hook));
 }
 
 std::vector<Override> DesktopBinding::platformOverrides() {
@@ -103,6 +106,8 @@ std::vector<Override> DesktopBinding::platformOverrides() {
             [](Ref&) -> std::shared_ptr<UrlLauncher> { return std::make_shared<DesktopUrlLauncher>(); }),
         clipboardPortProvider.overrideWith(
             [](Ref&) -> std::shared_ptr<ClipboardPort> { return std::make_shared<DesktopClipboard>(); }),
+        fileDialogPortProvider.overrideWith(
+            [](Ref&) -> std::shared_ptr<FileDialogPort> { return std::make_shared<DesktopFileDialogs>(); }),
     };
 #ifndef Q_OS_WIN
     overrides.push_back(systemProxyPortProvider.overrideWith([](Ref&) -> std::shared_ptr<SystemProxyPort> {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <memory>
 
+class QApplication;
+
 namespace zelno {
 
 class DesktopSystemTray;
@@ -13,7 +15,6 @@ class LinkInbox;
 class ProviderContainer;
 class StartRefusalWindow;
 class TerminationSignal;
-class ZelnoApplication;
 
 // The start-up's view of the desktop: the main window holds the first frame (it is not shown before the root
 // component is in it), the application object catches uncaught errors, and the desktop's window, tray, keychain and
@@ -22,7 +23,7 @@ class ZelnoApplication;
 class DesktopBinding final : public AppBinding {
 public:
     // Links from outside arrive in `links`.
-    DesktopBinding(ZelnoApplication& application, std::shared_ptr<LinkInbox> links);
+    DesktopBinding(QApplication& application, std::shared_ptr<LinkInbox> links);
     ~DesktopBinding() override;
 
     void holdFirstFrame() override;
@@ -41,7 +42,7 @@ private:
     // start is shown closes that window.
     void terminate();
 
-    ZelnoApplication& m_application;
+    QApplication& m_application;
     std::shared_ptr<DesktopWindow> m_window;
     std::shared_ptr<DesktopSystemTray> m_tray;
     std::shared_ptr<LinkInbox> m_links;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <memory>
 
@@ -14,6 +14,6 @@ public:
 };
 
 // The app root overrides it with the process's own end, tests with a fake.
-inline const auto appExitPortProvider = requiredOverride<std::shared_ptr<AppExitPort>>("appExitPortProvider");
+inline const RequiredOverride<std::shared_ptr<AppExitPort>> appExitPortProvider("appExitPortProvider");
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -21,9 +21,9 @@ public:
 };
 
 // The app root overrides it with the desktop's mechanism, tests with a fake.
-inline const auto autoStartPortProvider = requiredOverride<std::shared_ptr<AutoStartPort>>("autoStartPortProvider");
+inline const RequiredOverride<std::shared_ptr<AutoStartPort>> autoStartPortProvider("autoStartPortProvider");
 
 // The running executable's resolved path.
-inline const auto executablePathProvider = requiredOverride<QString>("executablePathProvider");
+inline const RequiredOverride<QString> executablePathProvider("executablePathProvider");
 
 } // namespace zelno

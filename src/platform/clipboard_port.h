@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QString>
 #include <memory>
@@ -28,6 +28,6 @@ public:
 };
 
 // The app root overrides it with the platform's clipboard, tests with a fake.
-inline const auto clipboardPortProvider = requiredOverride<std::shared_ptr<ClipboardPort>>("clipboardPortProvider");
+inline const RequiredOverride<std::shared_ptr<ClipboardPort>> clipboardPortProvider("clipboardPortProvider");
 
 } // namespace zelno

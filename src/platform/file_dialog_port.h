@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +23,6 @@ public:
 };
 
 // The app root overrides it with the platform's dialogs, tests with a fake.
-inline const auto fileDialogPortProvider = requiredOverride<std::shared_ptr<FileDialogPort>>("fileDialogPortProvider");
+inline const RequiredOverride<std::shared_ptr<FileDialogPort>> fileDialogPortProvider("fileDialogPortProvider");
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QString>
 #include <expected>
@@ -37,6 +37,6 @@ public:
 ZELNO_STATE_INSTANCES(extern, std::shared_ptr<SecretStore>)
 ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<SecretStore>)
 
-inline const auto secretStoreProvider = requiredOverride<std::shared_ptr<SecretStore>>("secretStoreProvider");
+inline const RequiredOverride<std::shared_ptr<SecretStore>> secretStoreProvider("secretStoreProvider");
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ public:
 };
 
 // The app root overrides it with the desktop's setting, tests with a fake.
-inline const auto systemAppearancePortProvider =
-    requiredOverride<std::shared_ptr<SystemAppearancePort>>("systemAppearancePortProvider");
+inline const RequiredOverride<std::shared_ptr<SystemAppearancePort>>
+    systemAppearancePortProvider("systemAppearancePortProvider");
 
 } // namespace zelno

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/tray_menu_entry.h"
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,6 @@ public:
 };
 
 // The app root overrides it with the desktop's tray, tests with a fake.
-inline const auto systemTrayPortProvider = requiredOverride<std::shared_ptr<SystemTrayPort>>("systemTrayPortProvider");
+inline const RequiredOverride<std::shared_ptr<SystemTrayPort>> systemTrayPortProvider("systemTrayPortProvider");
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QUrl>
 #include <memory>
@@ -19,6 +19,6 @@ public:
 };
 
 // The app's launcher; the app root overrides it with the desktop's, tests with a fake.
-inline const auto urlLauncherProvider = requiredOverride<std::shared_ptr<UrlLauncher>>("urlLauncherProvider");
+inline const RequiredOverride<std::shared_ptr<UrlLauncher>> urlLauncherProvider("urlLauncherProvider");
 
 } // namespace zelno

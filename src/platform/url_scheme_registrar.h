@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QStringList>
 #include <memory>
@@ -16,7 +16,7 @@ public:
 };
 
 // The app root overrides it with the desktop's registration, tests with a fake.
-inline const auto urlSchemeRegistrarProvider =
-    requiredOverride<std::shared_ptr<UrlSchemeRegistrar>>("urlSchemeRegistrarProvider");
+inline const RequiredOverride<std::shared_ptr<UrlSchemeRegistrar>>
+    urlSchemeRegistrarProvider("urlSchemeRegistrarProvider");
 
 } // namespace zelno

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -48,6 +48,6 @@ public:
 };
 
 // The app root overrides it with the desktop's window, tests with a fake.
-inline const auto windowPortProvider = requiredOverride<std::shared_ptr<WindowPort>>("windowPortProvider");
+inline const RequiredOverride<std::shared_ptr<WindowPort>> windowPortProvider("windowPortProvider");
 
 } // namespace zelno

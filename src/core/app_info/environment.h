@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "state/required_override.h"
 
 #include <QString>
 
@@ -16,6 +16,6 @@ QString textOf(Environment environment);
 // Has no value of its own: the start-up sequence overrides it at the root.
 ZELNO_STATE_INSTANCES(extern, Environment)
 ZELNO_PROVIDER_INSTANCES(extern, Environment)
-inline const auto environmentProvider = requiredOverride<Environment>("environmentProvider");
+inline const RequiredOverride<Environment> environmentProvider("environmentProvider");
 
 } // namespace zelno
