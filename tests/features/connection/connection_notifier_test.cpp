@@ -144,6 +144,7 @@ TEST_F(RealEngineConnectionTest, VpnModeEndsDisconnectedWithTheMissingPermission
 
 struct ConsentCase {
     const char* name;
+    ChainStatus level;
     ChainMode extraSecurityMode;
     ChainMode unblockerMode;
     // The dialogs shown, in order, when every consent is declined.
@@ -153,7 +154,7 @@ struct ConsentCase {
 class ConsentTest : public ConnectionNotifierTest, public testing::WithParamInterface<ConsentCase> {};
 
 TEST_P(ConsentTest, ADeclinedConsentFailsTheConnectWithNothingSentToTheCore) {
-    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    runTask(container->notifier(ConfigOptions::chainStatus).update(GetParam().level));
     runTask(container->notifier(ConfigOptions::extraSecurityMode).update(GetParam().extraSecurityMode));
     runTask(container->notifier(ConfigOptions::unblockerMode).update(GetParam().unblockerMode));
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
@@ -178,19 +179,51 @@ const QString kPsiphonAlert = QStringLiteral("alert: Psiphon license required | 
                                              "feature; to use this feature, the Psiphon license must be agreed to");
 
 INSTANTIATE_TEST_SUITE_P(Chains, ConsentTest,
-                         testing::Values(ConsentCase{"WarpFirst",
+                         testing::Values(ConsentCase{"WarpForExtraSecurity",
+                                                     ChainStatus::extraSecurity,
                                                      ChainMode::warp,
                                                      ChainMode::psiphon,
                                                      {QStringLiteral("license: ChainMode.warp"), kWarpAlert}},
-                                         ConsentCase{"WarpOnTheOtherLevel",
-                                                     ChainMode::profile,
+                                         ConsentCase{"WarpForTheUnblocker",
+                                                     ChainStatus::unblocker,
+                                                     ChainMode::psiphon,
                                                      ChainMode::warp,
                                                      {QStringLiteral("license: ChainMode.warp"), kWarpAlert}},
-                                         ConsentCase{"PsiphonAlone",
-                                                     ChainMode::profile,
+                                         ConsentCase{"PsiphonForTheUnblocker",
+                                                     ChainStatus::unblocker,
+                                                     ChainMode::warp,
                                                      ChainMode::psiphon,
                                                      {QStringLiteral("license: ChainMode.psiphon"), kPsiphonAlert}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The mode of the level not in use is kept for later and asks for nothing, whatever it is.
+TEST_F(ConnectionNotifierTest, OnlyTheModeOfTheChosenLevelAsksForConsent) {
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    runTask(container->notifier(ConfigOptions::extraSecurityMode).update(ChainMode::profile));
+    runTask(container->notifier(ConfigOptions::extraSecurityProfileId).update(first.id()));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::warp));
+
+    connectAndWait();
+
+    EXPECT_TRUE(shownDialogs().isEmpty()) << shownDialogs().join(u'|').toStdString();
+    EXPECT_FALSE(container->read(Preferences::warpConsentGiven));
+}
+
+// A connected core whose options change to a mode the user then declines stops, instead of going on carrying traffic
+// under a failed connection; the button asks for a new tap.
+TEST_F(ConnectionNotifierTest, AConsentDeclinedWhileConnectedStopsTheCore) {
+    connectAndWait();
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    runTask(container->notifier(ConfigOptions::extraSecurityMode).update(ChainMode::warp));
+    dialogHost->answers = {DialogAnswer::cancelled()};
+
+    runTask(connection().reconnect(first));
+
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }, Millis(10000)));
+    EXPECT_EQ(callCount("Stop"), 1);
+    EXPECT_EQ(callCount("Restart"), 0);
+    EXPECT_EQ(shownDialogs(), (QStringList{QStringLiteral("license: ChainMode.warp"), kWarpAlert}));
+}
 
 TEST_F(ConnectionNotifierTest, AnAgreedConsentIsStoredAndNotAskedAgain) {
     runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));

@@ -30,8 +30,9 @@ const Connection connected = Connection::data(Connected{});
 const ConnectButtonState connectedButton{VpnState::connected, "Connected", true, ConnectButtonTap::disconnect};
 const ConnectButtonState untestedButton{VpnState::connecting, "Connecting...", true, ConnectButtonTap::disconnect};
 const ConnectButtonState tapToConnect{VpnState::disconnected, "Tap to connect", true, ConnectButtonTap::connect};
-const ConnectButtonState failedButton{VpnState::disconnected, "", true, ConnectButtonTap::connect};
-const ConnectButtonState busyButton{VpnState::connecting, "", false, ConnectButtonTap::none};
+// Never without a label: a failed connect leaves the core stopped, and a value still loading is on its way.
+const ConnectButtonState failedButton{VpnState::disconnected, "Tap to connect", true, ConnectButtonTap::connect};
+const ConnectButtonState busyButton{VpnState::connecting, "Connecting...", false, ConnectButtonTap::none};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectButtonStateTest,

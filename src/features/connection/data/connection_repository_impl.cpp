@@ -108,16 +108,16 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::applyConfigOption(
 TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::settleConsents(SingboxConfigOption option) {
     if (option.chainStatus == ChainStatus::off)
         co_return {};
-    const auto uses = [&option](ChainMode mode) {
-        return option.unblocker.mode == mode || option.extraSecurity.mode == mode;
-    };
+    // Only the level in use counts: the other keeps its mode for later, and a mode kept there is no consent asked for.
+    const ChainMode mode =
+        option.chainStatus == ChainStatus::extraSecurity ? option.extraSecurity.mode : option.unblocker.mode;
     auto& dialogs = m_container.notifier(dialogNotifierProvider);
-    if (uses(ChainMode::warp) && !m_container.read(Preferences::warpConsentGiven)) {
+    if (mode == ChainMode::warp && !m_container.read(Preferences::warpConsentGiven)) {
         if (!co_await dialogs.showWarpLicense())
             co_return fail(MissingWarpLicense{});
         co_await m_container.notifier(Preferences::warpConsentGiven).update(true);
     }
-    if (uses(ChainMode::psiphon) && !m_container.read(Preferences::psiphonConsentGiven)) {
+    if (mode == ChainMode::psiphon && !m_container.read(Preferences::psiphonConsentGiven)) {
         if (!co_await dialogs.showPsiphonLicense())
             co_return fail(MissingPsiphonLicense{});
         co_await m_container.notifier(Preferences::psiphonConsentGiven).update(true);
@@ -146,8 +146,12 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::reconnect(ProfileE
                                                                         bool disableMemoryLimit) {
     return guarded([this, profile = std::move(profile), disableMemoryLimit]() -> TaskEither<void, ConnectionFailure> {
         const auto applied = co_await applyConfigOption(profile);
-        if (!applied)
+        if (!applied) {
+            // Left running, the core would go on carrying traffic on options the user declined or the core refused.
+            co_await m_coreService->stop();
+            co_await m_systemProxy->restore();
             co_return applied;
+        }
         const auto restarted = co_await m_coreService->restart(m_profilePathResolver.file(profile.id()), profile.name(),
                                                                disableMemoryLimit);
         if (!restarted)

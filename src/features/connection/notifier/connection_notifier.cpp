@@ -9,6 +9,7 @@
 #include "features/connection/data/connection_data_providers.h"
 #include "features/profile/data/active_profile.h"
 #include "quorvelcore/core_restart_signal.h"
+#include "quorvelcore/quorvel_core_service.h"
 
 namespace zelno {
 
@@ -122,7 +123,13 @@ QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile
     if (reconnected || !owner.alive())
         co_return;
     m_logger.warning(QStringLiteral("error reconnecting"), textOf(reconnected.error()));
-    fail(reconnected.error());
+    // Options the user declined or the core refused stop the core: the value then says it is stopped, as the core
+    // does, not a failure still carrying the connection.
+    const CoreStatus& core = ref().read(quorvelCoreServiceProvider)->currentStatus();
+    if (std::holds_alternative<CoreStatus::Stopped>(core.value()))
+        setState(Value::data(Disconnected{reconnected.error()}));
+    else
+        fail(reconnected.error());
     co_await showAlert(reconnected.error());
 }
 

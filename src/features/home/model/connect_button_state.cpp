@@ -12,10 +12,11 @@ QString textOf(const ConnectButtonState& state) {
 
 ConnectButtonState connectButtonStateOf(const AsyncValue<ConnectionStatus>& connection, int delayMs,
                                         const TextLookup& t) {
+    // The label always says the state: a failed connect leaves the core stopped, so it asks for a new tap.
     if (connection.isLoading())
-        return {VpnState::connecting, {}, false, ConnectButtonTap::none};
+        return {VpnState::connecting, t.text(QStringLiteral("connection.connecting")), false, ConnectButtonTap::none};
     if (connection.isError())
-        return {VpnState::disconnected, {}, true, ConnectButtonTap::connect};
+        return {VpnState::disconnected, present(ConnectionStatus(Disconnected{}), t), true, ConnectButtonTap::connect};
     const ConnectionStatus& status = *connection.valueOrNull();
     if (std::holds_alternative<Connected>(status)) {
         if (delayMs < kFirstWorkingDelayMs || delayMs > kLastWorkingDelayMs)
