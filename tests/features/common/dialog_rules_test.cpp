@@ -56,7 +56,13 @@ TEST(SliderRuleTest, SixtyDivisionsFromOneToSixty) {
     EXPECT_DOUBLE_EQ(SettingDialogRules::sliderValue(1, 60, 60, 0), 1.0);
     EXPECT_DOUBLE_EQ(SettingDialogRules::sliderValue(1, 60, 60, 1), 1.0 + 59.0 / 60.0);
     EXPECT_DOUBLE_EQ(SettingDialogRules::sliderValue(1, 60, 60, 60), 60.0);
-    EXPECT_EQ(SettingDialogRules::sliderStop(1, 60, 60, 10), 9);
+    // Every whole minute starts at a stop that reads as that minute, truncated, as the label shows it.
+    for (int minutes = 1; minutes <= 60; ++minutes) {
+        const int stop = SettingDialogRules::sliderStop(1, 60, 60, minutes);
+        EXPECT_EQ(static_cast<int>(SettingDialogRules::sliderValue(1, 60, 60, stop)), minutes) << minutes;
+    }
+    EXPECT_EQ(SettingDialogRules::sliderStop(1, 60, 60, 10), 10);
+    EXPECT_EQ(SettingDialogRules::sliderStop(1, 60, 60, 1.0 + 59.0 / 60.0), 1);
     EXPECT_EQ(SettingDialogRules::flagCode(QStringLiteral("Germany (de)")), QStringLiteral("de"));
     EXPECT_EQ(SettingDialogRules::flagCode(QStringLiteral("Auto")), std::nullopt);
 }
@@ -75,6 +81,7 @@ TEST(OutboundInfoTest, EmptyRowsAreLeftOutButZeroDelayAndZeroBytesStay) {
     outbound.set_tag("proxy-a");
     outbound.set_type("vless");
     outbound.set_host("h.example");
+    outbound.mutable_urltesttime()->set_seconds(1797380401);
     const Translations t;
     QStringList shown;
     for (const auto& row : OutboundInfoRows::rows(outbound, t))
@@ -94,6 +101,31 @@ TEST(OutboundInfoTest, EmptyRowsAreLeftOutButZeroDelayAndZeroBytesStay) {
     ASSERT_NE(location, rows.end());
     EXPECT_EQ(location->value, QStringLiteral("35.6892, 51.389"));
     EXPECT_TRUE(location->link.endsWith(QStringLiteral("?ll=35.6892,51.389")));
+}
+
+// What no test measured is not shown as a result: no 1970 test time, no 65535 ms, no "Is secure ❌"; why the core
+// cannot use the outbound is.
+TEST(OutboundInfoTest, AnOutboundNeverTestedShowsNoResultsAndWhyItIsLeftOut) {
+    qcore::OutboundInfo outbound;
+    outbound.set_tag("grpc-beta");
+    outbound.set_type("vless");
+    outbound.set_urltestdelay(65535);
+    const Translations t;
+    QStringList shown;
+    for (const auto& row :
+         OutboundInfoRows::rows(outbound, t, QStringLiteral("transport grpc is not supported by the engine")))
+        shown << row.label + u' ' + row.value;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Full tag: grpc-beta"), QStringLiteral("Type: vless"),
+                                  QStringLiteral("Not usable: transport grpc is not supported by the engine"),
+                                  QStringLiteral("Upload: 0 B"), QStringLiteral("Download: 0 B"),
+                                  QStringLiteral("Is selected: ❌"), QStringLiteral("Is group ❌")}));
+
+    outbound.mutable_urltesttime()->set_seconds(1797380401);
+    shown.clear();
+    for (const auto& row : OutboundInfoRows::rows(outbound, t))
+        shown << row.label + u' ' + row.value;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Test delay: 65535 ms")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Is secure: ❌")));
 }
 
 TEST(ThemeTest, BlackDiffersFromDarkOnlyInPageAndAppBar) {

@@ -36,7 +36,8 @@ double SettingDialogRules::sliderValue(double minimum, double maximum, int divis
 int SettingDialogRules::sliderStop(double minimum, double maximum, int divisions, double value) {
     if (!(maximum > minimum) || divisions <= 0)
         return 0;
-    const double stop = std::round((value - minimum) * divisions / (maximum - minimum));
+    // The tolerance keeps a value lying on a stop at that stop despite rounding in the division.
+    const double stop = std::ceil((value - minimum) * divisions / (maximum - minimum) - 1e-9);
     return static_cast<int>(std::clamp(stop, 0.0, static_cast<double>(divisions)));
 }
 

@@ -48,8 +48,9 @@ public:
     static std::optional<QString> textError(const QString& text, const QString& emptyError,
                                             const std::function<std::optional<QString>(const QString&)>& validator);
 
-    // The value of stop `index` of a slider from `minimum` to `maximum` in `divisions` steps, and the stop nearest to
-    // a value.
+    // The value of stop `index` of a slider from `minimum` to `maximum` in `divisions` steps, and the first stop at or
+    // above a value: stops lie less than one apart, so a whole value starts at a stop that reads as it when truncated
+    // (10 starts at 10.83, not at 9.85).
     static double sliderValue(double minimum, double maximum, int divisions, int index);
     static int sliderStop(double minimum, double maximum, int divisions, double value);
 
