@@ -7,6 +7,7 @@
 #include "features/per_app_proxy/view/per_app_proxy_page.h"
 #include "monitoring_view_fixture.h"
 #include "test_support.h"
+#include "ui/page_body_states.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,13 +80,16 @@ protected:
         return page->findChild<QToolButton*>(QStringLiteral("perAppModeChooser"))->menu()->actions().at(index);
     }
     QLabel* engineNote() { return page->findChild<QLabel*>(QStringLiteral("perAppEngineNote")); }
+    QToolButton* chooser() { return page->findChild<QToolButton*>(QStringLiteral("perAppModeChooser")); }
+    QLabel* allAppsMessage() { return page->findChild<PageBodyStates*>()->message(); }
 
     std::shared_ptr<Db> db = std::make_shared<Db>(Db::filePathIn(home.path()));
     std::shared_ptr<ListedApps> source = std::make_shared<ListedApps>();
     std::unique_ptr<PerAppProxyPage> page;
 };
 
-TEST_F(PerAppProxyPageTest, ChoosingAllAppsStoresOffAndLeavesThePage) {
+// "All apps" has a page of its own that says so; the page stays, as it does for the other modes.
+TEST_F(PerAppProxyPageTest, ChoosingAllAppsStoresOffAndShowsItsPage) {
     openPage(PerAppProxyMode::include);
     showPage();
     EXPECT_TRUE(engineNote()->isVisible());
@@ -95,8 +99,39 @@ TEST_F(PerAppProxyPageTest, ChoosingAllAppsStoresOffAndLeavesThePage) {
     QSignalSpy leaving(page.get(), &TitlePage::backRequested);
     modeAction(0)->trigger();
     ASSERT_TRUE(waitUntil([&] { return container->read(Preferences::perAppProxyMode) == PerAppProxyMode::off; }));
-    EXPECT_EQ(leaving.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return allAppsMessage()->isVisible(); }));
+    EXPECT_EQ(allAppsMessage()->text(), QStringLiteral("Proxy all apps"));
+    EXPECT_FALSE(page->list()->isVisible());
+    EXPECT_EQ(leaving.count(), 0);
     EXPECT_FALSE(engineNote()->isVisible());
+    EXPECT_EQ(chooser()->text(), QStringLiteral("All"));
+}
+
+// The chooser names the mode in force, and each mode shows its page: a list for the two with one.
+TEST_F(PerAppProxyPageTest, TheChooserNamesEveryModeAndEachModeShowsItsPage) {
+    openPage(PerAppProxyMode::off);
+    page = std::make_unique<PerAppProxyPage>(*container, true);
+    present(*page);
+    const struct {
+        int action;
+        PerAppProxyMode mode;
+        QString chooser;
+        bool list;
+    } cases[] = {
+        {1, PerAppProxyMode::include, QStringLiteral("Proxy"), true},
+        {2, PerAppProxyMode::exclude, QStringLiteral("Bypass"), true},
+        {0, PerAppProxyMode::off, QStringLiteral("All"), false},
+    };
+    ASSERT_TRUE(waitUntil([&] { return allAppsMessage()->isVisible(); }));
+    EXPECT_EQ(chooser()->text(), QStringLiteral("All"));
+    for (const auto& c : cases) {
+        modeAction(c.action)->trigger();
+        ASSERT_TRUE(waitUntil([&] { return container->read(Preferences::perAppProxyMode) == c.mode; }));
+        ASSERT_TRUE(waitUntil([&] { return page->list()->isVisible() == c.list; })) << c.chooser.toStdString();
+        EXPECT_EQ(allAppsMessage()->isVisible(), !c.list) << c.chooser.toStdString();
+        EXPECT_EQ(chooser()->text(), c.chooser);
+        EXPECT_EQ(rows().isEmpty(), !c.list) << c.chooser.toStdString();
+    }
 }
 
 TEST_F(PerAppProxyPageTest, AnotherModeSwitchesTheListAndStaysOnThePage) {

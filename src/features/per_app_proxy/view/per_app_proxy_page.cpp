@@ -254,6 +254,11 @@ void PerAppProxyPage::followMode(PerAppProxyMode mode) {
 
 void PerAppProxyPage::takeSelection(const AsyncValue<PerAppSelection>* previous,
                                     const AsyncValue<PerAppSelection>& next) {
+    // Without a list there is no selection to wait for: the page says what the mode does.
+    if (!m_listKind) {
+        showAllAppsMode();
+        return;
+    }
     const bool hadData = m_selection.has_value();
     if (!next.isData()) {
         if (hadData)
@@ -271,6 +276,10 @@ void PerAppProxyPage::takeSelection(const AsyncValue<PerAppSelection>* previous,
 }
 
 void PerAppProxyPage::deriveList() {
+    if (!m_listKind) {
+        showAllAppsMode();
+        return;
+    }
     const auto& apps = m_hideSystemApps ? m_userApps : m_allApps;
     if (!m_selection || !apps) {
         m_states->showLoading();
@@ -284,6 +293,13 @@ void PerAppProxyPage::deriveList() {
         m_scrolledDown = false;
         updateFloatingButton();
     }
+}
+
+void PerAppProxyPage::showAllAppsMode() {
+    if (m_model->rowCount() > 0)
+        m_model->setApps({}, {});
+    if (const Translations* t = currentTranslations(m_container))
+        m_states->showMessage(present(PerAppProxyMode::off, *t).message);
 }
 
 void PerAppProxyPage::setSearchMode(bool on) {
@@ -389,15 +405,12 @@ void PerAppProxyPage::confirmImport(bool fromFile) {
 }
 
 QCoro::Task<> PerAppProxyPage::changeMode(PerAppProxyMode chosen) {
-    const QPointer<PerAppProxyPage> self(this);
     ProviderContainer* container = &m_container;
     const std::optional<AppProxyMode> kind = m_listKind;
     if (container->read(Preferences::autoAppsSelectionRegion)) {
         auto clearing = container->notifier(perAppProxyProvider(kind)).clearAutoSelected();
         co_await std::move(clearing);
     }
-    if (chosen == PerAppProxyMode::off && self)
-        emit self->backRequested();
     auto storing = container->notifier(Preferences::perAppProxyMode).update(chosen);
     co_await std::move(storing);
 }
@@ -434,7 +447,7 @@ void PerAppProxyPage::retranslate(const Translations& t) {
     m_closeSearch->setAccessibleName(toolkitCancelLabel());
     m_searchField->setPlaceholderText(toolkitSearchLabel() + QStringLiteral("..."));
     m_searchField->setAccessibleName(toolkitSearchLabel());
-    m_modeChooser->setText(m_listKind ? present(*m_listKind, t).title : QString());
+    m_modeChooser->setText(present(m_mode, t).title);
     m_modeChooser->setIcon(Icons::icon(Icon::arrowDropDown, this, QPalette::WindowText));
     m_modeChooser->setToolTip(present(m_mode, t).message);
     m_modeChooser->setAccessibleName(present(m_mode, t).message);
@@ -444,6 +457,8 @@ void PerAppProxyPage::retranslate(const Translations& t) {
     m_hideSystem->setText(perApp.hideSysApps());
     m_engineNote->setText(perApp.engineCannotRoute());
     m_list->setAccessibleName(perApp.title());
+    if (!m_listKind)
+        showAllAppsMode();
     updateFloatingButton();
 }
 

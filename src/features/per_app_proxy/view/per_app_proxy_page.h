@@ -26,8 +26,8 @@ class PerAppListModel;
 
 // The per-app proxy page: the mode chooser, a note that the engine does not route by application, the installed
 // applications with a tri-state box each for the list in force, a search, a menu with import, export and clearing,
-// and a floating button for the automatic selection or back to the top. Choosing "all apps" stores the mode and
-// leaves the page (backRequested).
+// and a floating button for the automatic selection or back to the top. In "all apps" the page says so in place of
+// a list, and the chooser names the mode in force.
 class PerAppProxyPage final : public TitlePage {
     Q_OBJECT
 
@@ -46,6 +46,7 @@ private:
     void followMode(PerAppProxyMode mode);
     void takeSelection(const AsyncValue<PerAppSelection>* previous, const AsyncValue<PerAppSelection>& next);
     void deriveList();
+    void showAllAppsMode();
     void setSearchMode(bool on);
     void showBusy(bool busy);
     void showAppBarActions();
