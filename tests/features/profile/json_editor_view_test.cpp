@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,6 +168,31 @@ TEST_F(JsonEditorViewTest, OneKeyOpensOneFieldAndLeavingItCommitsWithoutAnotherE
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings.join(u'\n').toStdString(), "");
+}
+
+// A pick from a drop-down is the whole edit: it reaches the value and the box closes, without a focus change or Enter.
+TEST_F(JsonEditorViewTest, APickFromADropDownIsTakenAtOnce) {
+    const auto row = rowNamed("flow", 1);
+    ASSERT_TRUE(row);
+    QListView* tree = editor->tree();
+    tree->setCurrentIndex(tree->model()->index(*editor->model().rowOf(row->path), 0));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(tree, &f2);
+    const auto boxes = tree->findChildren<QComboBox*>(QStringLiteral("jsonChoiceField"));
+    ASSERT_EQ(boxes.size(), 1);
+    QComboBox* box = boxes.front();
+    const int picked = box->findText(QStringLiteral("xtls-rprx-vision"));
+    ASSERT_GE(picked, 0);
+
+    box->setCurrentIndex(picked);
+    emit box->activated(picked);
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    EXPECT_TRUE(tree->findChildren<QComboBox*>(QStringLiteral("jsonChoiceField")).isEmpty());
+    EXPECT_EQ(editor->model().data()["outbounds"][1]["flow"], "xtls-rprx-vision");
 }
 
 // A change of theme while the page is open recolours the header's pictures.

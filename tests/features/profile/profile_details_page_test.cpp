@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTextCursor>
 
 namespace zelno::test {
 namespace {
@@ -145,6 +146,32 @@ TEST_F(ProfileDetailsPageTest, AnEditsTextIsWrittenOffThePageAndASaveWaitsForIt)
     EXPECT_EQ(toastTexts().last(), "Profile saved successfully");
     EXPECT_TRUE(content().contains("8443"));
     EXPECT_TRUE(storedContent(profile.id()).contains("8443"));
+}
+
+// A text that does not read is neither saved nor reported as saved: the save says where the text stops reading,
+// keeps it and puts the cursor there.
+TEST_F(ProfileDetailsPageTest, ATextThatDoesNotReadIsRefusedSayingWhereAndKept) {
+    const ProfileEntity profile = addProfile(kPageLinks);
+    openPage(profile.id());
+    const QString stored = storedContent(profile.id());
+    QTest::keyClicks(page->nameField(), "Renamed");
+    ASSERT_TRUE(page->saveButton()->isEnabled());
+    page->jsonEditor()->model().setEditor(JsonEditorModel::Editor::text);
+    const QString broken = QStringLiteral("{\n  \"outbounds\": [\n    {\"type\": \"vless\",}\n  ]\n}");
+    page->jsonEditor()->textView()->setPlainText(broken);
+
+    page->saveButton()->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Not saved: the text is not valid JSON at line 3, column 22")});
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_EQ(page->jsonEditor()->textView()->toPlainText(), broken);
+    const QTextCursor cursor = page->jsonEditor()->textView()->textCursor();
+    EXPECT_EQ(cursor.blockNumber(), 2);
+    EXPECT_EQ(cursor.positionInBlock(), 21);
+    EXPECT_TRUE(shownDialogs().isEmpty());
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(storedContent(profile.id()), stored);
 }
 
 TEST_F(ProfileDetailsPageTest, AnEmptyNameBlocksTheSaveAndBlanksPass) {

@@ -1,5 +1,6 @@
 #include "features/profile/model/json_editor_model.h"
 
+#include "core/utils/bounded_json.h"
 #include "features/profile/model/json_editor_templates.h"
 #include "features/profile/model/profile_json.h"
 
@@ -147,13 +148,35 @@ void measure(const Json& value, Extent& extent) {
         measure(child, extent);
 }
 
-// None for text that is no JSON.
-std::optional<Json> readJson(const QString& text) {
-    try {
-        return parseProfileJson(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+// Line and column, from 1, of the character at byte `index` of `bytes`; an index past the end is the place after
+// the last character.
+JsonEditorModel::TextPosition positionOfByte(const std::string& bytes, std::size_t index) {
+    index = std::min(index, bytes.size());
+    const std::string_view before(bytes.data(), index);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const auto column = QString::fromUtf8(before.substr(lineStart)).size() + 1;
+    return {static_cast<int>(line), static_cast<int>(column)};
+}
+
+struct TextRead {
+    std::optional<Json> value;
+    // Where the text stops being JSON, when the parser names a place.
+    std::optional<JsonEditorModel::TextPosition> errorAt;
+};
+
+TextRead readJson(const QString& text) {
+    const std::string bytes = text.toStdString();
+    auto parsed = parseBoundedJson<Json>(bytes);
+    if (parsed)
+        return {std::move(*parsed), std::nullopt};
+    // The parser counts the bytes it read, the offending one included.
+    static constexpr std::string_view kAtByte = "at byte ";
+    const std::string& reason = parsed.error();
+    if (!reason.starts_with(kAtByte))
+        return {};
+    const std::size_t read = std::stoull(reason.substr(kAtByte.size()));
+    return {std::nullopt, positionOfByte(bytes, read > 0 ? read - 1 : 0)};
 }
 
 JsonPath parentOf(const JsonPath& path) {
@@ -589,7 +612,8 @@ void JsonEditorModel::flushPendingChange() {
     m_changeTimer.cancel();
     if (m_textUnread) {
         m_pendingChange = {};
-        takeText({readJson(m_text), {}, {}});
+        TextRead read = readJson(m_text);
+        takeText({std::move(read.value), {}, {}, read.errorAt});
         return;
     }
     if (const auto change = std::exchange(m_pendingChange, {}))
@@ -828,10 +852,11 @@ void JsonEditorModel::setText(const QString& text) {
 
 void JsonEditorModel::readTextOffThread() {
     // Reading a large configuration, and laying out its rows, take longer than a frame.
-    QThreadPool::globalInstance()->start([text = m_text, number = m_textNumber,
+    QThreadPool::globalInstance()->start([textShown = m_text, number = m_textNumber,
                                           expanded = std::shared_ptr<const ExpandedSet>(m_expanded),
                                           self = std::weak_ptr<JsonEditorModel*>(m_self)] {
-        auto read = std::make_shared<Read>(Read{readJson(text), {}, expanded});
+        TextRead text = readJson(textShown);
+        auto read = std::make_shared<Read>(Read{std::move(text.value), {}, expanded, text.errorAt});
         if (read->value) {
             std::string pathKey = "[" + kRootKey;
             appendRows(read->rows, *read->value, nullptr, 0, 0, -1, pathKey, *expanded);
@@ -848,9 +873,11 @@ void JsonEditorModel::takeText(Read read) {
     m_textUnread = false;
     if (!read.value) {
         m_hasParseError = true;
+        m_parseErrorAt = read.errorAt;
         notifyState();
         return;
     }
+    m_parseErrorAt.reset();
     {
         const std::lock_guard editing(m_shared->editing);
         ++m_shared->version;

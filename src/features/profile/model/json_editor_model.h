@@ -101,6 +101,13 @@ public:
         std::shared_ptr<Shared> m_shared;
     };
 
+    // A place in the text view's text, both counted from 1.
+    struct TextPosition {
+        int line;
+        int column;
+        friend bool operator==(const TextPosition&, const TextPosition&) = default;
+    };
+
     struct Options {
         Millis changeDelay = Millis(500);
         Millis searchDelay = Millis(500);
@@ -169,6 +176,9 @@ public:
     // Replaces the text view's text by the last value read.
     void formatText();
     bool hasParseError() const { return m_hasParseError; }
+    // Where the last read found the text no JSON; none after a good read or where the parser names no place (a
+    // number out of range, nesting too deep).
+    std::optional<TextPosition> parseErrorAt() const { return m_parseErrorAt; }
     // The value as JSON indented by one blank per level, for the clipboard.
     QString copyText() const;
 
@@ -234,6 +244,7 @@ private:
         std::optional<nlohmann::ordered_json> value;
         std::vector<Node> rows;
         std::shared_ptr<const ExpandedSet> expanded;
+        std::optional<TextPosition> errorAt = std::nullopt;
     };
     // Takes the value read from the text view's latest text; its rows only while the fold state is the one they
     // were laid out under.
@@ -281,6 +292,7 @@ private:
     Editor m_editor = Editor::tree;
     QString m_text;
     bool m_hasParseError = false;
+    std::optional<TextPosition> m_parseErrorAt;
     // Numbers the texts set, so a read of an older text is dropped; none unread while the value holds the latest.
     std::uint64_t m_textNumber = 0;
     bool m_textUnread = false;

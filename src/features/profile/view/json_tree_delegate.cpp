@@ -220,6 +220,12 @@ QWidget* JsonTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             combo->addItems(*list);
             if (showsHint(row))
                 combo->setPlaceholderText(valueShown(row));
+            // A pick is the whole edit: it is reported and the box closes at once, not at the next focus change.
+            auto* self = const_cast<JsonTreeDelegate*>(this);
+            connect(combo, &QComboBox::activated, self, [self, combo] {
+                emit self->commitData(combo);
+                emit self->closeEditor(combo);
+            });
             return combo;
         }
     }

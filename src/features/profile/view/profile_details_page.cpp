@@ -30,6 +30,9 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace zelno {
 
@@ -328,6 +331,8 @@ void ProfileDetailsPage::save() {
     // The editor's last edit may still wait for its pause; the save waits for its text.
     if (m_jsonEditor)
         m_jsonEditor->model().flushPendingChange();
+    if (refuseUnreadText())
+        return;
     [](QPointer<ProfileDetailsPage> self, ProviderContainer& container, QString id,
        std::shared_ptr<const Translations> t) -> QCoro::Task<> {
         auto saving = container.notifier(profileDetailsNotifierProvider(id)).save();
@@ -338,6 +343,32 @@ void ProfileDetailsPage::save() {
         if (self && self->isVisible())
             self->m_goBack();
     }(this, m_container, m_id, m_translations);
+}
+
+bool ProfileDetailsPage::refuseUnreadText() {
+    if (!m_jsonEditor)
+        return false;
+    const JsonEditorModel& editor = m_jsonEditor->model();
+    if (editor.editor() != JsonEditorModel::Editor::text || !editor.hasParseError())
+        return false;
+    const std::optional<JsonEditorModel::TextPosition> at = editor.parseErrorAt();
+    const QString message = at ? m_translations->text(QStringLiteral("notices.jsonNotSavedAt"),
+                                                      {{QStringLiteral("line"), QString::number(at->line)},
+                                                       {QStringLiteral("column"), QString::number(at->column)}})
+                               : m_translations->text(QStringLiteral("notices.jsonNotSaved"));
+    m_container.read(inAppNotificationControllerProvider)->showErrorToast(message);
+    QPlainTextEdit* text = m_jsonEditor->textView();
+    if (at) {
+        const QTextBlock line = text->document()->findBlockByNumber(at->line - 1);
+        if (line.isValid()) {
+            QTextCursor cursor(line);
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                                std::min(at->column - 1, std::max(0, line.length() - 1)));
+            text->setTextCursor(cursor);
+        }
+    }
+    text->setFocus();
+    return true;
 }
 
 } // namespace zelno

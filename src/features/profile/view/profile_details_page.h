@@ -54,6 +54,9 @@ private:
     void showInterval();
     void editOverride(const std::function<void(UserOverride&)>& change);
     void save();
+    // True when the editor's text view holds a text that does not read: the save is refused, the user told where,
+    // and the text kept with the cursor at that place.
+    bool refuseUnreadText();
 
     ProviderContainer& m_container;
     QString m_id;
