@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <expected>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,6 +26,17 @@ namespace {
 
 constexpr auto kSelectGroup = "select";
 constexpr auto kAutoGroup = "auto";
+
+// "2026/12/16 15:04:21 ", in local time: the two words a core of this kind begins each log message with, and which
+// the client's log page leaves out of what it shows.
+std::string localStamp(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof(text), "%Y/%m/%d %H:%M:%S ", &local);
+    return std::string(text, length);
+}
 
 google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point time) {
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
@@ -725,11 +737,12 @@ std::optional<qcore::SystemInfo> ProxyCore::systemInfo() {
 }
 
 void ProxyCore::log(qcore::LogLevel level, qcore::LogType type, const std::string& message) {
+    const auto now = std::chrono::system_clock::now();
     qcore::LogMessage entry;
     entry.set_level(level);
     entry.set_type(type);
-    entry.set_message(message);
-    *entry.mutable_time() = timestampOf(std::chrono::system_clock::now());
+    entry.set_message(localStamp(now) + message);
+    *entry.mutable_time() = timestampOf(now);
     logs_.publish(entry);
 }
 

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 constexpr auto kApiSocket = "api.sock";
 // How v2ray says, at the warning level, that every inbound listens: "v2ray.com/core: V2Ray 4.34.0 started".
 constexpr std::string_view kStartedLine = "v2ray.com/core: V2Ray ";
+// Enough for the rest of a HEAD answer; a far end that keeps the connection open costs a probe no more.
+constexpr std::chrono::milliseconds kProbeDrainLimit{500};
 
 int connectUnix(const std::string& path) {
     sockaddr_un address{};
@@ -101,9 +103,7 @@ TestTarget testTargetOf(std::string url) {
     return target;
 }
 
-} // namespace
-
-EngineLogLine engineLogLine(std::string_view line) {
+EngineLogLine stampedEngineLogLine(std::string_view line) {
     // "2026/12/15 14:57:05 [Warning] v2ray.com/core: V2Ray 4.34.0 started" or, for an access line, the same without
     // a level; anything else (the banner, a crash report) is kept whole.
     const bool stamped = line.size() > 20 && line[4] == '/' && line[7] == '/' && line[10] == ' ' && line[13] == ':' &&
@@ -124,6 +124,18 @@ EngineLogLine engineLogLine(std::string_view line) {
         }
     }
     return {qcore::INFO, std::string(line)};
+}
+
+} // namespace
+
+EngineLogLine engineLogLine(std::string_view line) {
+    auto read = stampedEngineLogLine(line);
+    // A connection the other end closed first is how connections end, the delay probes' among them: no warning.
+    if (read.level == qcore::WARNING &&
+        (read.message.ends_with("io: read/write on closed pipe") || read.message.ends_with("broken pipe"))) {
+        read.level = qcore::DEBUG;
+    }
+    return read;
 }
 
 // What the engine said last that explains a failure, kept across the reading thread and the core's.
@@ -540,6 +552,18 @@ std::optional<std::chrono::microseconds> V2rayEngine::probe(const OutboundEntry&
         // The engine answers 503 itself when the outbound cannot reach the test host.
         if (answer.starts_with("HTTP/1.") && answer.size() > 12 && answer.compare(9, 3, "503") != 0) {
             delay = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+        }
+        // The rest of the answer is read until the far end closes, briefly: a probe that hung up halfway made the
+        // engine warn of a closed pipe for every outbound tested.
+        const auto drainedBy = std::min(deadline, std::chrono::steady_clock::now() + kProbeDrainLimit);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(drainedBy - std::chrono::steady_clock::now());
+            pollfd watched{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0 ||
+                recv(fd, chunk, sizeof(chunk), 0) <= 0) {
+                break;
+            }
         }
     }
     close(fd);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <string_view>
 
 namespace zelno {
 
@@ -15,9 +16,19 @@ QString CoreLogFile::formatLines(const qcore::LogMessage& message) {
         QString::fromStdString(qcore::LogLevel_Name(message.level())) + QStringLiteral(" [") +
         QString::fromStdString(qcore::LogType_Name(message.type())).toLower() + QStringLiteral("] ");
     QString text;
-    for (const auto& line : QString::fromStdString(message.message()).split(u'\n'))
+    for (const auto& line : unstamped(message.message()).split(u'\n'))
         text += prefix + line + u'\n';
     return text;
+}
+
+QString CoreLogFile::unstamped(const std::string& message) {
+    static constexpr std::string_view kShape = "dddd/dd/dd dd:dd:dd ";
+    bool stamped = message.size() >= kShape.size();
+    for (std::size_t i = 0; stamped && i < kShape.size(); ++i) {
+        const char c = message[i];
+        stamped = kShape[i] == 'd' ? c >= '0' && c <= '9' : c == kShape[i];
+    }
+    return QString::fromStdString(stamped ? message.substr(kShape.size()) : message);
 }
 
 void CoreLogFile::append(const qcore::LogMessage& message) {

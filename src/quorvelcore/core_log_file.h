@@ -17,6 +17,9 @@ public:
 
     // "2026-12-16T00:20:01.123Z WARNING [config] message\n", one such line for each line of the message.
     static QString formatLines(const qcore::LogMessage& message);
+    // The message's text without the local time stamp ("2026/12/16 01:20:01 ") the core begins it with for the log
+    // page; a text without one stays whole. The file and the app's log carry the time of their own.
+    static QString unstamped(const std::string& message);
 
     const QString& path() const { return m_path; }
     void append(const qcore::LogMessage& message);

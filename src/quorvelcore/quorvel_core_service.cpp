@@ -552,7 +552,7 @@ void QuorvelCoreService::appendLog(qcore::LogMessage message) {
     m_logsPublished = true;
     m_logSubject.add(m_logs);
     const auto level = getLogLevel(message.level());
-    for (const auto& line : QString::fromStdString(message.message()).split(u'\n'))
+    for (const auto& line : CoreLogFile::unstamped(message.message()).split(u'\n'))
         m_logger.log(level, line);
 }
 

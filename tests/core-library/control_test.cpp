@@ -1,5 +1,6 @@
 #include "core_server_fixture.h"
 
+#include <QDateTime>
 #include <thread>
 
 namespace zelno::test {
@@ -183,6 +184,29 @@ TEST_F(ControlTest, EmittedLogsReachListenersAtOrAboveTheirLevel) {
     EXPECT_EQ(message->message(), "first\nsecond\nthird");
     EXPECT_GT(message->time().seconds(), 0);
     EXPECT_EQ(received().last_log_request().level(), qcore::WARNING);
+}
+
+// The core's own messages begin with its local time stamp, the two words the client's log page leaves out of a row.
+TEST_F(ControlTest, TheCoresOwnMessagesBeginWithItsLocalTimeStamp) {
+    OpenStream<qcore::LogMessage> logs(
+        [&](grpc::ClientContext* context) { return core->LogListener(context, qcore::LogRequest()); });
+    ASSERT_TRUE(waitUntil([&] { return received().calls_size() == 1; }));
+    const auto before = QDateTime::currentDateTime().addSecs(-1);
+
+    start(write("config.json", kTwoProxies));
+
+    std::string text;
+    while (!text.ends_with("starting core")) {
+        const auto message = logs.next();
+        ASSERT_TRUE(message) << "the core said nothing of starting";
+        text = message->message();
+    }
+    ASSERT_GT(text.size(), 20u);
+    EXPECT_EQ(text.substr(20), "starting core");
+    const auto stamp = QDateTime::fromString(QString::fromStdString(text.substr(0, 19)), "yyyy/MM/dd HH:mm:ss");
+    ASSERT_TRUE(stamp.isValid()) << text;
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, QDateTime::currentDateTime().addSecs(1));
 }
 
 TEST_F(ControlTest, LogRateMakesTheCoreWriteCoreLikeLinesUntilStopped) {

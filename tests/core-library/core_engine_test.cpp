@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <regex>
 #include <system_error>
 
 namespace zelno::test {
@@ -69,9 +70,13 @@ protected:
         while (const auto message = next(*logs, std::chrono::milliseconds(0))) {
             all.push_back(*message);
         }
+        // Each message begins with the core's local time stamp, two words the log page leaves out.
+        static const std::regex stamped(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ([\s\S]*))");
         for (const auto& message : all) {
+            std::smatch parts;
+            EXPECT_TRUE(std::regex_match(message.message(), parts, stamped)) << message.message();
             if (message.level() == level) {
-                found.push_back(message.message());
+                found.push_back(parts[1]);
             }
         }
         return found;

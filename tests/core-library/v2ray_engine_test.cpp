@@ -117,7 +117,7 @@ TEST_F(V2rayEngineTest, ItsOutputBecomesLogMessagesWithTheirLevels) {
                 ::testing::Contains(std::pair(qcore::WARNING, std::string("v2ray.com/core: V2Ray 4.34.0 started"))));
 }
 
-TEST(EngineLogLineTest, ReadsTheLevelAndDropsTheTime) {
+TEST(EngineLogLineTest, ReadsTheLevelAndDropsTheTimeAndQuietsClosedConnections) {
     const struct {
         std::string_view line;
         corelib::EngineLogLine expected;
@@ -130,6 +130,18 @@ TEST(EngineLogLineTest, ReadsTheLevelAndDropsTheTime) {
         {"2026/12/15 14:57:10 tcp:127.0.0.1:38592 accepted tcp:127.0.0.1:2024 [select]",
          {qcore::INFO, "tcp:127.0.0.1:38592 accepted tcp:127.0.0.1:2024 [select]"}},
         {"A unified platform for anti-censorship.", {qcore::INFO, "A unified platform for anti-censorship."}},
+        // A connection the other end closed first, as a delay probe's does, is no warning.
+        {"2026/12/15 09:01:01 [Warning] [1775024572] v2ray.com/core/proxy/http: failed to read response from "
+         "127.0.0.1:18080 > io: read/write on closed pipe",
+         {qcore::DEBUG,
+          "[1775024572] v2ray.com/core/proxy/http: failed to read response from 127.0.0.1:18080 > io: read/write on "
+          "closed pipe"}},
+        {"2026/12/15 09:01:01 [Warning] [42] v2ray.com/core/app/proxyman/inbound: connection ends > write unix "
+         "probe.sock->@: write: broken pipe",
+         {qcore::DEBUG,
+          "[42] v2ray.com/core/app/proxyman/inbound: connection ends > write unix probe.sock->@: write: broken pipe"}},
+        {"2026/12/15 09:01:01 [Error] [42] v2ray.com/core: write: broken pipe",
+         {qcore::ERROR, "[42] v2ray.com/core: write: broken pipe"}},
     };
     for (const auto& [line, expected] : cases) {
         EXPECT_EQ(corelib::engineLogLine(line), expected) << line;

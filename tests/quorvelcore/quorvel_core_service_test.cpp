@@ -642,9 +642,11 @@ TEST_F(CoreServiceTest, TheCoresMessagesAreAppendedToBoxLogWithTheirLinksMasked)
         "request to Method [GET] Host [a.example] with URL [http://a.example/api?key=s3cret]");
     add(qcore::WARNING, qcore::CONFIG, "outbound \"x\" is left out:\nvless://id@host:443?sni=a#x");
     add(qcore::ERROR, qcore::SERVICE, "engine exited with code 255");
+    // The core's local time stamp is for the log page, which leaves out a message's first two words.
+    add(qcore::INFO, qcore::CORE, "2026/12/16 01:20:01 core started with 2 outbounds");
     qcommon::Empty empty;
     ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), request, &empty).ok());
-    ASSERT_TRUE(waitUntil([this] { return service->logs().size() == 3; }));
+    ASSERT_TRUE(waitUntil([this] { return service->logs().size() == 4; }));
 
     QFile file(boxLog);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -654,11 +656,13 @@ TEST_F(CoreServiceTest, TheCoresMessagesAreAppendedToBoxLogWithTheirLinksMasked)
                              "[http://a.example/api?***]\n"
                              "2026-12-16T00:20:01.123Z WARNING [config] outbound \"x\" is left out:\n"
                              "2026-12-16T00:20:01.123Z WARNING [config] vless://***@host:443?***#x\n"
-                             "2026-12-16T00:20:01.123Z ERROR [service] engine exited with code 255\n"));
+                             "2026-12-16T00:20:01.123Z ERROR [service] engine exited with code 255\n"
+                             "2026-12-16T00:20:01.123Z INFO [core] core started with 2 outbounds\n"));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     // The log page and the app's log get the masked text too.
     EXPECT_EQ(service->logs().first().message(),
               "request to Method [GET] Host [a.example] with URL [http://a.example/api?***]");
+    EXPECT_EQ(service->logs().last().message(), "2026/12/16 01:20:01 core started with 2 outbounds");
     for (const auto& record : printer->records())
         EXPECT_FALSE(record.message.contains(QStringLiteral("s3cret"))) << record.message.toStdString();
 }

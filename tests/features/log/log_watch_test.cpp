@@ -1,5 +1,6 @@
 #include "core_service_fixture.h"
 #include "features/log/data/log_repository.h"
+#include "features/log/model/logs_overview_state.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,30 @@ TEST_F(LogWatchTest, AfterClearingTheNextListHoldsOnlyWhatCameAfter) {
     ASSERT_TRUE(lists.back());
     ASSERT_EQ(lists.back()->size(), 1);
     EXPECT_EQ(lists.back()->front().message, QStringLiteral("after"));
+}
+
+// The core begins its own messages with its local time stamp, the two words the page leaves out of a row, so the
+// page shows the rest whole.
+TEST_F(LogWatchTest, TheCoresOwnMessagesShowWholeOnThePage) {
+    auto subscription = repository->watchLogs().listen([this](const auto& list) { lists.push_back(list); });
+    ASSERT_TRUE(waitUntil([this] { return callCount("LogListener") == 2; }));
+    const auto shown = [this] {
+        QStringList rows;
+        if (!lists.empty() && lists.back()) {
+            for (const LogEntity& entry : *lists.back())
+                rows << extractMessage(entry.message);
+        }
+        return rows;
+    };
+
+    // A refused start restarts the listeners, and one that reopens meanwhile may drop a message in flight.
+    const QString failed = QStringLiteral("failed to start: config path is empty");
+    for (int attempt = 0; attempt < 20 && !shown().contains(failed); ++attempt) {
+        runTask(service->start(QString(), QStringLiteral("none"), false));
+        waitUntil([&] { return shown().contains(failed); }, Millis(500));
+    }
+
+    EXPECT_TRUE(shown().contains(failed)) << shown().join(u'|').toStdString();
 }
 
 TEST_F(LogWatchTest, BeforeTheCoreIsSetUpTheStreamEndsEmpty) {
