@@ -551,9 +551,32 @@ void QuorvelCoreService::appendLog(qcore::LogMessage message) {
         m_logs.removeFirst();
     m_logsPublished = true;
     m_logSubject.add(m_logs);
+    const QString text = CoreLogFile::unstamped(message.message());
+    noteLeftOut(text);
     const auto level = getLogLevel(message.level());
-    for (const auto& line : CoreLogFile::unstamped(message.message()).split(u'\n'))
+    for (const auto& line : text.split(u'\n'))
         m_logger.log(level, line);
+}
+
+void QuorvelCoreService::noteLeftOut(const QString& text) {
+    // 'outbound "<tag>" is left out: <reason>', logged while the core starts.
+    static const QString kOutbound = QStringLiteral("outbound \"");
+    static const QString kLeftOut = QStringLiteral("\" is left out: ");
+    if (text == QStringLiteral("starting core")) {
+        m_leftOut.clear();
+        return;
+    }
+    if (!text.startsWith(kOutbound))
+        return;
+    const qsizetype end = text.indexOf(kLeftOut, kOutbound.size());
+    if (end < 0)
+        return;
+    m_leftOut.insert(text.mid(kOutbound.size(), end - kOutbound.size()), text.mid(end + kLeftOut.size()));
+}
+
+std::optional<QString> QuorvelCoreService::leftOutReason(const QString& tag) const {
+    const auto found = m_leftOut.constFind(tag);
+    return found == m_leftOut.constEnd() ? std::nullopt : std::optional(*found);
 }
 
 void QuorvelCoreService::publishStatus(CoreStatus status) {

@@ -14,6 +14,7 @@
 #include "state/providers.h"
 #include "state/publish_subject.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -76,6 +77,8 @@ public:
 
     const CoreStatus& currentStatus() const { return m_currentStatus; }
     const QList<qcore::LogMessage>& logs() const { return m_logs; }
+    // Why the core left the outbound `tag` out of its last start, as it logged it; none for one it serves.
+    std::optional<QString> leftOutReason(const QString& tag) const;
     const CoreInterface& coreInterface() const { return *m_coreInterface; }
     // Names of the long-lived listeners, in the order they were started.
     QList<QString> listenerNames() const;
@@ -107,6 +110,8 @@ private:
     void startListeningStatus(std::shared_ptr<CoreClient> client);
     void startListeningLogs(const QString& prefix, std::shared_ptr<CoreClient> client);
     void appendLog(qcore::LogMessage message);
+    // Keeps the reason of an outbound the core left out, from the text of one of its messages.
+    void noteLeftOut(const QString& text);
     void publishStatus(CoreStatus status);
     void bumpRestartSignal();
     // The owning provider's ref, or none once that provider is gone (a call that outlived it).
@@ -124,6 +129,8 @@ private:
     bool m_logsPublished = false;
     QList<qcore::OutboundGroup> m_activeGroups;
     QList<qcore::LogMessage> m_logs;
+    // Outbound tag to the reason the core logged for leaving it out, since the core last said it starts.
+    QHash<QString, QString> m_leftOut;
     // "box.log" in the working directory, from the first set-up on.
     std::unique_ptr<CoreLogFile> m_logFile;
     // Last, so the listeners end before the state their hooks touch.

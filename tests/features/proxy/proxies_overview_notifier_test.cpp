@@ -1,4 +1,7 @@
+#include "core/localization/locale_preferences.h"
 #include "core/model/failure_error.h"
+#include "core/notification/in_app_notification_controller.h"
+#include "core/notification/toast_layer.h"
 #include "features/proxy/model/proxy_failure.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
@@ -150,6 +153,38 @@ TEST_F(ProxiesOverviewTest, AFailedSelectionIsLoggedAndRaisedAndChangesNothing) 
     EXPECT_EQ(held.selected(), "alpha");
     EXPECT_EQ(logs->lines().filter(QStringLiteral("error selecting outbound")),
               QStringList{QStringLiteral("W ProxiesOverviewNotifier: error selecting outbound")});
+}
+
+// A server the engine cannot serve: the user reads why, as the core logged it when it left the server out, and the
+// previous choice stays.
+TEST_F(ProxiesOverviewTest, ASelectionTheCoreRefusesSaysWhyAndKeepsThePreviousChoice) {
+    startCore({"alpha", "beta"});
+    setRunning(true);
+    watch();
+    ASSERT_TRUE(shows({"alpha", "beta"}));
+    runTask(container->future(translationsProvider));
+    const auto layer = std::make_shared<ToastLayer>();
+    container->read(inAppNotificationControllerProvider)->attachLayer(layer);
+    qstandin::EmitLogsRequest logged;
+    auto* message = logged.add_messages();
+    message->set_level(qcore::WARNING);
+    message->set_message("2026/12/16 01:20:01 outbound \"beta\" is left out: transport grpc is not supported by the "
+                         "engine");
+    qcommon::Empty empty;
+    ASSERT_TRUE(server->control()->EmitLogs(limitedContext().get(), logged, &empty).ok());
+    ASSERT_TRUE(waitUntil([this] { return service->leftOutReason(QStringLiteral("beta")).has_value(); }));
+    script("SelectOutbound", [](qstandin::Outcome& outcome) {
+        outcome.mutable_response()->set_code(qcommon::FAILED);
+        outcome.mutable_response()->set_message("not served");
+    });
+
+    EXPECT_THROW(runTask(notifier().changeProxy(QStringLiteral("select"), QStringLiteral("beta"))), FailureError);
+
+    ASSERT_EQ(layer->toasts().size(), 1u);
+    EXPECT_EQ(layer->toasts().front().message,
+              QStringLiteral("Cannot use \"beta\": transport grpc is not supported by the engine"));
+    EXPECT_EQ(value().valueOrNull()->selected(), "alpha");
+    container->read(inAppNotificationControllerProvider)->detachLayer(layer.get());
 }
 
 TEST_F(ProxiesOverviewTest, TheDelayTestAsksForTheSelectGroupAndItsResultsArriveInTheStream) {

@@ -20,19 +20,23 @@ QString mark(bool on) {
 
 const QString OutboundInfoRows::mapService = QStringLiteral("https://maps.google.com/");
 
-std::vector<OutboundInfoRow> OutboundInfoRows::rows(const qcore::OutboundInfo& outbound, const Translations& t) {
+std::vector<OutboundInfoRow> OutboundInfoRows::rows(const qcore::OutboundInfo& outbound, const Translations& t,
+                                                    const std::optional<QString>& leftOut) {
     const auto& labels = t.dialogs.proxyInfo;
     const auto& ip = outbound.ipinfo();
-    const QString testTime = QDateTime::fromSecsSinceEpoch(outbound.urltesttime().seconds())
-                                 .toLocalTime()
-                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool tested = outbound.urltesttime().seconds() > 0;
+    const QString testTime = tested ? QDateTime::fromSecsSinceEpoch(outbound.urltesttime().seconds())
+                                          .toLocalTime()
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                    : QString();
     const QString latitude = shortestDecimal(ip.latitude());
     const QString longitude = shortestDecimal(ip.longitude());
     const std::vector<OutboundInfoRow> all{
         {labels.fullTag(), QString::fromStdString(outbound.tag())},
         {labels.type(), QString::fromStdString(outbound.type())},
+        {t.text(QStringLiteral("notices.proxyNotUsableLabel")), leftOut.value_or(QString())},
         {labels.testTime(), testTime},
-        {labels.testDelay(), QString::number(outbound.urltestdelay()) + QStringLiteral(" ms")},
+        {labels.testDelay(), tested ? QString::number(outbound.urltestdelay()) + QStringLiteral(" ms") : QString()},
         {labels.ip(), QString::fromStdString(ip.ip()), {}, true},
         {labels.countryCode(), QString::fromStdString(ip.country_code()), {}, true},
         {labels.region(), QString::fromStdString(ip.region()), {}, true},
@@ -46,7 +50,7 @@ std::vector<OutboundInfoRow> OutboundInfoRows::rows(const qcore::OutboundInfo& o
         {labels.download(), formatBytes(outbound.download())},
         {labels.isSelected(), mark(outbound.isselected())},
         {labels.isGroup(), mark(outbound.isgroup())},
-        {labels.isSecure(), mark(outbound.issecure())},
+        {labels.isSecure(), tested ? mark(outbound.issecure()) : QString()},
         {labels.port(), QString::number(outbound.port())},
         {labels.host(), QString::fromStdString(outbound.host())},
     };

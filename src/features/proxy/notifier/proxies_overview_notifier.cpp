@@ -1,10 +1,14 @@
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 
+#include "core/localization/locale_preferences.h"
+#include "core/model/error_text.h"
 #include "core/model/failure_error.h"
+#include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/haptic_service.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
+#include "quorvelcore/quorvel_core_service.h"
 
 namespace zelno {
 
@@ -45,6 +49,8 @@ QCoro::Task<> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString out
     const auto selected = co_await repository->selectProxy(groupTag, outboundTag);
     if (!selected) {
         m_logger.warning(QStringLiteral("error selecting outbound"), textOf(selected.error()));
+        if (owner.alive())
+            tellWhyNotSelected(outboundTag, selected.error());
         throwFailure(selected.error());
     }
     if (!owner.alive())
@@ -55,6 +61,32 @@ QCoro::Task<> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString out
         co_return;
     if (auto changed = current->withSelected(outboundTag.toStdString()))
         setState(AsyncValue<ProxyGroup>::data(std::move(*changed)));
+}
+
+void ProxiesOverviewNotifier::tellWhyNotSelected(const QString& outboundTag, const ProxyFailure& failure) {
+    const auto translations = ref().read(translationsProvider);
+    if (!translations.isData())
+        return;
+    // The reason the core logged when it left the outbound out; else what it answered.
+    std::optional<QString> reason = ref().read(quorvelCoreServiceProvider)->leftOutReason(outboundTag);
+    if (!reason) {
+        const auto* unexpected = std::get_if<ProxyUnexpectedFailure>(&failure);
+        reason = unexpected && unexpected->error ? errorText(unexpected->error)
+                                                 : present(failure, **translations.valueOrNull()).type;
+    }
+    QString name = outboundTag;
+    if (const ProxyGroup* held = state().valueOrNull()) {
+        for (int index = 0; index < held->size(); ++index) {
+            if (QString::fromStdString(held->item(index).tag()) == outboundTag)
+                name = QString::fromStdString(held->item(index).tagdisplay());
+        }
+    }
+    ref()
+        .read(inAppNotificationControllerProvider)
+        ->showErrorToast((*translations.valueOrNull())
+                             ->text(QStringLiteral("notices.proxyNotUsable"),
+                                    {{QStringLiteral("name"), name.isEmpty() ? outboundTag : name},
+                                     {QStringLiteral("reason"), *reason}}));
 }
 
 QCoro::Task<> ProxiesOverviewNotifier::urlTest() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger/logger.h"
+#include "features/proxy/model/proxy_failure.h"
 #include "features/proxy/model/proxy_group.h"
 #include "state/providers.h"
 
@@ -22,6 +23,9 @@ public:
     QCoro::Task<> urlTest();
 
 private:
+    // An error toast naming the outbound and why the core would not take it.
+    void tellWhyNotSelected(const QString& outboundTag, const ProxyFailure& failure);
+
     const Logger m_logger = Logger::forType<ProxiesOverviewNotifier>();
 };
 

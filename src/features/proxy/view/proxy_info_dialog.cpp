@@ -5,6 +5,7 @@
 #include "features/common/model/outbound_info_rows.h"
 #include "features/common/view/dialog_parts.h"
 #include "platform/url_launcher.h"
+#include "quorvelcore/quorvel_core_service.h"
 #include "ui/dialog_card.h"
 
 #include <QGridLayout>
@@ -25,7 +26,9 @@ QWidget* proxyInfoDialog(const dialog::ProxyInfo& request, const Translations& t
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     int line = 0;
-    for (const OutboundInfoRow& row : OutboundInfoRows::rows(request.outbound, t)) {
+    const auto leftOut =
+        container.read(quorvelCoreServiceProvider)->leftOutReason(QString::fromStdString(request.outbound.tag()));
+    for (const OutboundInfoRow& row : OutboundInfoRows::rows(request.outbound, t, leftOut)) {
         auto* label = new QLabel(row.label, rows);
         QFont bold = label->font();
         bold.setBold(true);
