@@ -50,9 +50,9 @@
 //       "chainProfileNotifierProvider");
 //   ref.watch(perAppProxyProvider(AppProxyMode::include));
 //
-// Required override: a provider without a value of its own, given one by an override at the root.
-//   inline const auto clipboardPortProvider =
-//   requiredOverride<std::shared_ptr<ClipboardPort>>("clipboardPortProvider");
+// Required override: a provider without a value of its own, given one by an override at the root; declared with
+// RequiredOverride (state/required_override.h), so a test can prove that the app's root provides it.
+//   inline const RequiredOverride<std::shared_ptr<ClipboardPort>> clipboardPortProvider("clipboardPortProvider");
 //
 // Options (on any kind or family): .autoDispose(), .disposeDelay(60s), .keepAlive(), .secret().
 // Overrides (given to a container): provider.overrideWithValue(v), provider.overrideWith(build or factory),
@@ -474,15 +474,6 @@ public:
         return this->overrideWith([value](Ref&) { return value; });
     }
 };
-
-// A provider that only an override gives a value: the platform's ports and the adapters the app binds at its root.
-// Read without one, its build fails with "override <name>".
-//
-//   inline const auto windowPortProvider = requiredOverride<std::shared_ptr<WindowPort>>("windowPortProvider");
-template <typename T> Provider<T> requiredOverride(const QString& name) {
-    return Provider<T>(name,
-                       [message = "override " + name.toStdString()](Ref&) -> T { throw std::logic_error(message); });
-}
 
 namespace detail {
 

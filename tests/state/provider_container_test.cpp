@@ -2,6 +2,7 @@
 #include "state/behavior_subject.h"
 #include "state/provider_event_observer.h"
 #include "state/providers.h"
+#include "state/required_override.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ inline const auto secretProvider =
     Provider<QString>("secretProvider", [](Ref&) { return QStringLiteral("hunter2"); }).secret();
 inline const auto plainProvider = Provider<QString>("plainProvider", [](Ref&) { return QStringLiteral("visible"); });
 
-inline const auto environmentProvider = requiredOverride<QString>("environmentProvider");
+inline const RequiredOverride<QString> environmentProvider("environmentProvider");
 
 } // namespace
 
