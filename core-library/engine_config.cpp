@@ -459,7 +459,18 @@ struct RuleTranslation {
     std::vector<Json> rules;
     std::vector<std::string> directDomains;
     bool sniffs = false;
+    bool bySource = false;
 };
+
+// The two rule sets the engine holds without a data file: private and local host names (localhost, mDNS, the
+// residential home.arpa and the names home routers hand out) and the address ranges that never leave the local network
+// (unspecified, private, shared, loopback, link-local, multicast and broadcast).
+constexpr std::string_view kPrivateNames[] = {"domain:localhost", "domain:local",    "domain:home.arpa",
+                                              "domain:lan",       "domain:internal", "domain:localdomain"};
+constexpr std::string_view kPrivateRanges[] = {"0.0.0.0/8",          "10.0.0.0/8",    "100.64.0.0/10",  "127.0.0.0/8",
+                                               "169.254.0.0/16",     "172.16.0.0/12", "192.168.0.0/16", "224.0.0.0/4",
+                                               "255.255.255.255/32", "::/128",        "::1/128",        "fc00::/7",
+                                               "fe80::/10",          "ff00::/8"};
 
 std::expected<std::string, Reason> portRange(const std::string& range) {
     const auto colon = range.find(':');
@@ -482,8 +493,20 @@ std::expected<std::string, Reason> portRange(const std::string& range) {
     return from == to ? from : from + "-" + to;
 }
 
-std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::vector<std::string>& directDomains,
-                                                       bool& sniffs) {
+std::expected<std::string, Reason> portList(const Json& rule, const char* key) {
+    std::string ports;
+    const auto ranges = *stringList(rule, key, "route rule");
+    for (const auto& range : ranges) {
+        auto port = portRange(range);
+        if (!port) {
+            return std::unexpected(port.error());
+        }
+        ports += (ports.empty() ? "" : ",") + *port;
+    }
+    return ports;
+}
+
+std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, RuleTranslation& translation) {
     const auto nonEmpty = [&](const char* key) {
         const auto it = rule.find(key);
         return it != rule.end() && !isUnset(*it);
@@ -491,11 +514,17 @@ std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::ve
     if (nonEmpty("package_name") || nonEmpty("process_name") || nonEmpty("process_path")) {
         return std::unexpected("process rules are not supported by the engine");
     }
-    if (nonEmpty("rule_set")) {
-        return std::unexpected("rule sets are not supported by the engine");
-    }
-    if (nonEmpty("source_ip_cidr") || nonEmpty("source_port_range")) {
-        return std::unexpected("source address rules are not supported by the engine");
+    std::vector<std::string> domains;
+    auto ips = *stringList(rule, "ip_cidr", "route rule");
+    const auto sets = *stringList(rule, "rule_set", "route rule");
+    for (const auto& set : sets) {
+        if (set == "geosite-private") {
+            domains.insert(domains.end(), std::begin(kPrivateNames), std::end(kPrivateNames));
+        } else if (set == "geoip-private") {
+            ips.insert(ips.end(), std::begin(kPrivateRanges), std::end(kPrivateRanges));
+        } else {
+            return std::unexpected("rule set " + shown(set) + kUnsupported);
+        }
     }
     const auto outbound = stringOr(rule, "outbound", "proxy");
     std::string outboundTag;
@@ -512,17 +541,22 @@ std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::ve
     if (const auto network = stringOr(rule, "network", "all"); network == "tcp" || network == "udp") {
         conditions["network"] = network;
     }
-    std::string ports;
-    const auto ranges = *stringList(rule, "port_range", "route rule");
-    for (const auto& range : ranges) {
-        auto port = portRange(range);
-        if (!port) {
-            return std::unexpected(port.error());
-        }
-        ports += (ports.empty() ? "" : ",") + *port;
+    const auto ports = portList(rule, "port_range");
+    if (!ports) {
+        return std::unexpected(ports.error());
     }
-    if (!ports.empty()) {
-        conditions["port"] = ports;
+    if (!ports->empty()) {
+        conditions["port"] = *ports;
+    }
+    if (const auto sources = *stringList(rule, "source_ip_cidr", "route rule"); !sources.empty()) {
+        conditions["source"] = sources;
+    }
+    const auto sourcePorts = portList(rule, "source_port_range");
+    if (!sourcePorts) {
+        return std::unexpected(sourcePorts.error());
+    }
+    if (!sourcePorts->empty()) {
+        conditions["sourcePort"] = *sourcePorts;
     }
     if (const auto protocols = stringList(rule, "protocol", "route rule"); !protocols->empty()) {
         static constexpr std::string_view kSniffed[] = {"tls", "http", "bittorrent"};
@@ -532,9 +566,8 @@ std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::ve
             }
         }
         conditions["protocol"] = *protocols;
-        sniffs = true;
+        translation.sniffs = true;
     }
-    std::vector<std::string> domains;
     const auto addDomains = [&](const char* key, std::string_view prefix) {
         const auto values = *stringList(rule, key, "route rule");
         for (const auto& value : values) {
@@ -545,7 +578,10 @@ std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::ve
     addDomains("domain_suffix", "domain:");
     addDomains("domain_keyword", "");
     addDomains("domain_regex", "regexp:");
-    const auto ips = *stringList(rule, "ip_cidr", "route rule");
+
+    if (conditions.contains("source") || conditions.contains("sourcePort")) {
+        translation.bySource = true;
+    }
 
     // sing-box matches a domain or an address; the engine asks for all conditions of one rule at once.
     std::vector<Json> rules;
@@ -554,7 +590,7 @@ std::expected<std::vector<Json>, Reason> translateRule(const Json& rule, std::ve
         domainRule["domain"] = domains;
         rules.push_back(std::move(domainRule));
         if (outboundTag == kEngineDirectTag) {
-            directDomains.insert(directDomains.end(), domains.begin(), domains.end());
+            translation.directDomains.insert(translation.directDomains.end(), domains.begin(), domains.end());
         }
     }
     if (!ips.empty()) {
@@ -613,7 +649,7 @@ RuleTranslation translateRules(const nlohmann::json& options, std::vector<std::s
             unexpressed.push_back(label + "the rule is invalid");
             continue;
         }
-        auto translated = translateRule(rule, result.directDomains, result.sniffs);
+        auto translated = translateRule(rule, result);
         if (!translated) {
             unexpressed.push_back(label + translated.error());
             continue;
@@ -686,11 +722,14 @@ std::string freedomStrategy(const nlohmann::json& options, std::vector<std::stri
 }
 
 Json userInbound(std::string_view tag, const char* protocol, const std::string& address, std::uint16_t port,
-                 Json settings, bool sniffs) {
+                 Json settings, const RuleTranslation& rules) {
     Json inbound{
         {"tag", tag}, {"listen", address}, {"port", port}, {"protocol", protocol}, {"settings", std::move(settings)}};
-    if (sniffs) {
+    if (rules.sniffs) {
         inbound["sniffing"] = {{"enabled", true}, {"destOverride", {"http", "tls"}}};
+    }
+    if (rules.bySource) {
+        inbound["streamSettings"] = {{"tcpSettings", {{"acceptProxyProtocol", true}}}};
     }
     return inbound;
 }
@@ -1138,9 +1177,10 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
             http = {{"accounts", accounts}};
         }
         inbounds.insert(inbounds.begin(), {userInbound(kEngineSocksInboundTag, "socks", listeners.socksAddress,
-                                                       listeners.socksPort, std::move(socks), rules.sniffs),
+                                                       listeners.socksPort, std::move(socks), rules),
                                            userInbound(kEngineHttpInboundTag, "http", listeners.httpAddress,
-                                                       listeners.httpPort, std::move(http), rules.sniffs)});
+                                                       listeners.httpPort, std::move(http), rules)});
+        result.clientAddressHeader = rules.bySource;
         routing.push_back({{"type", "field"},
                            {"inboundTag", {kEngineSocksInboundTag, kEngineHttpInboundTag}},
                            {"outboundTag", kEngineSelectTag}});

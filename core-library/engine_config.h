@@ -60,6 +60,9 @@ struct EngineConfig {
     // One reason per option or part of the profile the engine cannot express, each for one log line at Start.
     // Never holds a credential.
     std::vector<std::string> unexpressed;
+    // Whether a rule routes by the client's address: the SOCKS and HTTP inbounds then expect each connection to begin
+    // with a PROXY protocol (version 1) header naming the mixed port's client, since they see only the mixed port.
+    bool clientAddressHeader = false;
 };
 
 // The profile the active chain level goes through, as the option record names it.

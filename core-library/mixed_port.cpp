@@ -167,15 +167,35 @@ struct Connection {
 constexpr std::size_t kUp = 0;
 constexpr std::size_t kDown = 1;
 
+// "PROXY TCP4 <client> <this port's address> <client port> <this port>\r\n"; nothing when an address is unknown.
+std::optional<std::string> proxyHeader(int client) {
+    sockaddr_in peer{};
+    sockaddr_in local{};
+    socklen_t peerLength = sizeof(peer);
+    socklen_t localLength = sizeof(local);
+    char peerText[INET_ADDRSTRLEN] = {};
+    char localText[INET_ADDRSTRLEN] = {};
+    if (getpeername(client, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+        getsockname(client, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof(peerText)) == nullptr ||
+        inet_ntop(AF_INET, &local.sin_addr, localText, sizeof(localText)) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string("PROXY TCP4 ") + peerText + " " + localText + " " + std::to_string(ntohs(peer.sin_port)) + " " +
+           std::to_string(ntohs(local.sin_port)) + "\r\n";
+}
+
 } // namespace
 
 class MixedPort::Loop {
 public:
-    Loop(MixedPort& port, std::uint16_t socksPort, std::uint16_t httpPort, std::optional<Login> login)
+    Loop(MixedPort& port, std::uint16_t socksPort, std::uint16_t httpPort, std::optional<Login> login,
+         bool announceClient)
         : port_(port)
         , socksPort_(socksPort)
         , httpPort_(httpPort)
-        , login_(std::move(login)) {
+        , login_(std::move(login))
+        , announceClient_(announceClient) {
         if (login_) {
             const auto pair = login_->user + ":" + login_->password;
             basicToken_ = QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
@@ -514,6 +534,16 @@ private:
 
     void startEngine(Connection& connection, std::uint16_t port) {
         deadlines_.erase({connection.deadline, connection.id});
+        if (announceClient_) {
+            // Always sent first, so a header the client itself sends cannot pass for ours.
+            const auto header = proxyHeader(connection.clientFd);
+            if (!header) {
+                connection.stage = Stage::Relaying;
+                end(connection);
+                return;
+            }
+            connection.prelude.insert(0, *header);
+        }
         connection.engineFd = connectLoopback(port);
         if (connection.engineFd < 0) {
             connection.stage = Stage::Relaying;
@@ -682,6 +712,7 @@ private:
     std::uint16_t socksPort_;
     std::uint16_t httpPort_;
     std::optional<Login> login_;
+    bool announceClient_;
     std::string basicToken_;
     int epoll_ = -1;
     int diagnostics_ = -1;
@@ -703,7 +734,7 @@ MixedPort::Limits MixedPort::limitsFor(rlim_t descriptors) {
 
 std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std::string& address, std::uint16_t port,
                                                                        std::uint16_t socksPort, std::uint16_t httpPort,
-                                                                       std::optional<Login> login) {
+                                                                       std::optional<Login> login, bool announceClient) {
     const auto refuse = [&](const std::string& why) {
         return std::unexpected("cannot listen on " + address + ":" + std::to_string(port) + ": " + why);
     };
@@ -732,18 +763,18 @@ std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std
         return refuse(why);
     }
     return std::unique_ptr<MixedPort>(
-        new MixedPort(fd, wake, ntohs(bound.sin_port), socksPort, httpPort, std::move(login)));
+        new MixedPort(fd, wake, ntohs(bound.sin_port), socksPort, httpPort, std::move(login), announceClient));
 }
 
 MixedPort::MixedPort(int listener, int wake, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort,
-                     std::optional<Login> login)
+                     std::optional<Login> login, bool announceClient)
     : listener_(listener)
     , wake_(wake)
     , port_(port) {
     rlimit descriptors{};
     getrlimit(RLIMIT_NOFILE, &descriptors);
     limits_ = limitsFor(descriptors.rlim_cur);
-    loop_ = std::make_unique<Loop>(*this, socksPort, httpPort, std::move(login));
+    loop_ = std::make_unique<Loop>(*this, socksPort, httpPort, std::move(login), announceClient);
     thread_ = std::jthread([this] { loop_->run(); });
 }
 

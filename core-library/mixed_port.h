@@ -18,6 +18,9 @@ namespace zelno::corelib {
 //
 // One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
 // are counted on the way: they are the user's traffic figures.
+//
+// With `announceClient`, each connection to the engine begins with a PROXY protocol (version 1) header naming the
+// client, so the engine's rules by source address see the client instead of this port.
 class MixedPort final {
 public:
     // The account a client must name when sharing with the LAN asks for one; checked here before the engine hears of
@@ -44,7 +47,8 @@ public:
 
     static std::expected<std::unique_ptr<MixedPort>, std::string> open(const std::string& address, std::uint16_t port,
                                                                        std::uint16_t socksPort, std::uint16_t httpPort,
-                                                                       std::optional<Login> login = std::nullopt);
+                                                                       std::optional<Login> login = std::nullopt,
+                                                                       bool announceClient = false);
 
     MixedPort(const MixedPort&) = delete;
     MixedPort& operator=(const MixedPort&) = delete;
@@ -61,7 +65,7 @@ private:
     class Loop;
 
     MixedPort(int listener, int wake, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort,
-              std::optional<Login> login);
+              std::optional<Login> login, bool announceClient);
 
     int listener_;
     int wake_;

@@ -302,7 +302,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             run->listeners.socksPort, run->listeners.httpPort,
             lan && !password.empty()
                 ? std::optional(MixedPort::Login{.user = std::string(kEngineLanUser), .password = password})
-                : std::nullopt);
+                : std::nullopt,
+            translated->clientAddressHeader);
         if (!mixed) {
             return fail(qcore::START_SERVICE, "mixed port: " + mixed.error());
         }

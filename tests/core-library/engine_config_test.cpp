@@ -822,10 +822,52 @@ INSTANTIATE_TEST_SUITE_P(
                      rule.add_process_name("firefox");
                  },
                  "[]", "route rule \"mine\": process rules are not supported by the engine"},
-        RuleCase{"RuleSet", [](config::Rule& rule) { rule.add_rule_set("geosite-ads"); }, "[]",
-                 "route rule \"mine\": rule sets are not supported by the engine"},
-        RuleCase{"SourceAddress", [](config::Rule& rule) { rule.add_source_ip_cidr("192.168.0.0/16"); }, "[]",
-                 "route rule \"mine\": source address rules are not supported by the engine"},
+        RuleCase{"RemoteRuleSet",
+                 [](config::Rule& rule) {
+                     rule.add_rule_set("geoip-private");
+                     rule.add_rule_set("https://rules.example/ads.srs");
+                 },
+                 "[]", "route rule \"mine\": rule set https://rules.example/ads.srs is not supported by the engine"},
+        RuleCase{"BypassLan",
+                 [](config::Rule& rule) {
+                     rule.set_outbound(config::direct);
+                     rule.add_rule_set("geosite-private");
+                     rule.add_rule_set("geoip-private");
+                 },
+                 R"([{"type": "field", "domain": ["domain:localhost", "domain:local", "domain:home.arpa", "domain:lan",
+                                                 "domain:internal", "domain:localdomain"], "outboundTag": "direct"},
+                     {"type": "field", "ip": ["0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8",
+                                              "169.254.0.0/16", "172.16.0.0/12", "192.168.0.0/16", "224.0.0.0/4",
+                                              "255.255.255.255/32", "::/128", "::1/128", "fc00::/7", "fe80::/10",
+                                              "ff00::/8"], "outboundTag": "direct"}])",
+                 std::nullopt},
+        RuleCase{"PrivateAddressesBesideTheRulesOwn",
+                 [](config::Rule& rule) {
+                     rule.set_outbound(config::block);
+                     rule.add_ip_cidr("203.0.113.0/24");
+                     rule.add_rule_set("geoip-private");
+                 },
+                 R"([{"type": "field", "ip": ["203.0.113.0/24", "0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10",
+                                              "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12", "192.168.0.0/16",
+                                              "224.0.0.0/4", "255.255.255.255/32", "::/128", "::1/128", "fc00::/7",
+                                              "fe80::/10", "ff00::/8"], "outboundTag": "block"}])",
+                 std::nullopt},
+        RuleCase{"SourceAddressAndPort",
+                 [](config::Rule& rule) {
+                     rule.set_outbound(config::direct);
+                     rule.add_source_ip_cidr("192.168.0.0/16");
+                     rule.add_source_ip_cidr("fd00::/8");
+                     rule.add_source_port_range("5000");
+                     rule.add_source_port_range("6000:");
+                     rule.add_domain("a.example");
+                 },
+                 R"([{"type": "field", "source": ["192.168.0.0/16", "fd00::/8"], "sourcePort": "5000,6000-65535",
+                      "domain": ["full:a.example"], "outboundTag": "direct"}])",
+                 std::nullopt},
+        RuleCase{"SourcePortAlone", [](config::Rule& rule) { rule.add_source_port_range("5000"); },
+                 R"([{"type": "field", "sourcePort": "5000", "outboundTag": "select"}])", std::nullopt},
+        RuleCase{"BadSourcePort", [](config::Rule& rule) { rule.add_source_port_range("0"); }, "[]",
+                 "route rule \"mine\": port range 0 is invalid"},
         RuleCase{"Quic", [](config::Rule& rule) { rule.add_protocol(config::quic); }, "[]",
                  "route rule \"mine\": protocol quic rules are not supported by the engine"},
         RuleCase{"DirectWithFragment",
@@ -863,6 +905,38 @@ TEST(EngineOptionsTest, RulesFollowTheirListOrderAndProtocolRulesSniff) {
     for (const auto* tag : {"socks-in", "http-in"}) {
         EXPECT_EQ(structure((*withTag(result->config["inbounds"], tag))["sniffing"]),
                   nlohmann::json::parse(R"({"enabled": true, "destOverride": ["http", "tls"]})"));
+    }
+}
+
+TEST(EngineOptionsTest, OnlyARuleBySourceMakesTheUserInboundsTakeTheClientsAddressFromTheMixedPort) {
+    const struct {
+        const char* name;
+        bool enabled;
+        bool withSource;
+        bool bySource;
+    } cases[] = {{"no rule by source", true, false, false},
+                 {"a rule by source", true, true, true},
+                 {"a rule by source switched off", false, true, false}};
+    for (const auto& c : cases) {
+        config::RouteRule rules;
+        auto* rule = rules.add_rules();
+        rule->set_enabled(c.enabled);
+        rule->add_domain("a.example");
+        if (c.withSource) {
+            rule->add_source_ip_cidr("127.0.0.2/32");
+        }
+        const nlohmann::json options{{"route-rule", nlohmann::json(RouteRuleCodec::toProto3Json(rules))}};
+        const auto result = translateEngineConfig(oneSocksProfile(), options, measuredListeners());
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->clientAddressHeader, c.bySource) << c.name;
+        for (const auto* tag : {"socks-in", "http-in"}) {
+            const auto& inbound = *withTag(result->config["inbounds"], tag);
+            EXPECT_EQ(inbound.contains("streamSettings"), c.bySource) << c.name << " " << tag;
+            if (c.bySource) {
+                EXPECT_EQ(structure(inbound["streamSettings"]),
+                          nlohmann::json::parse(R"({"tcpSettings": {"acceptProxyProtocol": true}})"));
+            }
+        }
     }
 }
 
@@ -946,6 +1020,13 @@ TEST_F(EngineAcceptsTest, EveryOptionAndRuleItExpresses) {
     rule->add_port_range("1000:2000");
     rule->set_network(config::tcp);
     rule->add_protocol(config::tls);
+    rule->add_source_ip_cidr("192.168.0.0/16");
+    rule->add_source_port_range("5000:6000");
+    auto* bypassLan = rules.add_rules();
+    bypassLan->set_list_order(1);
+    bypassLan->set_outbound(config::direct);
+    bypassLan->add_rule_set("geosite-private");
+    bypassLan->add_rule_set("geoip-private");
     auto options = defaultOptions();
     options.update(nlohmann::json{{"route-rule", nlohmann::json(RouteRuleCodec::toProto3Json(rules))},
                                   {"remote-dns-address", "https://dns.example/dns-query"},

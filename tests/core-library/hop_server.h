@@ -53,8 +53,14 @@ public:
 
     // Whether its access log names a connection to 127.0.0.1:port, waiting for the log to be written.
     bool sentTo(std::uint16_t port, std::chrono::milliseconds wait = std::chrono::seconds(10)) const {
+        return sentTo("127.0.0.1", port, wait);
+    }
+
+    // The same for a connection to host:port.
+    bool sentTo(const std::string& host, std::uint16_t port,
+                std::chrono::milliseconds wait = std::chrono::seconds(10)) const {
         using namespace std::chrono_literals;
-        const auto named = "accepted tcp:127.0.0.1:" + std::to_string(port);
+        const auto named = "accepted tcp:" + host + ":" + std::to_string(port);
         for (auto waited = 0ms;; waited += 50ms) {
             std::ifstream file(accessLog_);
             const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
