@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 527u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 457},
-                                          {TextKind::parameterised, 21},
+    EXPECT_EQ(textKeyTable().size(), 531u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 459},
+                                          {TextKind::parameterised, 23},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
@@ -81,11 +81,12 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
                                             {u"errors"_s, 34},
-                                            {u"jsonEditor"_s, 2}}));
+                                            {u"jsonEditor"_s, 2},
+                                            {u"notices"_s, 4}}));
     EXPECT_EQ(settings, 251);
     EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 527);
+    EXPECT_EQ(catalogue->entryCount(), 531);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -367,8 +367,9 @@ TEST_P(CoreStopWhileConnectedTest, AFailedStopIsShownAndTheButtonOffersToConnect
 
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
     const QStringList expected = *GetParam().shown ? QStringList{QString::fromUtf8(GetParam().shown)} : QStringList{};
-    if (!expected.isEmpty())
+    if (!expected.isEmpty()) {
         EXPECT_TRUE(waitUntil([this] { return !dialogHost->dialogs.empty(); }));
+    }
     EXPECT_EQ(shownDialogs(), expected);
     EXPECT_FALSE(container->read(serviceRunningProvider));
 }
