@@ -30,3 +30,5 @@ bool DialogReport::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_dialog_report.cpp"

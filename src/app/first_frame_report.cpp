@@ -23,3 +23,5 @@ bool FirstFrameReport::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_first_frame_report.cpp"

@@ -31,3 +31,5 @@ void StartRefusalWindow::closeEvent(QCloseEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_start_refusal_window.cpp"

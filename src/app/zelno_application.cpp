@@ -21,3 +21,5 @@ bool ZelnoApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_zelno_application.cpp"

@@ -20,3 +20,5 @@ void AppBarButton::setGlyph(Icon glyph) {
 }
 
 } // namespace zelno
+
+#include "moc_app_bar_button.cpp"

@@ -10,3 +10,5 @@ Card::Card(const QString& objectName, QWidget* parent)
 }
 
 } // namespace zelno
+
+#include "moc_card.cpp"

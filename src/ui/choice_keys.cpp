@@ -57,3 +57,5 @@ bool ChoiceKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_choice_keys.cpp"

@@ -86,3 +86,5 @@ void CrossFadeStack::settle() {
 }
 
 } // namespace zelno
+
+#include "moc_cross_fade_stack.cpp"

@@ -109,3 +109,5 @@ QSize DialogCard::sizeHint() const {
 }
 
 } // namespace zelno
+
+#include "moc_dialog_card.cpp"

@@ -42,3 +42,5 @@ void FloatingActionButton::changeEvent(QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_floating_action_button.cpp"

@@ -21,3 +21,5 @@ void GlyphLabel::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_glyph_label.cpp"

@@ -51,3 +51,5 @@ void LinkAnchor::keyReleaseEvent(QKeyEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_link_anchor.cpp"

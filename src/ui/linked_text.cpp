@@ -79,3 +79,5 @@ void LinkedText::paintEvent(QPaintEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_linked_text.cpp"

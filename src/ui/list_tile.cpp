@@ -118,3 +118,5 @@ void ListTile::keyPressEvent(QKeyEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_list_tile.cpp"

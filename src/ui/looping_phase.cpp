@@ -53,3 +53,5 @@ void LoopingPhase::follow() {
 }
 
 } // namespace zelno
+
+#include "moc_looping_phase.cpp"

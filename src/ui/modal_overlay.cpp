@@ -314,3 +314,5 @@ bool closeEnclosingOverlay(QWidget* widget) {
 }
 
 } // namespace zelno
+
+#include "moc_modal_overlay.cpp"

@@ -79,3 +79,5 @@ void PageBodyStates::showContent() {
 }
 
 } // namespace zelno
+
+#include "moc_page_body_states.cpp"

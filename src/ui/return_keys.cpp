@@ -31,3 +31,5 @@ bool ReturnKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_return_keys.cpp"

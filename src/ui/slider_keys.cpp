@@ -35,3 +35,5 @@ bool SliderKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_slider_keys.cpp"

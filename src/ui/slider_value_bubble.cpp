@@ -124,3 +124,5 @@ void SliderValueBubble::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_slider_value_bubble.cpp"

@@ -72,3 +72,5 @@ void TitlePage::addAppBarAction(QWidget* action) {
 }
 
 } // namespace zelno
+
+#include "moc_title_page.cpp"

@@ -84,3 +84,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_toggle_switch.cpp"

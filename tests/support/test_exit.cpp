@@ -5,6 +5,12 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+
+// Fontconfig keeps the configuration Qt loads for the life of the process (only FcFini frees it, and Qt never calls
+// it); whether the leak check still finds a pointer to it depends on how the heap happens to be laid out.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 namespace zelno::test {

@@ -111,3 +111,5 @@ void SingleInstance::serve(QLocalSocket* socket) {
 }
 
 } // namespace zelno
+
+#include "moc_single_instance.cpp"

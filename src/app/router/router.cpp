@@ -202,3 +202,5 @@ void Router::showErrorPage(const QString& location) {
 }
 
 } // namespace zelno
+
+#include "moc_router.cpp"

@@ -126,3 +126,5 @@ void AdaptiveLayout::follow() {
 }
 
 } // namespace zelno
+
+#include "moc_adaptive_layout.cpp"

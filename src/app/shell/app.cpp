@@ -123,3 +123,5 @@ void App::onApplicationState(Qt::ApplicationState state) {
 }
 
 } // namespace zelno
+
+#include "moc_app.cpp"

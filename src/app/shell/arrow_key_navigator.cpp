@@ -149,3 +149,5 @@ bool ArrowKeyNavigator::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_arrow_key_navigator.cpp"

@@ -81,3 +81,5 @@ void BranchStack::animate(QWidget* page, TransitionType type, bool forward) {
 }
 
 } // namespace zelno
+
+#include "moc_branch_stack.cpp"

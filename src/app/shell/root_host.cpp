@@ -127,3 +127,5 @@ void RootHost::setContent(QWidget* content) {
 }
 
 } // namespace zelno
+
+#include "moc_root_host.cpp"

@@ -110,3 +110,5 @@ void ShellNavigation::applyTheme(const ThemeSpec& spec) {
 }
 
 } // namespace zelno
+
+#include "moc_shell_navigation.cpp"

@@ -106,3 +106,5 @@ void ToastOverlay::placeToasts() {
 }
 
 } // namespace zelno
+
+#include "moc_toast_overlay.cpp"

@@ -46,3 +46,5 @@ void FocusHighlight::mark(QWidget* widget) {
 }
 
 } // namespace zelno
+
+#include "moc_focus_highlight.cpp"

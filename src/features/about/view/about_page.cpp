@@ -141,3 +141,5 @@ void AboutPage::openWorkingDirectory() {
 }
 
 } // namespace zelno
+
+#include "moc_about_page.cpp"

@@ -215,3 +215,5 @@ void ChainModeButton::refresh() {
 }
 
 } // namespace zelno
+
+#include "moc_chain_mode_button.cpp"

@@ -208,3 +208,5 @@ void ChainOptionsPage::showActiveProfile() {
 }
 
 } // namespace zelno
+
+#include "moc_chain_options_page.cpp"

@@ -134,3 +134,5 @@ void ChainQuickSettings::retranslate() {
 }
 
 } // namespace zelno
+
+#include "moc_chain_quick_settings.cpp"

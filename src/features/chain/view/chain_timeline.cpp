@@ -51,3 +51,5 @@ void ChainTimeline::setRows(const std::vector<QWidget*>& rows) {
 }
 
 } // namespace zelno
+
+#include "moc_chain_timeline.cpp"

@@ -24,3 +24,5 @@ void ChainTimelineArrow::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_chain_timeline_arrow.cpp"

@@ -76,3 +76,5 @@ void ChainTimelineHeader::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_chain_timeline_header.cpp"

@@ -48,3 +48,5 @@ void FinalIpMarker::follow(bool animate) {
 }
 
 } // namespace zelno
+
+#include "moc_final_ip_marker.cpp"

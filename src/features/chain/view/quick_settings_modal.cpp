@@ -122,3 +122,5 @@ void QuickSettingsModal::refresh() {
 }
 
 } // namespace zelno
+
+#include "moc_quick_settings_modal.cpp"

@@ -99,3 +99,5 @@ QMenu* AdaptiveMenu::build(const std::vector<Entry>& entries, QWidget* parent) c
 }
 
 } // namespace zelno
+
+#include "moc_adaptive_menu.cpp"

@@ -74,3 +74,5 @@ void AnimatedText::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_animated_text.cpp"

@@ -39,3 +39,5 @@ void AppLogoView::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_app_logo.cpp"

@@ -23,3 +23,5 @@ void ClosingPrefTile::showAction() {
 }
 
 } // namespace zelno
+
+#include "moc_closing_pref_tile.cpp"

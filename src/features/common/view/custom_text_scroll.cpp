@@ -86,3 +86,5 @@ void CustomTextScroll::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_custom_text_scroll.cpp"

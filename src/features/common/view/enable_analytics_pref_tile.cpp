@@ -31,3 +31,5 @@ void EnableAnalyticsPrefTile::toggleShown() {
 }
 
 } // namespace zelno
+
+#include "moc_enable_analytics_pref_tile.cpp"

@@ -14,3 +14,5 @@ LocalePrefTile::LocalePrefTile(ProviderContainer& container, QWidget* parent)
 }
 
 } // namespace zelno
+
+#include "moc_locale_pref_tile.cpp"

@@ -26,3 +26,5 @@ void PreferenceTile::act(QCoro::Task<> action, QString what) const {
 }
 
 } // namespace zelno
+
+#include "moc_preference_tile.cpp"

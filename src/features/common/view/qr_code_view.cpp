@@ -49,3 +49,5 @@ void QrCodeView::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_qr_code_view.cpp"

@@ -43,3 +43,5 @@ void ShimmerSkeleton::paintEvent(QPaintEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_shimmer_skeleton.cpp"

@@ -27,3 +27,5 @@ void Skeleton::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_skeleton.cpp"

@@ -39,3 +39,5 @@ void ThemeModePrefTile::showMode() {
 }
 
 } // namespace zelno
+
+#include "moc_theme_mode_pref_tile.cpp"

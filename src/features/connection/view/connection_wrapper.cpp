@@ -17,3 +17,5 @@ ConnectionWrapper::ConnectionWrapper(ProviderContainer& scope, QWidget* child, Q
 }
 
 } // namespace zelno
+
+#include "moc_connection_wrapper.cpp"

@@ -95,3 +95,5 @@ void BusinessBanner::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_business_banner.cpp"

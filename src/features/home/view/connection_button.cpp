@@ -301,3 +301,5 @@ void ConnectionButton::place() {
 }
 
 } // namespace zelno
+
+#include "moc_connection_button.cpp"

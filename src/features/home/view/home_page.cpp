@@ -161,3 +161,5 @@ void HomePage::testDelay() {
 }
 
 } // namespace zelno
+
+#include "moc_home_page.cpp"

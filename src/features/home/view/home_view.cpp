@@ -151,3 +151,5 @@ void HomeView::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_home_view.cpp"

@@ -155,3 +155,5 @@ void IntroPage::start() {
 }
 
 } // namespace zelno
+
+#include "moc_intro_page.cpp"

@@ -57,3 +57,5 @@ void StartButton::showIcon() {
 }
 
 } // namespace zelno
+
+#include "moc_start_button.cpp"

@@ -70,3 +70,5 @@ void LogListModel::setEntries(const QList<LogEntity>& newestFirst) {
 }
 
 } // namespace zelno
+
+#include "moc_log_list_model.cpp"

@@ -38,3 +38,5 @@ void LogListView::updateGeometries() {
 }
 
 } // namespace zelno
+
+#include "moc_log_list_view.cpp"

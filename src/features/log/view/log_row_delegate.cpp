@@ -129,3 +129,5 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 }
 
 } // namespace zelno
+
+#include "moc_log_row_delegate.cpp"

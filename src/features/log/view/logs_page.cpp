@@ -155,3 +155,5 @@ void LogsPage::openLogFolder() {
 }
 
 } // namespace zelno
+
+#include "moc_logs_page.cpp"

@@ -81,3 +81,5 @@ QHash<int, QByteArray> PerAppListModel::roleNames() const {
 }
 
 } // namespace zelno
+
+#include "moc_per_app_list_model.cpp"

@@ -216,3 +216,5 @@ void AutoAppsSelectionModal::unfold(bool on, bool animated) {
 }
 
 } // namespace zelno
+
+#include "moc_auto_apps_selection_modal.cpp"

@@ -463,3 +463,5 @@ void PerAppProxyPage::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_per_app_proxy_page.cpp"

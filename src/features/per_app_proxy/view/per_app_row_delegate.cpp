@@ -113,3 +113,5 @@ void PerAppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 } // namespace zelno
+
+#include "moc_per_app_row_delegate.cpp"

@@ -53,3 +53,5 @@ void JsonTreeModel::apply(JsonEditorModel::RowsChange change) {
 }
 
 } // namespace zelno
+
+#include "moc_json_tree_model.cpp"

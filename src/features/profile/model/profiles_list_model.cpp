@@ -54,3 +54,5 @@ void ProfilesListModel::setTranslations(std::shared_ptr<const Translations> tran
 }
 
 } // namespace zelno
+
+#include "moc_profiles_list_model.cpp"

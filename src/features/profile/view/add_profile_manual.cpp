@@ -156,3 +156,5 @@ void AddProfileManual::submit() {
 }
 
 } // namespace zelno
+
+#include "moc_add_profile_manual.cpp"

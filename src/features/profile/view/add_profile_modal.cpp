@@ -196,3 +196,5 @@ void AddProfileModal::addText(QString text) {
 }
 
 } // namespace zelno
+
+#include "moc_add_profile_modal.cpp"

@@ -162,3 +162,5 @@ void AddProfileOptions::resizeEvent(QResizeEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_add_profile_options.cpp"

@@ -118,3 +118,5 @@ bool AutoUpdateControls::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_auto_update_controls.cpp"

@@ -479,3 +479,5 @@ void JsonEditor::openRowMenu(int row, const QPoint& position) {
 }
 
 } // namespace zelno
+
+#include "moc_json_editor.cpp"

@@ -290,3 +290,5 @@ bool JsonTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
 }
 
 } // namespace zelno
+
+#include "moc_json_tree_delegate.cpp"

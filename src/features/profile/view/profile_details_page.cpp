@@ -372,3 +372,5 @@ bool ProfileDetailsPage::refuseUnreadText() {
 }
 
 } // namespace zelno
+
+#include "moc_profile_details_page.cpp"

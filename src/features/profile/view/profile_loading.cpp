@@ -37,3 +37,5 @@ void ProfileLoading::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_profile_loading.cpp"

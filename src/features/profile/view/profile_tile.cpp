@@ -126,3 +126,5 @@ void ProfileTile::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_profile_tile.cpp"

@@ -82,3 +82,5 @@ bool ProfileTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
 }
 
 } // namespace zelno
+
+#include "moc_profile_tile_delegate.cpp"

@@ -181,3 +181,5 @@ bool ProfilesList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_profiles_list.cpp"

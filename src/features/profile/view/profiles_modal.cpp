@@ -98,3 +98,5 @@ void ProfilesModal::close() {
 }
 
 } // namespace zelno
+
+#include "moc_profiles_modal.cpp"

@@ -69,3 +69,5 @@ void ProfilesPage::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_profiles_page.cpp"

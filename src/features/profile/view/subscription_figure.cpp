@@ -37,3 +37,5 @@ void SubscriptionFigure::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_subscription_figure.cpp"

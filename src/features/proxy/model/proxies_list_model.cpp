@@ -198,3 +198,5 @@ void ProxiesListModel::markChanged(const ProxyGroup& previous) {
 }
 
 } // namespace zelno
+
+#include "moc_proxies_list_model.cpp"

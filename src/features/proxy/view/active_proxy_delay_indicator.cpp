@@ -113,3 +113,5 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_active_proxy_delay_indicator.cpp"

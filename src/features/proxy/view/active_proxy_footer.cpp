@@ -181,3 +181,5 @@ void ActiveProxyFooter::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_active_proxy_footer.cpp"

@@ -140,3 +140,5 @@ void ProxiesOverviewPage::showInfo(const QModelIndex& index) {
 }
 
 } // namespace zelno
+
+#include "moc_proxies_overview_page.cpp"

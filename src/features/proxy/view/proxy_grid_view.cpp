@@ -52,3 +52,5 @@ void ProxyGridView::updateGeometries() {
 }
 
 } // namespace zelno
+
+#include "moc_proxy_grid_view.cpp"

@@ -138,3 +138,5 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 } // namespace zelno
+
+#include "moc_proxy_tile_delegate.cpp"

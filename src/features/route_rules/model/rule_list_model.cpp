@@ -129,3 +129,5 @@ void RuleListModel::setTranslations(std::shared_ptr<const Translations> translat
 }
 
 } // namespace zelno
+
+#include "moc_rule_list_model.cpp"

@@ -213,3 +213,5 @@ bool ExpandableFab::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_expandable_fab.cpp"

@@ -136,3 +136,5 @@ void GenericListPage::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_generic_list_page.cpp"

@@ -66,3 +66,5 @@ void PredefinedRulesModal::showEvent(QShowEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_predefined_rules_modal.cpp"

@@ -293,3 +293,5 @@ void RoutingOptionsPage::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_routing_options_page.cpp"

@@ -242,3 +242,5 @@ void RuleListView::paintEvent(QPaintEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_rule_list_view.cpp"

@@ -260,3 +260,5 @@ void RulePage::retranslate(const Translations& t) {
 }
 
 } // namespace zelno
+
+#include "moc_rule_page.cpp"

@@ -192,3 +192,5 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 } // namespace zelno
+
+#include "moc_rule_row_delegate.cpp"

@@ -90,3 +90,5 @@ void SettingDetailChips::resizeEvent(QResizeEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_setting_detail_chips.cpp"

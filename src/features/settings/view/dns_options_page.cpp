@@ -40,3 +40,5 @@ DnsOptionsPage::DnsOptionsPage(ProviderContainer& container, bool canGoBack, QWi
 }
 
 } // namespace zelno
+
+#include "moc_dns_options_page.cpp"

@@ -106,3 +106,5 @@ GeneralPage::GeneralPage(ProviderContainer& container, bool canGoBack, QWidget* 
 }
 
 } // namespace zelno
+
+#include "moc_general_page.cpp"

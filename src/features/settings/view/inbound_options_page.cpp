@@ -44,3 +44,5 @@ InboundOptionsPage::InboundOptionsPage(ProviderContainer& container, bool canGoB
 }
 
 } // namespace zelno
+
+#include "moc_inbound_options_page.cpp"

@@ -82,3 +82,5 @@ void LanSharingPreferenceWidget::refresh() {
 }
 
 } // namespace zelno
+
+#include "moc_lan_sharing_preference_widget.cpp"

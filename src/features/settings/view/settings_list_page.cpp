@@ -33,3 +33,5 @@ void SettingsListPage::addRow(QWidget* row) {
 }
 
 } // namespace zelno
+
+#include "moc_settings_list_page.cpp"

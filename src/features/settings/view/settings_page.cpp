@@ -134,3 +134,5 @@ void SettingsPage::showSections() {
 }
 
 } // namespace zelno
+
+#include "moc_settings_page.cpp"

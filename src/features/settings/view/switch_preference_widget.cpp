@@ -28,3 +28,5 @@ SwitchPreferenceWidget::SwitchPreferenceWidget(ProviderContainer& container, con
 }
 
 } // namespace zelno
+
+#include "moc_switch_preference_widget.cpp"

@@ -38,3 +38,5 @@ void SwitchTile::flip() {
 }
 
 } // namespace zelno
+
+#include "moc_switch_tile.cpp"

@@ -76,3 +76,5 @@ TlsTricksPage::TlsTricksPage(ProviderContainer& container, bool canGoBack, QWidg
 }
 
 } // namespace zelno
+
+#include "moc_tls_tricks_page.cpp"

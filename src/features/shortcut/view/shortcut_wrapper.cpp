@@ -47,3 +47,5 @@ void ShortcutWrapper::paste() {
 }
 
 } // namespace zelno
+
+#include "moc_shortcut_wrapper.cpp"

@@ -159,3 +159,5 @@ void SideBarStatsOverview::paintChevron(double degrees) {
 }
 
 } // namespace zelno
+
+#include "moc_side_bar_stats_overview.cpp"

@@ -53,3 +53,5 @@ QString StatsCard::value(int row) const {
 }
 
 } // namespace zelno
+
+#include "moc_stats_card.cpp"

@@ -45,3 +45,5 @@ void SmallSpinner::hideEvent(QHideEvent* event) {
 }
 
 } // namespace zelno
+
+#include "moc_small_spinner.cpp"

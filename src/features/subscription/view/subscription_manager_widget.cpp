@@ -209,3 +209,5 @@ void SubscriptionManagerWidget::open(const QUrl& link) {
 }
 
 } // namespace zelno
+
+#include "moc_subscription_manager_widget.cpp"

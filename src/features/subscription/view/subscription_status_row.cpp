@@ -49,3 +49,5 @@ void SubscriptionStatusRow::paintEvent(QPaintEvent*) {
 }
 
 } // namespace zelno
+
+#include "moc_subscription_status_row.cpp"

@@ -84,3 +84,5 @@ QWidget* updateDialog(const dialog::Update& request, const Translations&, const 
 }
 
 } // namespace zelno
+
+#include "moc_update_dialog.cpp"
