@@ -9,6 +9,9 @@
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "quorvelcore/quorvel_core_service.h"
+#include "state/scheduler.h"
+
+#include <QThreadPool>
 
 namespace zelno {
 
@@ -24,15 +27,48 @@ Stream<ProxyGroup> ProxiesOverviewNotifier::build(Ref& ref) {
     const ProxiesSort sort = ref.watch(proxiesSortNotifierProvider);
     const auto repository = ref.watch(proxyRepositoryProvider);
     const Logger logger = m_logger;
-    // The group last published by this subscription, whose order a batch of delay results may keep.
-    auto held = std::make_shared<ProxyGroup>();
-    return repository->watchProxies().map([sort, logger, held](const std::expected<ProxyGroup, ProxyFailure>& event) {
-        if (!event) {
-            logger.warning(QStringLiteral("error receiving proxies"), textOf(event.error()));
-            throwFailure(event.error());
-        }
-        *held = event->sortedBy(sort, *held);
-        return *held;
+    const auto groups = repository->watchProxies();
+    return Stream<ProxyGroup>([groups, sort, logger](StreamSink<ProxyGroup> sink) {
+        // A group of tens of thousands of outbounds takes longer than a frame to sort, so a pool thread sorts it; only
+        // the latest event reaches the sink, and the end waits for its sort.
+        struct Sorting {
+            // The group last published by this subscription, whose order a batch of delay results may keep.
+            ProxyGroup held;
+            int latest = 0;
+            int pending = 0;
+            bool ended = false;
+        };
+        auto sorting = std::make_shared<Sorting>();
+        return groups.forward(
+            sink,
+            [sink, sort, logger, sorting](const std::expected<ProxyGroup, ProxyFailure>& event) {
+                const int number = ++sorting->latest;
+                if (!event) {
+                    logger.warning(QStringLiteral("error receiving proxies"), textOf(event.error()));
+                    sink.addError(makeErrorPtr(event.error()));
+                    return;
+                }
+                ++sorting->pending;
+                QThreadPool::globalInstance()->start(
+                    [sink, sort, sorting, number, group = *event, held = sorting->held] {
+                        auto sorted = std::make_shared<const ProxyGroup>(group.sortedBy(sort, held));
+                        postToUiThread([sink, sorting, number, sorted] {
+                            --sorting->pending;
+                            if (number == sorting->latest) {
+                                sorting->held = *sorted;
+                                sink.add(*sorted);
+                            }
+                            if (sorting->ended && sorting->pending == 0)
+                                sink.close();
+                        });
+                    });
+            },
+            {},
+            [sink, sorting] {
+                sorting->ended = true;
+                if (sorting->pending == 0)
+                    sink.close();
+            });
     });
 }
 
