@@ -8,6 +8,7 @@
 #include "ui/theme/theme_spec.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace zelno {
 
@@ -40,20 +41,59 @@ void ProxyTileDelegate::paintBadge(QPainter* painter, const QRect& area, const Q
     painter->drawPixmap(inner, *cached);
 }
 
-void ProxyTileDelegate::paintLine(QPainter* painter, const QRect& area, Qt::Alignment alignment,
-                                  const QString& text) const {
-    const QFont& font = painter->font();
-    const QString key = font.key() + u'\x1f' + QString::number(area.width()) + u'\x1f' + text;
+namespace {
+
+// How long the run of pictographs (flags and other emoji, with their joiners, selectors and modifiers) that begins
+// `text` is; 0 when it begins with something else.
+qsizetype leadingEmojiLength(const QString& text) {
+    qsizetype length = 0;
+    while (length < text.size()) {
+        const bool pair =
+            length + 1 < text.size() && text[length].isHighSurrogate() && text[length + 1].isLowSurrogate();
+        const char32_t codePoint =
+            pair ? QChar::surrogateToUcs4(text[length], text[length + 1]) : text[length].unicode();
+        const bool joins = codePoint == 0x200D || (codePoint >= 0xFE00 && codePoint <= 0xFE0F);
+        if (codePoint < 0x1F000 && !(joins && length > 0))
+            break;
+        length += pair ? 2 : 1;
+    }
+    return length;
+}
+
+} // namespace
+
+QStaticText* ProxyTileDelegate::preparedLine(const QFont& font, int width, const QString& text) const {
+    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + text;
     QStaticText* line = m_lines.object(key);
     if (!line) {
-        line = new QStaticText(QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+        line = new QStaticText(width < 0 ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
         line->setTextFormat(Qt::PlainText);
         line->prepare(QTransform(), font);
         m_lines.insert(key, line);
     }
+    return line;
+}
+
+void ProxyTileDelegate::paintLine(QPainter* painter, const QRect& area, Qt::Alignment alignment,
+                                  const QString& text) const {
+    const QFont& font = painter->font();
+    // Laying out a colour emoji reads its picture again each time, and every re-sort shows tiles with names not laid
+    // out before: a leading flag is laid out once for all names, apart from the rest of each name. Right-to-left names
+    // stay whole, as the emoji's side depends on them.
+    const qsizetype emojiLength = text.isRightToLeft() ? 0 : leadingEmojiLength(text);
+    QStaticText* emoji = emojiLength > 0 ? preparedLine(font, -1, text.left(emojiLength)) : nullptr;
+    const int emojiWidth = emoji ? qCeil(emoji->size().width()) : 0;
+    if (emojiWidth >= area.width())
+        emoji = nullptr;
+    const QStaticText* line = emoji ? preparedLine(font, area.width() - emojiWidth, text.mid(emojiLength))
+                                    : preparedLine(font, area.width(), text);
+    const qreal width = (emoji ? emojiWidth : 0) + line->size().width();
     const QFontMetrics metrics(font);
-    const qreal x = alignment & Qt::AlignRight ? area.right() + 1 - line->size().width() : area.left();
-    painter->drawStaticText(QPointF(x, area.top() + (area.height() - metrics.height()) / 2.0), *line);
+    const qreal x = alignment & Qt::AlignRight ? area.right() + 1 - width : area.left();
+    const qreal y = area.top() + (area.height() - metrics.height()) / 2.0;
+    if (emoji)
+        painter->drawStaticText(QPointF(x, y), *emoji);
+    painter->drawStaticText(QPointF(x + (emoji ? emojiWidth : 0), y), *line);
 }
 
 QColor ProxyTileDelegate::delayColor(DelayBand band, bool dark) {

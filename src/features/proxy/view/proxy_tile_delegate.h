@@ -34,6 +34,8 @@ private:
     void paintBadge(QPainter* painter, const QRect& area, const QString& countryCode, const QPalette& palette) const;
     // Draws `text` on one line of `area`, cut with an ellipsis where it does not fit, in the painter's font.
     void paintLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text) const;
+    // `text` laid out in `font`, cut with an ellipsis to `width` (negative: whole), from the cache.
+    QStaticText* preparedLine(const QFont& font, int width, const QString& text) const;
 
     // Flags by lower-case country code (null when there is none): drawing one from its vector file for every paint
     // would be slow.
