@@ -9,7 +9,10 @@ With --floor, each app run is paired with a run of the floor program (a bare win
 its first frame the same way), taking turns so that both meet the same machine load, and the medians are compared
 as ratios against the limits the app must stay within.
 
-usage: startup_bench.py <path to zelnovpn> [runs] [--floor <path to startup_floor>] [--settle SECONDS]
+With --returning, the app's home is that of a user past the intro, so every start shows the home page instead of
+the intro.
+
+usage: startup_bench.py <path to zelnovpn> [runs] [--floor <path to startup_floor>] [--settle SECONDS] [--returning]
 """
 
 import argparse
@@ -119,12 +122,15 @@ def main():
     parser.add_argument("--settle", type=float, default=0.5,
                         help="seconds between the first frame and reading the resident memory")
     parser.add_argument("--limit", type=float, default=30.0, help="seconds allowed for one start")
+    parser.add_argument("--returning", action="store_true", help="start the app past the intro")
     arguments = parser.parse_args()
 
     programs = [("app", arguments.app)] + ([("floor", arguments.floor)] if arguments.floor else [])
     results = {name: ([], [], []) for name, _ in programs}
     print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
     with tempfile.TemporaryDirectory(prefix="zelno-startup-") as home:
+        if arguments.returning:
+            past_intro(os.path.join(home, "app"))
         for run in range(arguments.runs):
             for name, path in programs:
                 measured = one_run(path, os.path.join(home, name), arguments.settle, arguments.limit)
