@@ -33,13 +33,18 @@ void PathConfinement::allow(const std::vector<std::string>& directories) {
 }
 
 std::optional<std::string> PathConfinement::refusal(const std::string& path) const {
+    const auto resolution = resolve(path);
+    return resolution ? std::nullopt : std::optional(resolution.error());
+}
+
+std::expected<std::string, std::string> PathConfinement::resolve(const std::string& path) const {
     {
         std::lock_guard lock(mutex_);
         if (!directories_) {
-            return std::nullopt;
+            return path;
         }
     }
-    const auto refused = "path \"" + path + "\" is outside the core's directories";
+    const auto refused = std::unexpected("path \"" + path + "\" is outside the core's directories");
     if (!std::filesystem::path(path).is_absolute()) {
         return refused;
     }
@@ -53,7 +58,10 @@ std::optional<std::string> PathConfinement::refusal(const std::string& path) con
             std::mismatch(directory.begin(), directory.end(), real->begin(), real->end());
         return inDirectory == directory.end() && inPath != real->end();
     });
-    return inside ? std::nullopt : std::optional(refused);
+    if (!inside) {
+        return refused;
+    }
+    return real->string();
 }
 
 } // namespace zelno::corelib

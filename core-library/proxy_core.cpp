@@ -366,14 +366,19 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
     if (request.configpath().empty()) {
         return fail("config path is empty");
     }
-    // The paths come from the client: only the directories given at set-up are read or written.
-    for (const auto* path : {&request.configpath(), &request.temppath()}) {
-        if (const auto refusal = path->empty() ? std::nullopt : parseDirectories_.refusal(*path)) {
-            return fail(*refusal);
-        }
+    // The paths come from the client: only the directories given at set-up are read or written, through the paths
+    // as resolved there.
+    const auto configPath = parseDirectories_.resolve(request.configpath());
+    if (!configPath) {
+        return fail(configPath.error());
+    }
+    const auto tempPath = request.temppath().empty() ? std::expected<std::string, std::string>()
+                                                     : parseDirectories_.resolve(request.temppath());
+    if (!tempPath) {
+        return fail(tempPath.error());
     }
     if (request.temppath().empty()) {
-        const auto text = readFile(request.configpath());
+        const auto text = readFile(*configPath);
         if (!text) {
             return fail(text.error());
         }
@@ -389,7 +394,7 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
         response.set_content(fullConfig(*config, *proxies));
         return response;
     }
-    const auto profile = readFile(request.temppath());
+    const auto profile = readFile(*tempPath);
     if (!profile) {
         return fail(profile.error());
     }
@@ -402,7 +407,7 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
     if (cancelled && cancelled()) {
         return fail(std::string(kParseCancelled));
     }
-    if (const auto error = writeFileAtomically(request.configpath(), text)) {
+    if (const auto error = writeFileAtomically(*configPath, text)) {
         return fail(*error);
     }
     log(qcore::INFO, qcore::CONFIG, "configuration written");

@@ -33,13 +33,16 @@ QString AppDirectories::applicationSupportDirectory() {
 
 QCoro::Task<AppDirectoriesRecord> AppDirectories::build(Ref&) {
     const QString support = applicationSupportOrFail();
+    // The core reads and writes only inside these directories: a temporary folder shared with every local user
+    // would let a path from elsewhere reach files of other programs.
     const AppDirectoriesRecord record{
         .baseDir = support,
-        .tempDir = QDir::tempPath(),
+        .tempDir = QDir(support).filePath(QStringLiteral("temp")),
         .workingDir = support,
     };
     createDirectory(record.baseDir);
     createDirectory(record.workingDir);
+    createDirectory(record.tempDir);
     co_return record;
 }
 

@@ -27,8 +27,15 @@ TEST_F(AppDirectoriesTest, CreatesTheApplicationSupportDirectoryWithItsParents) 
 
     const AppDirectoriesRecord record = runTask(container.future(appDirectoriesProvider));
 
-    EXPECT_EQ(record, (AppDirectoriesRecord{.baseDir = support, .tempDir = QDir::tempPath(), .workingDir = support}));
+    EXPECT_EQ(record, (AppDirectoriesRecord{.baseDir = support,
+                                            .tempDir = QDir(support).filePath(QStringLiteral("temp")),
+                                            .workingDir = support}));
     EXPECT_TRUE(QFileInfo(support).isDir());
+    // The core's temporary folder is the app's own, not the one every local user writes in.
+    EXPECT_TRUE(QFileInfo(record.tempDir).isDir());
+    EXPECT_EQ(QFileInfo(record.tempDir).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
     EXPECT_EQ(runTask(container.notifier(appDirectoriesProvider).getDatabaseDirectory()), support);
 }
 
