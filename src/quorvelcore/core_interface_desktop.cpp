@@ -10,6 +10,7 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <optional>
 #include <unistd.h>
 
 namespace zelno {
@@ -53,6 +54,18 @@ hello::HelloRequest helloRequest() {
 std::unique_ptr<QuorvelCoreNativeLibrary>& loadedLibrary() {
     static std::unique_ptr<QuorvelCoreNativeLibrary> library;
     return library;
+}
+
+// The core this run's library set up, which keeps serving for the rest of the run: its address and the directories
+// it was last given, the only ones its Parse reads and writes in.
+struct LibraryCore {
+    QString address;
+    AppDirectoriesRecord directories;
+};
+
+std::optional<LibraryCore>& libraryCore() {
+    static std::optional<LibraryCore> core;
+    return core;
 }
 
 } // namespace
@@ -106,12 +119,14 @@ QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directo
             co_return takenPortText();
 #endif
         m_logger.info(QStringLiteral("core is already started!"));
+        // A set-up for other directories (another data folder in this run) hands them to the core this run started,
+        // or its Parse would refuse every path in them.
+        if (auto& served = libraryCore(); served && served->address == address && served->directories != directories) {
+            if (QString error = librarySetup(address, directories, debug); !error.isEmpty())
+                co_return error;
+        }
     } else {
-        const auto& library = nativeLibrary(libraryDirectory());
-        const QString error =
-            library.setup(directories.baseDir.toUtf8(), directories.workingDir.toUtf8(), directories.tempDir.toUtf8(),
-                          kSetupMode, address.toUtf8(), runSecret().toLatin1(), kSetupFlags, debug ? 1 : 0);
-        if (!error.isEmpty())
+        if (QString error = librarySetup(address, directories, debug); !error.isEmpty())
             co_return error;
         // A fresh channel: the probe's channel backs off after its refused connection and would fail at once.
         const auto answer = co_await HelloClient(openChannel(address)).sayHello(helloRequest());
@@ -122,6 +137,17 @@ QCoro::Task<QString> CoreInterfaceDesktop::runSetup(AppDirectoriesRecord directo
     auto client = std::make_shared<CoreClient>(openChannel(address));
     setClients(client, client);
     co_return QString();
+}
+
+QString CoreInterfaceDesktop::librarySetup(const QString& address, const AppDirectoriesRecord& directories,
+                                           bool debug) const {
+    const auto& library = nativeLibrary(libraryDirectory());
+    QString error =
+        library.setup(directories.baseDir.toUtf8(), directories.workingDir.toUtf8(), directories.tempDir.toUtf8(),
+                      kSetupMode, address.toUtf8(), runSecret().toLatin1(), kSetupFlags, debug ? 1 : 0);
+    if (error.isEmpty())
+        libraryCore() = LibraryCore{address, directories};
+    return error;
 }
 
 QString CoreInterfaceDesktop::takenPortText() const {

@@ -31,6 +31,8 @@ public:
 
 private:
     QCoro::Task<QString> runSetup(AppDirectoriesRecord directories, bool debug);
+    // The library's `setup` call; on success the core it serves takes `directories`. The error text, else empty.
+    QString librarySetup(const QString& address, const AppDirectoriesRecord& directories, bool debug) const;
     QString takenPortText() const;
     // Made once per run; handed only to the library's set-up.
     static const QString& runSecret();

@@ -6,6 +6,7 @@
 #include "quorvelcore/loopback_listener.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -247,6 +248,30 @@ TEST_F(CoreSetUpTest, LibrarySetUpFailsWithoutTheFileReportsTheCoresErrorAndThen
     EXPECT_TRUE(setup.secret_same_as_previous());
     EXPECT_EQ(setup.flags(), 0);
     EXPECT_EQ(setup.debug(), 1u);
+
+    // A later set-up in this run for another data folder finds the core serving and hands it that folder, so a
+    // profile added there is parsed and written there; one for the same folder again makes no call.
+    QTemporaryDir otherFolder;
+    directories =
+        AppDirectoriesRecord{otherFolder.filePath(QStringLiteral("base")), otherFolder.filePath(QStringLiteral("temp")),
+                             otherFolder.filePath(QStringLiteral("working"))};
+    ASSERT_TRUE(QDir().mkpath(directories.workingDir));
+    makeService();
+    ASSERT_TRUE(runTask(service->setup()));
+    makeService();
+    ASSERT_TRUE(runTask(service->setup()));
+    const auto moved = receivedAt("127.0.0.1:" + std::to_string(port)).setup();
+    EXPECT_EQ(moved.calls(), 3u);
+    EXPECT_EQ(moved.base_dir(), directories.baseDir.toStdString());
+    const QString profile = otherFolder.filePath(QStringLiteral("working/1.tmp"));
+    QFile profileFile(profile);
+    ASSERT_TRUE(profileFile.open(QIODevice::WriteOnly));
+    profileFile.write("vless://id@one.example:443#One\n");
+    profileFile.close();
+    const QString config = otherFolder.filePath(QStringLiteral("working/1.json"));
+    const auto parsed = runTask(service->validateConfigByPath(config, profile));
+    EXPECT_TRUE(parsed) << parsed.error().toStdString();
+    EXPECT_TRUE(QFile::exists(config));
 }
 
 // Names the file a child run writes what its core recorded to; see SecretDiffersBetweenRuns.
