@@ -1,8 +1,9 @@
 // Serves one subscription on 127.0.0.1 for the benchmarks, from a process of its own so that neither its memory nor
 // its work counts against the app's: "subscription_server links <count>" serves that many share links, one per line;
-// "subscription_server bytes <count>" that many bytes of "a"; "subscription_server fanout <count>" that many lines
-// that each link a 15 MB body; "subscription_server endless 0" a chunked body without end. Prints the port, then
-// serves until its input closes.
+// "subscription_server linebytes <count>" share links up to that many bytes; "subscription_server gzip <count>" the
+// same, gzip-compressed with "Content-Encoding: gzip"; "subscription_server bytes <count>" that many bytes of "a";
+// "subscription_server fanout <count>" that many lines that each link a 15 MB body; "subscription_server endless 0" a
+// chunked body without end. Prints the port, then serves until its input closes.
 
 #include "test_http_server.h"
 
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <cstdio>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -23,6 +25,29 @@ QByteArray shareLinks(qint64 count) {
         body += "vless://0b8a8c6e-9f1d-4c2a-8e0f-" + QByteArray::number(100000000000LL + i) + "@node-" +
                 QByteArray::number(i) + ".example.net:443?security=tls&type=ws#Node%20" + QByteArray::number(i) + "\n";
     return body;
+}
+
+// Share links, whole lines only, up to `bytes`.
+QByteArray shareLinksOf(qint64 bytes) {
+    QByteArray body = shareLinks(bytes / 100);
+    body.truncate(body.lastIndexOf('\n', qsizetype(bytes) - 1) + 1);
+    return body;
+}
+
+// `body` as a gzip stream.
+QByteArray gzipped(const QByteArray& body) {
+    z_stream stream{};
+    // 15 bits of window and 16 for the gzip wrapper instead of zlib's.
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(body.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 constexpr qsizetype kFanoutBodyBytes = 15 * 1000 * 1000;
@@ -67,7 +92,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: subscription_server links|bytes <count>\n");
+        std::fprintf(stderr, "usage: subscription_server links|linebytes|gzip|bytes|fanout|endless <count>\n");
         return 2;
     }
     const qint64 count = args[2].toLongLong();
@@ -82,6 +107,12 @@ int main(int argc, char** argv) {
         server.answerWith([body, lines](const zelno::test::TestHttpServer::Request& request) {
             return Answer{200, {}, request.target.startsWith("/body/") ? body : lines};
         });
+    } else if (args[1] == u"linebytes" || args[1] == u"gzip") {
+        const QByteArray lines = shareLinksOf(count);
+        QList<std::pair<QByteArray, QByteArray>> headers{{"profile-title", "Bench"}};
+        if (args[1] == u"gzip")
+            headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        server.answer({Answer{200, headers, args[1] == u"gzip" ? gzipped(lines) : lines}});
     } else {
         const QByteArray body = args[1] == u"links" ? shareLinks(count) : QByteArray(qsizetype(count), 'a');
         server.answer({Answer{200, {{"profile-title", "Bench"}}, body}});
