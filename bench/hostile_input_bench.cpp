@@ -23,6 +23,7 @@
 #include "quorvelcore/quorvel_core_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -66,12 +67,17 @@ void resetPeakOf(qint64 pid) {
         clear.write("5");
 }
 
-// The first child of `pid` (the engine of a core), or 0.
+// The first child of `pid` (the engine of a core), or 0: any of its threads may have started it.
 qint64 childOf(qint64 pid) {
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (!children.open(QIODevice::ReadOnly))
-        return 0;
-    return children.readAll().trimmed().split(' ').constFirst().toLongLong();
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (children.open(QIODevice::ReadOnly)) {
+            if (const qint64 child = children.readAll().trimmed().split(' ').constFirst().toLongLong(); child > 0)
+                return child;
+        }
+    }
+    return 0;
 }
 
 // A process of its own beside this one, ended with it.
