@@ -210,6 +210,26 @@ TEST_F(RoutingPagesViewTest, TheAddButtonExpandsIntoLabelledEntriesThatRiseOneAf
     EXPECT_EQ(opened, QStringList{QStringLiteral("new")});
 }
 
+TEST_F(RoutingPagesViewTest, AClickOnAnEntrysLabelActsAsOneOnItsButton) {
+    start();
+    auto shown = page();
+    ExpandableFab* fab = shown->addButton();
+    const auto openAndClickLabel = [&](int item) {
+        QTest::mouseClick(fab->button(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return fab->progress() == 1; }));
+        QTest::mouseClick(fab->itemLabel(item), Qt::LeftButton);
+        EXPECT_FALSE(fab->isOpen());
+    };
+
+    openAndClickLabel(0);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("new")});
+
+    openAndClickLabel(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogHost->sheets.empty(); }));
+    EXPECT_TRUE(std::holds_alternative<sheet::PredefinedRules>(dialogHost->sheets.front()));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("new")});
+}
+
 TEST_F(RoutingPagesViewTest, AListValueTooLongForItsLineScrollsOnOneLineInsteadOfWrapping) {
     start();
     config::Rule rule = named("long");

@@ -73,6 +73,9 @@ ExpandableFab::ExpandableFab(QWidget* area, const QString& objectName, std::vect
         auto* label = new QLabel(item);
         label->setProperty("role", QStringLiteral("fabLabel"));
         label->setTextFormat(Qt::PlainText);
+        // The label is part of the entry: a click on it acts as one on the button.
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
         auto* button = new QPushButton(item);
         button->setObjectName(m_entries[index].name);
         button->setProperty("role", QStringLiteral("fabItem"));
@@ -199,6 +202,15 @@ void ExpandableFab::paintButtonIcon() {
 }
 
 bool ExpandableFab::eventFilter(QObject* watched, QEvent* event) {
+    if (const auto* label = qobject_cast<QLabel*>(watched);
+        label && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease && label->rect().contains(mouse->position().toPoint()))
+            label->parentWidget()->findChild<QPushButton*>()->click();
+        return true;
+    }
     if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         place();
     if (watched == m_button && event->type() == QEvent::PaletteChange)
