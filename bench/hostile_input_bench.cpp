@@ -8,6 +8,7 @@
 // the add, or the connect that follows a stored profile, has answered within the limit) and "stored"; the label says
 // how it ended. `build/release/bin/hostile_input_bench --benchmark_repetitions=5`.
 
+#include "bench_app.h"
 #include "bench_support.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
@@ -110,18 +111,7 @@ public:
     explicit App(int port) {
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         LogRoot::install(nullptr, LoggerLevel::Off);
-        m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            environmentProvider.overrideWithValue(Environment::dev),
-            secretStoreProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<test::FakeSecretStore>(); }),
-            quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
-                return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
-            }),
-        });
-        await(m_container->future(appDirectoriesProvider));
-        await(m_container->future(sharedPreferencesProvider));
-        await(m_container->future(appInfoProvider));
-        await(m_container->read(quorvelCoreServiceProvider)->init());
+        m_container = bench::startedAppContainer(port);
         profiles = await(m_container->future(profileRepositoryProvider));
         connection = m_container->read(connectionRepositoryProvider);
     }

@@ -3,6 +3,7 @@
 // 5 ms watchdog timer; and the peak memory of the process and the longest stall for hostile input: oversized
 // subscriptions, lines that each link a 15 MB body, a body without end, and an oversized preference file.
 
+#include "bench_app.h"
 #include "bench_support.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
@@ -68,18 +69,7 @@ public:
         LogRoot::install(nullptr, LoggerLevel::Off);
         m_core = std::move(*corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated));
         const int port = QString::fromStdString(m_core->address()).section(u':', -1).toInt();
-        m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            environmentProvider.overrideWithValue(Environment::dev),
-            secretStoreProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<test::FakeSecretStore>(); }),
-            quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
-                return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
-            }),
-        });
-        await(m_container->future(appDirectoriesProvider));
-        await(m_container->future(sharedPreferencesProvider));
-        await(m_container->future(appInfoProvider));
-        await(m_container->read(quorvelCoreServiceProvider)->init());
+        m_container = bench::startedAppContainer(port);
         repository = await(m_container->future(profileRepositoryProvider));
     }
 
