@@ -32,11 +32,14 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <expected>
 #include <malloc.h>
 #include <memory>
 #include <optional>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -86,6 +89,9 @@ class Helper final {
 public:
     Helper(const QString& program, const QStringList& arguments) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A measuring process that dies takes the helper with it, instead of leaving a core that holds the
+        // benchmark's error output open.
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
         m_process.waitForReadyRead(60000);
         m_firstLine = QString::fromUtf8(m_process.readLine()).trimmed();
@@ -151,8 +157,13 @@ struct Outcome {
 };
 
 QCoro::Task<Outcome> addAndConnect(App& app, QString subscription, QString profile) {
-    const auto added = subscription.isEmpty() ? co_await app.profiles->addLocal(std::move(profile))
-                                              : co_await app.profiles->upsertRemote(std::move(subscription));
+    // Not one conditional over two awaits: g++ 12 destroys the awaited result of such an expression before it is
+    // read, so a refusal's text was read after it was freed.
+    std::expected<void, ProfileFailure> added;
+    if (subscription.isEmpty())
+        added = co_await app.profiles->addLocal(std::move(profile));
+    else
+        added = co_await app.profiles->upsertRemote(std::move(subscription));
     if (!added)
         co_return Outcome{true, false, QStringLiteral("add refused: ") + textOf(added.error())};
     const auto active = co_await firstOf(app.profiles->watchActive());
@@ -214,6 +225,8 @@ int measureCase(const QString& name) {
     std::printf("%f %f %f %lld %d %d %s\n", peakMemoryMiB(), peakOf(core.pid()), engine,
                 static_cast<long long>(elapsed), result.ended ? 1 : 0, result.stored ? 1 : 0,
                 result.text.simplified().left(300).toUtf8().constData());
+    // The figures are out before the teardown, whatever it does.
+    std::fflush(stdout);
     if (outcome && result.text == u"connected")
         await(app.connection->disconnect());
     return 0;
