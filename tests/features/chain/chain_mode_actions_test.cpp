@@ -22,7 +22,7 @@ protected:
     const TextLookup& texts() { return *runTask(container->future(translationsProvider)); }
 };
 
-TEST_F(ChainModeActionsTest, ChoosingAModeWritesTheLevelFirstThenItsModeAndSwitchesTheOtherLevelOff) {
+TEST_F(ChainModeActionsTest, ChoosingAModeWritesTheModeFirstThenTheLevelAndSwitchesTheOtherLevelOff) {
     runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
     QStringList writes;
     auto status = container->listen(ConfigOptions::chainStatus, [&](const auto*, const ChainStatus& next) {
@@ -32,8 +32,8 @@ TEST_F(ChainModeActionsTest, ChoosingAModeWritesTheLevelFirstThenItsModeAndSwitc
         writes << QStringLiteral("unblocker-mode=") + describe(next);
     });
     runTask(ChainModeActions::choose(*container, ChainType::unblocker, ChainMode::warp));
-    EXPECT_EQ(writes, (QStringList{QStringLiteral("chain-status=") + describe(ChainStatus::unblocker),
-                                   QStringLiteral("unblocker-mode=") + describe(ChainMode::warp)}));
+    EXPECT_EQ(writes, (QStringList{QStringLiteral("unblocker-mode=") + describe(ChainMode::warp),
+                                   QStringLiteral("chain-status=") + describe(ChainStatus::unblocker)}));
     const ChainStatus now = container->read(ConfigOptions::chainStatus);
     EXPECT_EQ(ChainModeActions::chipLabel(ChainType::extraSecurity, now, ChainMode::warp, texts()),
               QStringLiteral("Disable"));

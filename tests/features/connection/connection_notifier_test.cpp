@@ -1,8 +1,10 @@
 #include "connection_fixture.h"
 #include "core/model/error_text.h"
 #include "core/preferences/preferences.h"
+#include "features/chain/notifier/chain_mode_actions.h"
 #include "features/connection/data/connection_data_providers.h"
 #include "features/settings/data/config_options.h"
+#include "features/settings/notifier/config_option_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,29 @@ TEST_F(ConnectionNotifierTest, AConsentDeclinedWhileConnectedStopsTheCore) {
     EXPECT_EQ(callCount("Stop"), 1);
     EXPECT_EQ(callCount("Restart"), 0);
     EXPECT_EQ(shownDialogs(), (QStringList{QStringLiteral("license: ChainMode.warp"), kWarpAlert}));
+}
+
+// Choosing a level's mode while connected writes two options a moment apart; the core ends with both, and the consent
+// asked is the one of the mode chosen, not of the mode the level had before.
+TEST_F(ConnectionNotifierTest, ChoosingAChainModeWhileConnectedRunsTheCoreWithThatModeAskingNoOtherConsent) {
+    runTask(container->notifier(ConfigOptions::extraSecurityProfileId).update(first.id()));
+    const auto reapplying = container->listen(configOptionNotifierProvider, [](const auto*, const auto&) {});
+    connectAndWait();
+    ASSERT_EQ(container->read(ConfigOptions::extraSecurityMode), ChainMode::warp) << "the level's mode before";
+
+    runTask(ChainModeActions::choose(*container, ChainType::extraSecurity, ChainMode::profile));
+
+    const auto coreOptions = [this] { return nlohmann::json::parse(received().last_options_json()); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const nlohmann::json options = coreOptions();
+            return options["chain-status"] == "extra_security" && options["extra-security"]["mode"] == "profile" &&
+                   isData<Connected>();
+        },
+        Millis(10000)))
+        << received().last_options_json();
+    EXPECT_TRUE(shownDialogs().isEmpty()) << shownDialogs().join(u'|').toStdString();
+    EXPECT_FALSE(container->read(Preferences::warpConsentGiven));
 }
 
 TEST_F(ConnectionNotifierTest, AnAgreedConsentIsStoredAndNotAskedAgain) {

@@ -437,7 +437,8 @@ TEST_F(ConfigOptionNotifierTest, ChangeBackToTheAppliedRecordDoesNothing) {
 
 struct SpacingCase {
     int gapMs;
-    int reconnects;
+    // Reconnects right after the second change; the second change is taken up in any case.
+    int reconnectsAtOnce;
 };
 
 void PrintTo(const SpacingCase& c, std::ostream* out) {
@@ -446,8 +447,9 @@ void PrintTo(const SpacingCase& c, std::ostream* out) {
 
 class ReapplySpacingTest : public ConfigOptionNotifierTest, public testing::WithParamInterface<SpacingCase> {};
 
-// A change at most 100 ms after the last one taken up is dropped for good.
-TEST_P(ReapplySpacingTest, SecondChangeActsOnlyAfterTheGuard) {
+// A change at most 100 ms after the last one taken up waits until the guard is over; the core then gets the newest
+// record. No two reconnects come closer together than the guard.
+TEST_P(ReapplySpacingTest, ASecondChangeInsideTheGuardActsWhenTheGuardEnds) {
     open();
     connection->lastApplied = record();
     start();
@@ -455,12 +457,70 @@ TEST_P(ReapplySpacingTest, SecondChangeActsOnlyAfterTheGuard) {
     update(ConfigOptions::mtu, qint64(1400));
     time->advance(Millis(GetParam().gapMs));
     update(ConfigOptions::mtu, qint64(1500));
+    EXPECT_EQ(connection->calls.size(), GetParam().reconnectsAtOnce);
+    time->advance(Millis(100 - std::min(GetParam().gapMs, 100)));
+    EXPECT_EQ(connection->calls.size(), GetParam().reconnectsAtOnce) << "not before the guard ends";
     time->advance(1s);
-    EXPECT_EQ(connection->calls.size(), GetParam().reconnects);
+    ASSERT_EQ(connection->calls, (QStringList{QStringLiteral("reconnect"), QStringLiteral("reconnect")}));
+    EXPECT_EQ(connection->reconnectedWith.back().mtu, 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, ReapplySpacingTest,
-                         testing::Values(SpacingCase{60, 1}, SpacingCase{100, 1}, SpacingCase{101, 2}));
+                         testing::Values(SpacingCase{0, 1}, SpacingCase{60, 1}, SpacingCase{100, 1},
+                                         SpacingCase{101, 2}));
+
+TEST_F(ConfigOptionNotifierTest, ManyChangesInsideTheGuardEndInOneReconnectWithTheNewest) {
+    open();
+    connection->lastApplied = record();
+    start();
+    setRunning(true);
+    for (const qint64 mtu : {1400, 1410, 1420, 1430}) {
+        update(ConfigOptions::mtu, mtu);
+        time->advance(20ms);
+    }
+    time->advance(1s);
+    ASSERT_EQ(connection->reconnectedWith.size(), 2u);
+    EXPECT_EQ(connection->reconnectedWith[0].mtu, 1400);
+    EXPECT_EQ(connection->reconnectedWith[1].mtu, 1430);
+}
+
+// The reconnect restarts the core, which takes the connection down and up again: a change meanwhile waits for it.
+TEST_F(ConfigOptionNotifierTest, AChangeWhileAReconnectRunsIsAppliedOnceTheConnectionIsBack) {
+    open();
+    connection->lastApplied = record();
+    start();
+    setRunning(true);
+    connection->holdReconnect = std::make_shared<Completion<void>>();
+    update(ConfigOptions::mtu, qint64(1400));
+    setRunning(false);
+    time->advance(1s);
+    update(ConfigOptions::mtu, qint64(1500));
+    time->advance(1s);
+    EXPECT_EQ(connection->calls.size(), 1);
+
+    std::exchange(connection->holdReconnect, nullptr)->complete();
+    time->advance(1s);
+    EXPECT_EQ(connection->calls.size(), 1) << "not while the connection is down";
+    setRunning(true);
+    time->runDue();
+    ASSERT_EQ(connection->calls.size(), 2);
+    EXPECT_EQ(connection->reconnectedWith.back().mtu, 1500);
+}
+
+TEST_F(ConfigOptionNotifierTest, AWaitingChangeIsDroppedWhenTheConnectionEnds) {
+    open();
+    connection->lastApplied = record();
+    start();
+    setRunning(true);
+    update(ConfigOptions::mtu, qint64(1400));
+    time->advance(50ms);
+    update(ConfigOptions::mtu, qint64(1500));
+    setRunning(false);
+    time->advance(1s);
+    setRunning(true);
+    time->advance(1s);
+    EXPECT_EQ(connection->calls, QStringList{QStringLiteral("reconnect")});
+}
 
 TEST_F(ConfigOptionNotifierTest, RunningChangeCapturesTheAppliedRecordAfresh) {
     open();

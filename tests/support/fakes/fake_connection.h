@@ -3,6 +3,8 @@
 #include "features/connection/data/connection_repository.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/active_profile.h"
+#include "features/settings/data/config_options.h"
+#include "state/completion.h"
 
 #include <QStringList>
 #include <exception>
@@ -11,12 +13,15 @@
 
 namespace zelno::test {
 
-// What was asked of the fake connection: "reconnect" and "toggle", in order, and the record it reads as the one last
-// applied. With `reconnectError` set, a reconnect fails with it.
+// What was asked of the fake connection: "reconnect" and "toggle", in order, the option record current at each
+// reconnect, and the record it reads as the one last applied. With `reconnectError` set, a reconnect fails with it;
+// with `holdReconnect` set, a reconnect ends only when it completes.
 struct ConnectionCalls {
     std::optional<SingboxConfigOption> lastApplied;
     std::exception_ptr reconnectError;
+    std::shared_ptr<Completion<void>> holdReconnect;
     QStringList calls;
+    std::vector<SingboxConfigOption> reconnectedWith;
 };
 
 class FakeConnectionRepository final : public ConnectionRepository {
@@ -44,6 +49,9 @@ public:
     }
     QCoro::Task<> reconnect(std::optional<ProfileEntity>) override {
         m_calls->calls << QStringLiteral("reconnect");
+        m_calls->reconnectedWith.push_back(ref().read(ConfigOptions::singboxConfigOptions));
+        if (const auto hold = m_calls->holdReconnect)
+            co_await hold->wait();
         if (m_calls->reconnectError)
             std::rethrow_exception(m_calls->reconnectError);
         co_return;

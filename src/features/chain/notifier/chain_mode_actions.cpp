@@ -30,8 +30,10 @@ QCoro::Task<> ChainModeActions::disable(ProviderContainer& container, ChainType 
 
 QCoro::Task<> ChainModeActions::choose(ProviderContainer& container, ChainType type, ChainMode mode) {
     ProviderContainer* scope = &container;
-    co_await scope->notifier(ConfigOptions::chainStatus).update(statusOf(type));
+    // The mode first: a running core is reconnected at the first write, and with the level switched on first it would
+    // run, and ask the consent of, the mode the level had before.
     co_await scope->notifier(ChainOptions::mode(type)).update(mode);
+    co_await scope->notifier(ConfigOptions::chainStatus).update(statusOf(type));
 }
 
 QCoro::Task<> ChainModeActions::chooseProfile(ProviderContainer& container, ChainType type,

@@ -34,7 +34,7 @@ public:
 
     // Turns the chain off, but only when this level is the active one.
     static QCoro::Task<> disable(ProviderContainer& container, ChainType type);
-    // Makes this level the active one (so the other is off) and then sets its mode, in this order.
+    // Sets this level's mode and then makes the level the active one (so the other is off), in this order.
     static QCoro::Task<> choose(ProviderContainer& container, ChainType type, ChainMode mode);
     // The picker over `profiles` for the level's profile mode: a pick stores its identifier, the reset action
     // clears the option (the level then follows the active profile).

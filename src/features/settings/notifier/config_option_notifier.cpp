@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Record changes closer together than this are dropped.
+// No two re-applies come closer together than this.
 constexpr std::chrono::microseconds reapplyGuard = 100ms;
 
 const Logger& logger() {
@@ -72,28 +72,92 @@ QString readUtf8File(const QString& path) {
 QCoro::Task<bool> ConfigOptionNotifier::build(Ref& ref) {
     const bool running = ref.watch(serviceRunningProvider);
     const std::optional<SingboxConfigOption> lastApplied = ref.read(connectionRepositoryProvider)->lastAppliedOption();
+    m_running = running;
+    if (!running && !m_reapplying) {
+        // Stopped: the next connect reads the options afresh.
+        m_changeWaiting = false;
+        m_guardEnd.cancel();
+    }
     ref.listen(
         ConfigOptions::singboxConfigOptions,
         [this, running, lastApplied](const SingboxConfigOption* previous, const SingboxConfigOption& next) {
-            detach(reapply(running, lastApplied, previous ? std::optional(*previous) : std::nullopt, next),
-                   QStringLiteral("reconnecting for the changed options"), logger());
+            onRecordChanged(running, lastApplied, previous, next);
         },
         true);
+    if (running && m_changeWaiting) {
+        // The connection is back after a re-apply restarted the core.
+        const Lifetime owner = lifetime();
+        Scheduler::current().defer([this, owner] {
+            if (owner.alive())
+                takeUpWaitingChange();
+        });
+    }
     co_return false;
 }
 
-QCoro::Task<> ConfigOptionNotifier::reapply(bool running, std::optional<SingboxConfigOption> lastApplied,
-                                            std::optional<SingboxConfigOption> previous, SingboxConfigOption next) {
-    if (!running || !previous)
-        co_return;
+void ConfigOptionNotifier::onRecordChanged(bool running, const std::optional<SingboxConfigOption>& lastApplied,
+                                           const SingboxConfigOption* previous, const SingboxConfigOption& next) {
+    // A re-apply restarts the core, so the connection is down for a moment while it runs: a change then still counts.
+    if (!previous || (!running && !m_reapplying))
+        return;
     if (next == *previous || (lastApplied && next == *lastApplied))
-        co_return;
+        return;
     const SteadyTime now = Scheduler::current().steadyNow();
-    if (m_lastHandled && std::chrono::duration_cast<std::chrono::microseconds>(now - *m_lastHandled) <= reapplyGuard)
-        co_return;
+    if (m_reapplying || (m_lastHandled && now - *m_lastHandled <= reapplyGuard)) {
+        m_changeWaiting = true;
+        takeUpWaitingChange();
+        return;
+    }
+    startReapply(next);
+}
+
+void ConfigOptionNotifier::takeUpWaitingChange() {
+    if (!m_changeWaiting || m_reapplying || !m_running)
+        return;
+    const SteadyTime now = Scheduler::current().steadyNow();
+    if (m_lastHandled && now - *m_lastHandled <= reapplyGuard) {
+        const Millis wait = std::chrono::ceil<Millis>(*m_lastHandled + reapplyGuard - now) + 1ms;
+        m_guardEnd = Scheduler::current().schedule(wait, [this] { takeUpWaitingChange(); });
+        return;
+    }
+    m_changeWaiting = false;
+    // The newest record: later changes replaced the one that waited.
+    const SingboxConfigOption next = ref().read(ConfigOptions::singboxConfigOptions);
+    const std::optional<SingboxConfigOption> lastApplied =
+        ref().read(connectionRepositoryProvider)->lastAppliedOption();
+    if (lastApplied && next == *lastApplied)
+        return;
+    startReapply(next);
+}
+
+void ConfigOptionNotifier::startReapply(SingboxConfigOption next) {
     // Stamped before waiting, so a change arriving meanwhile sees it.
-    m_lastHandled = now;
+    m_lastHandled = Scheduler::current().steadyNow();
+    m_reapplying = true;
+    detach(reapply(std::move(next)), QStringLiteral("reconnecting for the changed options"), logger());
+}
+
+QCoro::Task<> ConfigOptionNotifier::reapply(SingboxConfigOption next) {
     const Lifetime owner = lifetime();
+    std::exception_ptr failure;
+    try {
+        auto reconnecting = reconnectFor(std::move(next));
+        co_await std::move(reconnecting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!owner.alive())
+        co_return;
+    m_reapplying = false;
+    takeUpWaitingChange();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ConfigOptionNotifier::reconnectFor(SingboxConfigOption next) {
+    const Lifetime owner = lifetime();
+    const std::optional<SingboxConfigOption> lastApplied =
+        ref().read(connectionRepositoryProvider)->lastAppliedOption();
     if (lastApplied && lastApplied->enableTun == next.enableTun) {
         const std::optional<ProfileEntity> profile = co_await ref().future(activeProfileProvider);
         if (!owner.alive())
