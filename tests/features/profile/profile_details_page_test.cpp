@@ -174,6 +174,29 @@ TEST_F(ProfileDetailsPageTest, ATextThatDoesNotReadIsRefusedSayingWhereAndKept) 
     EXPECT_EQ(storedContent(profile.id()), stored);
 }
 
+// A broken text as the only edit still offers Save, so the user learns why nothing is saved instead of facing a
+// button that does nothing.
+TEST_F(ProfileDetailsPageTest, ABrokenTextAsTheOnlyEditOffersSaveWhichSaysWhyItDoesNotSave) {
+    const ProfileEntity profile = addProfile(kPageLinks);
+    openPage(profile.id());
+    const QString stored = storedContent(profile.id());
+    ASSERT_FALSE(page->saveButton()->isEnabled());
+    page->jsonEditor()->model().setEditor(JsonEditorModel::Editor::text);
+    const QString broken = QStringLiteral("{\n  \"outbounds\": [\n    {\"type\": \"vless\",}\n  ]\n}");
+    page->jsonEditor()->textView()->setPlainText(broken);
+    EXPECT_TRUE(page->saveButton()->isEnabled()) << "at once, before the text is read";
+    ASSERT_TRUE(waitUntil([this] { return page->jsonEditor()->model().hasParseError(); }, 30s));
+    ASSERT_TRUE(page->saveButton()->isEnabled()) << "after the read found it broken";
+
+    page->saveButton()->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Not saved: the text is not valid JSON at line 3, column 22")});
+    EXPECT_EQ(page->jsonEditor()->textView()->toPlainText(), broken);
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(storedContent(profile.id()), stored);
+}
+
 TEST_F(ProfileDetailsPageTest, AnEmptyNameBlocksTheSaveAndBlanksPass) {
     const ProfileEntity profile = addProfile(kPageLinks);
     openPage(profile.id());

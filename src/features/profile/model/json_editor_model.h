@@ -176,6 +176,8 @@ public:
     // Replaces the text view's text by the last value read.
     void formatText();
     bool hasParseError() const { return m_hasParseError; }
+    // The text view holds an edit the owner has not got: one not read yet, or one that does not read as JSON.
+    bool hasTextEdit() const { return m_editor == Editor::text && (m_textUnread || m_hasParseError); }
     // Where the last read found the text no JSON; none after a good read or where the parser names no place (a
     // number out of range, nesting too deep).
     std::optional<TextPosition> parseErrorAt() const { return m_parseErrorAt; }

@@ -186,6 +186,7 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
             return;
         m_shownText = m_text->toPlainText();
         m_model->setText(m_shownText);
+        emit textEdited();
     });
     m_model->setStateChangedHandler([this] { onStateChanged(); });
     showEditor(JsonEditorModel::Editor::tree);

@@ -43,6 +43,10 @@ public:
     // Opens the row menu of the row at `row` below `position` (global).
     void openRowMenu(int row, const QPoint& position);
 
+signals:
+    // The user changed the text view's text.
+    void textEdited();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

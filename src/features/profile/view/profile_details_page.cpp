@@ -195,7 +195,7 @@ void ProfileDetailsPage::retranslate(const Translations& t) {
 void ProfileDetailsPage::showDetails(const AsyncValue<ProfileDetailsState>& value) {
     if (const ProfileDetailsState* state = value.valueOrNull(); state && !value.isError()) {
         m_state = *state;
-        m_save->setEnabled(!state->loadingState.isLoading() && state->isDetailsChanged);
+        updateSaveEnabled(value);
         if (!m_filled) {
             m_filled = true;
             fill(*state);
@@ -218,13 +218,19 @@ void ProfileDetailsPage::showDetails(const AsyncValue<ProfileDetailsState>& valu
         }
         return;
     }
-    m_save->setEnabled(false);
+    updateSaveEnabled(value);
     if (value.isLoading()) {
         m_states->showLoading();
         return;
     }
     if (value.isError() && m_translations)
         m_states->showError(presentShortError(*m_translations, value.error()), errorText(value.error()));
+}
+
+void ProfileDetailsPage::updateSaveEnabled(const AsyncValue<ProfileDetailsState>& value) {
+    const ProfileDetailsState* state = value.isError() ? nullptr : value.valueOrNull();
+    const bool textEdit = m_jsonEditor && m_jsonEditor->model().hasTextEdit();
+    m_save->setEnabled(state && !state->loadingState.isLoading() && (state->isDetailsChanged || textEdit));
 }
 
 void ProfileDetailsPage::fill(const ProfileDetailsState& state) {
@@ -280,6 +286,7 @@ void ProfileDetailsPage::showContentEditor(std::shared_ptr<nlohmann::ordered_jso
                                       std::move(copy), m_editorBox);
         if (m_translations)
             m_jsonEditor->setTranslations(m_translations);
+        connect(m_jsonEditor, &JsonEditor::textEdited, this, [this] { updateSaveEnabled(m_details.read()); });
         m_editorLayout->addWidget(m_jsonEditor);
     } else {
         m_contentField = new QPlainTextEdit(m_editorBox);

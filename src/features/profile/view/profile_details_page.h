@@ -49,6 +49,8 @@ protected:
 
 private:
     void showDetails(const AsyncValue<ProfileDetailsState>& value);
+    // Save is offered for a changed profile, and for a text view edit that does not read, so Save can say why.
+    void updateSaveEnabled(const AsyncValue<ProfileDetailsState>& value);
     void fill(const ProfileDetailsState& state);
     void showContentEditor(std::shared_ptr<nlohmann::ordered_json> decoded, const QString& content);
     void showInterval();
