@@ -8,9 +8,12 @@
 namespace zelno {
 
 // A link another program handed to the app. Such links carry access tokens and passwords, so its text form, which
-// the provider observer prints, masks them as the logs do.
+// the provider observer prints, masks them as the logs do. Each hand-over is a value of its own, numbered in order of
+// arrival: a provider passes on only a value that differs from the last, and the same link handed over again must act
+// again.
 struct AppLink {
     QString link;
+    quint64 arrival = 0;
     bool operator==(const AppLink&) const = default;
 };
 
@@ -29,8 +32,9 @@ inline const auto myAppLinksProvider =
         return Stream<AppLink>::create([registrar, inbox](StreamSink<AppLink> sink) -> Cleanup {
             if (registrar)
                 registrar->registerSchemes(urlSchemes);
-            auto forwarding = std::make_shared<Subscription>(
-                inbox->links().listen([sink](const QString& link) { sink.add(AppLink{link}); }));
+            auto arrivals = std::make_shared<quint64>(0);
+            auto forwarding = std::make_shared<Subscription>(inbox->links().listen(
+                [sink, arrivals](const QString& link) { sink.add(AppLink{.link = link, .arrival = ++*arrivals}); }));
             return [forwarding] { forwarding->cancel(); };
         });
     }).autoDispose();

@@ -32,5 +32,22 @@ TEST(MyAppLinksTest, ListeningRegistersTheSchemesOnceThenDeliversTheColdStartLin
               QStringLiteral("zelno://import/http://127.0.0.1/two"));
 }
 
+TEST(MyAppLinksTest, TheSameLinkHandedOverAgainArrivesAgain) {
+    auto inbox = std::make_shared<LinkInbox>();
+    ProviderContainer container(
+        {urlSchemeRegistrarProvider.overrideWithValue(std::make_shared<test::FakeUrlSchemeRegistrar>()),
+         linkInboxProvider.overrideWithValue(inbox)});
+    QStringList links;
+    auto listening = container.listen(myAppLinksProvider, [&](const auto*, const AsyncValue<AppLink>& next) {
+        if (next.isData())
+            links << next.requireValue().link;
+    });
+    const QString link = QStringLiteral("zelno:///settings/dns-options");
+    inbox->deliver(link);
+    inbox->deliver(link);
+
+    EXPECT_EQ(links, (QStringList{link, link}));
+}
+
 } // namespace
 } // namespace zelno

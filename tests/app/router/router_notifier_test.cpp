@@ -95,6 +95,20 @@ TEST_F(RouterNotifierTest, ALinkThatStartedTheAppIsActedOnOnceTheRealTableComes)
     EXPECT_TRUE(router().pendingDeepLink().isEmpty());
 }
 
+TEST_F(RouterNotifierTest, TheSameLinkHandedOverTwiceActsBothTimes) {
+    start();
+    setIntroCompleted(true);
+    container->notifier(activeBreakpointNotifierProvider).update(Breakpoints::desktop);
+    const QString link = QStringLiteral("zelno:///settings/dns-options");
+    inbox->deliver(link);
+    ASSERT_EQ(location(), QStringLiteral("/settings/dns-options"));
+    router().go(QStringLiteral("/home"));
+
+    inbox->deliver(link);
+
+    EXPECT_EQ(location(), QStringLiteral("/settings/dns-options"));
+}
+
 TEST_F(RouterNotifierTest, ALinkFromOutsideIsPrintedWithItsCredentialsMasked) {
     start();
     container->notifier(activeBreakpointNotifierProvider).update(Breakpoints::desktop);
