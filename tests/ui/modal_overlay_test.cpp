@@ -165,6 +165,30 @@ TEST_P(ModalOverlayTest, EscapeCancelsAndTheFocusGoesBackWhereItWas) {
     EXPECT_EQ(pressedBehind.count(), 1);
 }
 
+// Return closes the layer on its press (a field's Return presses the default) or on its release (a focused button):
+// either way the keyboard goes back to the page while the key is held or not yet released, and neither its
+// repeats nor its release act on the widget that gets the keyboard back.
+TEST_P(ModalOverlayTest, TheReturnThatClosesTheLayerDoesNotActOnTheWidgetGettingTheKeyboardBack) {
+    for (QAbstractButton* button : panel.widget->findChildren<QAbstractButton*>())
+        QObject::connect(button, &QAbstractButton::clicked, overlay, &ModalOverlay::finish);
+    QSignalSpy closed(overlay, &ModalOverlay::closed);
+    QSignalSpy pressedBehind(behind, &QPushButton::clicked);
+
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+            QKeyEvent held(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(QApplication::focusWidget(), &held);
+        }
+    }
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), behind);
+    EXPECT_EQ(pressedBehind.count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ModalOverlayTest,
                          testing::Values(ModalCase{"Question", ModalOverlay::Kind::dialog, question},
                                          ModalCase{"Alert", ModalOverlay::Kind::dialog, alert},
