@@ -52,10 +52,11 @@ public:
     // A call to the engine's API that takes longer fails.
     static constexpr std::chrono::milliseconds kApiLimit{1000};
     // A running engine is asked for an answer each period; one that misses that many in a row has stopped answering
-    // (it was stopped, or hangs) and is reported as ended.
-    static constexpr std::chrono::milliseconds kWatchPeriod{2000};
+    // (it was stopped, or hangs) and is reported as ended. Each question wakes both processes, so it is asked seldom
+    // and the misses allowed are few: a hang is still reported within 12 s.
+    static constexpr std::chrono::milliseconds kWatchPeriod{4000};
     static constexpr std::chrono::milliseconds kWatchLimit{2000};
-    static constexpr int kWatchMisses = 3;
+    static constexpr int kWatchMisses = 2;
 
     explicit V2rayEngine(Translate translate, std::string program = std::string(kProgram),
                          std::string converter = std::string(kConverter));
