@@ -671,13 +671,22 @@ std::shared_ptr<StreamQueue<qcore::LogMessage>> ProxyCore::watchLogs() {
 
 std::shared_ptr<StreamQueue<qcore::SystemInfo>> ProxyCore::watchSystemInfo() {
     std::vector<qcore::SystemInfo> first;
+    std::string firstSent;
     if (auto info = systemInfo()) {
+        firstSent = info->SerializeAsString();
         first.push_back(std::move(*info));
     }
+    const bool othersListen = systemInfo_.listened();
     auto queue = systemInfo_.subscribe(std::move(first));
     // Wakes the tick, which sleeps while nobody listens.
     {
         std::lock_guard lock(mutex_);
+        if (!othersListen) {
+            systemInfoSent_ = std::move(firstSent);
+        } else if (firstSent != systemInfoSent_) {
+            // The streams show different figures: the next ones go to all.
+            systemInfoSent_.clear();
+        }
         stateChanged_.notify_all();
     }
     return queue;
@@ -710,10 +719,14 @@ void ProxyCore::tickSystemInfo(const std::stop_token& stop) {
             return;
         }
         lock.unlock();
-        if (const auto info = systemInfo()) {
+        const auto info = systemInfo();
+        lock.lock();
+        // Figures equal to the last ones sent are not sent again: an idle connection sends nothing, and every stream
+        // already shows them.
+        if (auto serialized = info ? info->SerializeAsString() : std::string(); info && serialized != systemInfoSent_) {
+            systemInfoSent_ = std::move(serialized);
             systemInfo_.publish(*info);
         }
-        lock.lock();
     }
 }
 

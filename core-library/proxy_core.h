@@ -146,6 +146,9 @@ private:
     Broadcast<qcore::OutboundGroupList> mainOutbounds_;
     Broadcast<qcore::LogMessage> logs_;
     Broadcast<qcore::SystemInfo> systemInfo_;
+    // The traffic figures every stream shows, serialized, as the tick sent them or a first stream began with them;
+    // empty when the streams show different ones.
+    std::string systemInfoSent_;
     DelayPlan delayPlan_;
     PathConfinement parseDirectories_;
     // After the broadcasts: its threads report to them until it is gone.

@@ -230,6 +230,54 @@ TEST(SystemInfoTickTest, TheTrafficIsReadOnlyWhileAStreamListens) {
     EXPECT_EQ(engine.reads, settled);
 }
 
+// The simulated engine with traffic figures the test sets.
+class SteadyTrafficEngine final : public corelib::Engine {
+public:
+    std::expected<corelib::EngineRun, corelib::ConfigError> start(const corelib::EngineRequest& request) override {
+        return inner_.start(request);
+    }
+    void stop() override { inner_.stop(); }
+    std::optional<std::string> select(const std::string& tag) override { return inner_.select(tag); }
+    std::optional<std::chrono::microseconds> probe(const corelib::OutboundEntry& outbound,
+                                                   std::chrono::milliseconds timeout) override {
+        return inner_.probe(outbound, timeout);
+    }
+    std::optional<corelib::EngineTraffic> traffic() override {
+        corelib::EngineTraffic figures;
+        figures.downlinkTotal = downlinkTotal.load();
+        return figures;
+    }
+
+    std::atomic<std::int64_t> downlinkTotal{0};
+
+private:
+    corelib::SimulatedEngine inner_;
+};
+
+TEST(SystemInfoTickTest, UnchangedFiguresAreNotSentAgain) {
+    using namespace std::chrono_literals;
+    auto owned = std::make_unique<SteadyTrafficEngine>();
+    auto& engine = *owned;
+    corelib::ProxyCore core(std::move(owned), corelib::ProxyCore::Timing{});
+    QTemporaryDir folder;
+    const auto path = folder.filePath(QStringLiteral("config.json")).toStdString();
+    std::ofstream(path) << kTwoProxies;
+    qcore::StartRequest request;
+    request.set_configpath(path);
+    ASSERT_EQ(core.start(request).corestate(), qcore::STARTED);
+    const auto stream = core.watchSystemInfo();
+    const auto first = stream->pop(2500ms);
+    ASSERT_TRUE(std::holds_alternative<qcore::SystemInfo>(first));
+    EXPECT_EQ(std::get<qcore::SystemInfo>(first).downlinktotal(), 0);
+    // Two ticks with the same figures send nothing.
+    EXPECT_TRUE(std::holds_alternative<corelib::StreamQueue<qcore::SystemInfo>::Timeout>(stream->pop(2500ms)));
+    engine.downlinkTotal = 4096;
+    const auto moved = stream->pop(2500ms);
+    ASSERT_TRUE(std::holds_alternative<qcore::SystemInfo>(moved));
+    EXPECT_EQ(std::get<qcore::SystemInfo>(moved).downlinktotal(), 4096);
+    EXPECT_TRUE(std::holds_alternative<corelib::StreamQueue<qcore::SystemInfo>::Timeout>(stream->pop(1500ms)));
+}
+
 TEST_F(StateTest, HelloAnswersAndCallsAreRecordedInOrder) {
     hello::HelloRequest request;
     request.set_name("test");
