@@ -382,7 +382,11 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         std::lock_guard guard(run->output->mutex);
         run->output->started = true;
     }
-    const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
+    grpc::ChannelArguments arguments;
+    // Its answers are a few bytes: bandwidth probes would only ping the engine, and wake it, after each one.
+    arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
+    const auto api =
+        grpc::CreateCustomChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials(), arguments);
     // Connected now rather than at the first switch, which would wait for it.
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
