@@ -18,6 +18,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/theme/theme_preferences.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -97,7 +99,14 @@ protected:
 
     Router& router() { return *container->read(routerNotifierProvider); }
     QString location() { return router().current() ? router().current()->location : QString(); }
+    // A page slides or fades in: its stops are looked at where they come to rest.
     void settle() {
+        waitUntil([&] {
+            const auto animations = app->findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+                return animation->state() == QAbstractAnimation::Running;
+            });
+        });
         waitUntil([] { return false; }, 60ms);
     }
     QList<ModalOverlay*> layers() {
