@@ -37,11 +37,12 @@ using test::runTask;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
-// The pages a user reaches from the rail and the settings list.
-const std::vector<RouteId> walkedPages{RouteId::home,         RouteId::proxies,        RouteId::settings,
-                                       RouteId::general,      RouteId::routingOptions, RouteId::perAppProxy,
-                                       RouteId::dnsOptions,   RouteId::inboundOptions, RouteId::tlsTricks,
-                                       RouteId::chainOptions, RouteId::logs,           RouteId::about};
+// The pages a user reaches from the rail and the settings list; the chain options are listed only once a profile
+// exists, and this app has none.
+const std::vector<RouteId> walkedPages{RouteId::home,       RouteId::proxies,        RouteId::settings,
+                                       RouteId::general,    RouteId::routingOptions, RouteId::perAppProxy,
+                                       RouteId::dnsOptions, RouteId::inboundOptions, RouteId::tlsTricks,
+                                       RouteId::logs,       RouteId::about};
 
 constexpr int mostStops = 60;
 
@@ -127,7 +128,8 @@ protected:
     }
     void go(RouteId page) {
         container->read(navigationProvider)->go(page);
-        ASSERT_TRUE(waitUntil([&] { return router().current() && router().current()->name() == nameOf(page); }));
+        ASSERT_TRUE(waitUntil([&] { return router().current() && router().current()->name() == nameOf(page); }))
+            << "did not reach " << nameOf(page).toStdString() << " from " << location().toStdString();
         settle();
     }
     // The widget whose paint shows the focus of `stop`: a link's anchor has no room and its text shows it.
@@ -155,7 +157,15 @@ protected:
         closeLayers();
         button->setFocus(Qt::TabFocusReason);
         const QString before = location();
-        const bool wasChecked = button->isChecked();
+        // A tile that carries a switch turns the switch.
+        QPointer<QAbstractButton> turned = button;
+        if (!button->isCheckable())
+            for (QAbstractButton* part : button->findChildren<QAbstractButton*>())
+                if (part->isCheckable()) {
+                    turned = part;
+                    break;
+                }
+        const bool wasChecked = turned->isChecked();
         Effect effect;
         QObject::connect(button, &QAbstractButton::clicked, app.get(), [&effect] { ++effect.clicks; });
         // A menu opened from a tool button runs until it is closed.
@@ -174,13 +184,16 @@ protected:
         closer.stop();
         if (button)
             QObject::disconnect(button, &QAbstractButton::clicked, app.get(), nullptr);
-        effect.toggled = button && button->isChecked() != wasChecked;
+        effect.toggled = turned && turned->isChecked() != wasChecked;
         effect.layers = static_cast<int>(layers().size());
         effect.location = location();
         closeLayers();
         if (effect.toggled) {
-            button->click();
+            turned->click();
             closeLayers();
+            // A switch bound to a setting shows the stored value once the store has it.
+            waitUntil([&] { return !turned || turned->isChecked() == wasChecked; }, 1s);
+            settle();
         }
         if (location() != before)
             go(page);
@@ -248,8 +261,9 @@ TEST_P(KeyboardWalkTest, EveryStopOfEveryPageShowsARingAndAnswersReturnAsSpace) 
                 if (button && GetParam() == AppThemeMode::dark) {
                     const QString name = nameOfStop(stop);
                     const Effect space = press(button, Qt::Key_Space, page);
-                    // A button busy with what Space started is not pressed again.
-                    if (button && button->isEnabled()) {
+                    // A button busy with what Space started, or one that gave way to what it opened (the search
+                    // button to its field), is not pressed again.
+                    if (button && button->isEnabled() && button->isVisible()) {
                         button->setFocus(Qt::TabFocusReason);
                         const Effect enter = press(button, Qt::Key_Return, page);
                         EXPECT_EQ(enter, space) << at.toStdString() << ": Return on " << name.toStdString();
