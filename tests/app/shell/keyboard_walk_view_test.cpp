@@ -5,6 +5,7 @@
 #include "app/shell/root_host.h"
 #include "app/shell/shell_navigation.h"
 #include "core/preferences/preferences.h"
+#include "core/preferences/shared_preferences.h"
 #include "fakes/fake_app_exit.h"
 #include "fakes/fake_auto_start.h"
 #include "fakes/fake_clipboard.h"
@@ -134,6 +135,8 @@ protected:
     }
     // The widget whose paint shows the focus of `stop`: a link's anchor has no room and its text shows it.
     QWidget* painted(QWidget* stop) { return stop->size().isEmpty() ? stop->parentWidget() : stop; }
+    // A switch shows a press once the store has its value, which on a busy disk takes longer than a press is watched.
+    void storeSettled() { runTask(container->read(sharedPreferencesProvider).requireValue()->flush()); }
     QImage shotAround(QWidget* stop) {
         QApplication::processEvents();
         QWidget* target = painted(stop);
@@ -153,8 +156,9 @@ protected:
     }
     // Presses `key` on the focused button with any popup it opens closed at once, then undoes what it opened.
     Effect press(QPointer<QAbstractButton> button, Qt::Key key, RouteId page) {
-        // What an earlier press opened late is closed first.
+        // What an earlier press opened late is closed first, and what it stored late is stored.
         closeLayers();
+        storeSettled();
         button->setFocus(Qt::TabFocusReason);
         const QString before = location();
         // A tile that carries a switch turns the switch.
@@ -184,6 +188,7 @@ protected:
         closer.stop();
         if (button)
             QObject::disconnect(button, &QAbstractButton::clicked, app.get(), nullptr);
+        storeSettled();
         effect.toggled = turned && turned->isChecked() != wasChecked;
         effect.layers = static_cast<int>(layers().size());
         effect.location = location();
@@ -191,6 +196,7 @@ protected:
         if (effect.toggled) {
             turned->click();
             closeLayers();
+            storeSettled();
             // A switch bound to a setting shows the stored value once the store has it.
             waitUntil([&] { return !turned || turned->isChecked() == wasChecked; }, 1s);
             settle();

@@ -1,4 +1,5 @@
 #include "core/preferences/preferences.h"
+#include "core/preferences/shared_preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/chain/view/chain_options_page.h"
 #include "features/chain/view/quick_settings_modal.h"
@@ -8,7 +9,10 @@
 #include "features/settings/view/dns_options_page.h"
 #include "features/settings/view/general_page.h"
 #include "features/settings/view/inbound_options_page.h"
+#include "features/settings/view/setting_icons.h"
 #include "features/settings/view/settings_page.h"
+#include "features/settings/view/switch_preference_widget.h"
+#include "features/settings/view/switch_tile.h"
 #include "features/settings/view/tls_tricks_page.h"
 #include "test_support.h"
 #include "ui/list_tile.h"
@@ -46,6 +50,61 @@ protected:
         return open(std::move(overrides));
     }
 };
+
+// A switch over a true/false setting, and the part of it a press lands on.
+struct SwitchCase {
+    const char* name;
+    const NotifierProvider<PreferencesNotifier<bool>>& preference;
+    std::function<std::pair<QWidget*, QAbstractButton*>(ProviderContainer&)> make;
+};
+
+class SwitchPressTest : public SettingsViewTest, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchPressTest, ASecondPressWhileTheFirstIsBeingStoredTurnsTheSettingBack) {
+    ProviderContainer& scope = openWithProfiles(false);
+    const auto& preference = GetParam().preference;
+    const auto [holder, pressed] = GetParam().make(scope);
+    std::unique_ptr<QWidget> owner(holder);
+    auto* shown = qobject_cast<ToggleSwitch*>(pressed) ? pressed : holder->findChild<ToggleSwitch*>();
+    const auto stored = [&] {
+        runTask(scope.read(sharedPreferencesProvider).requireValue()->flush());
+        return scope.read(preference);
+    };
+    const bool before = stored();
+    // No event in between: the first press is still being written when the second comes.
+    pressed->click();
+    pressed->click();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(shown->isChecked(), before);
+    pressed->click();
+    EXPECT_EQ(stored(), !before);
+    EXPECT_EQ(shown->isChecked(), !before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchPressTest,
+    testing::Values(SwitchCase{"Row", Preferences::silentStart,
+                               [](ProviderContainer& scope) -> std::pair<QWidget*, QAbstractButton*> {
+                                   auto* tile = SwitchTile::of(
+                                       scope, SettingIcon::visibilityOff,
+                                       [](const Translations&) { return QStringLiteral("Start minimized"); }, {},
+                                       Preferences::silentStart);
+                                   return {tile, tile};
+                               }},
+                    SwitchCase{"RowsSwitch", Preferences::silentStart,
+                               [](ProviderContainer& scope) -> std::pair<QWidget*, QAbstractButton*> {
+                                   auto* tile = SwitchTile::of(
+                                       scope, SettingIcon::visibilityOff,
+                                       [](const Translations&) { return QStringLiteral("Start minimized"); }, {},
+                                       Preferences::silentStart);
+                                   return {tile, tile->findChild<ToggleSwitch*>()};
+                               }},
+                    SwitchCase{"BareSwitch", ConfigOptions::enableMixedPort,
+                               [](ProviderContainer& scope) -> std::pair<QWidget*, QAbstractButton*> {
+                                   auto* widget = new SwitchPreferenceWidget(scope, ConfigOptions::enableMixedPort);
+                                   return {widget, widget->toggle()};
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsViewTest, TlsTricksRowsAreInertWhileFragmentationIsOffAndStillShowTheirValues) {
     open();

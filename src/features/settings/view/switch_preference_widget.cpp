@@ -19,11 +19,12 @@ SwitchPreferenceWidget::SwitchPreferenceWidget(ProviderContainer& container, con
     m_value = container.listen(
         preference, [this](const bool*, const bool& on) { m_switch->showState(on); }, true);
     connect(m_switch, &QAbstractButton::clicked, this, [this, &container, &preference] {
-        const bool next = !container.read(preference);
+        const bool stored = container.read(preference);
         // The switch moves with the stored value, not ahead of it.
-        m_switch->showState(!next);
-        detach(container.notifier(preference).update(next), QStringLiteral("switching ") + preference.name(),
-               Logger::forType<SwitchPreferenceWidget>());
+        m_switch->showState(stored);
+        const bool next = m_presses.next(stored);
+        detach(m_presses.asking(next, container.notifier(preference).update(next)),
+               QStringLiteral("switching ") + preference.name(), Logger::forType<SwitchPreferenceWidget>());
     });
 }
 

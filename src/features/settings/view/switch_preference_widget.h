@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/preferences/preferences_notifier.h"
+#include "features/settings/view/switch_presses.h"
 
 #include <QWidget>
 
@@ -23,6 +24,7 @@ public:
 private:
     ToggleSwitch* m_switch;
     ProviderSubscription<bool> m_value;
+    SwitchPresses m_presses;
 };
 
 } // namespace zelno

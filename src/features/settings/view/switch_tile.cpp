@@ -34,7 +34,8 @@ void SwitchTile::show(bool on) {
 
 void SwitchTile::flip() {
     m_switch->showState(m_on);
-    act(m_write(m_container, !m_on), QStringLiteral("switching ") + title());
+    const bool next = m_presses.next(m_on);
+    act(m_presses.asking(next, m_write(m_container, next)), QStringLiteral("switching ") + title());
 }
 
 } // namespace zelno

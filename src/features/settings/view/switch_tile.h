@@ -2,6 +2,7 @@
 
 #include "core/preferences/preferences_notifier.h"
 #include "features/common/view/preference_tile.h"
+#include "features/settings/view/switch_presses.h"
 
 #include <functional>
 
@@ -10,7 +11,8 @@ namespace zelno {
 class ToggleSwitch;
 
 // A settings row with a switch at its end; a click on the row or on the switch asks `write` for the opposite of
-// what the switch shows, and the switch follows the watched value only.
+// what the switch shows (or of what the click before asked, while that is still being written), and the switch
+// follows the watched value only.
 class SwitchTile final : public PreferenceTile {
     Q_OBJECT
 
@@ -40,6 +42,7 @@ private:
     ToggleSwitch* m_switch;
     Write m_write;
     bool m_on = false;
+    SwitchPresses m_presses;
 };
 
 } // namespace zelno
