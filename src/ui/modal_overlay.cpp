@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -59,10 +60,14 @@ QWidget* ModalOverlay::initialFocus() const {
         if (next->isVisibleTo(m_panel) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
             stops << next;
     }
-    // A field to fill in first; else the choice made so far; else the default answer, which Return presses. A scroll
-    // area around the content is no field.
+    // A field to fill in first; else the choice made so far; else the default answer, which Return presses; else the
+    // first button. A message (a label, even one with links, or the scroll area around it) is read, not filled in:
+    // holding the keyboard there, Return would close nothing.
+    const auto isText = [](const QWidget* stop) {
+        return qobject_cast<const QLabel*>(stop) || qobject_cast<const QScrollArea*>(stop);
+    };
     for (QWidget* stop : stops) {
-        if (!qobject_cast<QAbstractButton*>(stop) && !qobject_cast<QScrollArea*>(stop))
+        if (!qobject_cast<QAbstractButton*>(stop) && !isText(stop))
             return stop;
     }
     for (QWidget* stop : stops) {
@@ -73,6 +78,10 @@ QWidget* ModalOverlay::initialFocus() const {
     for (QWidget* stop : stops) {
         auto* button = qobject_cast<QPushButton*>(stop);
         if (button && button->isDefault())
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        if (qobject_cast<QAbstractButton*>(stop))
             return stop;
     }
     return stops.isEmpty() ? nullptr : stops.first();

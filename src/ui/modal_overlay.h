@@ -50,8 +50,8 @@ protected:
 
 private:
     void place();
-    // Where the keyboard goes when this opens: the first field, the choice made so far, the default button or the
-    // first control, in that order.
+    // Where the keyboard goes when this opens: the first field, the choice made so far, the default button, the first
+    // button or the first control, in that order.
     QWidget* initialFocus() const;
     void focusPanel();
     bool isTopmost() const;

@@ -50,6 +50,27 @@ Panel alert() {
     return {card, ok, 1};
 }
 
+// An alert whose message scrolls: the scroll area around the text is a stop, for the arrows, but the keyboard opens
+// on the button.
+Panel scrollingAlert() {
+    auto* card = new DialogCard(QStringLiteral("No active profile"));
+    auto* message = new QLabel(QStringLiteral("Add a profile first."));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->setContent(message, true);
+    QPushButton* ok = card->addButton(QStringLiteral("OK"));
+    return {card, ok, 2};
+}
+
+// An alert whose message holds a link: Tab reaches the message and then its link.
+Panel linkedAlert() {
+    auto* card = new DialogCard(QStringLiteral("Terms"));
+    auto* message = new QLabel(QStringLiteral("Read the <a href=\"https://example.com/terms\">terms</a>."));
+    message->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    card->setContent(message);
+    QPushButton* ok = card->addButton(QStringLiteral("OK"));
+    return {card, ok, 3};
+}
+
 // A form: a field, then Cancel and OK.
 Panel form() {
     auto* card = new DialogCard(QStringLiteral("Port"));
@@ -192,6 +213,8 @@ TEST_P(ModalOverlayTest, TheReturnThatClosesTheLayerDoesNotActOnTheWidgetGetting
 INSTANTIATE_TEST_SUITE_P(Kinds, ModalOverlayTest,
                          testing::Values(ModalCase{"Question", ModalOverlay::Kind::dialog, question},
                                          ModalCase{"Alert", ModalOverlay::Kind::dialog, alert},
+                                         ModalCase{"ScrollingAlert", ModalOverlay::Kind::dialog, scrollingAlert},
+                                         ModalCase{"LinkedAlert", ModalOverlay::Kind::dialog, linkedAlert},
                                          ModalCase{"Form", ModalOverlay::Kind::dialog, form},
                                          ModalCase{"Picker", ModalOverlay::Kind::dialog, picker},
                                          ModalCase{"Sheet", ModalOverlay::Kind::sheet, sheet}),

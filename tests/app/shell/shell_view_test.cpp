@@ -311,6 +311,41 @@ TEST_F(ShellViewTest, TheSliderSwallowsUpAndMovesOnWithDown) {
     EXPECT_EQ(runTask(std::move(slider)), std::nullopt);
 }
 
+// An alert opens with the keyboard on its button, not on its message, so Return closes it.
+struct AlertCase {
+    const char* name;
+    std::function<QCoro::Task<>(DialogNotifier& dialogs)> open;
+};
+
+class AlertKeysTest : public ShellViewTest, public testing::WithParamInterface<AlertCase> {};
+
+TEST_P(AlertKeysTest, OpensOnItsOkAndReturnClosesIt) {
+    start();
+    auto alert = GetParam().open(container->notifier(dialogNotifierProvider));
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr && QApplication::focusWidget() != nullptr; }));
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr) << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(focused->text(), QStringLiteral("OK"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    runTask(std::move(alert));
+    EXPECT_TRUE(waitUntil([&] { return overlay() == nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, AlertKeysTest,
+    testing::Values(AlertCase{"Ok",
+                              [](DialogNotifier& dialogs) {
+                                  return dialogs.showOk(QStringLiteral("Debug mode"), QStringLiteral("On."));
+                              }},
+                    AlertCase{"ScrollingMessage",
+                              [](DialogNotifier& dialogs) {
+                                  return dialogs.showCustomAlertFromErr(QStringLiteral("Error"),
+                                                                        QStringLiteral("The core did not start."));
+                              }},
+                    AlertCase{"NoActiveProfile",
+                              [](DialogNotifier& dialogs) { return dialogs.showNoActiveProfile(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ShellViewTest, BlackPaintsThePageBlackAndNothingStoredIsDark) {
     start();
     EXPECT_EQ(pixelOfPage(), QColor(0x1C, 0x1C, 0x1C));

@@ -66,8 +66,9 @@ QWidget* confirmationDialog(const dialog::Confirmation& request, const Translati
 QWidget* okDialog(const dialog::Ok& request, const Translations& t, const DialogClose& close, ProviderContainer&) {
     auto* card = new DialogCard(request.title);
     card->setContent(messageLabel(request.message));
-    QObject::connect(card->addButton(t.common.ok()), &QPushButton::clicked,
-                     [close] { close(DialogAnswer::accepted()); });
+    QPushButton* ok = card->addButton(t.common.ok());
+    card->setDefaultButton(ok);
+    QObject::connect(ok, &QPushButton::clicked, [close] { close(DialogAnswer::accepted()); });
     return card;
 }
 
@@ -78,8 +79,9 @@ QWidget* customAlertDialog(const dialog::CustomAlert& request, const Translation
     message->setLayoutDirection(Qt::LeftToRight);
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     card->setContent(message, true);
-    QObject::connect(card->addButton(t.common.ok()), &QPushButton::clicked,
-                     [close] { close(DialogAnswer::accepted()); });
+    QPushButton* ok = card->addButton(t.common.ok());
+    card->setDefaultButton(ok);
+    QObject::connect(ok, &QPushButton::clicked, [close] { close(DialogAnswer::accepted()); });
     return card;
 }
 

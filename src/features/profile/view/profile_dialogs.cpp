@@ -25,8 +25,9 @@ QWidget* noActiveProfileDialog(const dialog::NoActiveProfile&, const Translation
     const QString help = t.dialogs.noActiveProfile.helpBtn.url();
     QObject::connect(card->addButton(t.dialogs.noActiveProfile.helpBtn.label()), &QPushButton::clicked,
                      [&container, help] { UriUtils::tryLaunch(*container.read(urlLauncherProvider), QUrl(help)); });
-    QObject::connect(card->addButton(t.common.ok()), &QPushButton::clicked,
-                     [close] { close(DialogAnswer::accepted()); });
+    QPushButton* ok = card->addButton(t.common.ok());
+    card->setDefaultButton(ok);
+    QObject::connect(ok, &QPushButton::clicked, [close] { close(DialogAnswer::accepted()); });
     return card;
 }
 

@@ -54,8 +54,9 @@ QWidget* proxyInfoDialog(const dialog::ProxyInfo& request, const Translations& t
     }
     grid->setColumnStretch(1, 1);
     card->setContent(rows, true);
-    QObject::connect(card->addButton(t.common.close()), &QPushButton::clicked,
-                     [close] { close(DialogAnswer::accepted()); });
+    QPushButton* closeButton = card->addButton(t.common.close());
+    card->setDefaultButton(closeButton);
+    QObject::connect(closeButton, &QPushButton::clicked, [close] { close(DialogAnswer::accepted()); });
     return card;
 }
 
