@@ -296,12 +296,12 @@ QLabel#subscriptionLoading { color: %SUB_GREY%; font-size: 11px; }
 QPushButton#subscriptionRenew, QPushButton#subscriptionBuyInMessenger, QPushButton#subscriptionBuyOnSite {
     border: none; border-radius: 8px; padding: 0 8px; font-size: 11px; font-weight: 700;
 }
-QPushButton#subscriptionRenew[subscriptionLook="urgent"] { background: %SUB_ORANGE%; color: white; }
-QPushButton#subscriptionRenew[subscriptionLook="renew"] { background: %ACCENT%; color: black; }
+QPushButton#subscriptionRenew[subscriptionLook="urgent"] { background: %SUB_ORANGE%; color: %SUB_ON_URGENT%; }
+QPushButton#subscriptionRenew[subscriptionLook="renew"] { background: %ACCENT%; color: %SUB_ON_LIGHT%; }
 QPushButton#subscriptionBuyInMessenger {
     background: transparent; color: %SUB_LIGHT_BLUE%; border: 1px solid %SUB_LIGHT_BLUE_BORDER%;
 }
-QPushButton#subscriptionBuyOnSite { background: %SUB_ORANGE%; color: black; }
+QPushButton#subscriptionBuyOnSite { background: %SUB_ORANGE%; color: %SUB_ON_LIGHT%; }
 QPushButton#subscriptionRenew[focusVisible="true"]:focus,
 QPushButton#subscriptionBuyInMessenger[focusVisible="true"]:focus,
 QPushButton#subscriptionBuyOnSite[focusVisible="true"]:focus {
@@ -386,6 +386,8 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%SUB_PERPETUAL_FACE%"), css(F::subscriptionPerpetualFace))
         .replace(QStringLiteral("%SUB_PERPETUAL_BORDER%"), css(faded(F::subscriptionGold, 0.45)))
         .replace(QStringLiteral("%SUB_GREY%"), css(F::subscriptionGrey))
+        .replace(QStringLiteral("%SUB_ON_URGENT%"), css(F::subscriptionOnUrgent))
+        .replace(QStringLiteral("%SUB_ON_LIGHT%"), css(F::subscriptionOnLight))
         .replace(QStringLiteral("%SUB_ORANGE%"), css(F::subscriptionOrange))
         .replace(QStringLiteral("%SUB_LIGHT_BLUE_BORDER%"), css(faded(F::subscriptionLightBlue, 0.65)))
         .replace(QStringLiteral("%SUB_LIGHT_BLUE%"), css(F::subscriptionLightBlue))

@@ -124,8 +124,8 @@ struct FixedColours {
     static inline const QColor subscriptionFace{0x2C, 0x2C, 0x2C};
     static inline const QColor subscriptionExpiringFace{0x2A, 0x1A, 0x06};
     static inline const QColor subscriptionPerpetualFace{0x1E, 0x1A, 0x06};
-    // The texts of its urgent button and of its light buttons.
-    static inline const QColor subscriptionOnUrgent{0xFF, 0xFF, 0xFF};
+    // The texts of its urgent button and of its light buttons. White on the orange reads at 2.1:1 only.
+    static inline const QColor subscriptionOnUrgent{0x00, 0x00, 0x00};
     static inline const QColor subscriptionOnLight{0x00, 0x00, 0x00};
 
     // The update offer's face, and the toasts' faces.

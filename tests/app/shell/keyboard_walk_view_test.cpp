@@ -16,6 +16,7 @@
 #include "fakes/shell_fixture.h"
 #include "features/common/notifier/navigation.h"
 #include "test_support.h"
+#include "ui/cross_fade_stack.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme/theme_preferences.h"
 
@@ -105,9 +106,11 @@ protected:
     void settle() {
         waitUntil([&] {
             const auto animations = app->findChildren<QAbstractAnimation*>();
-            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
-                return animation->state() == QAbstractAnimation::Running;
-            });
+            return std::none_of(animations.begin(), animations.end(),
+                                [](const QAbstractAnimation* animation) {
+                                    return animation->state() == QAbstractAnimation::Running;
+                                }) &&
+                   !crossFading();
         });
         waitUntil([] { return false; }, 60ms);
     }
@@ -135,6 +138,11 @@ protected:
     }
     // The widget whose paint shows the focus of `stop`: a link's anchor has no room and its text shows it.
     QWidget* painted(QWidget* stop) { return stop->size().isEmpty() ? stop->parentWidget() : stop; }
+    // A card fades to its next state, the subscription card once its status came, also while its page is walked.
+    bool crossFading() {
+        const auto fades = app->findChildren<CrossFadeStack*>();
+        return std::any_of(fades.begin(), fades.end(), [](const CrossFadeStack* fade) { return fade->isAnimating(); });
+    }
     // A switch shows a press once the store has its value, which on a busy disk takes longer than a press is watched.
     void storeSettled() { runTask(container->read(sharedPreferencesProvider).requireValue()->flush()); }
     QImage shotAround(QWidget* stop) {
@@ -249,6 +257,7 @@ TEST_P(KeyboardWalkTest, EveryStopOfEveryPageShowsARingAndAnswersReturnAsSpace) 
         QList<QWidget*> stops;
         QList<QImage> shots;
         for (int step = 0; step < mostStops; ++step) {
+            waitUntil([&] { return !crossFading(); });
             QWidget* stop = QApplication::focusWidget();
             ASSERT_NE(stop, nullptr) << at.toStdString() << ": the keyboard's focus was lost";
             if (stops.contains(stop))

@@ -65,6 +65,25 @@ const std::vector<ContrastPair> contrastPairs{
     {"TextOnTheHomePage", FIXED(FixedColours::onHome), FIXED(FixedColours::homeSkyMiddle), textContrast},
     {"ErrorOnTheHomePage", FIXED(FixedColours::error), FIXED(FixedColours::homeSkyBottom), textContrast},
     {"TextOnAToast", FIXED(QColor(Qt::white)), FIXED(FixedColours::toastInfo), textContrast},
+    // The subscription card is dark in every theme, in the light rail too.
+    {"SubscriptionGreyOnItsCard", FIXED(FixedColours::subscriptionGrey), FIXED(FixedColours::subscriptionFace),
+     textContrast},
+    {"SubscriptionActiveOnItsCard", FIXED(FixedColours::subscriptionGreen), FIXED(FixedColours::subscriptionFace),
+     textContrast},
+    {"SubscriptionExpiringOnItsCard", FIXED(FixedColours::subscriptionOrange),
+     FIXED(FixedColours::subscriptionExpiringFace), textContrast},
+    {"SubscriptionPerpetualOnItsCard", FIXED(FixedColours::subscriptionGold),
+     FIXED(FixedColours::subscriptionPerpetualFace), textContrast},
+    {"SubscriptionMessengerButton", FIXED(FixedColours::subscriptionLightBlue), FIXED(FixedColours::subscriptionFace),
+     textContrast},
+    {"SubscriptionShopButton", FIXED(FixedColours::subscriptionOnLight), FIXED(FixedColours::subscriptionOrange),
+     textContrast},
+    {"SubscriptionRenewButton", FIXED(FixedColours::subscriptionOnLight), FIXED(FixedColours::subscriptionGreen),
+     textContrast},
+    {"SubscriptionUrgentRenewButton", FIXED(FixedColours::subscriptionOnUrgent),
+     FIXED(FixedColours::subscriptionOrange), textContrast},
+    {"SubscriptionFocusRing", FIXED(FixedColours::focusRingOnDark), FIXED(FixedColours::subscriptionFace),
+     largeContrast},
 };
 
 #undef TOKEN
