@@ -239,6 +239,7 @@ QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
     background-color: %HOME_CARD%; color: %ON_HOME%;
 }
 QWidget#homePage QLabel, QWidget#homePage QToolButton, QAbstractButton#connectButton { color: %ON_HOME%; }
+QWidget#homePage QScrollArea[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING_ON_DARK%; }
 QWidget#homePage QToolButton[focusVisible="true"]:focus, QToolButton#profile_add_button[focusVisible="true"]:focus,
 QToolButton#activeProxyIp[focusVisible="true"]:focus {
     border: 2px solid %ON_HOME%;

@@ -9,9 +9,11 @@
 #include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
+#include "features/intro/view/intro_page.h"
 #include "test_support.h"
 #include "ui/theme/theme_preferences.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -345,6 +347,24 @@ INSTANTIATE_TEST_SUITE_P(
                     AlertCase{"NoActiveProfile",
                               [](DialogNotifier& dialogs) { return dialogs.showNoActiveProfile(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellViewTest, EveryTabStopOfTheIntroIsAControl) {
+    open();
+    IntroPage intro(*container);
+    intro.resize(1000, 700);
+    intro.show();
+    intro.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&intro));
+    QList<QWidget*> stops;
+    QTest::keyClick(&intro, Qt::Key_Tab);
+    for (QWidget* stop = QApplication::focusWidget(); stop && !stops.contains(stop);
+         stop = QApplication::focusWidget()) {
+        stops << stop;
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr) << "a stop without a ring: the page's scroll area";
+        QTest::keyClick(stop, Qt::Key_Tab);
+    }
+    EXPECT_GE(stops.size(), 4) << "language, region, terms and Start";
+}
 
 TEST_F(ShellViewTest, BlackPaintsThePageBlackAndNothingStoredIsDark) {
     start();

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -97,6 +98,34 @@ INSTANTIATE_TEST_SUITE_P(Controls, FocusStyleTest,
                                          FocusCase{"ToolButton", toolButton, false},
                                          FocusCase{"NavigationDestination", destination, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The home page is dark in every theme: its scroll area, a stop for the arrows, rings in the light-on-dark colour,
+// where the light theme's own ring was near-black on the night sky.
+TEST(HomeFocusStyleTest, TheHomePagesScrollAreaRingsLightOnDarkInEveryTheme) {
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        const ThemeSpec spec = AppTheme(mode, QStringLiteral("Emoji")).active(mode == AppThemeMode::dark);
+        QWidget window;
+        window.setStyleSheet(AppTheme::styleSheet(spec));
+        auto* page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("homePage"));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* scroll = new QScrollArea(page);
+        scroll->setMinimumSize(200, 120);
+        pageLayout->addWidget(scroll);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        scroll->setProperty(FocusHighlight::property, true);
+        scroll->setFocus(Qt::TabFocusReason);
+        scroll->style()->unpolish(scroll);
+        scroll->style()->polish(scroll);
+        const QImage focused = scroll->grab().toImage();
+        EXPECT_EQ(QColor(focused.pixel(0, focused.height() / 2)), FixedColours::focusRingOnDark)
+            << (mode == AppThemeMode::dark ? "dark" : "light");
+    }
+}
 
 } // namespace
 } // namespace zelno::test

@@ -45,6 +45,8 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The controls inside are the stops, and Tab scrolls to them; as a stop of its own the area showed no ring.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
 
     auto* canvas = new QWidget;
