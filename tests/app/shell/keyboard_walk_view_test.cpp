@@ -191,8 +191,16 @@ protected:
         });
         closer.start();
         QTest::keyClick(button, key);
-        // What a press opens may come a moment later; a press that opens nothing waits the whole time.
-        waitUntil([&] { return !layers().isEmpty() || location() != before || effect.popup; }, 80ms);
+        // What a press opens may come a moment later; a press that opens nothing waits the whole time. A menu is
+        // noted as soon as it is up, since on a busy machine the closer's first turn can come after the wait, and the
+        // wait ends once the closer has closed it.
+        waitUntil(
+            [&] {
+                const bool up = QApplication::activePopupWidget() != nullptr;
+                effect.popup = effect.popup || up;
+                return !layers().isEmpty() || location() != before || (effect.popup && !up);
+            },
+            80ms);
         closer.stop();
         if (button)
             QObject::disconnect(button, &QAbstractButton::clicked, app.get(), nullptr);
