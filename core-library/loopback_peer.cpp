@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,13 +40,31 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     return fields;
 }
 
-std::string readTable(bool ipv6) {
-    std::ifstream file(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
-    std::ostringstream text;
-    if (file) {
-        text << file.rdbuf();
+// Hands each row of a table's text, after the line naming the columns, to `visit` until it returns false.
+template <typename Visit> void forEachRowIn(std::string_view table, Visit&& visit) {
+    auto at = table.find('\n');
+    while (at != std::string_view::npos && at < table.size()) {
+        const auto end = std::min(table.find('\n', at + 1), table.size());
+        if (!visit(table.substr(at + 1, end - at - 1))) {
+            return;
+        }
+        at = end;
     }
-    return text.str();
+}
+
+// The same over the kernel's table, read a line at a time: on a busy machine it lists thousands of sockets, megabytes
+// of text that each batch of connections would otherwise copy whole.
+template <typename Visit> void forEachRowOf(bool ipv6, Visit&& visit) {
+    std::ifstream file(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+    std::string line;
+    if (!std::getline(file, line)) {
+        return;
+    }
+    while (std::getline(file, line)) {
+        if (!visit(std::string_view(line))) {
+            return;
+        }
+    }
 }
 
 struct TextHash {
@@ -60,8 +77,11 @@ constexpr std::string_view kEstablished = "01";
 
 } // namespace
 
-std::vector<std::optional<uid_t>> loopbackPeerOwnersIn(std::string_view table, std::string_view table6,
-                                                       const std::vector<LoopbackConnection>& connections) {
+namespace {
+
+// The owners of the client ends of `connections`, from the rows `rowsOf(ipv6, visit)` hands to `visit`.
+template <typename Rows>
+std::vector<std::optional<uid_t>> peerOwners(Rows&& rowsOf, const std::vector<LoopbackConnection>& connections) {
     std::vector<std::optional<uid_t>> owners(connections.size());
     for (const bool ipv6 : {false, true}) {
         // By the client's address, which no two open connections share; looked up without copying each row's text.
@@ -71,18 +91,17 @@ std::vector<std::optional<uid_t>> loopbackPeerOwnersIn(std::string_view table, s
                 wanted.emplace(tableAddress(connections[i].peer, ipv6), i);
             }
         }
-        const auto text = ipv6 ? table6 : table;
-        auto at = text.find('\n');
-        while (!wanted.empty() && at != std::string_view::npos && at < text.size()) {
-            const auto end = std::min(text.find('\n', at + 1), text.size());
-            const auto fields = fieldsOf(text.substr(at + 1, end - at - 1));
-            at = end;
+        if (wanted.empty()) {
+            continue;
+        }
+        rowsOf(ipv6, [&](std::string_view row) {
+            const auto fields = fieldsOf(row);
             if (fields.size() < 8 || fields[3] != kEstablished) {
-                continue;
+                return true;
             }
             const auto found = wanted.find(fields[1]);
             if (found == wanted.end() || fields[2] != tableAddress(connections[found->second].local, ipv6)) {
-                continue;
+                return true;
             }
             uid_t uid = 0;
             const auto [stop, error] = std::from_chars(fields[7].data(), fields[7].data() + fields[7].size(), uid);
@@ -90,47 +109,69 @@ std::vector<std::optional<uid_t>> loopbackPeerOwnersIn(std::string_view table, s
                 owners[found->second] = uid;
             }
             wanted.erase(found);
-        }
+            return !wanted.empty();
+        });
     }
     return owners;
 }
 
-std::vector<std::optional<uid_t>> loopbackPeerOwners(const std::vector<LoopbackConnection>& connections) {
-    return loopbackPeerOwnersIn(readTable(false), readTable(true), connections);
+} // namespace
+
+std::vector<std::optional<uid_t>> loopbackPeerOwnersIn(std::string_view table, std::string_view table6,
+                                                       const std::vector<LoopbackConnection>& connections) {
+    const auto rowsOf = [table, table6](bool ipv6, const auto& visit) { forEachRowIn(ipv6 ? table6 : table, visit); };
+    return peerOwners(rowsOf, connections);
 }
+
+std::vector<std::optional<uid_t>> loopbackPeerOwners(const std::vector<LoopbackConnection>& connections) {
+    const auto rowsOf = [](bool ipv6, const auto& visit) { forEachRowOf(ipv6, visit); };
+    return peerOwners(rowsOf, connections);
+}
+
+namespace {
+
+// Whether `row` is the connection from `client` to `server`, both in the table's text form, and then its owner.
+std::optional<std::optional<uid_t>> connectionOwner(std::string_view row, std::string_view client,
+                                                    std::string_view server) {
+    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
+    const auto fields = fieldsOf(row);
+    if (fields.size() < 8 || fields[1] != client || fields[2] != server) {
+        return std::nullopt;
+    }
+    uid_t uid = 0;
+    const auto [stop, error] = std::from_chars(fields[7].data(), fields[7].data() + fields[7].size(), uid);
+    if (error == std::errc() && stop == fields[7].data() + fields[7].size()) {
+        return std::optional(uid);
+    }
+    return std::optional<std::optional<uid_t>>(std::nullopt);
+}
+
+} // namespace
 
 std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_in& peer, const sockaddr_in& local,
                                          bool ipv6) {
     const auto client = tableAddress(peer, ipv6);
     const auto server = tableAddress(local, ipv6);
-    // The first line names the columns.
-    auto at = table.find('\n');
-    while (at != std::string_view::npos && at < table.size()) {
-        const auto end = std::min(table.find('\n', at + 1), table.size());
-        const auto fields = fieldsOf(table.substr(at + 1, end - at - 1));
-        at = end;
-        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-        if (fields.size() < 8 || fields[1] != client || fields[2] != server) {
-            continue;
-        }
-        uid_t uid = 0;
-        const auto [stop, error] = std::from_chars(fields[7].data(), fields[7].data() + fields[7].size(), uid);
-        if (error == std::errc() && stop == fields[7].data() + fields[7].size()) {
-            return uid;
-        }
-    }
-    return std::nullopt;
+    std::optional<uid_t> owner;
+    forEachRowIn(table, [&](std::string_view row) {
+        const auto found = connectionOwner(row, client, server);
+        owner = found.value_or(std::nullopt);
+        return !found;
+    });
+    return owner;
 }
 
 std::optional<uid_t> loopbackPeerOwner(const sockaddr_in& peer, const sockaddr_in& local) {
     for (const bool ipv6 : {false, true}) {
-        std::ifstream file(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
-        if (!file) {
-            continue;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (const auto owner = loopbackPeerOwnerIn(text.str(), peer, local, ipv6)) {
+        const auto client = tableAddress(peer, ipv6);
+        const auto server = tableAddress(local, ipv6);
+        std::optional<uid_t> owner;
+        forEachRowOf(ipv6, [&](std::string_view row) {
+            const auto found = connectionOwner(row, client, server);
+            owner = found.value_or(std::nullopt);
+            return !found;
+        });
+        if (owner) {
             return owner;
         }
     }

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zelno {
 
@@ -42,26 +44,96 @@ bool takesLoopback(const QByteArray& address, bool ipv6) {
 }
 
 // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-QList<QList<QByteArray>> rowsOf(const QByteArray& table) {
-    QList<QList<QByteArray>> rows;
-    const QList<QByteArray> lines = table.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        auto fields = lines[i].simplified().split(' ');
-        if (fields.size() >= 8)
-            rows.append(std::move(fields));
-    }
-    return rows;
+struct Row {
+    QByteArrayView local;
+    QByteArrayView remote;
+    QByteArrayView state;
+    QByteArrayView uid;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
 }
 
-std::optional<uint> uidOf(const QList<QByteArray>& row) {
+std::optional<Row> rowOf(QByteArrayView line) {
+    std::array<QByteArrayView, 8> fields;
+    qsizetype at = 0;
+    for (auto& field : fields) {
+        while (at < line.size() && isBlank(line[at]))
+            ++at;
+        const qsizetype start = at;
+        while (at < line.size() && !isBlank(line[at]))
+            ++at;
+        if (at == start)
+            return std::nullopt;
+        field = line.sliced(start, at - start);
+    }
+    return Row{fields[1], fields[2], fields[3], fields[7]};
+}
+
+std::optional<uint> uidOf(const Row& row) {
     bool ok = false;
-    const uint uid = row[7].toUInt(&ok);
+    const uint uid = row.uid.toUInt(&ok);
     return ok ? std::optional(uid) : std::nullopt;
 }
 
-QByteArray readTable(bool ipv6) {
+// Hands each row of a table's text, after the line naming the columns, to `visit` until it returns false.
+template <typename Visit> void forEachRow(QByteArrayView table, Visit&& visit) {
+    qsizetype at = table.indexOf('\n');
+    while (at >= 0 && at < table.size()) {
+        qsizetype end = table.indexOf('\n', at + 1);
+        if (end < 0)
+            end = table.size();
+        if (const auto row = rowOf(table.sliced(at + 1, end - at - 1)); row && !visit(*row))
+            return;
+        at = end;
+    }
+}
+
+// The same over the kernel's table, read a line at a time: on a busy machine it lists thousands of sockets, megabytes
+// of text that a start would otherwise hold at once and split into a string per field.
+template <typename Visit> void forEachRowOf(bool ipv6, Visit&& visit) {
     QFile table(ipv6 ? QStringLiteral("/proc/net/tcp6") : QStringLiteral("/proc/net/tcp"));
-    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    // Rows are under 200 bytes; a longer line, which the kernel never writes, would be taken in pieces that match
+    // nothing.
+    std::array<char, 512> line;
+    bool header = true;
+    for (;;) {
+        const qint64 length = table.readLine(line.data(), qint64(line.size()));
+        if (length <= 0)
+            return;
+        if (std::exchange(header, false))
+            continue;
+        if (const auto row = rowOf(QByteArrayView(line.data(), length)); row && !visit(*row))
+            return;
+    }
+}
+
+// Whether `row` listens for connections to 127.0.0.1 on the port `wanted` names, in the table's text.
+bool listensForLoopback(const Row& row, QByteArrayView wanted, bool ipv6) {
+    if (row.state != kListening)
+        return false;
+    const qsizetype colon = row.local.lastIndexOf(':');
+    return colon >= 0 && row.local.sliced(colon + 1) == wanted &&
+           takesLoopback(row.local.first(colon).toByteArray(), ipv6);
+}
+
+// Whether `row` is the connection from `local` to `remote`, both in the table's text form, and then its owner.
+std::optional<std::optional<uint>> connectionOwner(const Row& row, QByteArrayView local, QByteArrayView remote) {
+    if (row.local != local || row.remote != remote)
+        return std::nullopt;
+    return uidOf(row);
+}
+
+std::optional<uint> socketOwner(const QByteArray& local, const QByteArray& remote, bool ipv6) {
+    std::optional<std::optional<uint>> found;
+    forEachRowOf(ipv6, [&](const Row& row) {
+        found = connectionOwner(row, local, remote);
+        return !found;
+    });
+    return found.value_or(std::nullopt);
 }
 
 // The HTTP/2 client preface and an empty SETTINGS frame: a gRPC server answers it with its own settings.
@@ -87,15 +159,13 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 QList<uint> loopbackListenerOwnersIn(const QByteArray& table, quint16 port, bool ipv6) {
     const QByteArray wanted = portText(port);
     QList<uint> owners;
-    for (const auto& row : rowsOf(table)) {
-        if (row[3] != kListening)
-            continue;
-        const qsizetype colon = row[1].lastIndexOf(':');
-        if (colon < 0 || row[1].mid(colon + 1) != wanted || !takesLoopback(row[1].left(colon), ipv6))
-            continue;
-        if (const auto uid = uidOf(row))
-            owners.append(*uid);
-    }
+    forEachRow(table, [&](const Row& row) {
+        if (listensForLoopback(row, wanted, ipv6)) {
+            if (const auto uid = uidOf(row))
+                owners.append(*uid);
+        }
+        return true;
+    });
     return owners;
 }
 
@@ -105,23 +175,29 @@ std::optional<uint> loopbackListenerOwnerIn(const QByteArray& table, quint16 por
 }
 
 std::optional<uint> loopbackListenerOwner(quint16 port) {
+    const QByteArray wanted = portText(port);
     std::optional<uint> owner;
     for (const bool ipv6 : {false, true}) {
-        for (const uint uid : loopbackListenerOwnersIn(readTable(ipv6), port, ipv6)) {
-            if (uid != ::geteuid())
-                return uid;
-            owner = uid;
-        }
+        forEachRowOf(ipv6, [&](const Row& row) {
+            const auto uid = listensForLoopback(row, wanted, ipv6) ? uidOf(row) : std::nullopt;
+            if (uid)
+                owner = uid;
+            // Another user's listener decides.
+            return !uid || *uid == ::geteuid();
+        });
+        if (owner && *owner != ::geteuid())
+            return owner;
     }
     return owner;
 }
 
 std::optional<uint> socketOwnerIn(const QByteArray& table, const QByteArray& local, const QByteArray& remote) {
-    for (const auto& row : rowsOf(table)) {
-        if (row[1] == local && row[2] == remote)
-            return uidOf(row);
-    }
-    return std::nullopt;
+    std::optional<std::optional<uint>> found;
+    forEachRow(table, [&](const Row& row) {
+        found = connectionOwner(row, local, remote);
+        return !found;
+    });
+    return found.value_or(std::nullopt);
 }
 
 std::optional<uint> loopbackServerOwner(quint16 port, std::chrono::milliseconds limit) {
@@ -148,12 +224,9 @@ std::optional<uint> loopbackServerOwner(quint16 port, std::chrono::milliseconds 
         const quint32 clientWord = qFromBigEndian(client.sin_addr.s_addr);
         const QByteArray serverPort = ':' + portText(port);
         const QByteArray clientPort = ':' + portText(ntohs(client.sin_port));
-        owner =
-            socketOwnerIn(readTable(false), addressText(0x7F000001) + serverPort, addressText(clientWord) + clientPort);
-        if (!owner) {
-            owner = socketOwnerIn(readTable(true), mappedText(0x7F000001) + serverPort,
-                                  mappedText(clientWord) + clientPort);
-        }
+        owner = socketOwner(addressText(0x7F000001) + serverPort, addressText(clientWord) + clientPort, false);
+        if (!owner)
+            owner = socketOwner(mappedText(0x7F000001) + serverPort, mappedText(clientWord) + clientPort, true);
     }
     ::close(fd);
     return owner;
