@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -78,11 +78,18 @@ bool AtomicFile::isLeftover(const QString& fileName) {
 
 void AtomicFile::removeLeftoversOf(const QString& path) {
     const QFileInfo target(path);
-    const QRegularExpression leftover(u'^' + QRegularExpression::escape(target.fileName()) +
-                                      QStringLiteral("\\.[0-9a-f]+") + QRegularExpression::escape(partSuffix) + u'$');
+    const QString prefix = target.fileName() + u'.';
+    // "<name>.<hexadecimal>.part", as open() names them; matched by hand, so a start compiles no pattern.
+    const auto isLeftover = [&prefix](QStringView name) {
+        if (name.size() <= prefix.size() + partSuffix.size() || !name.startsWith(prefix) || !name.endsWith(partSuffix))
+            return false;
+        const QStringView number = name.sliced(prefix.size(), name.size() - prefix.size() - partSuffix.size());
+        return std::all_of(number.begin(), number.end(),
+                           [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    };
     QDir folder = target.absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (leftover.match(name).hasMatch())
+        if (isLeftover(name))
             folder.remove(name);
     }
 }

@@ -98,17 +98,25 @@ TEST(AtomicFileTest, AWriteTheDiskCutsShortSaysWhyAndLeavesNoPart) {
 
 TEST(AtomicFileTest, LeftoversOfOneFileAreRemovedAndEverythingElseStays) {
     QTemporaryDir folder;
-    const QStringList names{QStringLiteral("settings.json.0af3.part"), QStringLiteral("settings.json.9.part"),
-                            QStringLiteral("settings.json"),           QStringLiteral("settings.json.bad"),
-                            QStringLiteral("settings.json.old.part"),  QStringLiteral("other.json.0af3.part"),
-                            QStringLiteral("settings.jsonx.0af3.part")};
+    const QStringList names{QStringLiteral("settings.json.0af3.part"),
+                            QStringLiteral("settings.json.9.part"),
+                            QStringLiteral("settings.json"),
+                            QStringLiteral("settings.json.bad"),
+                            QStringLiteral("settings.json.old.part"),
+                            QStringLiteral("other.json.0af3.part"),
+                            QStringLiteral("settings.jsonx.0af3.part"),
+                            QStringLiteral("settings.json..part"),
+                            QStringLiteral("settings.json.0AF3.part"),
+                            QStringLiteral("settings.json.0af3.part.old")};
     for (const QString& name : names)
         ASSERT_TRUE(saveFileAtomically(folder.filePath(name), "{}", kUserOnly));
 
     AtomicFile::removeLeftoversOf(folder.filePath(QStringLiteral("settings.json")));
 
-    EXPECT_EQ(filesOf(folder), (QStringList{"other.json.0af3.part", "settings.json", "settings.json.bad",
-                                            "settings.json.old.part", "settings.jsonx.0af3.part"}));
+    EXPECT_EQ(filesOf(folder),
+              (QStringList{"other.json.0af3.part", "settings.json", "settings.json..part", "settings.json.0AF3.part",
+                           "settings.json.0af3.part.old", "settings.json.bad", "settings.json.old.part",
+                           "settings.jsonx.0af3.part"}));
 }
 
 } // namespace
