@@ -13,6 +13,9 @@ it carries to an HTTP server of this script's own, so the delay test passes with
 of the app and its v2ray child together; the core tests the delay by itself after connecting, so the "testing" state
 passes too soon to measure. `--engine simulated` measures the simulated engine as before.
 
+Run as root, it runs in a network of its own, so the app sets up its own core on the core's fixed loopback port
+instead of using one that an app or test started elsewhere on this machine serves there.
+
 Each window reads /proc: processor time of each process, and the voluntary and involuntary context switches of all
 their threads. Threads come and go (the core's gRPC server starts and ends threads as calls come), and an ended
 thread's switches are kept nowhere in /proc, so the threads are sampled several times a second and each keeps the last
@@ -281,6 +284,8 @@ def main():
                         default="v2ray" if shutil.which(V2RAY) else "simulated",
                         help="the engine of the connected states: the app's own (v2ray) when it is installed")
     arguments = parser.parse_args()
+    e2e_support.isolate_network()
+    e2e_support.bring_loopback_up()
     real = arguments.engine == "v2ray"
     default_states = "disconnected,known" if real else "disconnected,testing,known"
     states = [SHORT_NAMES[name] for name in (arguments.states or default_states).split(",")]

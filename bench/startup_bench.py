@@ -12,6 +12,9 @@ as ratios against the limits the app must stay within.
 With --returning, the app's home is that of a user past the intro, so every start shows the home page instead of
 the intro.
 
+Run as root, it runs in a network of its own: the app's core listens on a fixed loopback port, and a core that an app
+or test started elsewhere on this machine would otherwise serve there, so the measured app would load none of its own.
+
 usage: startup_bench.py <path to zelnovpn> [runs] [--floor <path to startup_floor>] [--settle SECONDS] [--returning]
 """
 
@@ -25,6 +28,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import e2e_support  # noqa: E402
 
 
 def resident_kib(pid):
@@ -124,6 +130,8 @@ def main():
     parser.add_argument("--limit", type=float, default=30.0, help="seconds allowed for one start")
     parser.add_argument("--returning", action="store_true", help="start the app past the intro")
     arguments = parser.parse_args()
+    e2e_support.isolate_network()
+    e2e_support.bring_loopback_up()
 
     programs = [("app", arguments.app)] + ([("floor", arguments.floor)] if arguments.floor else [])
     results = {name: ([], [], []) for name, _ in programs}
