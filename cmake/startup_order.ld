@@ -27,6 +27,7 @@ SECTIONS
       .text._ZN12QHashPrivate4DataINS_4NodeI7QStringS2_EEE12findOrInsertERKS2_
       .text._ZN12_GLOBAL__N_15startEPZNS_5startERN5zelno9BootstrapEE49_ZN12_GLOBAL__N_15startERN5zelno9BootstrapE.Frame.actor
       .text._ZN12_GLOBAL__N_15startEPZNS_5startERN5zelno9BootstrapEE49_ZN12_GLOBAL__N_15startERN5zelno9BootstrapE.Frame.destroy
+      .text._ZN17QArrayDataPointerI7QStringE13detachAndGrowEN10QArrayData14GrowthPositionExPPKS0_PS1_
       .text._ZN17QArrayDataPointerI7QStringE17reallocateAndGrowEN10QArrayData14GrowthPositionExPS1_
       .text._ZN17QArrayDataPointerI7QStringEC1ERKS1_
       .text._ZN17QArrayDataPointerI7QStringEC2ERKS1_
@@ -45,10 +46,34 @@ SECTIONS
       .text._ZN4QSetI7QStringEC1IPKS0_Lb1EEET_S5_
       .text._ZN4QSetI7QStringEC2IN5QListIS0_E14const_iteratorELb1EEET_S6_
       .text._ZN4QSetI7QStringEC2IPKS0_Lb1EEET_S5_
-      .text._ZN4grpc17ClientReadReactorIN5qcore10LogMessageEE25OnReadInitialMetadataDoneEb
-      .text._ZN4grpc17ClientReadReactorIN5qcore16CoreInfoResponseEE25OnReadInitialMetadataDoneEb
+      .text._ZN4grpc15CompletionQueueD1Ev
+      .text._ZN4grpc15CompletionQueueD2Ev
+      .text._ZN4grpc17ProtoBufferReader4NextEPPKvPi
+      .text._ZN4grpc17ProtoBufferReaderC1EPNS_10ByteBufferE
+      .text._ZN4grpc17ProtoBufferReaderC2EPNS_10ByteBufferE
+      .text._ZN4grpc17ProtoBufferReaderD1Ev
+      .text._ZN4grpc17ProtoBufferReaderD2Ev
       .text._ZN4grpc6StatusC1ERKS0_
       .text._ZN4grpc6StatusC2ERKS0_
+      .text._ZN4grpc8internal17FillMetadataArrayERKSt8multimapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_St4lessIS7_ESaISt4pairIKS7_S7_EEEPmRSB_
+      .text._ZN4grpc8internal22CallOpClientRecvStatus8FinishOpEPb.isra.0
+      .text._ZN4grpc8internal27InterceptorBatchMethodsImpl15RunInterceptorsEv
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore10LogMessageEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE14FinalizeResultEPPvPb
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore10LogMessageEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE32ContinueFillOpsAfterInterceptionEv
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore10LogMessageEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE7FillOpsEPNS0_4CallE
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore16CoreInfoResponseEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE14FinalizeResultEPPvPb
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore16CoreInfoResponseEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE32ContinueFillOpsAfterInterceptionEv
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_17CallOpRecvMessageIN5qcore16CoreInfoResponseEEENS0_8CallNoOpILi3EEENS7_ILi4EEENS7_ILi5EEENS7_ILi6EEEE7FillOpsEPNS0_4CallE
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_22CallOpClientRecvStatusENS0_8CallNoOpILi3EEENS4_ILi4EEENS4_ILi5EEENS4_ILi6EEEE14FinalizeResultEPPvPb
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_22CallOpClientRecvStatusENS0_8CallNoOpILi3EEENS4_ILi4EEENS4_ILi5EEENS4_ILi6EEEE32ContinueFillOpsAfterInterceptionEv
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpRecvInitialMetadataENS0_22CallOpClientRecvStatusENS0_8CallNoOpILi3EEENS4_ILi4EEENS4_ILi5EEENS4_ILi6EEEE7FillOpsEPNS0_4CallE
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpSendInitialMetadataENS0_17CallOpSendMessageENS0_21CallOpClientSendCloseENS0_8CallNoOpILi4EEENS5_ILi5EEENS5_ILi6EEEE14FinalizeResultEPPvPb
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpSendInitialMetadataENS0_17CallOpSendMessageENS0_21CallOpClientSendCloseENS0_8CallNoOpILi4EEENS5_ILi5EEENS5_ILi6EEEE32ContinueFillOpsAfterInterceptionEv
+      .text._ZN4grpc8internal9CallOpSetINS0_25CallOpSendInitialMetadataENS0_17CallOpSendMessageENS0_21CallOpClientSendCloseENS0_8CallNoOpILi4EEENS5_ILi5EEENS5_ILi6EEEE7FillOpsEPNS0_4CallE
+      .text._ZN5QCoro4TaskI4QSetI7QStringEED1Ev
+      .text._ZN5QCoro4TaskI4QSetI7QStringEED2Ev
+      .text._ZN5QCoro4TaskI7QStringED1Ev
+      .text._ZN5QCoro4TaskI7QStringED2Ev
       .text._ZN5QCoro4TaskIN5zelno10AsyncValueISt8optionalINS1_13ProfileEntityEEEEED1Ev
       .text._ZN5QCoro4TaskIN5zelno10AsyncValueISt8optionalINS1_13ProfileEntityEEEEED2Ev
       .text._ZN5QCoro4TaskIN5zelno10AsyncValueIbEEED1Ev
@@ -65,6 +90,8 @@ SECTIONS
       .text._ZN5QCoro4TaskISt10shared_ptrIN5zelno17ProfileRepositoryEEED2Ev
       .text._ZN5QCoro4TaskISt10shared_ptrIN5zelno17SharedPreferencesEEED1Ev
       .text._ZN5QCoro4TaskISt10shared_ptrIN5zelno17SharedPreferencesEEED2Ev
+      .text._ZN5QCoro4TaskISt8expectedISt8optionalI7QStringEN5zelno16SecretStoreErrorEEED1Ev
+      .text._ZN5QCoro4TaskISt8expectedISt8optionalI7QStringEN5zelno16SecretStoreErrorEEED2Ev
       .text._ZN5QCoro4TaskISt8expectedIv7QStringEED1Ev
       .text._ZN5QCoro4TaskISt8expectedIv7QStringEED2Ev
       .text._ZN5QCoro4TaskISt8expectedIvSt7variantIJN5zelno19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEED1Ev
@@ -84,6 +111,7 @@ SECTIONS
       .text._ZN5QCoro6detail11TaskPromiseIvE6resultEv
       .text._ZN5QCoro6detail11TaskPromiseIvED1Ev
       .text._ZN5QCoro6detail11TaskPromiseIvED2Ev
+      .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseIN5zelno10AsyncValueIbEEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseISt10shared_ptrIKN5zelno12TranslationsEEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseISt10shared_ptrIN5zelno13LogRepositoryEEEEEEvNSt7__n486116coroutine_handleIT_EE
       .text._ZN5QCoro6detail16TaskFinalSuspend13await_suspendINS0_11TaskPromiseISt8expectedIv7QStringEEEEEvNSt7__n486116coroutine_handleIT_EE
@@ -104,10 +132,16 @@ SECTIONS
       .text._ZN5QHashI7QStringS0_ED2Ev
       .text._ZN5QListI7QStringEC1ESt16initializer_listIS0_E
       .text._ZN5QListI7QStringEC2ESt16initializer_listIS0_E
+      .text._ZN5qcore16CoreInfoResponseC1EOS0_
+      .text._ZN5qcore16CoreInfoResponseC2EOS0_
+      .text._ZN5qcore4Core4Stub23PrepareAsyncLogListenerEPN4grpc13ClientContextERKNS_10LogRequestEPNS2_15CompletionQueueE
+      .text._ZN5qcore4Core4Stub28PrepareAsyncCoreInfoListenerEPN4grpc13ClientContextERKN7qcommon5EmptyEPNS2_15CompletionQueueE
       .text._ZN5zelno10AsyncValueIN5qcore12OutboundInfoEED1Ev
       .text._ZN5zelno10AsyncValueIN5qcore12OutboundInfoEED2Ev
       .text._ZN5zelno10AsyncValueINS_13AppInfoEntityEED1Ev
       .text._ZN5zelno10AsyncValueINS_13AppInfoEntityEED2Ev
+      .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEEC1ERKS2_
+      .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEEC2ERKS2_
       .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEED1Ev
       .text._ZN5zelno10AsyncValueINS_20AppDirectoriesRecordEED2Ev
       .text._ZN5zelno10AsyncValueISt10shared_ptrIKNS_12TranslationsEEED1Ev
@@ -128,11 +162,20 @@ SECTIONS
       .text._ZN5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEEC2ERKS4_
       .text._ZN5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEED1Ev
       .text._ZN5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEED2Ev
-      .text._ZN5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEEaSEOS4_.isra.0
+      .text._ZN5zelno10AtomicFile17removeLeftoversOfERK7QString
+      .text._ZN5zelno10AtomicFile4openEv
+      .text._ZN5zelno10AtomicFile5writeERK10QByteArray
+      .text._ZN5zelno10AtomicFile6commitEv
+      .text._ZN5zelno10AtomicFileC1E7QString6QFlagsIN11QFileDevice10PermissionEE
+      .text._ZN5zelno10AtomicFileC2E7QString6QFlagsIN11QFileDevice10PermissionEE
+      .text._ZN5zelno10AtomicFileD1Ev
+      .text._ZN5zelno10AtomicFileD2Ev
       .text._ZN5zelno10BreakpointC1Ed
       .text._ZN5zelno10BreakpointC2Ed
       .text._ZN5zelno10ColumnSpecD1Ev
       .text._ZN5zelno10ColumnSpecD2Ev
+      .text._ZN5zelno10CompletionI4QSetI7QStringEE13resumeWaitersEv
+      .text._ZN5zelno10CompletionI7QStringE13resumeWaitersEv
       .text._ZN5zelno10CompletionIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEE13resumeWaitersEv
       .text._ZN5zelno10CompletionINS_10AsyncValueINS_13AppInfoEntityEEEE13resumeWaitersEv
       .text._ZN5zelno10CompletionINS_10AsyncValueINS_20AppDirectoriesRecordEEEE13resumeWaitersEv
@@ -166,11 +209,21 @@ SECTIONS
       .text._ZN5zelno10LinkAnchorC2E7QStringP7QWidget
       .text._ZN5zelno10LinkParser15deepLinkSchemesEv
       .text._ZN5zelno10LinkParser15deepLinkSchemesEv.part.0
+      .text._ZN5zelno10LinkedText10paintEventEP11QPaintEvent
+      .text._ZN5zelno10LinkedText11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno10LinkedText11qt_metacastEPKc
+      .text._ZN5zelno10LinkedText14setCompositionESt8functionIFNS_8TextSpanERKS1_IFS1_IFS2_RK7QStringEES5_EEEE
+      .text._ZN5zelno10LinkedText6renderEv
+      .text._ZN5zelno10LinkedTextC1ERK5QListI7QStringENS0_4LookEP7QWidget
+      .text._ZN5zelno10LinkedTextC2ERK5QListI7QStringENS0_4LookEP7QWidget
       .text._ZN5zelno10ProfileDao18watchActiveProfileEv
       .text._ZN5zelno10ProfileDao18watchProfilesCountEv
+      .text._ZN5zelno10ProfileDao3idsEPZNS0_3idsEvE33_ZN5zelno10ProfileDao3idsEv.Frame.actor
+      .text._ZN5zelno10ProfileDao3idsEPZNS0_3idsEvE33_ZN5zelno10ProfileDao3idsEv.Frame.destroy
+      .text._ZN5zelno10ProfileDao3idsEv
       .text._ZN5zelno10ProfileDaoC1ESt10shared_ptrINS_2DbEE
       .text._ZN5zelno10ProfileDaoC2ESt10shared_ptrINS_2DbEE
-      .text._ZN5zelno10QrCodeView11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno10ReturnKeys11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno10RouteMatchD1Ev
       .text._ZN5zelno10RouteMatchD2Ev
       .text._ZN5zelno10RouteTable5buildEbb
@@ -216,6 +269,7 @@ SECTIONS
       .text._ZN5zelno10StepRunner9logFailedERK7QStringRKNSt15__exception_ptr13exception_ptrE
       .text._ZN5zelno10ToastLayerC1Ev
       .text._ZN5zelno10ToastLayerC2Ev
+      .text._ZN5zelno10compositedERK6QColorS2_
       .text._ZN5zelno10localeNameENS_9AppLocaleE
       .text._ZN5zelno10onIoThreadEPZNS_10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEE226_ZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEE.Frame.actor
       .text._ZN5zelno10onIoThreadEPZNS_10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEE226_ZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEE.Frame.destroy
@@ -226,10 +280,15 @@ SECTIONS
       .text._ZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEE
       .text._ZN5zelno10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS6_vEE
       .text._ZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS3_vEE
+      .text._ZN5zelno10readableOnERK6QColorS2_d
       .text._ZN5zelno10regionNameENS_6RegionE
       .text._ZN5zelno10releaseKeyENS_7ReleaseE
       .text._ZN5zelno11AppLogoView10paintEventEP11QPaintEvent
+      .text._ZN5zelno11AppLogoView11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno11AppLogoView11qt_metacastEPKc
+      .text._ZN5zelno11CancelToken12Registration5resetEv
+      .text._ZN5zelno11CoreLogFileC1E7QString
+      .text._ZN5zelno11CoreLogFileC2E7QString
       .text._ZN5zelno11CountryFlag7byTitleERK7QStringid
       .text._ZN5zelno11ElementBase10invalidateEv
       .text._ZN5zelno11ElementBase12addDependentEPS0_
@@ -283,12 +342,11 @@ SECTIONS
       .text._ZN5zelno11OptionEntryIbbEC2ENS_17PreferenceOptionsIbbEE7QString
       .text._ZN5zelno11OptionEntryIxxEC1ENS_17PreferenceOptionsIxxEE7QString
       .text._ZN5zelno11OptionEntryIxxEC2ENS_17PreferenceOptionsIxxEE7QString
-      .text._ZN5zelno11PageFactory3setERK7QStringSt8functionIFP7QWidgetRKNS_10RouteMatchERNS_17ProviderContainerES4_IFvvEEEE
-      .text._ZN5zelno11PageFactory6createERKNS_10RouteMatchERNS_17ProviderContainerESt8functionIFvvEE
-      .text._ZN5zelno11PageFactory6makersEv
-      .text._ZN5zelno11StartButton11changeEventEP6QEvent
+      .text._ZN5zelno11PageFactory6createERKNS_11CompositionERKNS_10RouteMatchERNS_17ProviderContainerESt8functionIFvvEE
+      .text._ZN5zelno11ProcessExit5leaveEi
+      .text._ZN5zelno11RouteReport5watchERNS_6RouterE
       .text._ZN5zelno11StartButton11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11StartButton9paintIconEv
+      .text._ZN5zelno11StartButton8showIconEv
       .text._ZN5zelno11StartButtonC1EP7QWidget
       .text._ZN5zelno11StartButtonC2EP7QWidget
       .text._ZN5zelno11countryCodeENS_9AppLocaleE
@@ -296,6 +354,7 @@ SECTIONS
       .text._ZN5zelno11grpcErrorOfERKN4grpc6StatusE
       .text._ZN5zelno11readReleaseEv
       .text._ZN5zelno11releaseNameENS_7ReleaseE
+      .text._ZN5zelno11routeRuleOfERKSt6vectorIN6config4RuleESaIS2_EE
       .text._ZN5zelno11textKeyInfoENS_6TextIdE
       .text._ZN5zelno11withTimeoutEPZNS_11withTimeoutINS_13AppInfoEntityEEEN5QCoro4TaskIT_EES5_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE127_ZN5zelno11withTimeoutINS_13AppInfoEntityEEEN5QCoro4TaskIT_EES5_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
       .text._ZN5zelno11withTimeoutEPZNS_11withTimeoutINS_13AppInfoEntityEEEN5QCoro4TaskIT_EES5_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE127_ZN5zelno11withTimeoutINS_13AppInfoEntityEEEN5QCoro4TaskIT_EES5_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.destroy
@@ -324,9 +383,6 @@ SECTIONS
       .text._ZN5zelno11withTimeoutISt8optionalINS_13ProfileEntityEEEEN5QCoro4TaskIT_EES7_S1_INSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE
       .text._ZN5zelno11withTimeoutIbEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE
       .text._ZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE
-      .text._ZN5zelno12AsyncElementI7QStringE11stopSourcesEv
-      .text._ZN5zelno12AsyncElementI7QStringE8setAsyncENS_10AsyncValueIS1_EE
-      .text._ZN5zelno12AsyncElementI7QStringE9runStreamESt8functionIFNS_6StreamIS1_EEvEE
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE8setAsyncENS_10AsyncValueIS2_EE
       .text._ZN5zelno12AsyncElementIN5qcore12OutboundInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEE
@@ -339,6 +395,9 @@ SECTIONS
       .text._ZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEE
       .text._ZN5zelno12AsyncElementINS_20AppDirectoriesRecordEE8setAsyncENS_10AsyncValueIS1_EE
+      .text._ZN5zelno12AsyncElementINS_7AppLinkEE11stopSourcesEv
+      .text._ZN5zelno12AsyncElementINS_7AppLinkEE8setAsyncENS_10AsyncValueIS1_EE
+      .text._ZN5zelno12AsyncElementINS_7AppLinkEE9runStreamESt8functionIFNS_6StreamIS1_EEvEE
       .text._ZN5zelno12AsyncElementISt10shared_ptrIKNS_12TranslationsEEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementISt10shared_ptrIKNS_12TranslationsEEE7runTaskESt8functionIFN5QCoro4TaskIS4_EEvEE
       .text._ZN5zelno12AsyncElementISt10shared_ptrIKNS_12TranslationsEEE8setAsyncENS_10AsyncValueIS4_EE
@@ -361,6 +420,7 @@ SECTIONS
       .text._ZN5zelno12AsyncElementIbE8setAsyncENS_10AsyncValueIbEE
       .text._ZN5zelno12AsyncElementIbE9runStreamESt8functionIFNS_6StreamIbEEvEE
       .text._ZN5zelno12DbConnection10ensureOpenEv
+      .text._ZN5zelno12DbConnection13storedVersionERK7QString
       .text._ZN5zelno12DbConnection16beginTransactionEv
       .text._ZN5zelno12DbConnection17commitTransactionEv
       .text._ZN5zelno12DbConnection19takeCommittedWritesEv
@@ -368,6 +428,7 @@ SECTIONS
       .text._ZN5zelno12DbConnection4openEv
       .text._ZN5zelno12DbConnection5queryERK7QStringRKSt6vectorINS_8SqlValueESaIS5_EE
       .text._ZN5zelno12DbConnection7executeERK7QStringRKSt6vectorINS_8SqlValueESaIS5_EE
+      .text._ZN5zelno12DbConnection8openFileEv
       .text._ZN5zelno12DbConnection8preparedERK7QString
       .text._ZN5zelno12DbConnectionC1E7QString
       .text._ZN5zelno12DbConnectionC2E7QString
@@ -380,7 +441,11 @@ SECTIONS
       .text._ZN5zelno12InstanceLock7tryLockEv
       .text._ZN5zelno12InstanceLockC1E7QString
       .text._ZN5zelno12InstanceLockC2E7QString
-      .text._ZN5zelno12ProfilesPage13registerRouteEv
+      .text._ZN5zelno12LoopingPhase11eventFilterEP7QObjectP6QEvent
+      .text._ZN5zelno12LoopingPhase18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
+      .text._ZN5zelno12LoopingPhase6followEv
+      .text._ZN5zelno12LoopingPhaseC1EP7QWidgetNSt6chrono8durationIlSt5ratioILl1ELl1000EEEES7_
+      .text._ZN5zelno12LoopingPhaseC2EP7QWidgetNSt6chrono8durationIlSt5ratioILl1ELl1000EEEES7_
       .text._ZN5zelno12ProviderBaseC1ERKS0_
       .text._ZN5zelno12ProviderBaseC2ERKS0_
       .text._ZN5zelno12ProviderBaseD1Ev
@@ -388,11 +453,11 @@ SECTIONS
       .text._ZN5zelno12RegionLocale10forCountryERK7QString
       .text._ZN5zelno12StateElementI6QSizeFE8setStateES1_
       .text._ZN5zelno12StateElementI7QStringE8setStateES1_
-      .text._ZN5zelno12StateElementINS_10AsyncValueI7QStringEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueIN5qcore12OutboundInfoEEEE8setStateES4_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_13AppInfoEntityEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_19ProfileUpdateResultEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_20AppDirectoriesRecordEEEE8setStateES3_
+      .text._ZN5zelno12StateElementINS_10AsyncValueINS_7AppLinkEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_10AsyncValueISt10shared_ptrIKNS_12TranslationsEEEEE8setStateES6_
       .text._ZN5zelno12StateElementINS_10AsyncValueISt10shared_ptrINS_13LogRepositoryEEEEE8setStateES5_
       .text._ZN5zelno12StateElementINS_10AsyncValueISt10shared_ptrINS_17ProfileRepositoryEEEEE8setStateES5_
@@ -409,6 +474,7 @@ SECTIONS
       .text._ZN5zelno12StateElementINS_13PsiphonRegionEE8setStateES1_
       .text._ZN5zelno12StateElementINS_14DomainStrategyEE8setStateES1_
       .text._ZN5zelno12StateElementINS_15LogPathResolverEE8setStateES1_
+      .text._ZN5zelno12StateElementINS_15PerAppProxyModeEE8setStateES1_
       .text._ZN5zelno12StateElementINS_16BalancerStrategyEE8setStateES1_
       .text._ZN5zelno12StateElementINS_17TunImplementationEE8setStateES1_
       .text._ZN5zelno12StateElementINS_19ProfilePathResolverEE8setStateES1_
@@ -419,16 +485,20 @@ SECTIONS
       .text._ZN5zelno12StateElementINS_9AppLocaleEE8setStateES1_
       .text._ZN5zelno12StateElementINS_9ChainModeEE8setStateES1_
       .text._ZN5zelno12StateElementINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEE8setStateES5_
+      .text._ZN5zelno12StateElementISt10shared_ptrINS_10NavigationEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_10ProfileDaoEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_10WindowPortEEE8setStateES3_
+      .text._ZN5zelno12StateElementISt10shared_ptrINS_11AppExitPortEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_11SecretStoreEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13AppHttpClientEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13AutoStartPortEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13ProfileParserEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_13RootNavigatorEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_14SystemTrayPortEEE8setStateES3_
+      .text._ZN5zelno12StateElementISt10shared_ptrINS_15SystemProxyPortEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_18QuorvelCoreServiceEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_18RegionSignalSourceEEE8setStateES3_
+      .text._ZN5zelno12StateElementISt10shared_ptrINS_18SystemProxyServiceEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_18UrlSchemeRegistrarEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_20ConnectionRepositoryEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_22ConfigOptionRepositoryEEE8setStateES3_
@@ -436,10 +506,10 @@ SECTIONS
       .text._ZN5zelno12StateElementISt10shared_ptrINS_2DbEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_6RouterEEE8setStateES3_
       .text._ZN5zelno12StateElementISt10shared_ptrINS_9LinkInboxEEE8setStateES3_
+      .text._ZN5zelno12StateElementISt6vectorIN6config4RuleESaIS3_EEE8setStateES5_
       .text._ZN5zelno12StateElementISt8functionIFvvEEE8setStateES3_
       .text._ZN5zelno12StateElementISt8optionalI7QPointFEE8setStateES3_
       .text._ZN5zelno12StateElementISt8optionalI7QStringEE8setStateES3_
-      .text._ZN5zelno12StateElementISt8optionalIN6config9RouteRuleEEE8setStateES4_
       .text._ZN5zelno12StateElementISt8optionalINS_11BreakpointsEEE8setStateES3_
       .text._ZN5zelno12StateElementISt8optionalIbEE8setStateES2_
       .text._ZN5zelno12StateElementIbE8setStateEb
@@ -466,16 +536,20 @@ SECTIONS
       .text._ZN5zelno12ValueElementINS_19ProfilePathResolverEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_19SingboxConfigOptionEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_8LogLevelEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrINS_10NavigationEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_10ProfileDaoEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_10WindowPortEEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrINS_11AppExitPortEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_11SecretStoreEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13AppHttpClientEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13AutoStartPortEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13ProfileParserEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_13RootNavigatorEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_14SystemTrayPortEEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrINS_15SystemProxyPortEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_18QuorvelCoreServiceEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_18RegionSignalSourceEEE12performBuildEv
+      .text._ZN5zelno12ValueElementISt10shared_ptrINS_18SystemProxyServiceEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_18UrlSchemeRegistrarEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_20ConnectionRepositoryEEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrINS_22ConfigOptionRepositoryEEE12performBuildEv
@@ -493,11 +567,22 @@ SECTIONS
       .text._ZN5zelno12XdgAutoStartC2E7QString
       .text._ZN5zelno12_GLOBAL__N_110SingleLine11enumerationESt17basic_string_viewIcSt11char_traitsIcEEiPKc
       .text._ZN5zelno12_GLOBAL__N_110matchRouteERKNS_8RouteDefERK7QStringRK5QListIS4_ExRSt6vectorINS_12MatchedRouteESaISC_EERSt3mapIS4_S4_St4lessIS4_ESaISt4pairIS5_S4_EEE
+      .text._ZN5zelno12_GLOBAL__N_111addressTextEj
+      .text._ZN5zelno12_GLOBAL__N_111libraryCoreEv
       .text._ZN5zelno12_GLOBAL__N_111openChannelERK7QString
+      .text._ZN5zelno12_GLOBAL__N_111socketOwnerERK10QByteArrayS3_b
+      .text._ZN5zelno12_GLOBAL__N_112forEachRowOfIZNS0_11socketOwnerERK10QByteArrayS4_bEUlRKNS0_3RowEE_EEvbOT_
+      .text._ZN5zelno12_GLOBAL__N_112forEachRowOfIZNS_21loopbackListenerOwnerEtEUlRKNS0_3RowEE_EEvbOT_
       .text._ZN5zelno12_GLOBAL__N_112helloRequestEv
       .text._ZN5zelno12_GLOBAL__N_113countryByCityEv
       .text._ZN5zelno12_GLOBAL__N_113readStoreFileERK7QString
       .text._ZN5zelno12_GLOBAL__N_113withoutScopesERK7QString
+      .text._ZN5zelno12_GLOBAL__N_115GlyphIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
+      .text._ZN5zelno12_GLOBAL__N_115abortConnectionEPZNS0_15abortConnectionEPNS_17ProviderContainerEE71_ZN5zelno12_GLOBAL__N_115abortConnectionEPNS_17ProviderContainerE.Frame.actor
+      .text._ZN5zelno12_GLOBAL__N_115abortConnectionEPZNS0_15abortConnectionEPNS_17ProviderContainerEE71_ZN5zelno12_GLOBAL__N_115abortConnectionEPNS_17ProviderContainerE.Frame.destroy
+      .text._ZN5zelno12_GLOBAL__N_115checkDataFolderEPZNS0_15checkDataFolderE7QStringS1_E58_ZN5zelno12_GLOBAL__N_115checkDataFolderE7QStringS1_.Frame.actor
+      .text._ZN5zelno12_GLOBAL__N_115checkDataFolderEPZNS0_15checkDataFolderE7QStringS1_E58_ZN5zelno12_GLOBAL__N_115checkDataFolderE7QStringS1_.Frame.destroy
+      .text._ZN5zelno12_GLOBAL__N_115connectionOwnerERKNS0_3RowE14QByteArrayViewS4_
       .text._ZN5zelno12_GLOBAL__N_115createDirectoryERK7QString
       .text._ZN5zelno12_GLOBAL__N_116requiredProviderEPZNS0_16requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_E181_ZN5zelno12_GLOBAL__N_116requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_116requiredProviderEPZNS0_16requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_E181_ZN5zelno12_GLOBAL__N_116requiredProviderINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEE7QStringRNS_17ProviderContainerERKSA_.Frame.destroy
@@ -523,31 +608,39 @@ SECTIONS
       .text._ZN5zelno12_GLOBAL__N_117toleratedProviderEPZNS0_17toleratedProviderINS_21AsyncNotifierProviderINS_18SystemTrayNotifierEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE235_ZN5zelno12_GLOBAL__N_117toleratedProviderINS_21AsyncNotifierProviderINS_18SystemTrayNotifierEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_117toleratedProviderEPZNS0_17toleratedProviderINS_22StreamNotifierProviderINS_13ActiveProfileEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE231_ZN5zelno12_GLOBAL__N_117toleratedProviderINS_22StreamNotifierProviderINS_13ActiveProfileEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_117toleratedProviderEPZNS0_17toleratedProviderINS_22StreamNotifierProviderINS_13ActiveProfileEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE231_ZN5zelno12_GLOBAL__N_117toleratedProviderINS_22StreamNotifierProviderINS_13ActiveProfileEEEEEN5QCoro4TaskISt8optionalINT_5Value10value_typeEEEE7QStringRNS_17ProviderContainerERKS8_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.destroy
+      .text._ZN5zelno12_GLOBAL__N_118listensForLoopbackERKNS0_3RowE14QByteArrayViewb
       .text._ZN5zelno12_GLOBAL__N_118migratePreferencesEPZNS0_18migratePreferencesESt10shared_ptrINS_17SharedPreferencesEEE89_ZN5zelno12_GLOBAL__N_118migratePreferencesESt10shared_ptrINS_17SharedPreferencesEE.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_118migratePreferencesEPZNS0_18migratePreferencesESt10shared_ptrINS_17SharedPreferencesEEE89_ZN5zelno12_GLOBAL__N_118migratePreferencesESt10shared_ptrINS_17SharedPreferencesEE.Frame.destroy
-      .text._ZN5zelno12_GLOBAL__N_123frameworkMessageHandlerE9QtMsgTypeRK18QMessageLogContextRK7QString
+      .text._ZN5zelno12_GLOBAL__N_123tellOfASetAsideDatabaseEPZNS0_23tellOfASetAsideDatabaseEPNS_17ProviderContainerEE79_ZN5zelno12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerE.Frame.actor
+      .text._ZN5zelno12_GLOBAL__N_123tellOfASetAsideDatabaseEPZNS0_23tellOfASetAsideDatabaseEPNS_17ProviderContainerEE79_ZN5zelno12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerE.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_124applicationSupportOrFailEv
       .text._ZN5zelno12_GLOBAL__N_13cssERK6QColor
       .text._ZN5zelno12_GLOBAL__N_13runEPZNS0_3runERN9QKeychain3JobERK7QStringE61_ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_13runEPZNS0_3runERN9QKeychain3JobERK7QStringE61_ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_13runERN9QKeychain3JobERK7QString
       .text._ZN5zelno12_GLOBAL__N_15emptyERK7QString
+      .text._ZN5zelno12_GLOBAL__N_15rowOfE14QByteArrayView
       .text._ZN5zelno12_GLOBAL__N_15stateEv
+      .text._ZN5zelno12_GLOBAL__N_15uidOfERKNS0_3RowE
       .text._ZN5zelno12_GLOBAL__N_16loggerEv
-      .text._ZN5zelno12_GLOBAL__N_16nameOfENS_11BreakpointsE
-      .text._ZN5zelno12_GLOBAL__N_16nameOfERKNS_12ProviderBaseE
       .text._ZN5zelno12_GLOBAL__N_16rowsOfERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
       .text._ZN5zelno12_GLOBAL__N_17namesOfESt4spanIK11QStringViewLm18446744073709551615EE
       .text._ZN5zelno12_GLOBAL__N_17requireEbRK7QString
-      .text._ZN5zelno12_GLOBAL__N_18entityOfERKSt8optionalINS_12ProfileEntryEE
+      .text._ZN5zelno12_GLOBAL__N_17waitForEisNSt6chrono10time_pointINS1_3_V212steady_clockENS1_8durationIlSt5ratioILl1ELl1000000000EEEEEE
+      .text._ZN5zelno12_GLOBAL__N_18declaredEv
       .text._ZN5zelno12_GLOBAL__N_18firstRowERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
       .text._ZN5zelno12_GLOBAL__N_18iconFontEv
       .text._ZN5zelno12_GLOBAL__N_18joinPathERK7QStringS3_
+      .text._ZN5zelno12_GLOBAL__N_18onSignalEi
+      .text._ZN5zelno12_GLOBAL__N_18portTextEt
       .text._ZN5zelno12_GLOBAL__N_18statusOfERKNS_10CoreStatusE
       .text._ZN5zelno12_GLOBAL__N_19demangledERKSt9type_info
+      .text._ZN5zelno12_GLOBAL__N_19luminanceERK6QColor
+      .text._ZN5zelno12_GLOBAL__N_19readSavedERK7QString
       .text._ZN5zelno12_GLOBAL__N_19textLabelERK7QStringP7QWidget.constprop.0
       .text._ZN5zelno12_GLOBAL__N_19writeLineERK7QString
       .text._ZN5zelno12languageCodeENS_9AppLocaleE
+      .text._ZN5zelno12routeIdNamedERK7QString
       .text._ZN5zelno12textKeyTableEv
       .text._ZN5zelno13ActiveProfile5buildERNS_3RefE
       .text._ZN5zelno13AppHttpClient12setProxyPortEi
@@ -574,6 +667,7 @@ SECTIONS
       .text._ZN5zelno13DesktopWindow17releaseFirstFrameEv
       .text._ZN5zelno13DesktopWindow4showEb
       .text._ZN5zelno13DesktopWindow5applyEv
+      .text._ZN5zelno13DesktopWindow7destroyEv
       .text._ZN5zelno13DesktopWindow7prepareE6QSizeFbS1_
       .text._ZN5zelno13DesktopWindow7prepareEPZNS0_7prepareE6QSizeFbS1_E50_ZN5zelno13DesktopWindow7prepareE6QSizeFbS1_.Frame.actor
       .text._ZN5zelno13DesktopWindow7prepareEPZNS0_7prepareE6QSizeFbS1_E50_ZN5zelno13DesktopWindow7prepareE6QSizeFbS1_.Frame.destroy
@@ -588,18 +682,18 @@ SECTIONS
       .text._ZN5zelno13LogRepositoryC2ESt10shared_ptrINS_18QuorvelCoreServiceEENS_15LogPathResolverE
       .text._ZN5zelno13ProfileParserC1ESt10shared_ptrINS_13AppHttpClientEESt8functionIFbvEE
       .text._ZN5zelno13ProfileParserC2ESt10shared_ptrINS_13AppHttpClientEESt8functionIFbvEE
-      .text._ZN5zelno13ProfilesModal13registerSheetEv
       .text._ZN5zelno13RealScheduler5deferESt8functionIFvvEE
       .text._ZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIFvvEE
-      .text._ZN5zelno13StreamElementI7QStringE12performBuildEv
+      .text._ZN5zelno13RulesNotifier5buildERNS_3RefE
+      .text._ZN5zelno13StreamElementINS_7AppLinkEE12performBuildEv
       .text._ZN5zelno13StreamElementIbE12performBuildEv
       .text._ZN5zelno13appLocaleNameENS_9AppLocaleE
+      .text._ZN5zelno13contrastRatioERK6QColorS2_
       .text._ZN5zelno13describeErrorERKNSt15__exception_ptr13exception_ptrE
       .text._ZN5zelno13formatLogTimeENSt6chrono8durationIlSt5ratioILl1ELl1000000EEEE
       .text._ZN5zelno13plainTypeNameERKSt9type_info
       .text._ZN5zelno13textDirectionENS_9AppLocaleE
       .text._ZN5zelno13toolkitLocaleENS_9AppLocaleE
-      .text._ZN5zelno14AdaptiveLayout16setFooterContentESt8functionIFP7QWidgetRNS_17ProviderContainerEEES7_
       .text._ZN5zelno14AppDirectories27applicationSupportDirectoryEv
       .text._ZN5zelno14AppDirectories5buildEPZNS0_5buildERNS_3RefEE47_ZN5zelno14AppDirectories5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno14AppDirectories5buildEPZNS0_5buildERNS_3RefEE47_ZN5zelno14AppDirectories5buildERNS_3RefE.Frame.destroy
@@ -621,8 +715,9 @@ SECTIONS
       .text._ZN5zelno14DesktopBinding17releaseFirstFrameEv
       .text._ZN5zelno14DesktopBinding24installUncaughtErrorHookESt8functionIFbNSt15__exception_ptr13exception_ptrERK7QStringEE
       .text._ZN5zelno14DesktopBinding6runAppERNS_17ProviderContainerE
-      .text._ZN5zelno14DesktopBindingC1ERNS_16ZelnoApplicationESt10shared_ptrINS_9LinkInboxEE
-      .text._ZN5zelno14DesktopBindingC2ERNS_16ZelnoApplicationESt10shared_ptrINS_9LinkInboxEE
+      .text._ZN5zelno14DesktopBinding9terminateEv
+      .text._ZN5zelno14DesktopBindingC1ER12QApplicationSt10shared_ptrINS_9LinkInboxEE
+      .text._ZN5zelno14DesktopBindingC2ER12QApplicationSt10shared_ptrINS_9LinkInboxEE
       .text._ZN5zelno14FileLogPrinter11formatLinesERKNS_9LogRecordE
       .text._ZN5zelno14FileLogPrinter5onLogERKNS_9LogRecordE
       .text._ZN5zelno14FileLogPrinterC1E7QString
@@ -637,23 +732,21 @@ SECTIONS
       .text._ZN5zelno14PreferenceTileC2ERNS_17ProviderContainerENS_4IconEP7QWidget
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_12RuleNotifierEEESt8optionalIiEED1Ev
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_12RuleNotifierEEESt8optionalIiEED2Ev
+      .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_19GenericListNotifierEEENS_14GenericListKeyEED1Ev
+      .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_19GenericListNotifierEEENS_14GenericListKeyEED2Ev
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_21UpdateProfileNotifierEEE7QStringED1Ev
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_21UpdateProfileNotifierEEE7QStringED2Ev
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_22DialogCheckboxNotifierEEESt6vectorIN6config8ProtocolESaIS6_EEED1Ev
       .text._ZN5zelno14ProviderFamilyINS_16NotifierProviderINS_22DialogCheckboxNotifierEEESt6vectorIN6config8ProtocolESaIS6_EEED2Ev
+      .text._ZN5zelno14ProviderFamilyINS_21AsyncNotifierProviderINS_22ProfileDetailsNotifierEEE7QStringED1Ev
+      .text._ZN5zelno14ProviderFamilyINS_21AsyncNotifierProviderINS_22ProfileDetailsNotifierEEE7QStringED2Ev
+      .text._ZN5zelno14ProviderFamilyINS_22StreamNotifierProviderINS_11PerAppProxyEEESt8optionalINS_12AppProxyModeEEED1Ev
+      .text._ZN5zelno14ProviderFamilyINS_22StreamNotifierProviderINS_11PerAppProxyEEESt8optionalINS_12AppProxyModeEEED2Ev
       .text._ZN5zelno14ProviderFamilyINS_8ProviderIbEESt8optionalIiEED1Ev
       .text._ZN5zelno14ProviderFamilyINS_8ProviderIbEESt8optionalIiEED2Ev
-      .text._ZN5zelno14RecordTextForm5fieldE11QStringViewNSt6chrono8durationIlSt5ratioILl1ELl1000000EEEE
-      .text._ZN5zelno14RecordTextForm5fieldE11QStringViewRK7QString
-      .text._ZN5zelno14RecordTextForm5fieldE11QStringViewRKSt8optionalI7QStringE
-      .text._ZN5zelno14RecordTextForm5fieldE11QStringViewb
-      .text._ZN5zelno14RecordTextForm5fieldE11QStringViewx
-      .text._ZN5zelno14RecordTextForm6finishEv
-      .text._ZN5zelno14RecordTextForm6secretE11QStringView
-      .text._ZN5zelno14RecordTextFormC1E11QStringView
-      .text._ZN5zelno14RecordTextFormC2E11QStringView
       .text._ZN5zelno14RegionDetector11parseLocaleERK7QString
       .text._ZN5zelno14RegionDetector6detectEiRK7QStringS3_
+      .text._ZN5zelno14RouteRuleCodec12toProto3JsonB5cxx11ERKN6google8protobuf7MessageE
       .text._ZN5zelno14RouterNotifier5buildERNS_3RefE
       .text._ZN5zelno14SingleInstance18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
       .text._ZN5zelno14SingleInstance5claimEv
@@ -664,6 +757,8 @@ SECTIONS
       .text._ZN5zelno14WindowNotifier15initWindowStateEPZNS0_15initWindowStateERNS_3RefEE58_ZN5zelno14WindowNotifier15initWindowStateERNS_3RefE.Frame.destroy
       .text._ZN5zelno14WindowNotifier15initWindowStateERNS_3RefE
       .text._ZN5zelno14WindowNotifier15setCloseHandlerESt8functionIFN5QCoro4TaskIvEEvEE
+      .text._ZN5zelno14WindowNotifier4exitEPZNS0_4exitEvE38_ZN5zelno14WindowNotifier4exitEv.Frame.actor
+      .text._ZN5zelno14WindowNotifier4exitEv
       .text._ZN5zelno14WindowNotifier4portEv
       .text._ZN5zelno14WindowNotifier4showEPZNS0_4showEbE38_ZN5zelno14WindowNotifier4showEb.Frame.actor
       .text._ZN5zelno14WindowNotifier4showEPZNS0_4showEbE38_ZN5zelno14WindowNotifier4showEb.Frame.destroy
@@ -679,7 +774,7 @@ SECTIONS
       .text._ZN5zelno14regionFromNameERK7QString
       .text._ZN5zelno14regionToStoredERKNS_6RegionE
       .text._ZN5zelno14releaseFromKeyERK7QString
-      .text._ZN5zelno15AddProfileModal13registerSheetEv
+      .text._ZN5zelno14showsFocusRingEPK7QWidget
       .text._ZN5zelno15BehaviorSubjectINS_10CoreStatusEE3addERKS1_
       .text._ZN5zelno15CatalogueParser3keyERK7QStringNS_8TextKindE
       .text._ZN5zelno15CatalogueParser3mapERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
@@ -688,6 +783,9 @@ SECTIONS
       .text._ZN5zelno15CatalogueParser4textERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
       .text._ZN5zelno15CatalogueParser6pluralERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
       .text._ZN5zelno15CatalogueParser9parseTextERKN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEERK7QString
+      .text._ZN5zelno15NotifierElementINS_13RulesNotifierEE12performBuildEv
+      .text._ZN5zelno15NotifierElementINS_13RulesNotifierEEC1ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
+      .text._ZN5zelno15NotifierElementINS_13RulesNotifierEEC2ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
       .text._ZN5zelno15NotifierElementINS_14RouterNotifierEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_14RouterNotifierEEC1ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
       .text._ZN5zelno15NotifierElementINS_14RouterNotifierEEC2ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
@@ -705,6 +803,7 @@ SECTIONS
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_13OptionalRangeE7QStringEEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_13PsiphonRegionE7QStringEEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_14DomainStrategyE7QStringEEE12performBuildEv
+      .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_15PerAppProxyModeE7QStringEEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_16BalancerStrategyE7QStringEEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_17TunImplementationE7QStringEEE12performBuildEv
       .text._ZN5zelno15NotifierElementINS_19PreferencesNotifierINS_6RegionE7QStringEEE12performBuildEv
@@ -720,13 +819,11 @@ SECTIONS
       .text._ZN5zelno15NotifierElementINS_21RoutingConfigNotifierEEC1ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
       .text._ZN5zelno15NotifierElementINS_21RoutingConfigNotifierEEC2ERNS_17ProviderContainerERKNS_12ProviderBaseESt10unique_ptrIS1_St14default_deleteIS1_EE
       .text._ZN5zelno15NotifierElementINS_24ActiveBreakpointNotifierEE12performBuildEv
-      .text._ZN5zelno15NotifierElementINS_7corelib13RulesNotifierEE12performBuildEv
       .text._ZN5zelno15ShortcutWrapperC1EP7QWidgetRNS_17ProviderContainerE
       .text._ZN5zelno15ShortcutWrapperC2EP7QWidgetRNS_17ProviderContainerE
       .text._ZN5zelno15environmentNameENS_11EnvironmentE
       .text._ZN5zelno15loggerLevelNameENS_11LoggerLevelE
       .text._ZN5zelno15resolveLogPathsERNS_3RefE
-      .text._ZN5zelno16CustomTextScroll11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno16FirstFrameReport11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno16FirstFrameReport5watchER7QWidget
       .text._ZN5zelno16FirstFrameReportD0Ev
@@ -763,19 +860,42 @@ SECTIONS
       .text._ZN5zelno16PreferencesEntryIbbEC2ESt10shared_ptrINS_17SharedPreferencesEE7QStringbSt8functionIFbRKbEES6_IFSt8optionalIbES8_EESA_b
       .text._ZN5zelno16PreferencesEntryIxxEC1ESt10shared_ptrINS_17SharedPreferencesEE7QStringxSt8functionIFxRKxEES6_IFSt8optionalIxES8_EES6_IFbS8_EEb
       .text._ZN5zelno16PreferencesEntryIxxEC2ESt10shared_ptrINS_17SharedPreferencesEE7QStringxSt8functionIFxRKxEES6_IFSt8optionalIxES8_EES6_IFbS8_EEb
+      .text._ZN5zelno16RequiredOverrideI7QStringEC1ERKS1_
+      .text._ZN5zelno16RequiredOverrideI7QStringEC2ERKS1_
+      .text._ZN5zelno16RequiredOverrideINS_11EnvironmentEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideINS_11EnvironmentEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_10WindowPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_10WindowPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11AppExitPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11AppExitPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11SecretStoreEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11SecretStoreEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11UrlLauncherEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_11UrlLauncherEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_13AutoStartPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_13AutoStartPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_13ClipboardPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_13ClipboardPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_14FileDialogPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_14FileDialogPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEC2ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_20SystemAppearancePortEEEC1ERK7QString
+      .text._ZN5zelno16RequiredOverrideISt10shared_ptrINS_20SystemAppearancePortEEEC2ERK7QString
       .text._ZN5zelno16ThemePreferences5buildERNS_3RefE
       .text._ZN5zelno16TranslationsBaseC1ESt10shared_ptrIKNS_9CatalogueEES4_
       .text._ZN5zelno16TranslationsBaseC2ESt10shared_ptrIKNS_9CatalogueEES4_
-      .text._ZN5zelno16WidgetDialogHost15setSheetContentEmSt8functionIFP7QWidgetRKSt7variantIJNS_5sheet10AddProfileENS5_13QuickSettingsENS5_16ProfilesOverviewENS5_15PredefinedRulesENS5_17AutoAppsSelectionEEERNS_17ProviderContainerEEE
-      .text._ZN5zelno16WidgetDialogHostC1EP7QWidgetRNS_17ProviderContainerE
-      .text._ZN5zelno16WidgetDialogHostC2EP7QWidgetRNS_17ProviderContainerE
+      .text._ZN5zelno16WidgetDialogHostC1EP7QWidgetRNS_17ProviderContainerESt3mapImSt8functionIFS2_RKSt7variantIJNS_6dialog12ConfirmationENS8_2OkENS8_11CustomAlertENS8_11SettingTextENS8_13SettingSliderENS8_12SettingInputENS8_13SettingPickerENS8_12SettingRadioENS8_15SettingCheckboxENS8_15ActionAtClosingENS8_13WindowClosingENS8_15NoActiveProfileENS8_12SortProfilesENS8_9ProxyInfoENS8_12ChainLicenseENS8_18ExperimentalNoticeENS8_6QrCodeENS8_6UpdateEEERKNS_12TranslationsERKS6_IFvNS_12DialogAnswerEEES4_EESt4lessImESaISt4pairIKmS13_EEES5_ImS6_IFS2_RKS7_IJNS_5sheet10AddProfileENS1B_13QuickSettingsENS1B_16ProfilesOverviewENS1B_15PredefinedRulesENS1B_17AutoAppsSelectionEEES4_EES15_SaIS16_IS17_S1L_EEE
+      .text._ZN5zelno16WidgetDialogHostC2EP7QWidgetRNS_17ProviderContainerESt3mapImSt8functionIFS2_RKSt7variantIJNS_6dialog12ConfirmationENS8_2OkENS8_11CustomAlertENS8_11SettingTextENS8_13SettingSliderENS8_12SettingInputENS8_13SettingPickerENS8_12SettingRadioENS8_15SettingCheckboxENS8_15ActionAtClosingENS8_13WindowClosingENS8_15NoActiveProfileENS8_12SortProfilesENS8_9ProxyInfoENS8_12ChainLicenseENS8_18ExperimentalNoticeENS8_6QrCodeENS8_6UpdateEEERKNS_12TranslationsERKS6_IFvNS_12DialogAnswerEEES4_EESt4lessImESaISt4pairIKmS13_EEES5_ImS6_IFS2_RKS7_IJNS_5sheet10AddProfileENS1B_13QuickSettingsENS1B_16ProfilesOverviewENS1B_15PredefinedRulesENS1B_17AutoAppsSelectionEEES4_EES15_SaIS16_IS17_S1L_EEE
       .text._ZN5zelno16ZelnoApplication20setUncaughtErrorHookESt8functionIFbNSt15__exception_ptr13exception_ptrERK7QStringEE
       .text._ZN5zelno16ZelnoApplication6notifyEP7QObjectP6QEvent
       .text._ZN5zelno16ZelnoApplicationC1ERiPPc
       .text._ZN5zelno16ZelnoApplicationC2ERiPPc
-      .text._ZN5zelno16callUnarySettledEPZNS_16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE315_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
-      .text._ZN5zelno16callUnarySettledEPZNS_16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE315_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.destroy
-      .text._ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE
+      .text._ZN5zelno16callUnarySettledEPZNS_16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actor
+      .text._ZN5zelno16callUnarySettledEPZNS_16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.destroy
+      .text._ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE
       .text._ZN5zelno16exceptionHandlerEPZNS_16exceptionHandlerIZNS_13LogRepository4initEvEUlvE_ZNS1_4initEvEUlNSt15__exception_ptr13exception_ptrE7QStringE0_EEN5QCoro4TaskINS_6detail9TaskValueINSt13invoke_resultIRT_JEE4typeEE4typeEEESC_T0_E210_ZN5zelno16exceptionHandlerIZNS_13LogRepository4initEvEUlvE_ZNS1_4initEvEUlNSt15__exception_ptr13exception_ptrE7QStringE0_EEN5QCoro4TaskINS_6detail9TaskValueINSt13invoke_resultIRT_JEE4typeEE4typeEEESC_T0_.Frame.actor
       .text._ZN5zelno16exceptionHandlerEPZNS_16exceptionHandlerIZNS_13LogRepository4initEvEUlvE_ZNS1_4initEvEUlNSt15__exception_ptr13exception_ptrE7QStringE0_EEN5QCoro4TaskINS_6detail9TaskValueINSt13invoke_resultIRT_JEE4typeEE4typeEEESC_T0_E210_ZN5zelno16exceptionHandlerIZNS_13LogRepository4initEvEUlvE_ZNS1_4initEvEUlNSt15__exception_ptr13exception_ptrE7QStringE0_EEN5QCoro4TaskINS_6detail9TaskValueINSt13invoke_resultIRT_JEE4typeEE4typeEEESC_T0_.Frame.destroy
       .text._ZN5zelno16findDeviceLocaleERKNS_12DeviceLocaleE
@@ -785,18 +905,6 @@ SECTIONS
       .text._ZN5zelno16isServiceRunningERNS_3RefE
       .text._ZN5zelno16parseBoundedJsonIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEESt8expectedIT_SB_ESt17basic_string_viewIcS9_E
       .text._ZN5zelno16regionFromStoredERK7QString
-      .text._ZN5zelno16requiredOverrideI7QStringEENS_8ProviderIT_EERKS1_
-      .text._ZN5zelno16requiredOverrideINS_11EnvironmentEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_10WindowPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_11AppExitPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_11SecretStoreEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_11UrlLauncherEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_13AutoStartPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_13ClipboardPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_14FileDialogPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEENS_8ProviderIT_EERK7QString
-      .text._ZN5zelno16requiredOverrideISt10shared_ptrINS_20SystemAppearancePortEEEENS_8ProviderIT_EERK7QString
       .text._ZN5zelno17AutoStartNotifier14scheduleStatusEv
       .text._ZN5zelno17AutoStartNotifier5buildEPZNS0_5buildERNS_3RefEE50_ZN5zelno17AutoStartNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno17AutoStartNotifier5buildEPZNS0_5buildERNS_3RefEE50_ZN5zelno17AutoStartNotifier5buildERNS_3RefE.Frame.destroy
@@ -808,6 +916,7 @@ SECTIONS
       .text._ZN5zelno17CoreRestartSignal5buildERNS_3RefE
       .text._ZN5zelno17CoreRestartSignal7restartEv
       .text._ZN5zelno17DebugModeNotifier5buildERNS_3RefE
+      .text._ZN5zelno17DesktopSystemTray7destroyEv
       .text._ZN5zelno17DesktopSystemTrayC1Ev
       .text._ZN5zelno17DesktopSystemTrayC2Ev
       .text._ZN5zelno17LocalePreferences12changeLocaleENS_9AppLocaleE
@@ -865,8 +974,13 @@ SECTIONS
       .text._ZN5zelno17ProviderContainer10elementForERKNS_12ProviderBaseE
       .text._ZN5zelno17ProviderContainer12hasObserversEv
       .text._ZN5zelno17ProviderContainer12reportUpdateERKNS_12ProviderBaseERK7QStringS6_
-      .text._ZN5zelno17ProviderContainer4readINS_8ProviderISt10shared_ptrINS_10WindowPortEEEEEENT_5ValueERKS7_
-      .text._ZN5zelno17ProviderContainer4readINS_8ProviderISt10shared_ptrINS_13AutoStartPortEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer19observersWantValuesEv
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_10WindowPortEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_11AppExitPortEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_11SecretStoreEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_13AutoStartPortEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4readINS_8ProviderISt10shared_ptrINS_27InAppNotificationControllerEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4rootEv
       .text._ZN5zelno17ProviderContainer6futureEPZNS0_6futureINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE200_ZN5zelno17ProviderContainer6futureINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
@@ -903,7 +1017,7 @@ SECTIONS
       .text._ZN5zelno17ProviderContainer6listenINS_14FutureProviderISt10shared_ptrINS_13LogRepositoryEEEEZNS0_7settledIS6_EEN5QCoro4TaskINT_5ValueEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueIS5_EERSO_E_EENS_20ProviderSubscriptionISB_EESE_T0_b
       .text._ZN5zelno17ProviderContainer6listenINS_14FutureProviderISt10shared_ptrINS_17ProfileRepositoryEEEEZNS0_7settledIS6_EEN5QCoro4TaskINT_5ValueEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueIS5_EERSO_E_EENS_20ProviderSubscriptionISB_EESE_T0_b
       .text._ZN5zelno17ProviderContainer6listenINS_14FutureProviderISt10shared_ptrINS_17SharedPreferencesEEEEZNS0_7settledIS6_EEN5QCoro4TaskINT_5ValueEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueIS5_EERSO_E_EENS_20ProviderSubscriptionISB_EESE_T0_b
-      .text._ZN5zelno17ProviderContainer6listenINS_16NotifierProviderINS_19PreferencesNotifierINS_6RegionE7QStringEEEEZNS_22ChoicePreferenceWidgetIS4_S5_EC4ERS0_RKS7_NS_4IconENS9_7OptionsEP7QWidgetEUlPKS4_RSH_E0_EENS_20ProviderSubscriptionINT_5ValueEEERKSM_T0_b
+      .text._ZN5zelno17ProviderContainer6listenINS_16NotifierProviderINS_19PreferencesNotifierINS_6RegionE7QStringEEEEZNS_22ChoicePreferenceWidgetIS4_S5_EC4ERS0_RKS7_NS_4IconENS9_7OptionsEP7QWidgetEUlPKS4_RSH_E_EENS_20ProviderSubscriptionINT_5ValueEEERKSM_T0_b
       .text._ZN5zelno17ProviderContainer6listenINS_21AsyncNotifierProviderINS_14AppDirectoriesEEEZNS0_7settledIS4_EEN5QCoro4TaskINT_5ValueEEERKS8_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueINS_20AppDirectoriesRecordEEERSN_E_EENS_20ProviderSubscriptionIS9_EESC_T0_b
       .text._ZN5zelno17ProviderContainer6listenINS_21AsyncNotifierProviderINS_14WindowNotifierEEEZNS0_7settledIS4_EEN5QCoro4TaskINT_5ValueEEERKS8_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueIbEERSM_E_EENS_20ProviderSubscriptionIS9_EESC_T0_b
       .text._ZN5zelno17ProviderContainer6listenINS_21AsyncNotifierProviderINS_17AutoStartNotifierEEEZNS0_7settledIS4_EEN5QCoro4TaskINT_5ValueEEERKS8_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlPKNS_10AsyncValueIbEERSM_E_EENS_20ProviderSubscriptionIS9_EESC_T0_b
@@ -960,6 +1074,9 @@ SECTIONS
       .text._ZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINS_11SecretStoreEE
       .text._ZN5zelno17SharedPreferences4openEPZNS0_4openE7QStringSt10shared_ptrINS_11SecretStoreEEE81_ZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINS_11SecretStoreEE.Frame.actor
       .text._ZN5zelno17SharedPreferences4openEPZNS0_4openE7QStringSt10shared_ptrINS_11SecretStoreEEE81_ZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINS_11SecretStoreEE.Frame.destroy
+      .text._ZN5zelno17SharedPreferences5flushEPZNS0_5flushEvE42_ZN5zelno17SharedPreferences5flushEv.Frame.actor
+      .text._ZN5zelno17SharedPreferences5flushEPZNS0_5flushEvE42_ZN5zelno17SharedPreferences5flushEv.Frame.destroy
+      .text._ZN5zelno17SharedPreferences5flushEv
       .text._ZN5zelno17SharedPreferences6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS4_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS4_14adl_serializerES7_IhSaIhEEEEE
       .text._ZN5zelno17SharedPreferences6changeEPZNS0_6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS4_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS4_14adl_serializerES7_IhSaIhEEEEEE223_ZN5zelno17SharedPreferences6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS4_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS4_14adl_serializerES7_IhSaIhEEEEE.Frame.actor
       .text._ZN5zelno17SharedPreferences6changeEPZNS0_6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS4_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS4_14adl_serializerES7_IhSaIhEEEEEE223_ZN5zelno17SharedPreferences6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS4_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS4_14adl_serializerES7_IhSaIhEEEEE.Frame.destroy
@@ -971,13 +1088,21 @@ SECTIONS
       .text._ZN5zelno17SharedPreferences9setStringE7QStringS1_
       .text._ZN5zelno17SharedPreferencesC1E7QStringN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEESt10shared_ptrINS_17SecretPreferencesEE
       .text._ZN5zelno17SharedPreferencesC2E7QStringN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEESt10shared_ptrINS_17SecretPreferencesEE
+      .text._ZN5zelno17TerminationSignalC1ESt8functionIFvvEE
+      .text._ZN5zelno17TerminationSignalC2ESt8functionIFvvEE
       .text._ZN5zelno17appLocaleFromNameE11QStringView
       .text._ZN5zelno17linkFromArgumentsERK5QListI7QStringE
       .text._ZN5zelno17makeLogRepositoryERNS_3RefE
       .text._ZN5zelno17makeProfileParserERNS_3RefE
       .text._ZN5zelno17plainTemplateNameERKSt9type_info
       .text._ZN5zelno18ConnectionNotifier14connectionRepoEv
+      .text._ZN5zelno18ConnectionNotifier15abortConnectionEPZNS0_15abortConnectionEvE54_ZN5zelno18ConnectionNotifier15abortConnectionEv.Frame.actor
+      .text._ZN5zelno18ConnectionNotifier15abortConnectionEPZNS0_15abortConnectionEvE54_ZN5zelno18ConnectionNotifier15abortConnectionEv.Frame.destroy
+      .text._ZN5zelno18ConnectionNotifier15abortConnectionEv
       .text._ZN5zelno18ConnectionNotifier5buildERNS_3RefE
+      .text._ZN5zelno18DesktopSystemProxy20setupFromEnvironmentEv
+      .text._ZN5zelno18DesktopSystemProxyC1ENS0_5SetupE
+      .text._ZN5zelno18DesktopSystemProxyC2ENS0_5SetupE
       .text._ZN5zelno18QuorvelCoreService11watchStatusEv
       .text._ZN5zelno18QuorvelCoreService12findListenerERK7QString
       .text._ZN5zelno18QuorvelCoreService12listenSingleIN5qcore10LogMessageEEEvRK7QStringRKSt8functionIFNS_6StreamIT_EEvEES7_IFvNSt15__exception_ptr13exception_ptrEEE
@@ -998,11 +1123,17 @@ SECTIONS
       .text._ZN5zelno18QuorvelCoreService8ownerRefEv
       .text._ZN5zelno18QuorvelCoreServiceC1ERNS_3RefESt10unique_ptrINS_13CoreInterfaceESt14default_deleteIS4_EE
       .text._ZN5zelno18QuorvelCoreServiceC2ERNS_3RefESt10unique_ptrINS_13CoreInterfaceESt14default_deleteIS4_EE
+      .text._ZN5zelno18SystemProxyService7restoreEPZNS0_7restoreEvE45_ZN5zelno18SystemProxyService7restoreEv.Frame.actor
+      .text._ZN5zelno18SystemProxyService7restoreEPZNS0_7restoreEvE45_ZN5zelno18SystemProxyService7restoreEv.Frame.destroy
+      .text._ZN5zelno18SystemProxyService7restoreEv
+      .text._ZN5zelno18SystemProxyServiceC1ESt10shared_ptrINS_15SystemProxyPortEE7QString
+      .text._ZN5zelno18SystemProxyServiceC2ESt10shared_ptrINS_15SystemProxyPortEE7QString
       .text._ZN5zelno18SystemTrayNotifier5buildEPZNS0_5buildERNS_3RefEE51_ZN5zelno18SystemTrayNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno18SystemTrayNotifier5buildEPZNS0_5buildERNS_3RefEE51_ZN5zelno18SystemTrayNotifier5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno18SystemTrayNotifier5buildERNS_3RefE
       .text._ZN5zelno18WindowCloseHandlerC1ERNS_17ProviderContainerE
       .text._ZN5zelno18WindowCloseHandlerC2ERNS_17ProviderContainerE
+      .text._ZN5zelno18featureCompositionEv
       .text._ZN5zelno18saveFileAtomicallyERK7QStringRK10QByteArray6QFlagsIN11QFileDevice10PermissionEE
       .text._ZN5zelno18watchHasAnyProfileERNS_3RefE
       .text._ZN5zelno19ActiveProxyNotifier5buildERNS_3RefE
@@ -1033,6 +1164,7 @@ SECTIONS
       .text._ZN5zelno19PreferencesNotifierINS_13OptionalRangeE7QStringE5buildERNS_3RefE
       .text._ZN5zelno19PreferencesNotifierINS_13PsiphonRegionE7QStringE5buildERNS_3RefE
       .text._ZN5zelno19PreferencesNotifierINS_14DomainStrategyE7QStringE5buildERNS_3RefE
+      .text._ZN5zelno19PreferencesNotifierINS_15PerAppProxyModeE7QStringE5buildERNS_3RefE
       .text._ZN5zelno19PreferencesNotifierINS_15PerAppProxyModeE7QStringE6createENS_17PreferenceOptionsIS1_S2_EE
       .text._ZN5zelno19PreferencesNotifierINS_16ActionsAtClosingE7QStringE6createENS_17PreferenceOptionsIS1_S2_EE
       .text._ZN5zelno19PreferencesNotifierINS_16BalancerStrategyE7QStringE5buildERNS_3RefE
@@ -1058,13 +1190,15 @@ SECTIONS
       .text._ZN5zelno19ProfileEntriesTableC2Ev
       .text._ZN5zelno19ProfilePathResolverC1E7QString
       .text._ZN5zelno19ProfilePathResolverC2E7QString
-      .text._ZN5zelno19ProxiesOverviewPage13registerRouteEv
       .text._ZN5zelno19SingboxConfigOptionC1EOS0_
       .text._ZN5zelno19SingboxConfigOptionC1ERKS0_
       .text._ZN5zelno19SingboxConfigOptionC2EOS0_
       .text._ZN5zelno19SingboxConfigOptionC2ERKS0_
       .text._ZN5zelno19SingboxConfigOptionD1Ev
       .text._ZN5zelno19SingboxConfigOptionD2Ev
+      .text._ZN5zelno19loopbackServerOwnerEtNSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
+      .text._ZN5zelno20AppDirectoriesRecordC1EOS0_
+      .text._ZN5zelno20AppDirectoriesRecordC2EOS0_
       .text._ZN5zelno20AppDirectoriesRecordD1Ev
       .text._ZN5zelno20AppDirectoriesRecordD2Ev
       .text._ZN5zelno20AsyncNotifierElementINS_14AppDirectoriesEE12performBuildEv
@@ -1130,7 +1264,6 @@ SECTIONS
       .text._ZN5zelno20ProviderSubscriptionIxED1Ev
       .text._ZN5zelno20ProviderSubscriptionIxED2Ev
       .text._ZN5zelno20readLocalePreferenceERKSt8optionalI7QStringERKNS_12DeviceLocaleERKNS_6LoggerE
-      .text._ZN5zelno20registerFeaturePagesEv
       .text._ZN5zelno20translationsProviderMUlRNS_3RefEE_clEPZNKS2_clES1_E58_ZNK5zelno20translationsProviderMUlRNS_3RefEE_clES1_.Frame.actor
       .text._ZN5zelno20translationsProviderMUlRNS_3RefEE_clEPZNKS2_clES1_E58_ZNK5zelno20translationsProviderMUlRNS_3RefEE_clES1_.Frame.destroy
       .text._ZN5zelno21ProfileRepositoryImpl11watchActiveEv
@@ -1154,10 +1287,12 @@ SECTIONS
       .text._ZN5zelno21XdgUrlSchemeRegistrar15registerSchemesERK5QListI7QStringE
       .text._ZN5zelno21XdgUrlSchemeRegistrarC1E7QStringS1_S1_St8functionIFvRKS1_RK5QListIS1_EEE
       .text._ZN5zelno21XdgUrlSchemeRegistrarC2E7QStringS1_S1_St8functionIFvRKS1_RK5QListIS1_EEE
+      .text._ZN5zelno21loopbackListenerOwnerEt
       .text._ZN5zelno21makeProfileDataSourceERNS_3RefE
       .text._ZN5zelno21openSharedPreferencesEPZNS_21openSharedPreferencesERNS_3RefEE48_ZN5zelno21openSharedPreferencesERNS_3RefE.Frame.actor
       .text._ZN5zelno21openSharedPreferencesEPZNS_21openSharedPreferencesERNS_3RefEE48_ZN5zelno21openSharedPreferencesERNS_3RefE.Frame.destroy
       .text._ZN5zelno21openSharedPreferencesERNS_3RefE
+      .text._ZN5zelno21requireWritableFolderERK7QString
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringE7refreshEv
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringEC1ERNS_17ProviderContainerERKNS_16NotifierProviderINS_19PreferencesNotifierIS1_S2_EEEENS_4IconENS3_7OptionsEP7QWidget
       .text._ZN5zelno22ChoicePreferenceWidgetINS_6RegionE7QStringEC2ERNS_17ProviderContainerERKNS_16NotifierProviderINS_19PreferencesNotifierIS1_S2_EEEENS_4IconENS3_7OptionsEP7QWidget
@@ -1166,6 +1301,7 @@ SECTIONS
       .text._ZN5zelno22buildProfileRepositoryEPZNS_22buildProfileRepositoryERNS_3RefEE49_ZN5zelno22buildProfileRepositoryERNS_3RefE.Frame.actor
       .text._ZN5zelno22buildProfileRepositoryEPZNS_22buildProfileRepositoryERNS_3RefEE49_ZN5zelno22buildProfileRepositoryERNS_3RefE.Frame.destroy
       .text._ZN5zelno22buildProfileRepositoryERNS_3RefE
+      .text._ZN5zelno22makeSystemProxyServiceERNS_3RefE
       .text._ZN5zelno22pluralCategoryFromNameE11QStringView
       .text._ZN5zelno22runningOperatingSystemEv
       .text._ZN5zelno23DesktopSystemAppearanceC1Ev
@@ -1174,8 +1310,8 @@ SECTIONS
       .text._ZN5zelno24ActiveBreakpointNotifier5buildERNS_3RefE
       .text._ZN5zelno24ActiveBreakpointNotifier6updateENS_11BreakpointsE
       .text._ZN5zelno24ConnectionRepositoryImpl21watchConnectionStatusEv
-      .text._ZN5zelno24ConnectionRepositoryImplC1ERNS_17ProviderContainerESt10shared_ptrINS_18QuorvelCoreServiceEES3_INS_22ConfigOptionRepositoryEENS_19ProfilePathResolverE
-      .text._ZN5zelno24ConnectionRepositoryImplC2ERNS_17ProviderContainerESt10shared_ptrINS_18QuorvelCoreServiceEES3_INS_22ConfigOptionRepositoryEENS_19ProfilePathResolverE
+      .text._ZN5zelno24ConnectionRepositoryImplC1ERNS_17ProviderContainerESt10shared_ptrINS_18QuorvelCoreServiceEES3_INS_22ConfigOptionRepositoryEENS_19ProfilePathResolverES3_INS_18SystemProxyServiceEE
+      .text._ZN5zelno24ConnectionRepositoryImplC2ERNS_17ProviderContainerESt10shared_ptrINS_18QuorvelCoreServiceEES3_INS_22ConfigOptionRepositoryEENS_19ProfilePathResolverES3_INS_18SystemProxyServiceEE
       .text._ZN5zelno24PreferencesMigrationStep6removeE7QString
       .text._ZN5zelno24PreferencesMigrationStep6removeEPZNS0_6removeE7QStringE57_ZN5zelno24PreferencesMigrationStep6removeE7QString.Frame.actor
       .text._ZN5zelno24PreferencesMigrationStep6removeEPZNS0_6removeE7QStringE57_ZN5zelno24PreferencesMigrationStep6removeE7QString.Frame.destroy
@@ -1203,6 +1339,11 @@ SECTIONS
       .text._ZN5zelno28PreferencesVersion1MigrationC2ESt10shared_ptrINS_17SharedPreferencesEE
       .text._ZN5zelno28PreferencesVersion1MigrationD0Ev
       .text._ZN5zelno2Db10filePathInERK7QString
+      .text._ZN5zelno2Db18requireKnownSchemaERK7QString
+      .text._ZN5zelno2Db3runEPZNS0_3runIZNS_10ProfileDao3idsEvEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS4_EE4typeEEES9_E119_ZN5zelno2Db3runIZNS_10ProfileDao3idsEvEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS4_EE4typeEEES9_.Frame.actor
+      .text._ZN5zelno2Db3runEPZNS0_3runIZNS_10ProfileDao3idsEvEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS4_EE4typeEEES9_E119_ZN5zelno2Db3runIZNS_10ProfileDao3idsEvEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS4_EE4typeEEES9_.Frame.destroy
+      .text._ZN5zelno2Db3runEPZNS0_3runIZNS_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerEEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS6_EE4typeEEESB_E165_ZN5zelno2Db3runIZNS_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerEEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS6_EE4typeEEESB_.Frame.actor
+      .text._ZN5zelno2Db3runEPZNS0_3runIZNS_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerEEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS6_EE4typeEEESB_E165_ZN5zelno2Db3runIZNS_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS_17ProviderContainerEEUlRNS_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JS6_EE4typeEEESB_.Frame.destroy
       .text._ZN5zelno2DbC1E7QString
       .text._ZN5zelno2DbC2E7QString
       .text._ZN5zelno32ForegroundProfilesUpdateNotifier5buildERNS_3RefE
@@ -1212,8 +1353,8 @@ SECTIONS
       .text._ZN5zelno3App11qt_metacastEPKc
       .text._ZN5zelno3App12systemIsDarkEv
       .text._ZN5zelno3App18onApplicationStateEN2Qt16ApplicationStateE
-      .text._ZN5zelno3AppC1ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno3AppC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno3AppC1ERNS_17ProviderContainerENS_11CompositionEP7QWidget
+      .text._ZN5zelno3AppC2ERNS_17ProviderContainerENS_11CompositionEP7QWidget
       .text._ZN5zelno3Ref5watchINS_11OptionEntryI7QStringS3_EEEENT_5ValueERKS5_
       .text._ZN5zelno3Ref5watchINS_11OptionEntryINS_13OptionalRangeE7QStringEEEENT_5ValueERKS6_
       .text._ZN5zelno3Ref5watchINS_11OptionEntryINS_13PsiphonRegionE7QStringEEEENT_5ValueERKS6_
@@ -1223,17 +1364,18 @@ SECTIONS
       .text._ZN5zelno3Ref5watchINS_11OptionEntryIbbEEEENT_5ValueERKS4_
       .text._ZN5zelno3Ref5watchINS_11OptionEntryIxxEEEENT_5ValueERKS4_
       .text._ZN5zelno3Ref5watchINS_14FutureProviderISt10shared_ptrINS_17SharedPreferencesEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno3Ref5watchINS_16NotifierProviderINS_13RulesNotifierEEEEENT_5ValueERKS5_
       .text._ZN5zelno5Icons11isAvailableEv
+      .text._ZN5zelno5Icons4iconENS_4IconEPK7QWidgetN8QPalette9ColorRoleE
       .text._ZN5zelno5Icons5paintER8QPainterNS_4IconERK5QRectRK6QColor
       .text._ZN5zelno5Icons6pixmapENS_4IconEiRK6QColord
       .text._ZN5zelno5Timer6cancelEv
       .text._ZN5zelno5TimeraSEOS0_.part.0
       .text._ZN5zelno6Logger25installFrameworkErrorHookEv
+      .text._ZN5zelno6Logger3appEv
       .text._ZN5zelno6Logger9bootstrapEv
       .text._ZN5zelno6LoggerC1E7QString
       .text._ZN5zelno6LoggerC2E7QString
-      .text._ZN5zelno6Router10ResolutionD1Ev
-      .text._ZN5zelno6Router10ResolutionD2Ev
       .text._ZN5zelno6Router11setExitHookERK7QStringSt8functionIFN5QCoro4TaskIbEERKNS_10RouteMatchERKNS_12MatchedRouteEEE
       .text._ZN5zelno6Router15initialLocationERK7QString
       .text._ZN5zelno6Router18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
@@ -1251,10 +1393,8 @@ SECTIONS
       .text._ZN5zelno6detail10setUpValueEPZNS0_10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_E264_ZN5zelno6detail10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_.Frame.actor
       .text._ZN5zelno6detail10setUpValueEPZNS0_10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_E264_ZN5zelno6detail10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_.Frame.destroy
       .text._ZN5zelno6detail10setUpValueISt10shared_ptrINS_13LogRepositoryEEMS3_FN5QCoro4TaskISt8expectedIvSt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm11EEEtlA11_cLc76ELc111ELc103ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEEEEEEEvEEENS6_IT_EESJ_T0_
-      .text._ZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS2_10LogRequestES3_E10OnReadDoneEb
-      .text._ZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS2_10LogRequestES3_E6OnDoneERKN4grpc6StatusE
-      .text._ZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES3_E10OnReadDoneEb
-      .text._ZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES3_E6OnDoneERKN4grpc6StatusE
+      .text._ZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS2_10LogRequestES3_E9completedEb
+      .text._ZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES3_E9completedEb
       .text._ZN5zelno6detail17SubscriptionState10runCleanupEv
       .text._ZN5zelno6detail17SubscriptionState10setCleanupESt8functionIFvvEE
       .text._ZN5zelno6detail17SubscriptionState6cancelEv
@@ -1283,17 +1423,24 @@ SECTIONS
       .text._ZN5zelno6detail18FunctionalProviderINS_19ProfilePathResolverENS_12ValueElementIS2_EENS_8ProviderIS2_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderINS_19SingboxConfigOptionENS_12ValueElementIS2_EENS_8ProviderIS2_EEEC1E7QStringSt8functionIFS2_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderINS_19SingboxConfigOptionENS_12ValueElementIS2_EENS_8ProviderIS2_EEEC2E7QStringSt8functionIFS2_RNS_3RefEEE
-      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC1ERKS9_
-      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC2ERKS9_
-      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEED1Ev
-      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEED2Ev
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC1E7QStringSt8functionIFS4_RNS_3RefEEE
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC1ERKS9_
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC2E7QStringSt8functionIFS4_RNS_3RefEEE
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEEC2ERKS9_
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEED1Ev
+      .text._ZN5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFS3_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEEC1E7QStringSt8functionIFS3_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEEC2E7QStringSt8functionIFS3_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEED1Ev
       .text._ZN5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEED2Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_10NavigationEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFS4_RNS_3RefEEE
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_10NavigationEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC1E7QStringSt8functionIFS4_RNS_3RefEEE
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_10NavigationEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC2E7QStringSt8functionIFS4_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_10ProfileDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_10ProfileDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_11AppProxyDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_11AppProxyDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_13AppHttpClientEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_13AppHttpClientEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_13ProfileParserEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC1E7QStringSt8functionIFS4_RNS_3RefEEE
@@ -1305,6 +1452,10 @@ SECTIONS
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_13RootNavigatorEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC2E7QStringSt8functionIFS4_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_18QuorvelCoreServiceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC1E7QStringSt8functionIFS4_RNS_3RefEEE
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_18QuorvelCoreServiceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC2E7QStringSt8functionIFS4_RNS_3RefEEE
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_19InstalledAppsSourceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_19InstalledAppsSourceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_23AutoSelectionRepositoryEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
+      .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_23AutoSelectionRepositoryEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_2DbEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED1Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_2DbEENS_12ValueElementIS4_EENS_8ProviderIS4_EEED2Ev
       .text._ZN5zelno6detail18FunctionalProviderISt10shared_ptrINS_9LinkInboxEENS_12ValueElementIS4_EENS_8ProviderIS4_EEEC1E7QStringSt8functionIFS4_RNS_3RefEEE
@@ -1323,6 +1474,13 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC2E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED2Ev
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC1E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC1ERKS6_
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC2E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC2ERKS6_
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED1Ev
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC1ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_13StatsNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
@@ -1342,6 +1500,8 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_14WindowNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_14WindowNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEEC1E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_14WindowNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEEC2E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_15AppProxyLoadingENS_15NotifierElementENS_16NotifierProviderIS2_EEED1Ev
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_15AppProxyLoadingENS_15NotifierElementENS_16NotifierProviderIS2_EEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_16ProfilesNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_16ProfilesNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_16ThemePreferencesENS_15NotifierElementENS_16NotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
@@ -1376,6 +1536,7 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_13OptionalRangeE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_13PsiphonRegionE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_14DomainStrategyE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_15PerAppProxyModeE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_16BalancerStrategyE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_17TunImplementationE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_6RegionE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS5_St14default_deleteIS5_EEvEE
@@ -1394,6 +1555,8 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_20LogsOverviewNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_20LogsOverviewNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_20LogsOverviewNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED2Ev
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_20ProfilesSortNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC1ERKS6_
+      .text._ZN5zelno6detail20NotifierProviderBaseINS_20ProfilesSortNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_20ProfilesSortNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_20ProfilesSortNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_21RoutingConfigNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
@@ -1403,8 +1566,6 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_22AddProfilePageNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_22AddProfilePageNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_22AddProfilePageNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEED2Ev
-      .text._ZN5zelno6detail20NotifierProviderBaseINS_23ProxiesOverviewNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC1ERKS6_
-      .text._ZN5zelno6detail20NotifierProviderBaseINS_23ProxiesOverviewNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEEC2ERKS6_
       .text._ZN5zelno6detail20NotifierProviderBaseINS_23ProxiesOverviewNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_23ProxiesOverviewNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED2Ev
       .text._ZN5zelno6detail20NotifierProviderBaseINS_32ForegroundProfilesUpdateNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEED1Ev
@@ -1412,11 +1573,11 @@ SECTIONS
       .text._ZN5zelno6detail20NotifierProviderBaseINS_7AppInfoENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_7AppInfoENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEEC1E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
       .text._ZN5zelno6detail20NotifierProviderBaseINS_7AppInfoENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEEC2E7QStringSt8functionIFSt10unique_ptrIS2_St14default_deleteIS2_EEvEE
-      .text._ZN5zelno6detail20NotifierProviderBaseINS_7corelib13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS3_EEE11makeElementERNS_17ProviderContainerERKNS_12ProviderBaseESt8functionIFSt10unique_ptrIS3_St14default_deleteIS3_EEvEE
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE15number_unsignedEm
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE3keyERSC_
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE6stringERSC_
       .text._ZN5zelno6detail23declareOptionPreferenceENS_16OptionPreferenceE
+      .text._ZN5zelno6detail24rememberRequiredOverrideENS_24DeclaredRequiredOverrideE
       .text._ZN5zelno6detail6DbCore10addWatcherE4QSetI7QStringESt8functionIFSt10shared_ptrIvERNS_9DbSessionEEES5_IFvRKNS0_9DbOutcomeEEE
       .text._ZN5zelno6detail6DbCore10runWatcherEy
       .text._ZN5zelno6detail6DbCore4postESt8functionIFSt10shared_ptrIvERNS_9DbSessionEEES2_IFvRKNS0_9DbOutcomeEEE
@@ -1433,39 +1594,24 @@ SECTIONS
       .text._ZN5zelno6detail9SinkStateISt8optionalINS_13ProfileEntityEEE3addES4_
       .text._ZN5zelno6detail9SinkStateIxE3addEx
       .text._ZN5zelno6formatERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEE
-      .text._ZN5zelno6nameOfENS_12AppThemeModeE
-      .text._ZN5zelno6textOfENS_11BreakpointsE
-      .text._ZN5zelno6textOfENS_12AppThemeModeE
+      .text._ZN5zelno6settleEPZNS_6settleISt8optionalINS_13ProfileEntityEESt8functionIFN5QCoro4TaskINS_10AsyncValueIS3_EEEEvEEEENS6_INS7_IT_EEEET0_E128_ZN5zelno6settleISt8optionalINS_13ProfileEntityEESt8functionIFN5QCoro4TaskINS_10AsyncValueIS3_EEEEvEEEENS6_INS7_IT_EEEET0_.Frame.actor
+      .text._ZN5zelno6settleEPZNS_6settleISt8optionalINS_13ProfileEntityEESt8functionIFN5QCoro4TaskINS_10AsyncValueIS3_EEEEvEEEENS6_INS7_IT_EEEET0_E128_ZN5zelno6settleISt8optionalINS_13ProfileEntityEESt8functionIFN5QCoro4TaskINS_10AsyncValueIS3_EEEEvEEEENS6_INS7_IT_EEEET0_.Frame.destroy
+      .text._ZN5zelno6settleEPZNS_6settleIbSt8functionIFN5QCoro4TaskINS_10AsyncValueIbEEEEvEEEENS3_INS4_IT_EEEET0_E95_ZN5zelno6settleIbSt8functionIFN5QCoro4TaskINS_10AsyncValueIbEEEEvEEEENS3_INS4_IT_EEEET0_.Frame.actor
+      .text._ZN5zelno6settleEPZNS_6settleIbSt8functionIFN5QCoro4TaskINS_10AsyncValueIbEEEEvEEEENS3_INS4_IT_EEEET0_E95_ZN5zelno6settleIbSt8functionIFN5QCoro4TaskINS_10AsyncValueIbEEEEvEEEENS3_INS4_IT_EEEET0_.Frame.destroy
+      .text._ZN5zelno6settleEPZNS_6settleIbZNS_20AsyncNotifierElementINS_18SystemTrayNotifierEE12performBuildEvEUlvE_EEN5QCoro4TaskINS_10AsyncValueIT_EEEET0_E138_ZN5zelno6settleIbZNS_20AsyncNotifierElementINS_18SystemTrayNotifierEE12performBuildEvEUlvE_EEN5QCoro4TaskINS_10AsyncValueIT_EEEET0_.Frame.actor
+      .text._ZN5zelno6settleEPZNS_6settleIbZNS_20AsyncNotifierElementINS_18SystemTrayNotifierEE12performBuildEvEUlvE_EEN5QCoro4TaskINS_10AsyncValueIT_EEEET0_E138_ZN5zelno6settleIbZNS_20AsyncNotifierElementINS_18SystemTrayNotifierEE12performBuildEvEUlvE_EEN5QCoro4TaskINS_10AsyncValueIT_EEEET0_.Frame.destroy
+      .text._ZN5zelno6settleISt8optionalINS_13ProfileEntityEESt8functionIFN5QCoro4TaskINS_10AsyncValueIS3_EEEEvEEEENS6_INS7_IT_EEEET0_
+      .text._ZN5zelno6settleIbSt8functionIFN5QCoro4TaskINS_10AsyncValueIbEEEEvEEEENS3_INS4_IT_EEEET0_
+      .text._ZN5zelno6settleIbZNS_20AsyncNotifierElementINS_18SystemTrayNotifierEE12performBuildEvEUlvE_EEN5QCoro4TaskINS_10AsyncValueIT_EEEET0_
       .text._ZN5zelno6textOfENS_6RegionE
       .text._ZN5zelno6textOfENS_9AppLocaleE
-      .text._ZN5zelno6textOfERKNS_10RouteTableE
-      .text._ZN5zelno6textOfERKNS_12DisconnectedE
-      .text._ZN5zelno6textOfERKNS_13OptionalRangeE
-      .text._ZN5zelno6textOfERKNS_16SingboxTlsTricksE
       .text._ZN5zelno6textOfERKNS_17ServiceNotRunningE
-      .text._ZN5zelno6textOfERKNS_19SingboxConfigOptionE
-      .text._ZN5zelno6textOfERKNS_22SingboxUnblockerOptionE
-      .text._ZN5zelno6textOfERKNS_26SingboxExtraSecurityOptionE
-      .text._ZN5zelno6textOfERKNS_26SingboxUnblockerWarpOptionE
-      .text._ZN5zelno6textOfERKNS_29SingboxUnblockerProfileOptionE
-      .text._ZN5zelno6textOfERKNS_29SingboxUnblockerPsiphonOptionE
-      .text._ZN5zelno6textOfERKNS_30SingboxExtraSecurityWarpOptionE
-      .text._ZN5zelno6textOfERKNS_33SingboxExtraSecurityProfileOptionE
-      .text._ZN5zelno6textOfERKNS_33SingboxExtraSecurityPsiphonOptionE
-      .text._ZN5zelno6textOfERKNS_7JsonMapE
-      .text._ZN5zelno6textOfERKSt10shared_ptrINS_13RootNavigatorEE
-      .text._ZN5zelno6textOfERKSt10shared_ptrINS_6RouterEE
-      .text._ZN5zelno6textOfERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEE
-      .text._ZN5zelno6textOfI7QStringEES1_RKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfINS_19ProfileUpdateResultEEE7QStringRKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEE7QStringRKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfIbEE7QStringRKNS_10AsyncValueIT_EE
       .text._ZN5zelno7AppInfo5buildEPZNS0_5buildERNS_3RefEE39_ZN5zelno7AppInfo5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno7AppInfo5buildEPZNS0_5buildERNS_3RefEE39_ZN5zelno7AppInfo5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno7AppInfo5buildERNS_3RefE
       .text._ZN5zelno7AppLogo5paintER8QPainterRK5QRect
-      .text._ZN5zelno7JsonMapC1Ev
-      .text._ZN5zelno7JsonMapC2Ev
+      .text._ZN5zelno7JsonMapC1EN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEE
+      .text._ZN5zelno7JsonMapC2EN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEE
       .text._ZN5zelno7LogRoot6passesENS_11LoggerLevelE
       .text._ZN5zelno7LogRoot7installESt10shared_ptrINS_10LogPrinterEENS_11LoggerLevelE
       .text._ZN5zelno7LogRoot8dispatchERKNS_9LogRecordE
@@ -1492,7 +1638,6 @@ SECTIONS
       .text._ZN5zelno8DbWorker4postESt8functionIFvvEE
       .text._ZN5zelno8DbWorkerC1Ev
       .text._ZN5zelno8DbWorkerC2Ev
-      .text._ZN5zelno8HomePage13registerRouteEv
       .text._ZN5zelno8ListTile10paintEventEP11QPaintEvent
       .text._ZN5zelno8ListTile11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno8ListTile11setSubtitleERK7QString
@@ -1502,7 +1647,6 @@ SECTIONS
       .text._ZN5zelno8ListTile9paintIconEv
       .text._ZN5zelno8ListTileC1ENS_4IconEP7QWidget
       .text._ZN5zelno8ListTileC2ENS_4IconEP7QWidget
-      .text._ZN5zelno8LogsPage13registerRouteEv
       .text._ZN5zelno8RootHost10applyThemeERKNS_9ThemeSpecE
       .text._ZN5zelno8RootHost10setContentEP7QWidget
       .text._ZN5zelno8RootHost11eventFilterEP7QObjectP6QEvent
@@ -1512,8 +1656,8 @@ SECTIONS
       .text._ZN5zelno8RootHost17reportLayoutClassEv
       .text._ZN5zelno8RootHost6followEv
       .text._ZN5zelno8RootHost9showEventEP10QShowEvent
-      .text._ZN5zelno8RootHostC1ERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno8RootHostC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno8RootHostC1ERNS_17ProviderContainerERKNS_11CompositionEP7QWidget
+      .text._ZN5zelno8RootHostC2ERNS_17ProviderContainerERKNS_11CompositionEP7QWidget
       .text._ZN5zelno8RouteDefD1Ev
       .text._ZN5zelno8RouteDefD2Ev
       .text._ZN5zelno8TextSpanD1Ev
@@ -1525,6 +1669,7 @@ SECTIONS
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_13OptionalRangeE7QStringEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_13PsiphonRegionE7QStringEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_14DomainStrategyE7QStringEEE3getEv
+      .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_15PerAppProxyModeE7QStringEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_16BalancerStrategyE7QStringEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_17TunImplementationE7QStringEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryINS_6RegionE7QStringEEE3getEv
@@ -1536,25 +1681,7 @@ SECTIONS
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryISt8optionalI7QStringES3_EEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryIbbEEE3getEv
       .text._ZN5zelno8TypeNameINS_16PreferencesEntryIxxEEE3getEv
-      .text._ZN5zelno8describeINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeISt10shared_ptrINS_18RegionSignalSourceEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt10shared_ptrINS_18UrlSchemeRegistrarEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt10shared_ptrINS_27InAppNotificationControllerEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt10shared_ptrINS_9LinkInboxEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt8functionIFvvEEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeISt8optionalIN6config9RouteRuleEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt8optionalIbEEE7QStringRKT_
-      .text._ZN5zelno8enumTextINS_11ChainStatusEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_11ServiceModeEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_13PsiphonRegionEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_14DomainStrategyEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_16BalancerStrategyEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_17TunImplementationEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_8IPv6ModeEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_8LogLevelEEE7QStringT_
-      .text._ZN5zelno8enumTextINS_9ChainModeEEE7QStringT_
       .text._ZN5zelno8redirectERKNS_13RedirectInputE
-      .text._ZN5zelno9AboutPage13registerRouteEv
       .text._ZN5zelno9Bootstrap13lazyBootstrapEPZNS0_13lazyBootstrapEvE42_ZN5zelno9Bootstrap13lazyBootstrapEv.Frame.actor
       .text._ZN5zelno9Bootstrap13lazyBootstrapEPZNS0_13lazyBootstrapEvE42_ZN5zelno9Bootstrap13lazyBootstrapEv.Frame.destroy
       .text._ZN5zelno9Bootstrap13lazyBootstrapEv
@@ -1578,34 +1705,39 @@ SECTIONS
       .text._ZN5zelno9IntroPage11changeEventEP6QEvent
       .text._ZN5zelno9IntroPage11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno9IntroPage11qt_metacastEPKc
-      .text._ZN5zelno9IntroPage11renderTermsEv
       .text._ZN5zelno9IntroPage11resizeEventEP12QResizeEvent
       .text._ZN5zelno9IntroPage11retranslateEv
       .text._ZN5zelno9IntroPage13layoutToWidthEv
-      .text._ZN5zelno9IntroPage13registerRouteEv
       .text._ZN5zelno9IntroPageC1ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno9IntroPageC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno9LinkInbox5linksEv
       .text._ZN5zelno9Scheduler7currentEv
       .text._ZN5zelno9ThemeSpec4darkENS_12AppThemeModeERK7QString
-      .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE280_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
-      .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE280_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.destroy
+      .text._ZN5zelno9bindTextsERNS_17ProviderContainerESt8functionIFvRKNS_12TranslationsEEE
+      .text._ZN5zelno9bindTextsERNS_17ProviderContainerESt8functionIFvRKSt10shared_ptrIKNS_12TranslationsEEEE
+      .text._ZN5zelno9callQueueEv
+      .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESO_INS_11CancelTokenEEE293_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESO_INS_11CancelTokenEE.Frame.actor
+      .text._ZN5zelno9callUnaryEPZNS_9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESO_INS_11CancelTokenEEE293_ZN5zelno9callUnaryIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskIT_EESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESO_INS_11CancelTokenEE.Frame.destroy
       .text._ZN5zelno9localeTagENS_9AppLocaleE
       .text._ZN5zelno9pluralTagENS_9AppLocaleE
       .text._ZN5zelno9shortTextB5cxx11ERKN5hello13HelloResponseE
       .text._ZN5zelno9shortTextB5cxx11ERKN5qcore16CoreInfoResponseE
       .text._ZN7QStringC1EPKc
       .text._ZN7QStringC2EPKc
+      .text._ZN7qcommon5EmptyC1EOS0_
+      .text._ZN7qcommon5EmptyC2EOS0_
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_value7destroyENS0_6detail7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_valueC1ENS0_6detail7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_valueC1ERKS3_ISD_SaISD_EE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_valueC2ENS0_6detail7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE10json_valueC2ERKS3_ISD_SaISD_EE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE5parseIPKcEESD_T_SH_St8functionIFbiNS0_6detail13parse_event_tERSD_EEbb
+      .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE5parseIRS9_EESD_OT_St8functionIFbiNS0_6detail13parse_event_tERSD_EEbb
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEE9sax_parseIRSt17basic_string_viewIcS7_EN5zelno6detail22DepthCappedJsonBuilderISD_EEEEbOT_PT0_NS0_6detail14input_format_tEbb
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC1ERKSD_
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC1ESt16initializer_listINS0_6detail8json_refISD_EEEbNSF_7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC2ERKSD_
+      .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC2ERKSD_.part.0.isra.0
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEC2ESt16initializer_listINS0_6detail8json_refISD_EEEbNSF_7value_tE
       .text._ZN8nlohmann16json_abi_v3_11_210basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES3_IhSaIhEEEixES9_
       .text._ZN8nlohmann16json_abi_v3_11_211ordered_mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEENS0_10basic_jsonIS1_St6vectorS7_blmdSaNS0_14adl_serializerES9_IhSaIhEEEESt4lessIvESaISt4pairIKS7_SD_EEEixERSH_
@@ -1617,14 +1749,17 @@ SECTIONS
       .text._ZN8nlohmann16json_abi_v3_11_26detail19json_sax_dom_parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEEE12start_objectEm
       .text._ZN8nlohmann16json_abi_v3_11_26detail20external_constructorILNS1_7value_tE3EE9constructINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES8_IhSaIhEEEEEEvRT_RKNSJ_8string_tE
       .text._ZN8nlohmann16json_abi_v3_11_26detail20get_arithmetic_valueINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEEmLi0EEEvRKT_RT0_
-      .text._ZN8nlohmann16json_abi_v3_11_26detail21output_string_adapterIcNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE16write_charactersEPKcm
       .text._ZN8nlohmann16json_abi_v3_11_26detail21output_string_adapterIcNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEED1Ev
       .text._ZN8nlohmann16json_abi_v3_11_26detail21output_string_adapterIcNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEED2Ev
+      .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIN9__gnu_cxx17__normal_iteratorIPKcSB_EEEEE3getEv
+      .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIN9__gnu_cxx17__normal_iteratorIPKcSB_EEEEE4scanEv
       .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE11scan_numberEv
       .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE11scan_stringEv
       .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE18next_byte_in_rangeESt16initializer_listIiE
       .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE3getEv
       .text._ZN8nlohmann16json_abi_v3_11_26detail5lexerINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE4scanEv
+      .text._ZN8nlohmann16json_abi_v3_11_26detail6parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIN9__gnu_cxx17__normal_iteratorIPKcSB_EEEEE18sax_parse_internalINS1_19json_sax_dom_parserISF_EEEEbPT_
+      .text._ZN8nlohmann16json_abi_v3_11_26detail6parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIN9__gnu_cxx17__normal_iteratorIPKcSB_EEEEE5parseEbRSF_
       .text._ZN8nlohmann16json_abi_v3_11_26detail6parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE18sax_parse_internalIN5zelno6detail22DepthCappedJsonBuilderISF_EEEEbPT_
       .text._ZN8nlohmann16json_abi_v3_11_26detail6parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE18sax_parse_internalINS1_19json_sax_dom_parserISF_EEEEbPT_
       .text._ZN8nlohmann16json_abi_v3_11_26detail6parserINS0_10basic_jsonINS0_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS0_14adl_serializerES5_IhSaIhEEEENS1_22iterator_input_adapterIPKcEEE5parseEbRSF_
@@ -1639,11 +1774,14 @@ SECTIONS
       .text._ZN9QtPrivate18QFunctorSlotObjectIZ4mainEUlvE1_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5QCoro6detail11QCoroSignalIN9QKeychain3JobEMS5_FvPS5_EE15setupConnectionEvEUlDpOT_E_Li1ENS_4ListIJS6_EEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIFvvEEEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno14postToUiThreadESt8functionIFvvEEEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno17TerminationSignalC4ESt8functionIFvvEEEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8RootHost17reportLayoutClassEvEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZNK12QHashPrivate4DataINS_4NodeI7QString15QHashDummyValueEEE10findBucketERKS2_
       .text._ZNK5QHashI7QString15QHashDummyValueEeqIS0_S1_EENSt9enable_ifIX13conjunction_vISt11disjunctionIJSt10is_base_ofIS2_T_EN11QTypeTraits18has_operator_equalIS7_EEEES5_IJS6_IS2_T0_ENSA_ISD_EEEEEEbE4typeERKS2_.isra.0
       .text._ZNK5QListI7QStringE3midExx
       .text._ZNK5zelno10AsyncValueINS_13AppInfoEntityEE12withPreviousERKS2_
+      .text._ZNK5zelno10AsyncValueINS_20AppDirectoriesRecordEE10checkValueEv
       .text._ZNK5zelno10AsyncValueINS_20AppDirectoriesRecordEE12withPreviousERKS2_
       .text._ZNK5zelno10AsyncValueISt10shared_ptrIKNS_12TranslationsEEE12withPreviousERKS5_
       .text._ZNK5zelno10AsyncValueISt10shared_ptrINS_17ProfileRepositoryEEE12withPreviousERKS4_
@@ -1652,11 +1790,11 @@ SECTIONS
       .text._ZNK5zelno10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEE12withPreviousERKS7_
       .text._ZNK5zelno10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEeqERKS7_
       .text._ZNK5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEE10checkValueEv
-      .text._ZNK5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEE12withPreviousERKS4_
-      .text._ZNK5zelno10AsyncValueISt8optionalINS_13ProfileEntityEEEeqERKS4_
       .text._ZNK5zelno10AsyncValueIbE10checkValueEv
       .text._ZNK5zelno10ColumnSpec10definitionEv
       .text._ZNK5zelno10LinkAnchor10metaObjectEv
+      .text._ZNK5zelno10LinkedText10metaObjectEv
+      .text._ZNK5zelno10LinkedText6anchorERK7QString
       .text._ZNK5zelno10RouteTable5matchERK7QString
       .text._ZNK5zelno10StepRunner8NextTurn13await_suspendENSt7__n486116coroutine_handleIvEE.isra.0
       .text._ZNK5zelno10StreamSinkIN5qcore16CoreInfoResponseEE3addES2_
@@ -1665,17 +1803,16 @@ SECTIONS
       .text._ZNK5zelno11AppLogoView10metaObjectEv
       .text._ZNK5zelno11ElementBase10isObservedEv
       .text._ZNK5zelno11ElementBase17currentDependentsEv
+      .text._ZNK5zelno11ElementBase19observersWantValuesEv
       .text._ZNK5zelno11StartButton10metaObjectEv
       .text._ZNK5zelno11TableLayout15createStatementEv
       .text._ZNK5zelno12DbConnection13inTransactionEv
       .text._ZNK5zelno12DesktopEntry7toBytesEv
       .text._ZNK5zelno12StateElementI6QSizeFE5stateEv
-      .text._ZNK5zelno12StateElementI7QStringE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueI7QStringEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore12OutboundInfoEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueINS_13AppInfoEntityEEEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueINS_19ProfileUpdateResultEEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueINS_20AppDirectoriesRecordEEEE5stateEv
+      .text._ZNK5zelno12StateElementINS_10AsyncValueINS_7AppLinkEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt10shared_ptrIKNS_12TranslationsEEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt10shared_ptrINS_13LogRepositoryEEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt10shared_ptrINS_17ProfileRepositoryEEEEE5stateEv
@@ -1683,54 +1820,27 @@ SECTIONS
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueISt8optionalINS_13ProfileEntityEEEEE5stateEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueIbEEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueIbEEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_10RouteTableEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10RouteTableEE7textForERKS1_
-      .text._ZNK5zelno12StateElementINS_10RouteTableEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_11ChainStatusEE5stateEv
-      .text._ZNK5zelno12StateElementINS_11ChainStatusEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_11ServiceModeEE5stateEv
-      .text._ZNK5zelno12StateElementINS_11ServiceModeEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_12AppThemeModeEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_13OptionalRangeEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_13PsiphonRegionEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_14DomainStrategyEE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_15PerAppProxyModeEE5stateEv
       .text._ZNK5zelno12StateElementINS_16BalancerStrategyEE5stateEv
-      .text._ZNK5zelno12StateElementINS_16BalancerStrategyEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_17TunImplementationEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_19ProfilePathResolverEE5stateEv
       .text._ZNK5zelno12StateElementINS_19SingboxConfigOptionEE5stateEv
-      .text._ZNK5zelno12StateElementINS_19SingboxConfigOptionEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_6RegionEE5stateEv
-      .text._ZNK5zelno12StateElementINS_6RegionEE9stateTextEv
       .text._ZNK5zelno12StateElementINS_8IPv6ModeEE5stateEv
-      .text._ZNK5zelno12StateElementINS_8IPv6ModeEE9stateTextEv
+      .text._ZNK5zelno12StateElementINS_8LogLevelEE5stateEv
       .text._ZNK5zelno12StateElementINS_9AppLocaleEE5stateEv
-      .text._ZNK5zelno12StateElementINS_9ChainModeEE9stateTextEv
-      .text._ZNK5zelno12StateElementINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEE5stateEv
-      .text._ZNK5zelno12StateElementINSt6chrono8durationIlSt5ratioILl1ELl1000000EEEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_11SecretStoreEEE5stateEv
+      .text._ZNK5zelno12StateElementISt10shared_ptrINS_10NavigationEEE5stateEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_13ProfileParserEEE5stateEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_13RootNavigatorEEE5stateEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_13RootNavigatorEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_18QuorvelCoreServiceEEE5stateEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_18RegionSignalSourceEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_18UrlSchemeRegistrarEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_27InAppNotificationControllerEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_6RouterEEE5stateEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_6RouterEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt10shared_ptrINS_9LinkInboxEEE5stateEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_9LinkInboxEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt8functionIFvvEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt8optionalI7QPointFEE5stateEv
       .text._ZNK5zelno12StateElementISt8optionalI7QStringEE5stateEv
-      .text._ZNK5zelno12StateElementISt8optionalIN6config9RouteRuleEEE9stateTextEv
       .text._ZNK5zelno12StateElementISt8optionalINS_11BreakpointsEEE5stateEv
-      .text._ZNK5zelno12StateElementISt8optionalINS_11BreakpointsEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt8optionalIbEE9stateTextEv
       .text._ZNK5zelno12StateElementIbE5stateEv
-      .text._ZNK5zelno12StateElementIbE9stateTextEv
-      .text._ZNK5zelno12StateElementIxE9stateTextEv
       .text._ZNK5zelno12TextResolver4richENS_6TextIdESt4spanIKSt4pairI11QStringViewPKSt8functionIFNS_8TextSpanERK7QStringEEELm18446744073709551615EE
       .text._ZNK5zelno12TextResolver4textENS_6TextIdE
       .text._ZNK5zelno12TextResolver5entryENS_6TextIdE
@@ -1756,6 +1866,7 @@ SECTIONS
       .text._ZNK5zelno16PreferencesEntryINS_13OptionalRangeE7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryINS_13PsiphonRegionE7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryINS_14DomainStrategyE7QStringE4readEv
+      .text._ZNK5zelno16PreferencesEntryINS_15PerAppProxyModeE7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryINS_16BalancerStrategyE7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryINS_17TunImplementationE7QStringE4readEv
       .text._ZNK5zelno16PreferencesEntryINS_6RegionE7QStringE4readEv
@@ -1781,11 +1892,14 @@ SECTIONS
       .text._ZNK5zelno17SharedPreferences6getIntERK7QString
       .text._ZNK5zelno17SharedPreferences7getBoolERK7QString
       .text._ZNK5zelno17SharedPreferences9getStringERK7QString
+      .text._ZNK5zelno18ConnectionNotifier13carriedStatusEv
       .text._ZNK5zelno18httpClientProviderMUlRNS_3RefEE_clES1_.isra.0
       .text._ZNK5zelno19PreferencesNotifierI7QStringS1_E5entryEv
       .text._ZNK5zelno19PreferencesNotifierINS_6RegionE7QStringE5entryEv
       .text._ZNK5zelno19ProfilePathResolver9directoryEv
+      .text._ZNK5zelno20CoreInterfaceDesktop12librarySetupERK7QStringRKNS_20AppDirectoriesRecordEb
       .text._ZNK5zelno20CoreInterfaceDesktop16libraryDirectoryEv
+      .text._ZNK5zelno21ProviderEventObserver11wantsValuesEv
       .text._ZNK5zelno21XdgUrlSchemeRegistrar9entryFileERK5QListI7QStringE
       .text._ZNK5zelno21XdgUrlSchemeRegistrar9entryPathEv
       .text._ZNK5zelno24ConnectionRepositoryImpl17lastAppliedOptionEv
@@ -1812,6 +1926,7 @@ SECTIONS
       .text._ZNK5zelno6StreamINS_10CoreStatusEE7forwardIS1_EESt8functionIFvvEERKNS_10StreamSinkIT_EES4_IFvRKS1_EES4_IFvNSt15__exception_ptr13exception_ptrEEES6_
       .text._ZNK5zelno6StreamINS_10CoreStatusEE7forwardISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEESt8functionIFvvEERKNS_10StreamSinkIT_EESA_IFvRKS1_EESA_IFvNSt15__exception_ptr13exception_ptrEEESC_
       .text._ZNK5zelno6StreamINS_19ProfileUpdateResultEE6listenESt8functionIFvRKS1_EES3_IFvNSt15__exception_ptr13exception_ptrEEES3_IFvvEE
+      .text._ZNK5zelno6StreamINS_7AppLinkEE6listenESt8functionIFvRKS1_EES3_IFvNSt15__exception_ptr13exception_ptrEEES3_IFvvEE
       .text._ZNK5zelno6StreamISt6vectorINS_5ToastESaIS2_EEE6listenESt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEE
       .text._ZNK5zelno6StreamISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEE11transformedIS6_EENS0_IT_EESt8functionIFvRKS6_RKNS_10StreamSinkIS9_EEEE
       .text._ZNK5zelno6StreamISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEE6listenESt8functionIFvRKS6_EES8_IFvNSt15__exception_ptr13exception_ptrEEES8_IFvvEE
@@ -1838,14 +1953,16 @@ SECTIONS
       .text._ZNK5zelno6detail18FunctionalProviderINS_15LogPathResolverENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_19ProfilePathResolverENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_19SingboxConfigOptionENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail18FunctionalProviderINS_6StreamI7QStringEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderINS_6StreamINS_7AppLinkEEENS_13StreamElementIS3_EENS_14StreamProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_6StreamIbEENS_13StreamElementIbEENS_14StreamProviderIbEEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_10NavigationEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_10ProfileDaoEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_13AppHttpClientEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_13ProfileParserEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_13RootNavigatorEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_18QuorvelCoreServiceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_18RegionSignalSourceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_18SystemProxyServiceEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_20ConnectionRepositoryEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_22ConfigOptionRepositoryEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderISt10shared_ptrINS_27InAppNotificationControllerEENS_12ValueElementIS4_EENS_8ProviderIS4_EEE13createElementERNS_17ProviderContainerE
@@ -1854,6 +1971,7 @@ SECTIONS
       .text._ZNK5zelno6detail18FunctionalProviderISt8optionalIbENS_12ValueElementIS3_EENS_8ProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIbNS_12ValueElementIbEENS_8ProviderIbEEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_13ActiveProfileENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail20NotifierProviderBaseINS_13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14AppDirectoriesENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14RouterNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_14WindowNotifierENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
@@ -1873,6 +1991,7 @@ SECTIONS
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_13OptionalRangeE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_13PsiphonRegionE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_14DomainStrategyE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
+      .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_15PerAppProxyModeE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_16BalancerStrategyE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_17TunImplementationE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_19PreferencesNotifierINS_6RegionE7QStringEENS_15NotifierElementENS_16NotifierProviderIS5_EEE13createElementERNS_17ProviderContainerE
@@ -1890,7 +2009,6 @@ SECTIONS
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_24ActiveBreakpointNotifierENS_15NotifierElementENS_16NotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_32ForegroundProfilesUpdateNotifierENS_21StreamNotifierElementENS_22StreamNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail20NotifierProviderBaseINS_7AppInfoENS_20AsyncNotifierElementENS_21AsyncNotifierProviderIS2_EEE13createElementERNS_17ProviderContainerE
-      .text._ZNK5zelno6detail20NotifierProviderBaseINS_7corelib13RulesNotifierENS_15NotifierElementENS_16NotifierProviderIS3_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno8AppTheme6activeEb
       .text._ZNK5zelno8AppTheme9darkThemeEv
       .text._ZNK5zelno8ListTile10metaObjectEv
@@ -1912,6 +2030,7 @@ SECTIONS
       .text._ZNKSt10_HashtableIN5zelno9ChainTypeESt4pairIKS1_St10unique_ptrINS0_21AsyncNotifierProviderINS0_20ChainProfileNotifierEEESt14default_deleteIS7_EEESaISB_ENSt8__detail10_Select1stESt8equal_toIS1_ENS0_9ValueHashENSD_18_Mod_range_hashingENSD_20_Default_ranged_hashENSD_20_Prime_rehash_policyENSD_17_Hashtable_traitsILb1ELb0ELb1EEEE19_M_find_before_nodeEmRS3_m
       .text._ZNKSt10_HashtableIPKvSt4pairIKS1_N5zelno8OverrideEESaIS6_ENSt8__detail10_Select1stESt8equal_toIS1_ESt4hashIS1_ENS8_18_Mod_range_hashingENS8_20_Default_ranged_hashENS8_20_Prime_rehash_policyENS8_17_Hashtable_traitsILb0ELb0ELb1EEEE4findERS3_
       .text._ZNKSt12__weak_countILN9__gnu_cxx12_Lock_policyE2EE16_M_get_use_countEv.isra.0
+      .text._ZNKSt23__codecvt_abstract_baseIDsc11__mbstate_tE3outERS0_PKDsS4_RS4_PcS6_RS6_
       .text._ZNKSt6ranges11__any_of_fnclIRK5QListI7QStringESt8identityZN5zelno12_GLOBAL__N_111containsAnyERKS3_S6_EUlSB_E_EEbOT_T1_T0_.constprop.0
       .text._ZNR5QCoro6detail11TaskPromiseIN5zelno13AppInfoEntityEE6resultEv
       .text._ZNR5QCoro6detail11TaskPromiseIN5zelno20AppDirectoriesRecordEE6resultEv
@@ -1920,6 +2039,7 @@ SECTIONS
       .text._ZNSt10_HashtableIPKN5zelno12ProviderBaseESt4pairIKS3_St10shared_ptrINS0_11ElementBaseEEESaIS9_ENSt8__detail10_Select1stESt8equal_toIS3_ESt4hashIS3_ENSB_18_Mod_range_hashingENSB_20_Default_ranged_hashENSB_20_Prime_rehash_policyENSB_17_Hashtable_traitsILb0ELb0ELb1EEEE4findERS5_
       .text._ZNSt10_HashtableIPKN5zelno12ProviderBaseESt4pairIKS3_St10shared_ptrINS0_11ElementBaseEEESaIS9_ENSt8__detail10_Select1stESt8equal_toIS3_ESt4hashIS3_ENSB_18_Mod_range_hashingENSB_20_Default_ranged_hashENSB_20_Prime_rehash_policyENSB_17_Hashtable_traitsILb0ELb0ELb1EEEE9_M_rehashEmRKm
       .text._ZNSt10_HashtableIPKvSt4pairIKS1_N5zelno8OverrideEESaIS6_ENSt8__detail10_Select1stESt8equal_toIS1_ESt4hashIS1_ENS8_18_Mod_range_hashingENS8_20_Default_ranged_hashENS8_20_Prime_rehash_policyENS8_17_Hashtable_traitsILb0ELb0ELb1EEEE9_M_rehashEmRKm
+      .text._ZNSt10filesystem7__cxx114path10_S_convertIDsEEDaPKT_S5_
       .text._ZNSt11_Deque_baseI7QStringSaIS0_EE17_M_initialize_mapEm
       .text._ZNSt11_Deque_baseISt8functionIFvvEESaIS2_EE17_M_initialize_mapEm
       .text._ZNSt12_Vector_baseINSt7__n486116coroutine_handleIvEESaIS2_EED1Ev
@@ -1929,7 +2049,6 @@ SECTIONS
       .text._ZNSt12__shared_ptrIN5zelno9LinkInboxELN9__gnu_cxx12_Lock_policyE2EEC1ISaIvEJEEESt20_Sp_alloc_shared_tagIT_EDpOT0_
       .text._ZNSt12__shared_ptrIN5zelno9LinkInboxELN9__gnu_cxx12_Lock_policyE2EEC2ISaIvEJEEESt20_Sp_alloc_shared_tagIT_EDpOT0_
       .text._ZNSt12__weak_countILN9__gnu_cxx12_Lock_policyE2EEaSERKSt14__shared_countILS1_2EE.isra.0
-      .text._ZNSt13_Bvector_baseISaIbEE13_M_deallocateEv
       .text._ZNSt13__future_base13_State_baseV29_M_do_setEPSt8functionIFSt10unique_ptrINS_12_Result_baseENS3_8_DeleterEEvEEPb
       .text._ZNSt13__future_base15_Deferred_stateINSt6thread8_InvokerISt5tupleIJZN7QThread6createIZN5zelno8DbWorkerC4EvEUlvE_JEEEPS4_OT_DpOT0_EUlDpOT_E_EEEEvE17_M_complete_asyncEv
       .text._ZNSt14_Function_baseD1Ev
@@ -1946,8 +2065,8 @@ SECTIONS
       .text._ZNSt17_Function_handlerIF6QSizeFRK7QStringEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIF7QStringRKN5zelno12TranslationsEEZNS1_9IntroPageC4ERNS1_17ProviderContainerEP7QWidgetEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIF7QStringRKN5zelno6RegionERKNS1_12TranslationsEEZNS1_9IntroPageC4ERNS1_17ProviderContainerEP7QWidgetEUlS4_S7_E0_E9_M_invokeERKSt9_Any_dataS4_S7_
-      .text._ZNSt17_Function_handlerIF7QStringRN5zelno3RefEEZNKS1_8ProviderIS0_E17overrideWithValueES0_EUlS3_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIF7QStringRN5zelno3RefEEZNKS1_8ProviderIS0_E17overrideWithValueES0_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIF7QStringRN5zelno3RefEEZNKS1_16RequiredOverrideIS0_E17overrideWithValueES0_EUlS3_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIF7QStringRN5zelno3RefEEZNKS1_16RequiredOverrideIS0_E17overrideWithValueES0_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno10AsyncValueISt8optionalINS2_13ProfileEntityEEEEEEvEZNS2_12_GLOBAL__N_117toleratedProviderINS2_22StreamNotifierProviderINS2_13ActiveProfileEEEEENS1_IS4_INT_5Value10value_typeEEEE7QStringRNS2_17ProviderContainerERKSF_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEUlvE_E10_M_managerERSt9_Any_dataRKSW_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno10AsyncValueISt8optionalINS2_13ProfileEntityEEEEEEvEZNS2_12_GLOBAL__N_117toleratedProviderINS2_22StreamNotifierProviderINS2_13ActiveProfileEEEEENS1_IS4_INT_5Value10value_typeEEEE7QStringRNS2_17ProviderContainerERKSF_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno10AsyncValueIbEEEEvEZNS2_12_GLOBAL__N_117toleratedProviderINS2_21AsyncNotifierProviderINS2_18SystemTrayNotifierEEEEENS1_ISt8optionalINT_5Value10value_typeEEEE7QStringRNS2_17ProviderContainerERKSD_NSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEUlvE_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
@@ -1995,6 +2114,8 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno12_GLOBAL__N_116requiredProviderINS4_21AsyncNotifierProviderINS4_14WindowNotifierEEEEENS1_INT_5Value10value_typeEEE7QStringRNS4_17ProviderContainerERKSA_EUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno12_GLOBAL__N_116requiredProviderINS4_21AsyncNotifierProviderINS4_17AutoStartNotifierEEEEENS1_INT_5Value10value_typeEEE7QStringRNS4_17ProviderContainerERKSA_EUlvE_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno12_GLOBAL__N_116requiredProviderINS4_21AsyncNotifierProviderINS4_17AutoStartNotifierEEEEENS1_INT_5Value10value_typeEEE7QStringRNS4_17ProviderContainerERKSA_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno17SharedPreferences5flushEvEUlvE_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno17SharedPreferences5flushEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno17SharedPreferences6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS9_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS9_14adl_serializerESC_IhSaIhEEEEEEUlvE_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno17SharedPreferences6changeE7QStringSt8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS9_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS9_14adl_serializerESC_IhSaIhEEEEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIbEEvEZN5zelno20AsyncNotifierElementINS4_14WindowNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
@@ -2009,17 +2130,21 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno9Bootstrap13lazyBootstrapEvEUlvE1_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno9Bootstrap13lazyBootstrapEvEUlvE2_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno9Bootstrap13lazyBootstrapEvEUlvE2_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno9Bootstrap13lazyBootstrapEvEUlvE3_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno9Bootstrap13lazyBootstrapEvEUlvE3_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno11ChainStatusERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno11EnvironmentERNS0_3RefEEZNKS0_8ProviderIS1_E17overrideWithValueES1_EUlS3_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno11EnvironmentERNS0_3RefEEZNKS0_8ProviderIS1_E17overrideWithValueES1_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFN5zelno11EnvironmentERNS0_3RefEEZNKS0_16RequiredOverrideIS1_E17overrideWithValueES1_EUlS3_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno11EnvironmentERNS0_3RefEEZNKS0_16RequiredOverrideIS1_E17overrideWithValueES1_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno11ServiceModeERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno13OptionalRangeERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno13PsiphonRegionERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno14DomainStrategyERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno15LogPathResolverERNS0_3RefEEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno15LogPathResolverERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFN5zelno15PerAppProxyModeERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno16BalancerStrategyERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno16NotifierProviderINS0_12RuleNotifierEEERK7QStringRKSt8optionalIiEEZNS0_6detail20NotifierProviderBaseIS2_NS0_15NotifierElementES3_E6familyIS8_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_SA_E_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno16NotifierProviderINS0_19GenericListNotifierEEERK7QStringRKNS0_14GenericListKeyEEZNS0_6detail20NotifierProviderBaseIS2_NS0_15NotifierElementES3_E6familyIS7_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_S9_E_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno16NotifierProviderINS0_21UpdateProfileNotifierEEERK7QStringS6_EZNS0_6detail20NotifierProviderBaseIS2_NS0_15NotifierElementES3_E6familyIS4_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_S6_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno16NotifierProviderINS0_22DialogCheckboxNotifierEEERK7QStringRKSt6vectorIN6config8ProtocolESaIS9_EEEZNS0_6detail20NotifierProviderBaseIS2_NS0_15NotifierElementES3_E6familyISB_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_SD_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno17TunImplementationERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
@@ -2029,12 +2154,10 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5zelno19SingboxConfigOptionERNS0_3RefEEPS4_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno19SingboxConfigOptionERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno21AsyncNotifierProviderINS0_20ChainProfileNotifierEEERK7QStringRKNS0_9ChainTypeEEZNS0_6detail20NotifierProviderBaseIS2_NS0_20AsyncNotifierElementES3_E6familyIS7_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_S9_E_E9_M_invokeERKSt9_Any_dataS6_S9_
+      .text._ZNSt17_Function_handlerIFN5zelno21AsyncNotifierProviderINS0_22ProfileDetailsNotifierEEERK7QStringS6_EZNS0_6detail20NotifierProviderBaseIS2_NS0_20AsyncNotifierElementES3_E6familyIS4_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_S6_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno22StreamNotifierProviderINS0_11PerAppProxyEEERK7QStringRKSt8optionalINS0_12AppProxyModeEEEZNS0_6detail20NotifierProviderBaseIS2_NS0_21StreamNotifierElementES3_E6familyIS9_EENS0_14ProviderFamilyIS3_T_EES4_EUlS6_SB_E_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6RegionERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6RegionERK7QStringEPS5_E9_M_invokeERKSt9_Any_dataS4_
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamI7QStringEERNS0_3RefEENS0_18myAppLinksProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamI7QStringEERNS0_3RefEENS0_18myAppLinksProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamI7QStringEEvEZNS0_13StreamElementIS2_E12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno6StreamI7QStringEEvEZNS0_13StreamElementIS2_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10LogMessageEEEvEZNS0_18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS0_10CoreClientEEEUlvE_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10LogMessageEEEvEZNS0_18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS0_10CoreClientEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore12OutboundInfoEEEvEZNS0_21StreamNotifierElementINS0_19ActiveProxyNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2043,6 +2166,10 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore16CoreInfoResponseEEEvEZNS0_18QuorvelCoreService20startListeningStatusESt10shared_ptrINS0_10CoreClientEEEUlvE0_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_19ProfileUpdateResultEEEvEZNS0_21StreamNotifierElementINS0_32ForegroundProfilesUpdateNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_19ProfileUpdateResultEEEvEZNS0_21StreamNotifierElementINS0_32ForegroundProfilesUpdateNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_7AppLinkEEERNS0_3RefEENS0_18myAppLinksProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_7AppLinkEEERNS0_3RefEENS0_18myAppLinksProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_7AppLinkEEEvEZNS0_13StreamElementIS2_E12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno6StreamINS0_7AppLinkEEEvEZNS0_13StreamElementIS2_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEEvEZNS0_21StreamNotifierElementINS0_18ConnectionNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEEvEZNS0_21StreamNotifierElementINS0_18ConnectionNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno6StreamISt8optionalINS0_13ProfileEntityEEEEvEZNS0_21StreamNotifierElementINS0_13ActiveProfileEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
@@ -2056,40 +2183,80 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFN5zelno8LogLevelERNS0_3RefEEZNS0_9Bootstrap13rootOverridesEvEUlS3_E0_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno8LogLevelERNS0_3RefEEZNS0_9Bootstrap13rootOverridesEvEUlS3_E0_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno8ProviderIbEERK7QStringRKSt8optionalIiEEZNS0_6detail18FunctionalProviderIbNS0_12ValueElementIbEES2_E6familyIS7_EENS0_14ProviderFamilyIS2_T_EES3_St8functionIFbRNS0_3RefERKSI_EEEUlS5_S9_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZNS0_9IntroPage11renderTermsEvEUlS4_E0_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZNS0_9IntroPage11renderTermsEvEUlS4_E0_E9_M_invokeERKSt9_Any_dataS4_
-      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZNS0_9IntroPage11renderTermsEvEUlS4_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZNS0_9IntroPage11renderTermsEvEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZZNS0_10LinkedText6renderEvENKUlS4_E0_clES4_EUlS4_E_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZZNS0_10LinkedText6renderEvENKUlS4_E0_clES4_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZZNS0_10LinkedText6renderEvENKUlS4_E_clES4_EUlS4_E_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERK7QStringEZZNS0_10LinkedText6renderEvENKUlS4_E_clES4_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFN5zelno8TextSpanERKSt8functionIFS2_IFS1_RK7QStringEES5_EEEZNS0_9IntroPage11retranslateEvEUlSB_E_E9_M_invokeERKSt9_Any_dataSB_
       .text._ZNSt17_Function_handlerIFN5zelno9ChainModeERK7QStringEPS5_E10_M_managerERSt9_Any_dataRKS8_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno9ErrorPairERKNS0_10TextLookupEEZNS0_12FailureErrorC4ISt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm13EEEtlA13_cLc80ELc114ELc111ELc120ELc121ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_17ServiceNotRunningEEEEET_EUlS4_E_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES4_IhSaIhEEEEvEZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINSG_11SecretStoreEEEUlvE_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES4_IhSaIhEEEEvEZN5zelno17SharedPreferences4openE7QStringSt10shared_ptrINSG_11SecretStoreEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFNSt6chrono8durationIlSt5ratioILl1ELl1000000EEEERKxEPS7_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_9IntroPage13registerRouteEvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEPSB_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_11GeneralPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_13TlsTricksPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_14DnsOptionsPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_15PerAppProxyPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_16ChainOptionsPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_18InboundOptionsPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_19ProxiesOverviewPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_8LogsPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_112pageWithBackINS2_9AboutPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_14pageINS2_12ProfilesPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_14pageINS2_8HomePageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_14pageINS2_9IntroPageEEES8_ISB_EvEUlS5_S7_SA_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_14pageINS2_9IntroPageEEES8_ISB_EvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS4_13QuickSettingsENS4_16ProfilesOverviewENS4_15PredefinedRulesENS4_17AutoAppsSelectionEEERNS3_17ProviderContainerEEPSF_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowIS5_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowIS6_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowIS7_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowIS8_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowIS9_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISA_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISB_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISC_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISD_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISE_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISF_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISG_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISH_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISI_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISJ_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISK_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISL_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS4_2OkENS4_11CustomAlertENS4_11SettingTextENS4_13SettingSliderENS4_12SettingInputENS4_13SettingPickerENS4_12SettingRadioENS4_15SettingCheckboxENS4_15ActionAtClosingENS4_13WindowClosingENS4_15NoActiveProfileENS4_12SortProfilesENS4_9ProxyInfoENS4_12ChainLicenseENS4_18ExperimentalNoticeENS4_6QrCodeENS4_6UpdateEEERKNS3_12TranslationsERKSt8functionIFvNS3_12DialogAnswerEEERNS3_17ProviderContainerEEZNS3_9dialogRowISM_EESt4pairIKmST_IS11_EEPFS1_RKT_SS_SY_S10_EEUlSP_SS_SY_S10_E_E10_M_managerERSt9_Any_dataRKS1E_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10NavigationEERNS1_3RefEENS1_18navigationProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10NavigationEERNS1_3RefEENS1_18navigationProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10ProfileDaoEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10ProfileDaoEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10WindowPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10WindowPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11AppExitPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderI7QStringNS1_12ValueElementISC_EENS1_8ProviderISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderI7QStringNS1_12ValueElementISC_EENS1_8ProviderISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderINS1_11EnvironmentENS1_12ValueElementISC_EENS1_8ProviderISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderINS1_11EnvironmentENS1_12ValueElementISC_EENS1_8ProviderISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10WindowPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno10WindowPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11AppExitPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11AppExitPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11AppProxyDaoEERNS1_3RefEENS1_26appProxyDataSourceProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderI7QStringNS1_12ValueElementISC_EENS1_16RequiredOverrideISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderI7QStringNS1_12ValueElementISC_EENS1_16RequiredOverrideISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderINS1_11EnvironmentENS1_12ValueElementISC_EENS1_16RequiredOverrideISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderINS1_11EnvironmentENS1_12ValueElementISC_EENS1_16RequiredOverrideISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderINS1_8LogLevelENS1_12ValueElementISC_EENS1_8ProviderISC_EEE12overrideWithESt8functionIFSC_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_10WindowPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_10WindowPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11AppExitPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13ClipboardPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_14SystemTrayPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_14SystemTrayPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_18UrlSchemeRegistrarEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_18UrlSchemeRegistrarEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_20SystemAppearancePortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_10WindowPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_10WindowPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11AppExitPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11AppExitPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11SecretStoreEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13AutoStartPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_13ClipboardPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_14FileDialogPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_14SystemTrayPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_14SystemTrayPortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_15SystemProxyPortEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_18UrlSchemeRegistrarEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_18UrlSchemeRegistrarEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_20SystemAppearancePortEENS1_12ValueElementISD_EENS1_16RequiredOverrideISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_9LinkInboxEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_9LinkInboxEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11SecretStoreEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
@@ -2097,27 +2264,34 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11UrlLauncherEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E0_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AppHttpClientEERNS1_3RefEENS1_18httpClientProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AppHttpClientEERNS1_3RefEENS1_18httpClientProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AutoStartPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AutoStartPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AutoStartPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13AutoStartPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13ClipboardPortEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E1_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13ProfileParserEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13ProfileParserEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13RootNavigatorEERNS1_3RefEENS1_18rootNavKeyProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno13RootNavigatorEERNS1_3RefEENS1_18rootNavKeyProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14CoreErrorToastEERNS1_3RefEEZNS1_9Bootstrap13rootOverridesEvEUlS5_E_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14SystemTrayPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14SystemTrayPortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14FileDialogPortEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E2_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14SystemTrayPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno14SystemTrayPortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno15SystemProxyPortEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E3_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno15SystemProxyPortEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E3_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18QuorvelCoreServiceEERNS1_3RefEENS1_26quorvelCoreServiceProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18QuorvelCoreServiceEERNS1_3RefEENS1_26quorvelCoreServiceProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18RegionSignalSourceEERNS1_3RefEENS1_26regionSignalSourceProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18RegionSignalSourceEERNS1_3RefEENS1_26regionSignalSourceProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18UrlSchemeRegistrarEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18UrlSchemeRegistrarEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18SystemProxyServiceEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18SystemProxyServiceEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18UrlSchemeRegistrarEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno18UrlSchemeRegistrarEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno19InstalledAppsSourceEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno20ConnectionRepositoryEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno20ConnectionRepositoryEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno20SystemAppearancePortEERNS1_3RefEEZNKS1_8ProviderIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno20SystemAppearancePortEERNS1_3RefEEZNKS1_16RequiredOverrideIS3_E17overrideWithValueES3_EUlS5_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno22ConfigOptionRepositoryEERNS1_3RefEEPS6_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno22ConfigOptionRepositoryEERNS1_3RefEEPS6_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno23AutoSelectionRepositoryEERNS1_3RefEENS1_25autoSelectionRepoProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno27InAppNotificationControllerEERNS1_3RefEENS1_35inAppNotificationControllerProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno27InAppNotificationControllerEERNS1_3RefEENS1_35inAppNotificationControllerProviderMUlS5_E_EE9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno2DbEERNS1_3RefEENS1_10dbProviderMUlS5_E_EE10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
@@ -2128,8 +2302,14 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao18watchActiveProfileEvEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao18watchProfilesCountEvEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao18watchProfilesCountEvEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao3idsEvEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao3idsEvEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS2_17ProviderContainerEEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS2_17ProviderContainerEEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13ActiveProfileESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13ActiveProfileESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13RulesNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13RulesNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13StatsNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14AppDirectoriesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14AppDirectoriesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
@@ -2138,6 +2318,7 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14ShowIpNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14WindowNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14WindowNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno15AppProxyLoadingESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno16ProfilesNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno16ThemePreferencesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno16ThemePreferencesESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
@@ -2175,6 +2356,7 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_14DomainStrategyE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_14DomainStrategyE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_15PerAppProxyModeE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_15PerAppProxyModeE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_16ActionsAtClosingE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_16BalancerStrategyE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno19PreferencesNotifierINS1_16BalancerStrategyE7QStringEESt14default_deleteIS5_EEvEZNS5_6createENS1_17PreferenceOptionsIS3_S4_EEEUlvE_E9_M_invokeERKSt9_Any_data
@@ -2218,23 +2400,22 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno32ForegroundProfilesUpdateNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno7AppInfoESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno7AppInfoESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_20AsyncNotifierElementENS1_21AsyncNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno7corelib13RulesNotifierESt14default_deleteIS3_EEvEZNS1_6detail20NotifierProviderBaseIS3_NS1_15NotifierElementENS1_16NotifierProviderIS3_EEEC4E7QStringSt8functionIS7_EEd_UlvE_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno7corelib13RulesNotifierESt14default_deleteIS3_EEvEZNS1_6detail20NotifierProviderBaseIS3_NS1_15NotifierElementENS1_16NotifierProviderIS3_EEEC4E7QStringSt8functionIS7_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrINSt13__future_base12_Result_baseENS2_8_DeleterEEvENS1_12_Task_setterIS0_INS1_7_ResultIvEES3_ENSt6thread8_InvokerISt5tupleIJZN7QThread6createIZN5zelno8DbWorkerC4EvEUlvE_JEEEPSD_OT_DpOT0_EUlDpOT_E_EEEEvEEE9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt8expectedI10QByteArray7QStringERKS2_EPS6_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt8expectedIv7QStringEvEZN5zelno17SharedPreferences6commitES1_St8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS8_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS8_14adl_serializerESB_IhSaIhEEEEEEUlvE_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8expectedIv7QStringEvEZN5zelno17SharedPreferences6commitES1_St8optionalIN8nlohmann16json_abi_v3_11_210basic_jsonINS8_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS8_14adl_serializerESB_IhSaIhEEEEEEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFSt8functionIFN5zelno8TextSpanERK7QStringEES5_EZNS1_10LinkedText6renderEvEUlS5_E0_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFN5zelno8TextSpanERK7QStringEES5_EZNS1_10LinkedText6renderEvEUlS5_E0_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt8functionIFN5zelno8TextSpanERK7QStringEES5_EZNS1_10LinkedText6renderEvEUlS5_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFN5zelno8TextSpanERK7QStringEES5_EZNS1_10LinkedText6renderEvEUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNKS3_14PublishSubjectIS5_E6streamEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNKS3_14PublishSubjectIS5_E6streamEvEUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNKS3_18myAppLinksProviderMUlRNS3_3RefEE_clES9_EUlS6_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNKS3_18myAppLinksProviderMUlRNS3_3RefEE_clES9_EUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNS3_6StreamIS5_E5emptyEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNS3_9LinkInbox5linksEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkI7QStringEEEZNS3_9LinkInbox5linksEvEUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNKS3_6StreamIS6_E11transformedIS6_EENS9_IT_EES0_IFvRKS6_RKNS4_ISC_EEEEEUlS7_E_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNKS3_6StreamIS6_E11transformedIS6_EENS9_IT_EES0_IFvRKS6_RKNS4_ISC_EEEEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSE_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSL_17ClientReadReactorIT0_EEEEUlSN_PKSA_PNSR_IS6_EEE_S6_EENS3_6StreamIT2_EESD_IvET1_SS_EUlS7_E_E10_M_managerERSt9_Any_dataRKS19_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSE_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSL_17ClientReadReactorIT0_EEEEUlSN_PKSA_PNSR_IS6_EEE_S6_EENS3_6StreamIT2_EESD_IvET1_SS_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMSF_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISN_EEPNSK_13ClientContextERKT_PNSK_15CompletionQueueEEEUlSS_RKSA_SX_E_S6_EENS3_6StreamIT2_EESD_IvET1_SM_EUlS7_E_E10_M_managerERSt9_Any_dataRKS1A_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10LogMessageEEEEZNS3_16openServerStreamIS6_NS5_10LogRequestEZNS3_12_GLOBAL__N_19streamingISA_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMSF_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISN_EEPNSK_13ClientContextERKT_PNSK_15CompletionQueueEEEUlSS_RKSA_SX_E_S6_EENS3_6StreamIT2_EESD_IvET1_SM_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5emptyEvEUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5errorENSt15__exception_ptr13exception_ptrEEUlS7_E_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore12OutboundInfoEEEEZNS3_6StreamIS6_E5errorENSt15__exception_ptr13exception_ptrEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
@@ -2246,14 +2427,17 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNKS3_6StreamIS6_E7endWithES6_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNKS3_6StreamIS6_E8doOnDoneES2_EUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNKS3_6StreamIS6_E8doOnDoneES2_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNS3_16openServerStreamIS6_N7qcommon5EmptyEZNS3_12_GLOBAL__N_19streamingISB_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSF_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSM_17ClientReadReactorIT0_EEEEUlSO_PKSB_PNSS_IS6_EEE_S6_EENS3_6StreamIT2_EESE_IvET1_ST_EUlS7_E_E10_M_managerERSt9_Any_dataRKS1A_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNS3_16openServerStreamIS6_N7qcommon5EmptyEZNS3_12_GLOBAL__N_19streamingISB_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMNSF_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSM_17ClientReadReactorIT0_EEEEUlSO_PKSB_PNSS_IS6_EEE_S6_EENS3_6StreamIT2_EESE_IvET1_ST_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNS3_16openServerStreamIS6_N7qcommon5EmptyEZNS3_12_GLOBAL__N_19streamingISB_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMSG_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISO_EEPNSL_13ClientContextERKT_PNSL_15CompletionQueueEEEUlST_RKSB_SY_E_S6_EENS3_6StreamIT2_EESE_IvET1_SN_EUlS7_E_E10_M_managerERSt9_Any_dataRKS1B_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore16CoreInfoResponseEEEEZNS3_16openServerStreamIS6_N7qcommon5EmptyEZNS3_12_GLOBAL__N_19streamingISB_S6_EEDaRKSt10shared_ptrINS5_4Core4StubEEMSG_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISO_EEPNSL_13ClientContextERKT_PNSL_15CompletionQueueEEEUlST_RKSB_SY_E_S6_EENS3_6StreamIT2_EESE_IvET1_SN_EUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_10CoreStatusEEEEZNKS3_15BehaviorSubjectIS5_E6streamEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_10CoreStatusEEEEZNKS3_15BehaviorSubjectIS5_E6streamEvEUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_10CoreStatusEEEEZNS3_18QuorvelCoreService11watchStatusEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_10CoreStatusEEEEZNS3_18QuorvelCoreService11watchStatusEvEUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_19ProfileUpdateResultEEEEZNS3_6StreamIS5_E5emptyEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_19ProfileUpdateResultEEEEZNS3_6StreamIS5_E5emptyEvEUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_7AppLinkEEEEZNKS3_18myAppLinksProviderMUlRNS3_3RefEE_clES9_EUlS6_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_7AppLinkEEEEZNKS3_18myAppLinksProviderMUlRNS3_3RefEE_clES9_EUlS6_E_E9_M_invokeERKSt9_Any_dataOS6_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkINS3_7AppLinkEEEEZNS3_6StreamIS5_E5emptyEvEUlS6_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_5ToastESaIS6_EEEEEZNKS3_15BehaviorSubjectIS8_E6streamEvEUlS9_E_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_5ToastESaIS6_EEEEEZNKS3_15BehaviorSubjectIS8_E6streamEvEUlS9_E_E9_M_invokeERKSt9_Any_dataOS9_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEEEEZNKS3_6StreamINS3_10CoreStatusEE11transformedISA_EENSD_IT_EES0_IFvRKSE_RKNS4_ISH_EEEEEUlSB_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
@@ -2286,6 +2470,7 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno13OptionalRangeEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno13PsiphonRegionEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno14DomainStrategyEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno15PerAppProxyModeEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno16BalancerStrategyEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno17TunImplementationEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8optionalI7QStringERKN5zelno6RegionEEPFS1_S6_EE10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2307,15 +2492,15 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFbRKbS1_EPS2_E10_M_managerERSt9_Any_dataRKS5_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbRKxEPS2_E10_M_managerERSt9_Any_dataRKS5_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbRKxS1_EPS2_E10_M_managerERSt9_Any_dataRKS5_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFbRN5zelno3RefEENS0_13ConfigOptionsUlS2_E0_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFbRN5zelno3RefEENS0_31hasExperimentalFeaturesProviderMUlS2_E_EE10_M_managerERSt9_Any_dataRKS6_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbRN5zelno3RefEEPS3_E10_M_managerERSt9_Any_dataRKS6_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbRN5zelno3RefEEPS3_E9_M_invokeERKSt9_Any_dataS2_
       .text._ZNSt17_Function_handlerIFbRN5zelno3RefERKSt8optionalIiEENS0_20isRuleEditedProviderMUlS2_S6_E_EE10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbvEZN5zelno12XdgAutoStart9isEnabledEvEUlvE_E10_M_managerERSt9_Any_dataRKS5_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFbvEZN5zelno12XdgAutoStart9isEnabledEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFbvEZN5zelno12_GLOBAL__N_115checkDataFolderE7QStringS3_EUlvE_E10_M_managerERSt9_Any_dataRKS6_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFbvEZN5zelno12_GLOBAL__N_115checkDataFolderE7QStringS3_EUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFbvEZN5zelno14RouterNotifier5buildERNS1_3RefEEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvN4grpc6StatusEEZN5zelno16callUnarySettledIN5hello13HelloResponseENS5_12HelloRequestEZNS3_12_GLOBAL__N_110sayHelloOnEPNS5_5Hello4StubEEUlPNS0_13ClientContextEPKS7_PS6_St8functionIS2_EE_EEN5QCoro4TaskISt8expectedIT_NS3_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS1_E_E10_M_managerERSt9_Any_dataRKS14_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvN4grpc6StatusEEZN5zelno16callUnarySettledIN5hello13HelloResponseENS5_12HelloRequestEZNS3_12_GLOBAL__N_110sayHelloOnEPNS5_5Hello4StubEEUlPNS0_13ClientContextEPKS7_PS6_St8functionIS2_EE_EEN5QCoro4TaskISt8expectedIT_NS3_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS1_E_E9_M_invokeERKSt9_Any_dataOS1_
       .text._ZNSt17_Function_handlerIFvN5zelno11WindowEventEEZNS0_14WindowNotifier5buildERNS0_3RefEEUlS1_E_E9_M_invokeERKSt9_Any_dataOS1_
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZN5zelno12AsyncElementIN5qcore12OutboundInfoEE9runStreamESt8functionIFNS3_6StreamIS6_EEvEEEUlS1_E1_E9_M_invokeERKSt9_Any_dataOS1_
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZN5zelno12AsyncElementISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEE9runStreamESt8functionIFNS3_6StreamISA_EEvEEEUlS1_E1_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
@@ -2327,18 +2512,18 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamINS3_10CoreStatusEE7forwardIS5_EESt8functionIFvvEERKNS3_10StreamSinkIT_EES8_IFvRKS5_EES8_IS2_ESA_EUlS1_E_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamINS3_10CoreStatusEE7forwardISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEEESt8functionIFvvEERKNS3_10StreamSinkIT_EESE_IFvRKS5_EESE_IS2_ESG_EUlS1_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEE7forwardISA_EESt8functionIFvvEERKNS3_10StreamSinkIT_EESD_IFvRKSA_EESD_IS2_ESF_EUlS1_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueI7QStringEERS4_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS5_S6_E4_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_9Bootstrap13lazyBootstrapEvEUlPKT_RKT0_E3_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_9Bootstrap13lazyBootstrapEvEUlPKT_RKT0_E4_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_13AppInfoEntityEEERS4_EZNS0_17ProviderContainer7settledINS0_21AsyncNotifierProviderINS0_7AppInfoEEEEEN5QCoro4TaskINT_5ValueEEERKSF_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS5_S6_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_19ProfileUpdateResultEEERS4_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_19ProfileUpdateResultEEERS4_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_20AppDirectoriesRecordEEERS4_EZNS0_17ProviderContainer7settledINS0_21AsyncNotifierProviderINS0_14AppDirectoriesEEEEEN5QCoro4TaskINT_5ValueEEERKSF_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS5_S6_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14PreferenceTile5watchINS0_14FutureProviderIS5_EEZNSB_10watchTextsESt8functionIFvRS4_EEEUlS9_E_EEvRKT_T0_EUlPSL_RKSN_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14PreferenceTile5watchINS0_14FutureProviderIS5_EEZNSB_10watchTextsESt8functionIFvRS4_EEEUlS9_E_EEvRKT_T0_EUlPSL_RKSN_E_E9_M_invokeERKSt9_Any_dataOS8_S9_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_7AppLinkEEERS4_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS5_S6_E4_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_7AppLinkEEERS4_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS5_S6_E4_E9_M_invokeERKSt9_Any_dataOS5_S6_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS5_EEEEN5QCoro4TaskINT_5ValueEEERKSH_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS8_S9_E_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_22ChoicePreferenceWidgetINS0_6RegionE7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierISC_SD_EEEENS0_4IconENSE_7OptionsEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSZ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_9IntroPageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E3_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_9bindTextsERNS0_17ProviderContainerESt8functionIFvRKS5_EEEUlPKT_S9_E_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_9bindTextsERNS0_17ProviderContainerESt8functionIFvRKS5_EEEUlPKT_S9_E_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_13LogRepositoryEEEERS6_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5ValueEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_17ProfileRepositoryEEEERS6_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5ValueEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_17ProfileRepositoryEEEERS6_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5ValueEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E_E9_M_invokeERKSt9_Any_dataOS7_S8_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_17SharedPreferencesEEEERS6_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5ValueEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E_E10_M_managerERSt9_Any_dataRKSU_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrINS0_17SharedPreferencesEEEERS6_EZNS0_17ProviderContainer7settledINS0_14FutureProviderIS4_EEEEN5QCoro4TaskINT_5ValueEEERKSG_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS7_S8_E_E9_M_invokeERKSt9_Any_dataOS7_S8_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_17ConnectionWrapperC4ERNS0_17ProviderContainerEP7QWidgetSH_EUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
@@ -2354,24 +2539,24 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer7settledINS0_21AsyncNotifierProviderINS0_17AutoStartNotifierEEEEEN5QCoro4TaskINT_5ValueEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer7settledINS0_21AsyncNotifierProviderINS0_17AutoStartNotifierEEEEEN5QCoro4TaskINT_5ValueEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E_E9_M_invokeERKSt9_Any_dataOS4_S5_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_17ProviderContainer7settledINS0_21AsyncNotifierProviderINS0_18SystemTrayNotifierEEEEEN5QCoro4TaskINT_5ValueEEERKSE_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlS4_S5_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSK_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIbEERS3_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10RouteTableERS2_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS3_S4_E3_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10RouteTableERS2_EZNS0_14RouterNotifier5buildERNS0_3RefEEUlS3_S4_E3_E9_M_invokeERKSt9_Any_dataOS3_S4_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E2_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E2_E9_M_invokeERKSt9_Any_dataOS3_S4_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlPKT_RKT0_E2_E10_M_managerERSt9_Any_dataRKSK_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno12AppThemeModeERS2_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlPKT_RKT0_E2_E9_M_invokeERKSt9_Any_dataOS3_S4_
       .text._ZNSt17_Function_handlerIFvPKN5zelno19SingboxConfigOptionERS2_EZNS0_20ConfigOptionNotifier5buildERNS0_3RefEEUlS3_S4_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno19SingboxConfigOptionERS2_EZNS0_20ConfigOptionNotifier5buildERNS0_3RefEEUlS3_S4_E_E9_M_invokeERKSt9_Any_dataOS3_S4_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno6RegionERS2_EZNS0_22ChoicePreferenceWidgetIS1_7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierIS1_S7_EEEENS0_4IconENS8_7OptionsEP7QWidgetEUlS3_S4_E0_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno6RegionERS2_EZNS0_22ChoicePreferenceWidgetIS1_7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierIS1_S7_EEEENS0_4IconENS8_7OptionsEP7QWidgetEUlS3_S4_E_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_14PreferenceTile5watchINS0_16NotifierProviderINS0_17LocalePreferencesEEEZNS0_14LocalePrefTileC4ERNS0_17ProviderContainerEP7QWidgetEUlS1_E0_EEvRKT_T0_EUlPSI_RKSK_E_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_14PreferenceTile5watchINS0_16NotifierProviderINS0_17LocalePreferencesEEEZNS0_14LocalePrefTileC4ERNS0_17ProviderContainerEP7QWidgetEUlS1_E0_EEvRKT_T0_EUlPSI_RKSK_E_E9_M_invokeERKSt9_Any_dataOS3_S4_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_S4_E1_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_3AppC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_S4_E1_E9_M_invokeERKSt9_Any_dataOS3_S4_
-      .text._ZNSt17_Function_handlerIFvPKSt10shared_ptrIN5zelno6RouterEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E0_E9_M_invokeERKSt9_Any_dataOS5_S6_
+      .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlS3_S4_E1_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKN5zelno9AppLocaleERS2_EZNS0_3AppC4ERNS0_17ProviderContainerENS0_11CompositionEP7QWidgetEUlS3_S4_E1_E9_M_invokeERKSt9_Any_dataOS3_S4_
+      .text._ZNSt17_Function_handlerIFvPKSt10shared_ptrIN5zelno6RouterEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerERKNS1_11CompositionEP7QWidgetEUlPKT_RKT0_E_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerERKNS1_11CompositionEP7QWidgetEUlPKT_RKT0_E0_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKSt8optionalIN5zelno11BreakpointsEERS4_EZNS1_8RootHostC4ERNS1_17ProviderContainerERKNS1_11CompositionEP7QWidgetEUlPKT_RKT0_E0_E9_M_invokeERKSt9_Any_dataOS5_S6_
       .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno14RouterNotifier5buildERNS4_3RefEEUlS1_S2_E5_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E3_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E3_E9_M_invokeERKSt9_Any_dataOS1_S2_
+      .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerENS4_11CompositionEP7QWidgetEUlS1_S2_E3_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvPKxRS0_EZN5zelno3AppC4ERNS4_17ProviderContainerENS4_11CompositionEP7QWidgetEUlS1_S2_E3_E9_M_invokeERKSt9_Any_dataOS1_S2_
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZN5zelno18QuorvelCoreService12listenSingleIS1_EEvRK7QStringRKSt8functionIFNS5_6StreamIT_EEvEESB_IFvNSt15__exception_ptr13exception_ptrEEEEUlS3_E_E10_M_managerERSt9_Any_dataRKSP_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZZN5zelno18QuorvelCoreService18startListeningLogsERK7QStringSt10shared_ptrINS5_10CoreClientEEENKUlvE_clEvEUlS3_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore10LogMessageEEZZNK5zelno6StreamIS1_E11transformedIS1_EENS6_IT_EESt8functionIFvS3_RKNS5_10StreamSinkIS9_EEEEENKUlNSC_IS1_EEE_clESI_EUlS3_E_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
@@ -2392,6 +2577,7 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseEEZZNK5zelno6StreamIS1_E8doOnDoneESt8functionIFvvEEENKUlNS5_10StreamSinkIS1_EEE_clESC_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseERKN5zelno10StreamSinkIS1_EEEZNKS4_6StreamIS1_E8doOnDataESt8functionIFvS3_EEEUlS3_S8_E_E10_M_managerERSt9_Any_dataRKSH_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5qcore16CoreInfoResponseERKN5zelno10StreamSinkIS1_EEEZNKS4_6StreamIS1_E8doOnDataESt8functionIFvS3_EEEUlS3_S8_E_E9_M_invokeERKSt9_Any_dataS3_S8_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno10CoreStatusEEZNS0_24ConnectionRepositoryImplC4ERNS0_17ProviderContainerESt10shared_ptrINS0_18QuorvelCoreServiceEES8_INS0_22ConfigOptionRepositoryEENS0_19ProfilePathResolverES8_INS0_18SystemProxyServiceEEEUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFvRKN5zelno10CoreStatusEEZZNKS0_6StreamIS1_E11transformedISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEENS5_IT_EESt8functionIFvS3_RKNS0_10StreamSinkISE_EEEEENKUlNSH_ISD_EEE_clESN_EUlS3_E_E10_M_managerERSt9_Any_dataRKSR_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5zelno10CoreStatusEEZZNKS0_6StreamIS1_E11transformedISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEENS5_IT_EESt8functionIFvS3_RKNS0_10StreamSinkISE_EEEEENKUlNSH_ISD_EEE_clESN_EUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFvRKN5zelno10CoreStatusEEZZNS0_18QuorvelCoreService11watchStatusEvENKUlNS0_10StreamSinkIS1_EEE_clES7_EUlS3_E_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
@@ -2400,12 +2586,22 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvRKN5zelno10CoreStatusERKNS0_10StreamSinkISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEEEZNKS0_6StreamIS1_E3mapIPFSA_S3_EEENSF_INSt5decayINSt13invoke_resultIT_JS3_EE4typeEE4typeEEESM_EUlS3_SD_E_E9_M_invokeERKSt9_Any_dataS3_SD_
       .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_14LocalePrefTileC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_14LocalePrefTileC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_22ChoicePreferenceWidgetINS0_6RegionE7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierIS6_S7_EEEENS0_4IconENS8_7OptionsEP7QWidgetEUlS3_E0_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_22ChoicePreferenceWidgetINS0_6RegionE7QStringEC4ERNS0_17ProviderContainerERKNS0_16NotifierProviderINS0_19PreferencesNotifierIS6_S7_EEEENS0_4IconENS8_7OptionsEP7QWidgetEUlS3_E0_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_9IntroPageC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E2_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_9IntroPageC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E2_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS0_2Db3runIZNS0_10ProfileDao3idsEvEUlRNS0_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JSA_EE4typeEEESF_EUlS4_E_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS0_2Db3runIZNS0_10ProfileDao3idsEvEUlRNS0_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JSA_EE4typeEEESF_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS0_2Db3runIZNS0_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS0_17ProviderContainerEEUlRNS0_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JSC_EE4typeEEESH_EUlS4_E_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS0_2Db3runIZNS0_12_GLOBAL__N_123tellOfASetAsideDatabaseEPNS0_17ProviderContainerEEUlRNS0_9DbSessionEE_EEN5QCoro4TaskINSt13invoke_resultIRT_JSC_EE4typeEEESH_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS1_6DbCore10runWatcherEyEUlS4_E_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZNS1_6DbCore10runWatcherEyEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao18watchActiveProfileEvEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSA_EE4typeEEERK5QListI7QStringESE_ENKUlNS0_10StreamSinkISt8optionalINS0_12ProfileEntryEEEEE_clESS_EUlS4_E_E10_M_managerERSt9_Any_dataRKSW_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao18watchActiveProfileEvEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSA_EE4typeEEERK5QListI7QStringESE_ENKUlNS0_10StreamSinkISt8optionalINS0_12ProfileEntryEEEEE_clESS_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao18watchProfilesCountEvEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSA_EE4typeEEERK5QListI7QStringESE_ENKUlNS0_10StreamSinkIxEEE_clESP_EUlS4_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao18watchProfilesCountEvEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSA_EE4typeEEERK5QListI7QStringESE_ENKUlNS0_10StreamSinkIxEEE_clESP_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFvRKSt10shared_ptrIKN5zelno12TranslationsEEEZNS1_9bindTextsERNS1_17ProviderContainerESt8functionIFvRS3_EEEUlS6_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt10shared_ptrIKN5zelno12TranslationsEEEZNS1_9bindTextsERNS1_17ProviderContainerESt8functionIFvRS3_EEEUlS6_E_E9_M_invokeERKSt9_Any_dataS6_
       .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno5ToastESaIS2_EEEZNS1_12ToastOverlayC4EP7QWidgetEUlS6_E_E9_M_invokeERKSt9_Any_dataS6_
       .text._ZNSt17_Function_handlerIFvRKSt7variantIJN5zelno12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEZNS1_12AsyncElementIS6_E9runStreamESt8functionIFNS1_6StreamIS6_EEvEEEUlS8_E0_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvRKSt7variantIJN5zelno12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEZNS1_12AsyncElementIS6_E9runStreamESt8functionIFNS1_6StreamIS6_EEvEEEUlS8_E0_E9_M_invokeERKSt9_Any_dataS8_
@@ -2417,8 +2613,8 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvRKSt7variantIJN5zelno12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEERKNS1_10StreamSinkIS6_EEEZNKS1_6StreamIS6_E8doOnDataESt8functionIFvS8_EEEUlS8_SC_E_E9_M_invokeERKSt9_Any_dataS8_SC_
       .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEEEZZNKS1_6StreamIS3_E11transformedIS0_INS1_13ProfileEntityEEEENS7_IT_EESt8functionIFvS5_RKNS1_10StreamSinkISC_EEEEENKUlNSF_ISB_EEE_clESL_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEEEZZNKS1_6StreamIS3_E8distinctESt8functionIFbS5_S5_EEENKUlNS1_10StreamSinkIS3_EEE_clESD_EUlS5_E_E9_M_invokeERKSt9_Any_dataS5_
-      .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEERKNS1_10StreamSinkIS0_INS1_13ProfileEntityEEEEEZNKS1_6StreamIS3_E3mapIPFS8_S5_EEENSD_INSt5decayINSt13invoke_resultIT_JS5_EE4typeEE4typeEEESK_EUlS5_SB_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEERKNS1_10StreamSinkIS0_INS1_13ProfileEntityEEEEEZNKS1_6StreamIS3_E3mapIPFS8_S5_EEENSD_INSt5decayINSt13invoke_resultIT_JS5_EE4typeEE4typeEEESK_EUlS5_SB_E_E9_M_invokeERKSt9_Any_dataS5_SB_
+      .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEERKNS1_10StreamSinkIS0_INS1_13ProfileEntityEEEEEZNKS1_6StreamIS3_E3mapIZNS1_21ProfileRepositoryImpl11watchActiveEvEUlS5_E_EENSD_INSt5decayINSt13invoke_resultIT_JS5_EE4typeEE4typeEEESK_EUlS5_SB_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno12ProfileEntryEERKNS1_10StreamSinkIS0_INS1_13ProfileEntityEEEEEZNKS1_6StreamIS3_E3mapIZNS1_21ProfileRepositoryImpl11watchActiveEvEUlS5_E_EENSD_INSt5decayINSt13invoke_resultIT_JS5_EE4typeEE4typeEEESK_EUlS5_SB_E_E9_M_invokeERKSt9_Any_dataS5_SB_
       .text._ZNSt17_Function_handlerIFvRKSt8optionalIN5zelno13ProfileEntityEEEZNS1_12AsyncElementIS3_E9runStreamESt8functionIFNS1_6StreamIS3_EEvEEEUlS5_E0_E9_M_invokeERKSt9_Any_dataS5_
       .text._ZNSt17_Function_handlerIFvRKbEZN5zelno12AsyncElementIbE9runStreamESt8functionIFNS3_6StreamIbEEvEEEUlS1_E0_E9_M_invokeERKSt9_Any_dataS1_
       .text._ZNSt17_Function_handlerIFvRKbEZZNK5zelno6StreamIbE8distinctESt8functionIFbS1_S1_EEENKUlNS3_10StreamSinkIbEEE_clESA_EUlS1_E_E9_M_invokeERKSt9_Any_dataS1_
@@ -2434,17 +2630,18 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvvEZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS5_vEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIS0_EEUlvE0_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno13RealScheduler8scheduleENSt6chrono8durationIlSt5ratioILl1ELl1000EEEESt8functionIS0_EEUlvE0_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno14DesktopBindingC4ER12QApplicationSt10shared_ptrINS1_9LinkInboxEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno17ProviderContainer7settledINS1_22StreamNotifierProviderINS1_13ActiveProfileEEEEEN5QCoro4TaskINT_5ValueEEERKS9_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlvE0_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref10listenSelfINS1_10AsyncValueISt7variantIJNS1_12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEEEEvSt8functionIFvPKT_RSE_EEEUlvE_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref10listenSelfINS1_10AsyncValueISt7variantIJNS1_12DisconnectedENS1_10ConnectingENS1_9ConnectedENS1_13DisconnectingEEEEEEEvSt8functionIFvPKT_RSE_EEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref6listenINS1_22StreamNotifierProviderINS1_13ActiveProfileEEEZNS1_18ConnectionNotifier5buildERS2_EUlPKNS1_10AsyncValueISt8optionalINS1_13ProfileEntityEEEERSE_E0_EEvRKT_T0_bEUlvE_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno3Ref6listenINS1_22StreamNotifierProviderINS1_13ActiveProfileEEEZNS1_18ConnectionNotifier5buildERS2_EUlPKNS1_10AsyncValueISt8optionalINS1_13ProfileEntityEEEERSE_E0_EEvRKT_T0_bEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS4_10LogRequestES5_E6OnDoneERKN4grpc6StatusEEUlvE_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS4_10LogRequestES5_E6OnDoneERKN4grpc6StatusEEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E10OnReadDoneEbEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E10OnReadDoneEbEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E6OnDoneERKN4grpc6StatusEEUlvE_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E6OnDoneERKN4grpc6StatusEEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS4_10LogRequestES5_E9completedEbEUlvE0_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore10LogMessageENS4_10LogRequestES5_E9completedEbEUlvE0_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E9completedEbEUlvE0_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E9completedEbEUlvE0_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E9completedEbEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail12StreamReaderIN5qcore16CoreInfoResponseEN7qcommon5EmptyES5_E9completedEbEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail6DbCore4postESt8functionIFSt10shared_ptrIvERNS1_9DbSessionEEES4_IFvRKNS2_9DbOutcomeEEEEUlvE_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail6DbCore4postESt8functionIFSt10shared_ptrIvERNS1_9DbSessionEEES4_IFvRKNS2_9DbOutcomeEEEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail8SinkListINS1_10CoreStatusEE6attachENS1_10StreamSinkIS4_EEEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
@@ -2497,12 +2694,12 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS8_vEEENKUlvE_clEvEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS5_vEEENKUlvE_clEvEUlvE_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS5_vEEENKUlvE_clEvEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16callUnarySettledIN5hello13HelloResponseENS3_12HelloRequestEZNS1_12_GLOBAL__N_110sayHelloOnEPNS3_5Hello4StubEEUlPN4grpc13ClientContextEPKS5_PS4_St8functionIFvNSA_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS1_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlSH_E_clESH_EUlvE_E10_M_managerERSt9_Any_dataRKS16_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16callUnarySettledIN5hello13HelloResponseENS3_12HelloRequestEZNS1_12_GLOBAL__N_110sayHelloOnEPNS3_5Hello4StubEEUlPN4grpc13ClientContextEPKS5_PS4_St8functionIFvNSA_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS1_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlSH_E_clESH_EUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore10LogMessageENS3_10LogRequestEZNS1_12_GLOBAL__N_19streamingIS5_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMNS9_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSG_17ClientReadReactorIT0_EEEEUlSI_PKS5_PNSM_IS4_EEE_S4_EENS1_6StreamIT2_EES8_IvET1_SN_ENKUlNS1_10StreamSinkIS4_EEE_clES13_EUlvE_E10_M_managerERSt9_Any_dataRKS17_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore10LogMessageENS3_10LogRequestEZNS1_12_GLOBAL__N_19streamingIS5_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMNS9_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSG_17ClientReadReactorIT0_EEEEUlSI_PKS5_PNSM_IS4_EEE_S4_EENS1_6StreamIT2_EES8_IvET1_SN_ENKUlNS1_10StreamSinkIS4_EEE_clES13_EUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore16CoreInfoResponseEN7qcommon5EmptyEZNS1_12_GLOBAL__N_19streamingIS6_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMNSA_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSH_17ClientReadReactorIT0_EEEEUlSJ_PKS6_PNSN_IS4_EEE_S4_EENS1_6StreamIT2_EES9_IvET1_SO_ENKUlNS1_10StreamSinkIS4_EEE_clES14_EUlvE_E10_M_managerERSt9_Any_dataRKS18_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore16CoreInfoResponseEN7qcommon5EmptyEZNS1_12_GLOBAL__N_19streamingIS6_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMNSA_13StubInterface15async_interfaceEFvPN4grpc13ClientContextEPKT_PNSH_17ClientReadReactorIT0_EEEEUlSJ_PKS6_PNSN_IS4_EEE_S4_EENS1_6StreamIT2_EES9_IvET1_SO_ENKUlNS1_10StreamSinkIS4_EEE_clES14_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16callUnarySettledEPZNS1_16callUnarySettledIN5hello13HelloResponseENS3_12HelloRequestEZNS1_12_GLOBAL__N_110sayHelloOnEPNS3_5Hello4StubEEUlPN4grpc13ClientContextERKS5_PNSA_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS1_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEST_INS1_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actorEN4Call9completedEbEUlvE_E10_M_managerERSt9_Any_dataRKS17_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16callUnarySettledEPZNS1_16callUnarySettledIN5hello13HelloResponseENS3_12HelloRequestEZNS1_12_GLOBAL__N_110sayHelloOnEPNS3_5Hello4StubEEUlPN4grpc13ClientContextERKS5_PNSA_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS1_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEST_INS1_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actorEN4Call9completedEbEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore10LogMessageENS3_10LogRequestEZNS1_12_GLOBAL__N_19streamingIS5_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMSA_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISI_EEPNSF_13ClientContextERKT_PNSF_15CompletionQueueEEEUlSN_RKS5_SS_E_S4_EENS1_6StreamIT2_EES8_IvET1_SH_ENKUlNS1_10StreamSinkIS4_EEE_clES14_EUlvE_E10_M_managerERSt9_Any_dataRKS18_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore10LogMessageENS3_10LogRequestEZNS1_12_GLOBAL__N_19streamingIS5_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMSA_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISI_EEPNSF_13ClientContextERKT_PNSF_15CompletionQueueEEEUlSN_RKS5_SS_E_S4_EENS1_6StreamIT2_EES8_IvET1_SH_ENKUlNS1_10StreamSinkIS4_EEE_clES14_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore16CoreInfoResponseEN7qcommon5EmptyEZNS1_12_GLOBAL__N_19streamingIS6_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMSB_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISJ_EEPNSG_13ClientContextERKT_PNSG_15CompletionQueueEEEUlSO_RKS6_ST_E_S4_EENS1_6StreamIT2_EES9_IvET1_SI_ENKUlNS1_10StreamSinkIS4_EEE_clES15_EUlvE_E10_M_managerERSt9_Any_dataRKS19_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno16openServerStreamIN5qcore16CoreInfoResponseEN7qcommon5EmptyEZNS1_12_GLOBAL__N_19streamingIS6_S4_EEDaRKSt10shared_ptrINS3_4Core4StubEEMSB_FSt10unique_ptrIN4grpc17ClientAsyncReaderIT0_EESt14default_deleteISJ_EEPNSG_13ClientContextERKT_PNSG_15CompletionQueueEEEUlSO_RKS6_ST_E_S4_EENS1_6StreamIT2_EES9_IvET1_SI_ENKUlNS1_10StreamSinkIS4_EEE_clES15_EUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS1_10CoreClientEEENKUlvE0_clEvEUlvE1_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS1_10CoreClientEEENKUlvE0_clEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS1_10CoreClientEEENKUlvE0_clEvEUlvE_E9_M_invokeERKSt9_Any_data
@@ -2512,11 +2709,20 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvvEZZNK5zelno6StreamIN5qcore16CoreInfoResponseEE10doOnCancelESt8functionIS0_EENKUlNS1_10StreamSinkIS4_EEE_clES9_EUlvE0_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZZNK5zelno6StreamIN5qcore16CoreInfoResponseEE7endWithES4_ENKUlNS1_10StreamSinkIS4_EEE_clES7_EUlvE0_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZZNK5zelno6StreamIN5qcore16CoreInfoResponseEE8doOnDoneESt8functionIS0_EENKUlNS1_10StreamSinkIS4_EEE_clES9_EUlvE0_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZZZN5zelno10LinkedText6renderEvENKUlRK7QStringE_clES5_ENKUlS5_E_clES5_EUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt19_Sp_counted_deleterIPN5hello5Hello4StubESt14default_deleteIS2_ESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt19_Sp_counted_deleterIPN5hello5Hello4StubESt14default_deleteIS2_ESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt19_Sp_counted_deleterIPN5qcore4Core4StubESt14default_deleteIS2_ESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt19_Sp_counted_deleterIPN5qcore4Core4StubESt14default_deleteIS2_ESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt22_Optional_payload_baseIN5zelno12_GLOBAL__N_110ParsedTextEE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceI4QSetI7QStringESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceI4QSetI7QStringESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceI7QStringSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceI7QStringSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionI4QSetI7QStringEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionI4QSetI7QStringEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionI7QStringEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionI7QStringEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionINS0_10AsyncValueINS0_13AppInfoEntityEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
@@ -2589,6 +2795,8 @@ SECTIONS
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkINS3_10CoreStatusEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkINS3_19ProfileUpdateResultEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkINS3_19ProfileUpdateResultEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkINS3_7AppLinkEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkINS3_7AppLinkEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_5ToastESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_5ToastESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt7variantIJNS3_12DisconnectedENS3_10ConnectingENS3_9ConnectedENS3_13DisconnectingEEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
@@ -2603,22 +2811,32 @@ SECTIONS
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIxEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8optionalIN5zelno12ProfileEntryEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8optionalIN5zelno12ProfileEntryEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIZN5zelno16callUnarySettledEPZNS0_16callUnarySettledIN5hello13HelloResponseENS2_12HelloRequestEZNS0_12_GLOBAL__N_110sayHelloOnEPNS2_5Hello4StubEEUlPN4grpc13ClientContextEPKS4_PS3_St8functionIFvNS9_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS0_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE315_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actorE4CallSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
-      .text._ZNSt23_Sp_counted_ptr_inplaceIZN5zelno16callUnarySettledEPZNS0_16callUnarySettledIN5hello13HelloResponseENS2_12HelloRequestEZNS0_12_GLOBAL__N_110sayHelloOnEPNS2_5Hello4StubEEUlPN4grpc13ClientContextEPKS4_PS3_St8functionIFvNS9_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS0_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE315_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextEPKS3_PS2_St8functionIFvNS8_6StatusEEEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actorE4CallSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIZN5zelno16callUnarySettledEPZNS0_16callUnarySettledIN5hello13HelloResponseENS2_12HelloRequestEZNS0_12_GLOBAL__N_110sayHelloOnEPNS2_5Hello4StubEEUlPN4grpc13ClientContextERKS4_PNS9_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS0_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESS_INS0_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actorE4CallSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIZN5zelno16callUnarySettledEPZNS0_16callUnarySettledIN5hello13HelloResponseENS2_12HelloRequestEZNS0_12_GLOBAL__N_110sayHelloOnEPNS2_5Hello4StubEEUlPN4grpc13ClientContextERKS4_PNS9_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS0_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESS_INS0_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actorE4CallSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIbSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIbSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIxSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIxSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt3any17_Manager_internalIN5zelno9ChainTypeEE9_S_manageENS_3_OpEPKS_PNS_4_ArgE
       .text._ZNSt3any5resetEv
+      .text._ZNSt3mapIN5zelno7RouteIdESt8functionIFP7QWidgetRKNS0_10RouteMatchERNS0_17ProviderContainerES2_IFvvEEEESt4lessIS1_ESaISt4pairIKS1_SD_EEEC1ESt16initializer_listISI_ERKSF_RKSJ_
+      .text._ZNSt3mapIN5zelno7RouteIdESt8functionIFP7QWidgetRKNS0_10RouteMatchERNS0_17ProviderContainerES2_IFvvEEEESt4lessIS1_ESaISt4pairIKS1_SD_EEEC2ESt16initializer_listISI_ERKSF_RKSJ_
+      .text._ZNSt3mapImSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS5_13QuickSettingsENS5_16ProfilesOverviewENS5_15PredefinedRulesENS5_17AutoAppsSelectionEEERNS4_17ProviderContainerEEESt4lessImESaISt4pairIKmSH_EEEC1ESt16initializer_listISM_ERKSJ_RKSN_
+      .text._ZNSt3mapImSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS5_13QuickSettingsENS5_16ProfilesOverviewENS5_15PredefinedRulesENS5_17AutoAppsSelectionEEERNS4_17ProviderContainerEEESt4lessImESaISt4pairIKmSH_EEEC2ESt16initializer_listISM_ERKSJ_RKSN_
+      .text._ZNSt3mapImSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEERKNS4_12TranslationsERKS0_IFvNS4_12DialogAnswerEEERNS4_17ProviderContainerEEESt4lessImESaISt4pairIKmS12_EEEC1ESt16initializer_listIS17_ERKS14_RKS18_
+      .text._ZNSt3mapImSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEERKNS4_12TranslationsERKS0_IFvNS4_12DialogAnswerEEERNS4_17ProviderContainerEEESt4lessImESaISt4pairIKmS12_EEEC2ESt16initializer_listIS17_ERKS14_RKS18_
       .text._ZNSt5arrayISt8optionalIN5zelno12TextTemplateEELm6EED1Ev
       .text._ZNSt5arrayISt8optionalIN5zelno12TextTemplateEELm6EED2Ev
       .text._ZNSt5dequeI7QStringSaIS0_EE19_M_destroy_data_auxESt15_Deque_iteratorIS0_RS0_PS0_ES6_.isra.0
+      .text._ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJPFvvEEEEEE6_M_runEv
+      .text._ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJPFvvEEEEEED0Ev
+      .text._ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZZN5zelno9callQueueEvENKUlvE_clEvEUlvE_EEEEE6_M_runEv
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EE12emplace_backIJS1_EEERS1_DpOT_.isra.0
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EED1Ev
       .text._ZNSt6vectorIN5zelno10ColumnSpecESaIS1_EED2Ev
       .text._ZNSt6vectorIN5zelno12MatchedRouteESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
       .text._ZNSt6vectorIN5zelno18QuorvelCoreService13NamedListenerESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_
+      .text._ZNSt6vectorIN5zelno24DeclaredRequiredOverrideESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
       .text._ZNSt6vectorIN5zelno6SqlRowESaIS1_EE17_M_realloc_insertIJR5QListI7QStringES_INS0_8SqlValueESaIS9_EEEEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
       .text._ZNSt6vectorIN5zelno8OverrideESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_
       .text._ZNSt6vectorIN5zelno8OverrideESaIS1_EED1Ev
@@ -2643,6 +2861,7 @@ SECTIONS
       .text._ZNSt6vectorIN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapES_NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES_IhSaIhEEEESaISD_EE17_M_realloc_insertIJNS1_6detail7value_tEEEEvN9__gnu_cxx17__normal_iteratorIPSD_SF_EEDpOT_
       .text._ZNSt6vectorIN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapES_NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES_IhSaIhEEEESaISD_EE17_M_realloc_insertIJRS9_EEEvN9__gnu_cxx17__normal_iteratorIPSD_SF_EEDpOT_
       .text._ZNSt6vectorIN8nlohmann16json_abi_v3_11_210basic_jsonINS1_11ordered_mapES_NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS1_14adl_serializerES_IhSaIhEEEESaISD_EE7reserveEm
+      .text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EE17_M_realloc_insertIJRKS5_EEEvN9__gnu_cxx17__normal_iteratorIPS5_S7_EEDpOT_
       .text._ZNSt6vectorINSt7__n486116coroutine_handleIvEESaIS2_EE9push_backERKS2_
       .text._ZNSt6vectorINSt7__n486116coroutine_handleIvEESaIS2_EEC1ERKS4_
       .text._ZNSt6vectorINSt7__n486116coroutine_handleIvEESaIS2_EEC2ERKS4_
@@ -2659,6 +2878,7 @@ SECTIONS
       .text._ZNSt6vectorIbSaIbEE9push_backEb
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE12_M_constructEmc
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKcm
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6resizeEmc
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE7reserveEm
@@ -2667,11 +2887,17 @@ SECTIONS
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1EOS4_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ERKS4_
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ERKS4_
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_
       .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0
+      .text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEaSEOS4_.isra.0
+      .text._ZNSt7variantIJSt9monostateN5zelno10AsyncValueISt8optionalINS1_13ProfileEntityEEEENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS6_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S6_S8_EE4typeEDpT0_EERSE_E4typeEDpOSF_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8expectedIv7QStringENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS3_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S3_S5_EE4typeEDpT0_EERSB_E4typeEDpOSC_.isra.0
+      .text._ZNSt7variantIJSt9monostateSt8expectedIvS_IJN5zelno19UnexpectedFailureOfIXtlNS2_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS2_22ProfileNotFoundFailureENS2_27ProfileInvalidConfigFailureENS2_26ProfileCancelByUserFailureEEEENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJSC_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_SC_SE_EE4typeEDpT0_EERSK_E4typeEDpOSL_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEE7emplaceILm1EJS4_EEENSt9enable_ifIX18is_constructible_vINSt9_Nth_typeIXT_EJS0_S4_S6_EE4typeEDpT0_EERSC_E4typeEDpOSD_.isra.0
+      .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEEaSIKS4_EENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S4_S6_EE4typeEE18is_constructible_vISF_SC_E15is_assignable_vIRSF_SC_EERS7_E4typeESD_.isra.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEEaSIKS4_EENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S4_S6_EE4typeEE18is_constructible_vISF_SC_E15is_assignable_vIRSF_SC_EERS7_E4typeESD_.part.0
       .text._ZNSt7variantIJSt9monostateSt8optionalIN5zelno13ProfileEntityEENSt15__exception_ptr13exception_ptrEEEaSIRKS4_EENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S4_S6_EE4typeEE18is_constructible_vISG_SD_E15is_assignable_vIRSG_SD_EERS7_E4typeESE_.part.0
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_S0_ESt10_Select1stIS3_ESt4lessIS0_ESaIS3_EE24_M_get_insert_unique_posERS2_
@@ -2680,17 +2906,14 @@ SECTIONS
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_St8functionIFN5QCoro4TaskIbEERKN5zelno10RouteMatchERKNS7_12MatchedRouteEEEESt10_Select1stISG_ESt4lessIS0_ESaISG_EE22_M_emplace_hint_uniqueIJRKSt21piecewise_construct_tSt5tupleIJRS2_EESR_IJEEEEESt17_Rb_tree_iteratorISG_ESt23_Rb_tree_const_iteratorISG_EDpOT_.isra.0
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_St8functionIFN5QCoro4TaskIbEERKN5zelno10RouteMatchERKNS7_12MatchedRouteEEEESt10_Select1stISG_ESt4lessIS0_ESaISG_EE24_M_get_insert_unique_posERS2_
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_St8functionIFN5QCoro4TaskIbEERKN5zelno10RouteMatchERKNS7_12MatchedRouteEEEESt10_Select1stISG_ESt4lessIS0_ESaISG_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISG_ERS2_
-      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_St8functionIFP7QWidgetRKN5zelno10RouteMatchERNS6_17ProviderContainerES3_IFvvEEEEESt10_Select1stISG_ESt4lessIS0_ESaISG_EE24_M_get_insert_unique_posERS2_
-      .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_St8functionIFP7QWidgetRKN5zelno10RouteMatchERNS6_17ProviderContainerES3_IFvvEEEEESt10_Select1stISG_ESt4lessIS0_ESaISG_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISG_ERS2_
+      .text._ZNSt8_Rb_treeIN5zelno7RouteIdESt4pairIKS1_St8functionIFP7QWidgetRKNS0_10RouteMatchERNS0_17ProviderContainerES4_IFvvEEEEESt10_Select1stISG_ESt4lessIS1_ESaISG_EE24_M_get_insert_unique_posERS3_
+      .text._ZNSt8_Rb_treeIN5zelno7RouteIdESt4pairIKS1_St8functionIFP7QWidgetRKNS0_10RouteMatchERNS0_17ProviderContainerES4_IFvvEEEEESt10_Select1stISG_ESt4lessIS1_ESaISG_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISG_ERS3_
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_St10shared_ptrIS1_EESt10_Select1stIS7_ESt4lessIS2_ESaIS7_EE22_M_emplace_hint_uniqueIJS2_RKS6_EEESt17_Rb_tree_iteratorIS7_ESt23_Rb_tree_const_iteratorIS7_EDpOT_
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_St10shared_ptrIS1_EESt10_Select1stIS7_ESt4lessIS2_ESaIS7_EE24_M_get_insert_unique_posERS4_
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_St10shared_ptrIS1_EESt10_Select1stIS7_ESt4lessIS2_ESaIS7_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS7_ERS4_
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_St10shared_ptrIS1_EESt10_Select1stIS7_ESt4lessIS2_ESaIS7_EE8_M_eraseEPSt13_Rb_tree_nodeIS7_E.isra.0
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_iESt10_Select1stIS5_ESt4lessIS2_ESaIS5_EE24_M_get_insert_unique_posERS4_
       .text._ZNSt8_Rb_treeIPN5zelno11ElementBaseESt4pairIKS2_iESt10_Select1stIS5_ESt4lessIS2_ESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS4_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
-      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueI7QStringEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE22_M_emplace_hint_uniqueIJRS1_SC_EEESt17_Rb_tree_iteratorISD_ESt23_Rb_tree_const_iteratorISD_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS8_EEESt10_Select1stISD_ESt4lessIiESaISD_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISD_ERS1_
@@ -2707,6 +2930,9 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_20AppDirectoriesRecordEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_20AppDirectoriesRecordEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE5eraseERS1_.isra.0
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_20AppDirectoriesRecordEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE8_M_eraseEPSt13_Rb_tree_nodeISC_E.isra.0
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_7AppLinkEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE22_M_emplace_hint_uniqueIJRS1_SB_EEESt17_Rb_tree_iteratorISC_ESt23_Rb_tree_const_iteratorISC_EDpOT_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_7AppLinkEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueINS3_7AppLinkEEERS7_EEESt10_Select1stISC_ESt4lessIiESaISC_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISC_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS3_12TranslationsEEEERSA_EEESt10_Select1stISF_ESt4lessIiESaISF_EE22_M_emplace_hint_uniqueIJRS1_SE_EEESt17_Rb_tree_iteratorISF_ESt23_Rb_tree_const_iteratorISF_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS3_12TranslationsEEEERSA_EEESt10_Select1stISF_ESt4lessIiESaISF_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS3_12TranslationsEEEERSA_EEESt10_Select1stISF_ESt4lessIiESaISF_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISF_ERS1_
@@ -2721,6 +2947,7 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17ProfileRepositoryEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17ProfileRepositoryEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISE_ERS1_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17ProfileRepositoryEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE5eraseERS1_.isra.0
+      .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17ProfileRepositoryEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE7_M_copyILb0ENSK_11_Alloc_nodeEEEPSt13_Rb_tree_nodeISE_ESP_PSt18_Rb_tree_node_baseRT0_.isra.0
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17ProfileRepositoryEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE8_M_eraseEPSt13_Rb_tree_nodeISE_E.isra.0
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17SharedPreferencesEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE22_M_emplace_hint_uniqueIJRS1_SD_EEESt17_Rb_tree_iteratorISE_ESt23_Rb_tree_const_iteratorISE_EDpOT_
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPKN5zelno10AsyncValueISt10shared_ptrINS3_17SharedPreferencesEEEERS9_EEESt10_Select1stISE_ESt4lessIiESaISE_EE24_M_get_insert_unique_posERS1_
@@ -2782,6 +3009,12 @@ SECTIONS
       .text._ZNSt8_Rb_treeIiSt4pairIKiSt8functionIFvPS1_RS1_EEESt10_Select1stIS7_ESt4lessIiESaIS7_EE8_M_eraseEPSt13_Rb_tree_nodeIS7_E.isra.0
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISK_ERS1_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE7_M_copyILb0ENSQ_11_Alloc_nodeEEEPSt13_Rb_tree_nodeISK_ESV_PSt18_Rb_tree_node_baseRT0_.isra.0
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno5sheet10AddProfileENS7_13QuickSettingsENS7_16ProfilesOverviewENS7_15PredefinedRulesENS7_17AutoAppsSelectionEEERNS6_17ProviderContainerEEEESt10_Select1stISK_ESt4lessImESaISK_EE8_M_eraseEPSt13_Rb_tree_nodeISK_E.isra.0
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS7_2OkENS7_11CustomAlertENS7_11SettingTextENS7_13SettingSliderENS7_12SettingInputENS7_13SettingPickerENS7_12SettingRadioENS7_15SettingCheckboxENS7_15ActionAtClosingENS7_13WindowClosingENS7_15NoActiveProfileENS7_12SortProfilesENS7_9ProxyInfoENS7_12ChainLicenseENS7_18ExperimentalNoticeENS7_6QrCodeENS7_6UpdateEEERKNS6_12TranslationsERKS2_IFvNS6_12DialogAnswerEEERNS6_17ProviderContainerEEEESt10_Select1stIS15_ESt4lessImESaIS15_EE24_M_get_insert_unique_posERS1_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS7_2OkENS7_11CustomAlertENS7_11SettingTextENS7_13SettingSliderENS7_12SettingInputENS7_13SettingPickerENS7_12SettingRadioENS7_15SettingCheckboxENS7_15ActionAtClosingENS7_13WindowClosingENS7_15NoActiveProfileENS7_12SortProfilesENS7_9ProxyInfoENS7_12ChainLicenseENS7_18ExperimentalNoticeENS7_6QrCodeENS7_6UpdateEEERKNS6_12TranslationsERKS2_IFvNS6_12DialogAnswerEEERNS6_17ProviderContainerEEEESt10_Select1stIS15_ESt4lessImESaIS15_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS15_ERS1_
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS7_2OkENS7_11CustomAlertENS7_11SettingTextENS7_13SettingSliderENS7_12SettingInputENS7_13SettingPickerENS7_12SettingRadioENS7_15SettingCheckboxENS7_15ActionAtClosingENS7_13WindowClosingENS7_15NoActiveProfileENS7_12SortProfilesENS7_9ProxyInfoENS7_12ChainLicenseENS7_18ExperimentalNoticeENS7_6QrCodeENS7_6UpdateEEERKNS6_12TranslationsERKS2_IFvNS6_12DialogAnswerEEERNS6_17ProviderContainerEEEESt10_Select1stIS15_ESt4lessImESaIS15_EE7_M_copyILb0ENS1B_11_Alloc_nodeEEEPSt13_Rb_tree_nodeIS15_ES1G_PSt18_Rb_tree_node_baseRT0_.isra.0
+      .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFP7QWidgetRKSt7variantIJN5zelno6dialog12ConfirmationENS7_2OkENS7_11CustomAlertENS7_11SettingTextENS7_13SettingSliderENS7_12SettingInputENS7_13SettingPickerENS7_12SettingRadioENS7_15SettingCheckboxENS7_15ActionAtClosingENS7_13WindowClosingENS7_15NoActiveProfileENS7_12SortProfilesENS7_9ProxyInfoENS7_12ChainLicenseENS7_18ExperimentalNoticeENS7_6QrCodeENS7_6UpdateEEERKNS6_12TranslationsERKS2_IFvNS6_12DialogAnswerEEERNS6_17ProviderContainerEEEESt10_Select1stIS15_ESt4lessImESaIS15_EE8_M_eraseEPSt13_Rb_tree_nodeIS15_E.isra.0
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE22_M_emplace_hint_uniqueIJRS1_S5_EEESt17_Rb_tree_iteratorIS6_ESt23_Rb_tree_const_iteratorIS6_EDpOT_
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeIySt4pairIKyN5zelno6detail6DbCore7WatcherEESt10_Select1stIS6_ESt4lessIyESaIS6_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS6_ERS1_
@@ -2790,10 +3023,25 @@ SECTIONS
       .text._ZNSt8_Rb_treeIySt4pairIKySt8functionIFvRKN5zelno6detail9DbOutcomeEEEESt10_Select1stISA_ESt4lessIyESaISA_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorISA_ERS1_
       .text._ZNSt8__detail9_Map_baseIPKN5zelno12ProviderBaseESt4pairIKS4_St10shared_ptrINS1_11ElementBaseEEESaISA_ENS_10_Select1stESt8equal_toIS4_ESt4hashIS4_ENS_18_Mod_range_hashingENS_20_Default_ranged_hashENS_20_Prime_rehash_policyENS_17_Hashtable_traitsILb0ELb0ELb1EEELb1EEixEOS4_
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJN5zelno10CoreStatus7StoppedENS3_8StartingENS3_7StartedENS3_8StoppingEEE8_M_resetEv
+      .text._ZNSt8__detail9__variant16_Variant_storageILb0EJN5zelno12DisconnectedENS2_10ConnectingENS2_9ConnectedENS2_13DisconnectingEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJN5zelno12TextTemplateENS2_11PluralEntryENS2_9RichEntryEEE8_M_resetEv
+      .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateN5zelno10AsyncValueIbEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateSt10shared_ptrIKN5zelno12TranslationsEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateSt10shared_ptrIN5zelno13LogRepositoryEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
+      .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostateSt8expectedIvSt7variantIJN5zelno19UnexpectedFailureOfIXtlNS5_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS5_22ProfileNotFoundFailureENS5_27ProfileInvalidConfigFailureENS5_26ProfileCancelByUserFailureEEEENSt15__exception_ptr13exception_ptrEEE8_M_resetEv
       .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostatebNSt15__exception_ptr13exception_ptrEEE8_M_resetEv
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm0EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm13EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm16EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm17EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm1EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm2EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm3EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm4EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm5EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm6EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm7EEEE14__visit_invokeESS_SV_
+      .text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5zelno6dialog12ConfirmationENS5_2OkENS5_11CustomAlertENS5_11SettingTextENS5_13SettingSliderENS5_12SettingInputENS5_13SettingPickerENS5_12SettingRadioENS5_15SettingCheckboxENS5_15ActionAtClosingENS5_13WindowClosingENS5_15NoActiveProfileENS5_12SortProfilesENS5_9ProxyInfoENS5_12ChainLicenseENS5_18ExperimentalNoticeENS5_6QrCodeENS5_6UpdateEEE8_M_resetEvEUlOT_E_RSt7variantIJS6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_SJ_SK_SL_SM_SN_EEEJEEESt16integer_sequenceImJLm8EEEE14__visit_invokeESS_SV_
       .text._ZNSt8optionalISt7variantIJN5zelno12TextTemplateENS1_11PluralEntryENS1_9RichEntryEEEEaSIS5_EENSt9enable_ifIX7__and_vISt6__not_ISt7is_sameIS6_NSt9remove_cvINSt16remove_referenceIT_E4typeEE4typeEEES9_ISt6__and_IJSt9is_scalarIS5_ESA_IS5_NSt5decayISD_E4typeEEEEESt16is_constructibleIS5_JSD_EESt13is_assignableIRS5_SD_EEERS6_E4typeEOSD_.isra.0
       .text._ZSt10_ConstructIN5zelno21ProfileRepositoryImplEJSt10shared_ptrINS0_10ProfileDaoEENS0_19ProfilePathResolverES2_INS0_18QuorvelCoreServiceEES2_INS0_22ConfigOptionRepositoryEES2_INS0_13ProfileParserEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail12StreamReaderIN5qcore10LogMessageENS3_10LogRequestES4_EEJRKSt10shared_ptrIvERKS5_RNS0_10StreamSinkIS4_EEEEvPT_DpOT0_
@@ -2804,6 +3052,7 @@ SECTIONS
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore16CoreInfoResponseEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateINS0_10CoreStatusEEEJSt8functionIFvRKS3_EES5_IFvNSt15__exception_ptr13exception_ptrEEES5_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateINS0_19ProfileUpdateResultEEEJSt8functionIFvRKS3_EES5_IFvNSt15__exception_ptr13exception_ptrEEES5_IFvvEEEEvPT_DpOT0_
+      .text._ZSt10_ConstructIN5zelno6detail9SinkStateINS0_7AppLinkEEEJSt8functionIFvRKS3_EES5_IFvNSt15__exception_ptr13exception_ptrEEES5_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt6vectorINS0_5ToastESaIS4_EEEEJSt8functionIFvRKS6_EES8_IFvNSt15__exception_ptr13exception_ptrEEES8_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEEJSt8functionIFvRKS8_EESA_IFvNSt15__exception_ptr13exception_ptrEEESA_IFvvEEEEvPT_DpOT0_
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt8optionalINS0_12ProfileEntryEEEEJSt8functionIFvRKS5_EES7_IFvNSt15__exception_ptr13exception_ptrEEES7_IFvvEEEEvPT_DpOT0_
@@ -2814,9 +3063,12 @@ SECTIONS
       .text._ZSt18make_exception_ptrIN5zelno9GrpcErrorEENSt15__exception_ptr13exception_ptrET_
       .text._ZSt4moveIN9__gnu_cxx17__normal_iteratorIPN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEES6_ISG_SaISG_EEEESt20back_insert_iteratorISJ_EET0_T_SO_SN_
       .text._ZSt5eraseIPKN5zelno12ProviderBaseESaIS3_ES3_ENSt6vectorIT_T0_E9size_typeERS8_RKT1_.isra.0
+      .text._ZZN5zelno10LinkedText6renderEvENKUlRK7QStringE_clES3_
       .text._ZZN5zelno10onIoThreadIN8nlohmann16json_abi_v3_11_210basic_jsonINS2_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS2_14adl_serializerES5_IhSaIhEEEEEEN5QCoro4TaskIT_EESt8functionIFSI_vEEENKUlvE_clEv
       .text._ZZN5zelno10onIoThreadISt8expectedIv7QStringEEEN5QCoro4TaskIT_EESt8functionIFS6_vEEENKUlvE_clEv
       .text._ZZN5zelno10onIoThreadIbEEN5QCoro4TaskIT_EESt8functionIFS3_vEEENKUlvE_clEv
+      .text._ZZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENUlNS2_IvEESt10shared_ptrINS_10CompletionIvEEEE_clEPZZNS0_IvEES4_S4_SB_ENKSH_clESC_SG_E169_ZZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlNS2_IvEESt10shared_ptrINS_10CompletionIvEEEE_clESC_SG_.Frame.actor
+      .text._ZZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENUlNS2_IvEESt10shared_ptrINS_10CompletionIvEEEE_clEPZZNS0_IvEES4_S4_SB_ENKSH_clESC_SG_E169_ZZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES4_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEENKUlNS2_IvEESt10shared_ptrINS_10CompletionIvEEEE_clESC_SG_.Frame.destroy
       .text._ZZN5zelno12AsyncElementIN5qcore12OutboundInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlNS_10AsyncValueIS2_EEE_clESA_
       .text._ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE134_ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
       .text._ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE134_ZZN5zelno12AsyncElementINS_13AppInfoEntityEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
@@ -2843,6 +3095,10 @@ SECTIONS
       .text._ZZN5zelno12_GLOBAL__N_113countryByCityEvENKUlvE_clEv.constprop.0
       .text._ZZN5zelno13LogRepository4initEvENUlvE_clEPZZNS0_4initEvENKS1_clEvE50_ZZN5zelno13LogRepository4initEvENKUlvE_clEv.Frame.actor
       .text._ZZN5zelno13LogRepository4initEvENUlvE_clEPZZNS0_4initEvENKS1_clEvE50_ZZN5zelno13LogRepository4initEvENKUlvE_clEv.Frame.destroy
+      .text._ZZN5zelno16callUnarySettledEPZNS_16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEEE328_ZN5zelno16callUnarySettledIN5hello13HelloResponseENS1_12HelloRequestEZNS_12_GLOBAL__N_110sayHelloOnEPNS1_5Hello4StubEEUlPN4grpc13ClientContextERKS3_PNS8_15CompletionQueueEE_EEN5QCoro4TaskISt8expectedIT_NS_9GrpcErrorEEEESt10shared_ptrIvET1_T0_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEESR_INS_11CancelTokenEE.Frame.actorEN4Call9completedEb
+      .text._ZZN5zelno17SharedPreferences5flushEvENUlvE_clEPZZNS0_5flushEvENKS1_clEvE55_ZZN5zelno17SharedPreferences5flushEvENKUlvE_clEv.Frame.actor
+      .text._ZZN5zelno17SharedPreferences5flushEvENUlvE_clEPZZNS0_5flushEvENKS1_clEvE55_ZZN5zelno17SharedPreferences5flushEvENKUlvE_clEv.Frame.destroy
+      .text._ZZN5zelno18ConnectionNotifier5buildERNS_3RefEENKUlRKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEE1_clESA_
       .text._ZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS_10CoreClientEEENKUlvE0_clEv
       .text._ZZN5zelno18QuorvelCoreService20startListeningStatusESt10shared_ptrINS_10CoreClientEEENKUlvE_clEv
       .text._ZZN5zelno18QuorvelCoreService5setupEvENUlvE_clEPZZNS0_5setupEvENKS1_clEvE56_ZZN5zelno18QuorvelCoreService5setupEvENKUlvE_clEv.Frame.actor
@@ -2852,14 +3108,12 @@ SECTIONS
       .text._ZZN5zelno20ConfigOptionNotifier5buildERNS_3RefEENKUlPKNS_19SingboxConfigOptionERS4_E_clES5_S6_
       .text._ZZN5zelno20CoreInterfaceDesktop5setupEPZNS0_5setupENS_20AppDirectoriesRecordEbE71_ZN5zelno20CoreInterfaceDesktop5setupENS_20AppDirectoriesRecordEb.Frame.actorEN6FinishD1Ev
       .text._ZZN5zelno20CoreInterfaceDesktop5setupEPZNS0_5setupENS_20AppDirectoriesRecordEbE71_ZN5zelno20CoreInterfaceDesktop5setupENS_20AppDirectoriesRecordEb.Frame.actorEN6FinishD2Ev
-      .text._ZZN5zelno2Db10watchQueryIZNS_10ProfileDao18watchProfilesCountEvEUlRNS_9DbSessionEE_EENS_6StreamINSt13invoke_resultIRT_JS4_EE4typeEEERK5QListI7QStringES8_ENUlNS_10StreamSinkIxEEE_D1Ev
-      .text._ZZN5zelno2Db10watchQueryIZNS_10ProfileDao18watchProfilesCountEvEUlRNS_9DbSessionEE_EENS_6StreamINSt13invoke_resultIRT_JS4_EE4typeEEERK5QListI7QStringES8_ENUlNS_10StreamSinkIxEEE_D2Ev
-      .text._ZZN5zelno2Db10watchQueryIZNS_10ProfileDao8watchAllENS_12ProfilesSortENS_8SortModeEEUlRNS_9DbSessionEE_EENS_6StreamINSt13invoke_resultIRT_JS6_EE4typeEEERK5QListI7QStringESA_ENUlNS_10StreamSinkISt6vectorINS_12ProfileEntryESaISM_EEEEE_D2Ev
       .text._ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENUlNS2_IvEES5_S6_E_clEPZZNS0_IvEEvS4_S5_S6_ENKS8_clES7_S5_S6_E97_ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENKUlNS2_IvEES5_S6_E_clES7_S5_S6_.Frame.actor
       .text._ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENUlNS2_IvEES5_S6_E_clEPZZNS0_IvEEvS4_S5_S6_ENKS8_clES7_S5_S6_E97_ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENKUlNS2_IvEES5_S6_E_clES7_S5_S6_.Frame.destroy
       .text._ZZN5zelno6detail6DbCore5eraseIZNS_10ProfileDao18watchActiveProfileEvEUlRNS_9DbSessionEE_EESt8functionIFSt10shared_ptrIvES5_EET_ENUlS5_E_clES5_.isra.0
       .text._ZZN5zelno8DbSchema12_GLOBAL__N_110allColumnsEvENKUlvE_clEv.constprop.0
       .text._ZZN5zelno8DbSchema14profileEntriesEvENKUlvE_clEv.constprop.0
+      .text._ZZN5zelno9Bootstrap13lazyBootstrapEvENKUlvE0_clEv
       .text._ZZN5zelno9LinkInbox5linksEvENKUlNS_10StreamSinkI7QStringEEE_clES3_
       .text._ZZN9QtPrivate16QMetaTypeForTypeI6QColorE13getDefaultCtrEvENUlPKNS_18QMetaTypeInterfaceEPvE_4_FUNES5_S6_
       .text._ZZN9QtPrivate16QMetaTypeForTypeIPN9QKeychain3JobEE10getCopyCtrEvENUlPKNS_18QMetaTypeInterfaceEPvPKvE_4_FUNES7_S8_SA_
@@ -2868,7 +3122,7 @@ SECTIONS
       .text._ZZNK5QCoro4TaskIbEawEvEN11TaskAwaiter12await_resumeEv.isra.0
       .text._ZZNK5zelno15BehaviorSubjectINS_10CoreStatusEE6streamEvENKUlNS_10StreamSinkIS1_EEE_clES4_
       .text._ZZNK5zelno15BehaviorSubjectISt6vectorINS_5ToastESaIS2_EEE6streamEvENKUlNS_10StreamSinkIS4_EEE_clES7_
-      .text._ZZNK5zelno18myAppLinksProviderMUlRNS_3RefEE_clES1_ENKUlNS_10StreamSinkI7QStringEEE_clES5_
+      .text._ZZNK5zelno18myAppLinksProviderMUlRNS_3RefEE_clES1_ENKUlNS_10StreamSinkINS_7AppLinkEEEE_clES5_
       .text._ZZNK5zelno6StreamIN5qcore10LogMessageEE11transformedIS2_EENS0_IT_EESt8functionIFvRKS2_RKNS_10StreamSinkIS5_EEEEENKUlNSA_IS2_EEE_clESG_
       .text._ZZNK5zelno6StreamIN5qcore16CoreInfoResponseEE10doOnCancelESt8functionIFvvEEENKUlNS_10StreamSinkIS2_EEE_clES8_
       .text._ZZNK5zelno6StreamIN5qcore16CoreInfoResponseEE11transformedIS2_EENS0_IT_EESt8functionIFvRKS2_RKNS_10StreamSinkIS5_EEEEENKUlNSA_IS2_EEE_clESG_
@@ -2877,7 +3131,7 @@ SECTIONS
       .text._ZZNK5zelno6StreamINS_10CoreStatusEE11transformedISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEENS0_IT_EESt8functionIFvRKS1_RKNS_10StreamSinkISA_EEEEENKUlNSF_IS9_EEE_clESL_
       .text._ZZNK5zelno6StreamISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEE11transformedIS6_EENS0_IT_EESt8functionIFvRKS6_RKNS_10StreamSinkIS9_EEEEENKUlNSE_IS6_EEE_clESK_
       .text._ZZNK5zelno6StreamISt8optionalINS_12ProfileEntryEEE11transformedIS1_INS_13ProfileEntityEEEENS0_IT_EESt8functionIFvRKS3_RKNS_10StreamSinkIS8_EEEEENKUlNSD_IS7_EEE_clESJ_
-      .text._ZZNK5zelno6StreamISt8optionalINS_12ProfileEntryEEE3mapIPFS1_INS_13ProfileEntityEERKS3_EEENS0_INSt5decayINSt13invoke_resultIT_JS9_EE4typeEE4typeEEESE_ENKUlS9_RKNS_10StreamSinkIS7_EEE_clES9_SN_.isra.0
+      .text._ZZNK5zelno6StreamISt8optionalINS_12ProfileEntryEEE3mapIZNS_21ProfileRepositoryImpl11watchActiveEvEUlRKS3_E_EENS0_INSt5decayINSt13invoke_resultIT_JS8_EE4typeEE4typeEEESC_ENKUlS8_RKNS_10StreamSinkIS1_INS_13ProfileEntityEEEEE_clES8_SN_
       .text._ZZNK5zelno6StreamISt8optionalINS_12ProfileEntryEEE8distinctESt8functionIFbRKS3_S7_EEENKUlNS_10StreamSinkIS3_EEE_clESB_
       .text._ZZNK5zelno6StreamIbE8distinctESt8functionIFbRKbS4_EEENKUlNS_10StreamSinkIbEEE_clES8_
       .text._ZZNK5zelno6StreamIxE11transformedIbEENS0_IT_EESt8functionIFvRKxRKNS_10StreamSinkIS3_EEEEENKUlNS8_IbEEE_clESE_
@@ -2889,35 +3143,50 @@ SECTIONS
       .text._ZZZN5zelno6detail6DbCore4postESt8functionIFSt10shared_ptrIvERNS_9DbSessionEEES2_IFvRKNS0_9DbOutcomeEEEENKUlvE_clEvENUlvE_D2Ev
       .text._ZZZNK5zelno6StreamISt8optionalINS_12ProfileEntryEEE8distinctESt8functionIFbRKS3_S7_EEENKUlNS_10StreamSinkIS3_EEE_clESB_ENKUlS7_E_clES7_
       .text._ZeqRK7QStringPKDs
+      .text._ZplRK10QByteArrayS1_
       .text._ZplRK7QString5QChar
       .text._ZplRK7QStringS1_
+      .text._ZplcRK10QByteArray
       .text._start
       .text.main
     )
     *(
       .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED1Ev
       .text._ZN5QCoro4TaskIN5zelno12_GLOBAL__N_13HopEED2Ev
+      .text._ZN5QCoro4TaskISt8expectedISt6vectorIN5zelno13ProfileEntityESaIS4_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEED1Ev
+      .text._ZN5QCoro4TaskISt8expectedISt6vectorIN5zelno13ProfileEntityESaIS4_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEED2Ev
       .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED1Ev
       .text._ZN5zelno10AsyncValueIN5qcore10SystemInfoEED2Ev
       .text._ZN5zelno10AsyncValueINS_18SubscriptionStatusEEaSEOS2_.isra.0
+      .text._ZN5zelno10CompletionISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEE13resumeWaitersEv
+      .text._ZN5zelno10GlyphLabel11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno10GlyphLabel11qt_metacastEPKc
+      .text._ZN5zelno10GlyphLabelC1ENS_4IconEiPK7QWidgetN8QPalette9ColorRoleEPS2_
+      .text._ZN5zelno10GlyphLabelC2ENS_4IconEiPK7QWidgetN8QPalette9ColorRoleEPS2_
+      .text._ZN5zelno10ProfileDao8watchAllENS_12ProfilesSortENS_8SortModeE
       .text._ZN5zelno10maskedLinkERK7QString
       .text._ZN5zelno11BranchStack11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno11BranchStack11qt_metacastEPKc
       .text._ZN5zelno11BranchStack4showERKNS_10RouteMatchE
-      .text._ZN5zelno11BranchStackC1ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
-      .text._ZN5zelno11BranchStackC2ERNS_17ProviderContainerESt8functionIFvvEEP7QWidget
-      .text._ZN5zelno11CancelToken12Registration5resetEv
+      .text._ZN5zelno11BranchStackC1ERNS_17ProviderContainerERKNS_11CompositionESt8functionIFvvEEP7QWidget
+      .text._ZN5zelno11BranchStackC2ERNS_17ProviderContainerERKNS_11CompositionESt8functionIFvvEEP7QWidget
       .text._ZN5zelno11CancelTokenC1Ev
       .text._ZN5zelno11CancelTokenC2Ev
       .text._ZN5zelno11ElementBase9keepAliveEv
+      .text._ZN5zelno11ProfileCard10actionRectERK5QRectN2Qt15LayoutDirectionE
       .text._ZN5zelno11ProfileTile11changeEventEP6QEvent
+      .text._ZN5zelno11ProfileTile11placeActionEv
       .text._ZN5zelno11ProfileTile11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno11ProfileTile11resizeEventEP12QResizeEvent
       .text._ZN5zelno11ProfileTile11retranslateERKNS_12TranslationsE
       .text._ZN5zelno11ProfileTile18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11ProfileTile9showIconsEv
       .text._ZN5zelno11ProfileTile9showTextsEv
       .text._ZN5zelno11ProfileTileC1EbP7QWidget
       .text._ZN5zelno11ProfileTileC2EbP7QWidget
+      .text._ZN5zelno11paletteIconEPK7QWidgetSt8functionIF5QIconRK8QPaletteEE
+      .text._ZN5zelno12AppBarButton11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno12AppBarButtonC1ERK7QStringiP7QWidget
+      .text._ZN5zelno12AppBarButtonC2ERK7QStringiP7QWidget
       .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE11stopSourcesEv
       .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE8setAsyncENS_10AsyncValueIS2_EE
       .text._ZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEE
@@ -2927,35 +3196,33 @@ SECTIONS
       .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.actor
       .text._ZN5zelno12HttpExchange3runEPZNS0_3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenEE140_ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE.Frame.destroy
       .text._ZN5zelno12HttpExchange3runER21QNetworkAccessManagerNS_15HttpRequestSpecENSt6chrono8durationIlSt5ratioILl1ELl1000EEEENS_11CancelTokenE
-      .text._ZN5zelno12SmallSpinner11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno12LoopingPhase9setWantedEb
       .text._ZN5zelno12StateElementI4QUrlE8setStateES1_
       .text._ZN5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE8setStateES4_
       .text._ZN5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE8setStateES3_
       .text._ZN5zelno12StateElementINS_18ConnectButtonStateEE8setStateES1_
       .text._ZN5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE8setStateES4_
-      .text._ZN5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE8setStateES3_
       .text._ZN5zelno12ValueElementI4QUrlE12performBuildEv
       .text._ZN5zelno12ValueElementINS_18ConnectButtonStateEE12performBuildEv
       .text._ZN5zelno12ValueElementINS_19SubscriptionServiceEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrIKNS_13UpdateServiceEEE12performBuildEv
-      .text._ZN5zelno12ValueElementISt10shared_ptrINS_11UrlLauncherEEE12performBuildEv
       .text._ZN5zelno12_GLOBAL__N_110addNameRowEP11QVBoxLayoutNS_4IconERK7QString
-      .text._ZN5zelno12_GLOBAL__N_110arrowLabelERK7QStringRK6QColor.constprop.0
-      .text._ZN5zelno12_GLOBAL__N_110lookColourENS_8VpnStateE
+      .text._ZN5zelno12_GLOBAL__N_110arrowLabelERK7QStringS3_.constprop.0
       .text._ZN5zelno12_GLOBAL__N_110whiteLabelERK7QStringibP7QWidget
       .text._ZN5zelno12_GLOBAL__N_111twoDecimalsEd
       .text._ZN5zelno12_GLOBAL__N_112ConnectLabel10paintEventEP11QPaintEvent
       .text._ZN5zelno12_GLOBAL__N_113ConnectCircle10paintEventEP11QPaintEvent
       .text._ZN5zelno12_GLOBAL__N_113ConnectCircle12paintPictureER8QPainterNS_8VpnStateEd.constprop.0
       .text._ZN5zelno12_GLOBAL__N_113inLargestUnitEx
-      .text._ZN5zelno12_GLOBAL__N_115GlyphIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
+      .text._ZN5zelno12_GLOBAL__N_117PaletteIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
       .text._ZN5zelno12_GLOBAL__N_13HopD1Ev
       .text._ZN5zelno12_GLOBAL__N_13HopD2Ev
       .text._ZN5zelno12_GLOBAL__N_14flagEb
       .text._ZN5zelno12_GLOBAL__N_15mixedERK6QColorS3_d
+      .text._ZN5zelno12_GLOBAL__N_16nameOfENS_11BreakpointsE
       .text._ZN5zelno12_GLOBAL__N_17failureENS_19HttpClientErrorKindERK7QStringbSt8optionalIiE
-      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.actor
-      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEE162_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileE.Frame.destroy
+      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileExE163_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEx.Frame.actor
+      .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileExE163_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEx.Frame.destroy
       .text._ZN5zelno12_GLOBAL__N_19iconLabelENS_4IconERK6QColor
       .text._ZN5zelno12_GLOBAL__N_19statusRowENS_4IconERK7QStringRK6QColor
       .text._ZN5zelno12disposeDelayERNS_3RefENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
@@ -2968,15 +3235,22 @@ SECTIONS
       .text._ZN5zelno13UpdateServiceC1E4QUrl7QString
       .text._ZN5zelno13UpdateServiceC2E4QUrl7QString
       .text._ZN5zelno14AdaptiveLayout10applyThemeERKNS_9ThemeSpecE
+      .text._ZN5zelno14AdaptiveLayout11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno14AdaptiveLayout11qt_metacastEPKc
       .text._ZN5zelno14AdaptiveLayout6followEv
-      .text._ZN5zelno14AdaptiveLayoutC1ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
-      .text._ZN5zelno14AdaptiveLayoutC2ERNS_17ProviderContainerERNS_6RouterENS_11BreakpointsEP7QWidget
+      .text._ZN5zelno14AdaptiveLayoutC1ERNS_17ProviderContainerERKNS_11CompositionERNS_6RouterENS_11BreakpointsEP7QWidget
+      .text._ZN5zelno14AdaptiveLayoutC2ERNS_17ProviderContainerERKNS_11CompositionERNS_6RouterENS_11BreakpointsEP7QWidget
       .text._ZN5zelno14BusinessBanner10paintEventEP11QPaintEvent
       .text._ZN5zelno14BusinessBanner11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno14BusinessBanner11resizeEventEP12QResizeEvent
       .text._ZN5zelno14BusinessBannerC1EP7QWidget
       .text._ZN5zelno14BusinessBannerC2EP7QWidget
+      .text._ZN5zelno14CrossFadeStack11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno14CrossFadeStack11qt_metacastEPKc
+      .text._ZN5zelno14CrossFadeStack20replaceCurrentWidgetEP7QWidget6QFlagsIN2Qt13AlignmentFlagEEb
+      .text._ZN5zelno14CrossFadeStack9addWidgetEP7QWidget6QFlagsIN2Qt13AlignmentFlagEE
+      .text._ZN5zelno14CrossFadeStackC1EP7QWidget
+      .text._ZN5zelno14CrossFadeStackC2EP7QWidget
       .text._ZN5zelno14FocusHighlight4markEP7QWidget
       .text._ZN5zelno14isExpiringSoonERKNS_18SubscriptionStatusE
       .text._ZN5zelno15HttpClientErrorC1ENS_19HttpClientErrorKindESt8optionalI7QStringES2_IiE
@@ -2998,40 +3272,43 @@ SECTIONS
       .text._ZN5zelno16ConnectionButton11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno16ConnectionButton11qt_metacastEPKc
       .text._ZN5zelno16ConnectionButton11resizeEventEP12QResizeEvent
+      .text._ZN5zelno16ConnectionButton12takeKeyboardEv
       .text._ZN5zelno16ConnectionButton18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
       .text._ZN5zelno16ConnectionButton5placeEv
       .text._ZN5zelno16ConnectionButton8setStateERKNS_18ConnectButtonStateE
       .text._ZN5zelno16ConnectionButtonC1EP7QWidget
       .text._ZN5zelno16ConnectionButtonC2EP7QWidget
       .text._ZN5zelno16PageUpdatePrompt15checkForUpdatesERNS_17ProviderContainerEP7QWidget
-      .text._ZN5zelno16PageUpdatePromptC1EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
-      .text._ZN5zelno16PageUpdatePromptC2EP7QWidgetSt10shared_ptrINS_11UrlLauncherEE
+      .text._ZN5zelno16PageUpdatePromptC1ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno16PageUpdatePromptC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno16PeriodicSchedule4loopEPZNS0_4loopEvE40_ZN5zelno16PeriodicSchedule4loopEv.Frame.actor
       .text._ZN5zelno16PeriodicSchedule4loopEv
       .text._ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
       .text._ZN5zelno16PeriodicSchedule5sleepEPZNS0_5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE84_ZN5zelno16PeriodicSchedule5sleepENSt6chrono8durationIlSt5ratioILl1ELl1000EEEE.Frame.actor
       .text._ZN5zelno16PeriodicSchedule5startEv
+      .text._ZN5zelno16PeriodicSchedule7runOnceEPZNS0_7runOnceEvE43_ZN5zelno16PeriodicSchedule7runOnceEv.Frame.actor
+      .text._ZN5zelno16PeriodicSchedule7runOnceEPZNS0_7runOnceEvE43_ZN5zelno16PeriodicSchedule7runOnceEv.Frame.destroy
+      .text._ZN5zelno16PeriodicSchedule7runOnceEv
       .text._ZN5zelno17ActiveProxyFooter10setIpShownEb
-      .text._ZN5zelno17ActiveProxyFooter11changeEventEP6QEvent
       .text._ZN5zelno17ActiveProxyFooter11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno17ActiveProxyFooter11retranslateERKNS_12TranslationsE
       .text._ZN5zelno17ActiveProxyFooter18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
       .text._ZN5zelno17ActiveProxyFooter8setProxyERKSt8optionalIN5qcore12OutboundInfoEE
-      .text._ZN5zelno17ActiveProxyFooter9showIconsEv
       .text._ZN5zelno17ActiveProxyFooter9showTextsEv
       .text._ZN5zelno17ActiveProxyFooterC1EP7QWidget
       .text._ZN5zelno17ActiveProxyFooterC2EP7QWidget
       .text._ZN5zelno17ArrowKeyNavigator11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno17ArrowKeyNavigatorC1EP7QWidgetSt8functionIFS2_vEEbP7QObject
       .text._ZN5zelno17ArrowKeyNavigatorC2EP7QWidgetSt8functionIFS2_vEEbP7QObject
+      .text._ZN5zelno17ProfileCardLayout2ofERKNS_11ProfileCardERK5QRect
       .text._ZN5zelno18activeProxyDelayOfERKNS_10AsyncValueIN5qcore12OutboundInfoEEE
       .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.actor
       .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.destroy
       .text._ZN5zelno19subscriptionCardKeyERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueIN5qcore10SystemInfoEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionINS_18ConnectButtonStateEE5closeEv
       .text._ZN5zelno20ProviderSubscriptionIbE5closeEv
-      .text._ZN5zelno20SideBarStatsOverview11changeEventEP6QEvent
       .text._ZN5zelno20SideBarStatsOverview11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno20SideBarStatsOverview11qt_metacastEPKc
       .text._ZN5zelno20SideBarStatsOverview11retranslateERKNS_12TranslationsE
@@ -3041,8 +3318,10 @@ SECTIONS
       .text._ZN5zelno20SideBarStatsOverviewC1ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno20SideBarStatsOverviewC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno20connectButtonStateOfERKNS_10AsyncValueISt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEEEEiRKNS_10TextLookupE
+      .text._ZN5zelno21ProfileRepositoryImpl8watchAllENS_12ProfilesSortENS_8SortModeE
       .text._ZN5zelno21StreamNotifierElementINS_13StatsNotifierEE12performBuildEv
       .text._ZN5zelno21SubscriptionStatusRow10paintEventEP11QPaintEvent
+      .text._ZN5zelno21SubscriptionStatusRow11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno21SubscriptionStatusRow11qt_metacastEPKc
       .text._ZN5zelno21SubscriptionStatusRowC1ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
       .text._ZN5zelno21SubscriptionStatusRowC2ENS_4IconERK7QStringRK6QColorN5QFont6WeightEP7QWidget
@@ -3058,20 +3337,34 @@ SECTIONS
       .text._ZN5zelno25ActiveProxyDelayIndicatorC1EP7QWidget
       .text._ZN5zelno25ActiveProxyDelayIndicatorC2EP7QWidget
       .text._ZN5zelno25SubscriptionManagerWidget10showStatusERKNS_10AsyncValueINS_18SubscriptionStatusEEE
+      .text._ZN5zelno25SubscriptionManagerWidget11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno25SubscriptionManagerWidget11qt_metacastEPKc
       .text._ZN5zelno25SubscriptionManagerWidget13addBuyButtonsEP11QVBoxLayout
       .text._ZN5zelno25SubscriptionManagerWidget6buttonERK7QStringS3_RKNS0_10ButtonLookERK4QUrl
       .text._ZN5zelno25SubscriptionManagerWidget9buildCardERKNS_10AsyncValueINS_18SubscriptionStatusEEE
       .text._ZN5zelno25SubscriptionManagerWidgetC1ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno25SubscriptionManagerWidgetC2ERNS_17ProviderContainerEP7QWidget
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier14updateProfilesEPZNS0_14updateProfilesEvE67_ZN5zelno32ForegroundProfilesUpdateNotifier14updateProfilesEv.Frame.actor
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier14updateProfilesEPZNS0_14updateProfilesEvE67_ZN5zelno32ForegroundProfilesUpdateNotifier14updateProfilesEv.Frame.destroy
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier14updateProfilesEv
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier17updateDueProfilesEPZNS0_17updateDueProfilesEbE70_ZN5zelno32ForegroundProfilesUpdateNotifier17updateDueProfilesEb.Frame.actor
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier17updateDueProfilesEPZNS0_17updateDueProfilesEbE70_ZN5zelno32ForegroundProfilesUpdateNotifier17updateDueProfilesEb.Frame.destroy
+      .text._ZN5zelno32ForegroundProfilesUpdateNotifier17updateDueProfilesEb
+      .text._ZN5zelno4Card11qt_metacallEN11QMetaObject4CallEiPPv
+      .text._ZN5zelno4Card11qt_metacastEPKc
+      .text._ZN5zelno4CardC1ERK7QStringP7QWidget
+      .text._ZN5zelno4CardC2ERK7QStringP7QWidget
       .text._ZN5zelno5Icons4iconENS_4IconERK6QColorS4_
       .text._ZN5zelno6StreamIN5qcore10SystemInfoEE5valueES2_
       .text._ZN5zelno6detail22DepthCappedJsonBuilderIN8nlohmann16json_abi_v3_11_210basic_jsonINS3_11ordered_mapESt6vectorNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEblmdSaNS3_14adl_serializerES6_IhSaIhEEEEE7booleanEb
+      .text._ZN5zelno6detail6DbCore13removeWatcherEy
       .text._ZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEv
-      .text._ZN5zelno6textOfERKNS_18ConnectButtonStateE
-      .text._ZN5zelno6textOfIN5qcore10SystemInfoEEE7QStringRKNS_10AsyncValueIT_EE
-      .text._ZN5zelno6textOfINS_18SubscriptionStatusEEE7QStringRKNS_10AsyncValueIT_EE
+      .text._ZN5zelno6textOfENS_11BreakpointsE
+      .text._ZN5zelno6textOfERKNS_10RouteTableE
       .text._ZN5zelno7AppLogo6pixmapEid
+      .text._ZN5zelno7firstOfEPZNS_7firstOfISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS_6StreamISJ_EEE367_ZN5zelno7firstOfISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS_6StreamISJ_EE.Frame.actor
+      .text._ZN5zelno7firstOfEPZNS_7firstOfISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS_6StreamISJ_EEE367_ZN5zelno7firstOfISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS_6StreamISJ_EE.Frame.destroy
+      .text._ZN5zelno7firstOfISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS_6StreamISJ_EE
       .text._ZN5zelno7presentERKSt7variantIJNS_12DisconnectedENS_10ConnectingENS_9ConnectedENS_13DisconnectingEEERKNS_10TextLookupE
       .text._ZN5zelno8HomePage11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno8HomePage11qt_metacastEPKc
@@ -3081,6 +3374,7 @@ SECTIONS
       .text._ZN5zelno8HomePageC1ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno8HomePageC2ERNS_17ProviderContainerEP7QWidget
       .text._ZN5zelno8HomeView10paintEventEP11QPaintEvent
+      .text._ZN5zelno8HomeView11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno8HomeView11qt_metacastEPKc
       .text._ZN5zelno8HomeView11resizeEventEP12QResizeEvent
       .text._ZN5zelno8HomeView11retranslateERKNS_12TranslationsE
@@ -3088,11 +3382,9 @@ SECTIONS
       .text._ZN5zelno8HomeView21setQuickSettingsShownEb
       .text._ZN5zelno8HomeViewC1EP7QWidget
       .text._ZN5zelno8HomeViewC2EP7QWidget
-      .text._ZN5zelno8describeIN5qcore10SystemInfoEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeINS_18SubscriptionStatusEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeINS_19SubscriptionServiceEEE7QStringRKT_.isra.0
-      .text._ZN5zelno8describeISt10shared_ptrIKNS_13UpdateServiceEEEE7QStringRKT_
-      .text._ZN5zelno8describeISt10shared_ptrINS_11UrlLauncherEEEE7QStringRKT_
+      .text._ZN5zelno8SqlCodec12_GLOBAL__N_18wallTextERK9QDateTimec
+      .text._ZN5zelno8SqlCodec12_GLOBAL__N_19twoDigitsEi
+      .text._ZN5zelno8SqlCodec14encodeDateTimeERK9QDateTime
       .text._ZN5zelno9StatsCard11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno9StatsCard11qt_metacastEPKc
       .text._ZN5zelno9StatsCard16setSemanticLabelEiRK7QString
@@ -3102,36 +3394,39 @@ SECTIONS
       .text._ZN5zelno9StatsCardC2ERK7QStringSt6vectorINS0_3RowESaIS5_EEP7QWidget
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_113ConnectCircleC4EP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_116ColourTransitionC4E6QColoriP7QWidgetEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE2_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE3_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
-      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE4_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileExEUlvE2_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileExEUlvE3_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileExEUlvE4_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno17ArrowKeyNavigatorC4EP7QWidgetSt8functionIFS4_vEEbP7QObjectEUlS4_S4_E_Li2ENS_4ListIJS4_S4_EEEvE4implEiPNS_15QSlotObjectBaseES9_PPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePage9showEventEP10QShowEventEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlvE17_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
+      .text._ZNK5zelno10GlyphLabel10metaObjectEv
+      .text._ZNK5zelno10GlyphLabel15minimumSizeHintEv
+      .text._ZNK5zelno10GlyphLabel8sizeHintEv
+      .text._ZNK5zelno10StreamSinkISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEE3addESG_
       .text._ZNK5zelno11BranchStack10metaObjectEv
       .text._ZNK5zelno11BranchStack7pageForERK7QString
       .text._ZNK5zelno11CancelToken11isCancelledEv
       .text._ZNK5zelno11CancelToken8onCancelESt8functionIFvvEE
       .text._ZNK5zelno11ProfileTile10metaObjectEv
-      .text._ZNK5zelno12StateElementI4QUrlE9stateTextEv
+      .text._ZNK5zelno11ProfileTile4cardEv
+      .text._ZNK5zelno12AppBarButton10metaObjectEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE5stateEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_10AsyncValueINS_18SubscriptionStatusEEEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_18ConnectButtonStateEE9stateTextEv
-      .text._ZNK5zelno12StateElementINS_19SubscriptionServiceEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrIKNS_13UpdateServiceEEE9stateTextEv
-      .text._ZNK5zelno12StateElementISt10shared_ptrINS_11UrlLauncherEEE9stateTextEv
       .text._ZNK5zelno12_GLOBAL__N_112ConnectLabel8sizeHintEv
       .text._ZNK5zelno12_GLOBAL__N_113ConnectCircle8sizeHintEv
+      .text._ZNK5zelno13RealScheduler7wallNowEv
       .text._ZNK5zelno13UpdateService15checkForUpdatesESt10shared_ptrINS_12UpdatePromptEE
       .text._ZNK5zelno14AdaptiveLayout10metaObjectEv
       .text._ZNK5zelno14AdaptiveLayout6branchEi
       .text._ZNK5zelno14BusinessBanner10metaObjectEv
       .text._ZNK5zelno14BusinessBanner8sizeHintEv
+      .text._ZNK5zelno14CrossFadeStack10metaObjectEv
       .text._ZNK5zelno15ShellNavigation10metaObjectEv
       .text._ZNK5zelno15ShellNavigation11destinationEi
+      .text._ZNK5zelno15ShellNavigation16destinationCountEv
       .text._ZNK5zelno16ConnectionButton10metaObjectEv
       .text._ZNK5zelno16ConnectionButton8sizeHintEv
-      .text._ZNK5zelno16PeriodicSchedule7nextDueEv
+      .text._ZNK5zelno16PeriodicSchedule7nextDueENSt6chrono10time_pointINS1_3_V212steady_clockENS1_8durationIlSt5ratioILl1ELl1000000000EEEEEE
       .text._ZNK5zelno17ActiveProxyFooter10metaObjectEv
       .text._ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE
       .text._ZNK5zelno20SideBarStatsOverview10metaObjectEv
@@ -3140,7 +3435,16 @@ SECTIONS
       .text._ZNK5zelno21SubscriptionStatusRow8sizeHintEv
       .text._ZNK5zelno25ActiveProxyDelayIndicator10metaObjectEv
       .text._ZNK5zelno25SubscriptionManagerWidget10metaObjectEv
+      .text._ZNK5zelno4Card10metaObjectEv
       .text._ZNK5zelno6StreamIN5qcore10SystemInfoEE6listenESt8functionIFvRKS2_EES4_IFvNSt15__exception_ptr13exception_ptrEEES4_IFvvEE
+      .text._ZNK5zelno6StreamISt6vectorINS_12ProfileEntryESaIS2_EEE11transformedIS1_INS_13ProfileEntityESaIS7_EEEENS0_IT_EESt8functionIFvRKS4_RKNS_10StreamSinkISA_EEEE
+      .text._ZNK5zelno6StreamISt6vectorINS_12ProfileEntryESaIS2_EEE6listenESt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEE
+      .text._ZNK5zelno6StreamISt6vectorINS_12ProfileEntryESaIS2_EEE7forwardIS1_INS_13ProfileEntityESaIS7_EEEESt8functionIFvvEERKNS_10StreamSinkIT_EESA_IFvRKS4_EESA_IFvNSt15__exception_ptr13exception_ptrEEESC_
+      .text._ZNK5zelno6StreamISt6vectorINS_13ProfileEntityESaIS2_EEE11transformedISt8expectedIS4_St7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEENS0_IT_EESt8functionIFvRKS4_RKNS_10StreamSinkISJ_EEEE
+      .text._ZNK5zelno6StreamISt6vectorINS_13ProfileEntityESaIS2_EEE6listenESt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEE
+      .text._ZNK5zelno6StreamISt6vectorINS_13ProfileEntityESaIS2_EEE7forwardISt8expectedIS4_St7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEESt8functionIFvvEERKNS_10StreamSinkIT_EESJ_IFvRKS4_EESJ_IFvNSt15__exception_ptr13exception_ptrEEESL_
+      .text._ZNK5zelno6StreamISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEE6listenESt8functionIFvRKSG_EESI_IFvNSt15__exception_ptr13exception_ptrEEESI_IFvvEE
+      .text._ZNK5zelno6StreamISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEE7forwardISG_EESt8functionIFvvEERKNS_10StreamSinkIT_EESJ_IFvRKSG_EESJ_IFvNSt15__exception_ptr13exception_ptrEEESL_
       .text._ZNK5zelno6detail18FunctionalProviderI4QUrlNS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderIN5QCoro4TaskINS_18SubscriptionStatusEEENS_13FutureElementIS4_EENS_14FutureProviderIS4_EEE13createElementERNS_17ProviderContainerE
       .text._ZNK5zelno6detail18FunctionalProviderINS_18ConnectButtonStateENS_12ValueElementIS2_EENS_8ProviderIS2_EEE13createElementERNS_17ProviderContainerE
@@ -3153,38 +3457,46 @@ SECTIONS
       .text._ZNK5zelno9StatsCard10metaObjectEv
       .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIF4QUrlRN5zelno3RefEENS1_19serviceSiteProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIF5QIconRK8QPaletteEZN5zelno20SideBarStatsOverview12paintChevronEdEUlS3_E_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEERNS2_3RefEEPS7_E9_M_invokeERKSt9_Any_dataS6_
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5QCoro4TaskIN5zelno18SubscriptionStatusEEEvEZNS2_13FutureElementIS3_E12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFN5QCoro4TaskIvEEvEZN5zelno32ForegroundProfilesUpdateNotifier5buildERNS4_3RefEEUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFN5zelno18ConnectButtonStateERNS0_3RefEEPS4_E9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno19SubscriptionServiceERNS0_3RefEENS0_27subscriptionServiceProviderMUlS3_E_EE9_M_invokeERKSt9_Any_dataS3_
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFN5zelno6StreamIN5qcore10SystemInfoEEEvEZNS0_21StreamNotifierElementINS0_13StatsNotifierEE12performBuildEvEUlvE_E9_M_invokeERKSt9_Any_data
-      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_8HomePage13registerRouteEvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
-      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E0_E9_M_invokeERKSt9_Any_dataS4_
-      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_20registerFeaturePagesEvEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRKN5zelno10RouteMatchERNS2_17ProviderContainerESt8functionIFvvEEEZNS2_12_GLOBAL__N_14pageINS2_8HomePageEEES8_ISB_EvEUlS5_S7_SA_E_E9_M_invokeERKSt9_Any_dataS5_S7_OSA_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_18featureCompositionEvEUlS4_E0_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFP7QWidgetRN5zelno17ProviderContainerEEZNS2_18featureCompositionEvEUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt10shared_ptrIKN5zelno13UpdateServiceEERNS1_3RefEENS1_21updateServiceProviderMUlS6_E_EE9_M_invokeERKSt9_Any_dataS6_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11ElementBaseEERNS1_17ProviderContainerERKNS1_12ProviderBaseEEZNKS1_6detail18FunctionalProviderIS0_INS1_11UrlLauncherEENS1_12ValueElementISD_EENS1_8ProviderISD_EEE12overrideWithESt8functionIFSD_RNS1_3RefEEEEUlS5_S8_E_E9_M_invokeERKSt9_Any_dataS5_S8_
-      .text._ZNSt17_Function_handlerIFSt10shared_ptrIN5zelno11UrlLauncherEERNS1_3RefEEZNS1_14DesktopBinding17platformOverridesEvEUlS5_E0_E9_M_invokeERKSt9_Any_dataS5_
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao8watchAllENS2_12ProfilesSortENS2_8SortModeEEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt10shared_ptrIvERN5zelno9DbSessionEEZNS2_6detail6DbCore5eraseIZNS2_10ProfileDao8watchAllENS2_12ProfilesSortENS2_8SortModeEEUlS4_E_EESt8functionIS5_ET_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno13StatsNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_21StreamNotifierElementENS1_22StreamNotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt10unique_ptrIN5zelno14ShowIpNotifierESt14default_deleteIS2_EEvEZNS1_6detail20NotifierProviderBaseIS2_NS1_15NotifierElementENS1_16NotifierProviderIS2_EEEC4E7QStringSt8functionIS6_EEd_UlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E10fromValuesESt6vectorIS6_SaIS6_EEEUlS7_E_E9_M_invokeERKSt9_Any_dataOS7_
       .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEZNS3_6StreamIS6_E5emptyEvEUlS7_E_E10_M_managerERSt9_Any_dataRKSD_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_12ProfileEntryESaIS6_EEEEEZNS3_2Db10watchQueryIZNS3_10ProfileDao8watchAllENS3_12ProfilesSortENS3_8SortModeEEUlRNS3_9DbSessionEE_EENS3_6StreamINSt13invoke_resultIRT_JSH_EE4typeEEERK5QListI7QStringESL_EUlS9_E_E10_M_managerERSt9_Any_dataRKSX_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_12ProfileEntryESaIS6_EEEEEZNS3_2Db10watchQueryIZNS3_10ProfileDao8watchAllENS3_12ProfilesSortENS3_8SortModeEEUlRNS3_9DbSessionEE_EENS3_6StreamINSt13invoke_resultIRT_JSH_EE4typeEEERK5QListI7QStringESL_EUlS9_E_E9_M_invokeERKSt9_Any_dataOS9_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_13ProfileEntityESaIS6_EEEEEZNKS3_6StreamIS5_INS3_12ProfileEntryESaISC_EEE11transformedIS8_EENSB_IT_EES0_IFvRKSE_RKNS4_ISH_EEEEEUlS9_E_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt6vectorINS3_13ProfileEntityESaIS6_EEEEEZNKS3_6StreamIS5_INS3_12ProfileEntryESaISC_EEE11transformedIS8_EENSB_IT_EES0_IFvRKSE_RKNS4_ISH_EEEEEUlS9_E_E9_M_invokeERKSt9_Any_dataOS9_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEZNKS3_6StreamIS9_E11transformedISK_EENSN_IT_EES0_IFvRKS9_RKNS4_ISQ_EEEEEUlSL_E_E10_M_managerERSt9_Any_dataRKS11_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEZNKS3_6StreamIS9_E11transformedISK_EENSN_IT_EES0_IFvRKS9_RKNS4_ISQ_EEEEEUlSL_E_E9_M_invokeERKSt9_Any_dataOSL_
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEZNKS3_6StreamISK_E12handleErrorsIZNS3_16handleExceptionsIS9_ZNS3_21ProfileRepositoryImpl8watchAllENS3_12ProfilesSortENS3_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSN_IT_EET0_EUlSV_E0_EESO_SX_EUlSL_E_E10_M_managerERSt9_Any_dataRKS15_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFSt8functionIFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEZNKS3_6StreamISK_E12handleErrorsIZNS3_16handleExceptionsIS9_ZNS3_21ProfileRepositoryImpl8watchAllENS3_12ProfilesSortENS3_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSN_IT_EET0_EUlSV_E0_EESO_SX_EUlSL_E_E9_M_invokeERKSt9_Any_dataOSL_
+      .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZN5zelno7firstOfISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS3_6StreamISN_EEEUlS1_E0_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamISt6vectorINS3_12ProfileEntryESaIS6_EEE7forwardIS5_INS3_13ProfileEntityESaISB_EEEESt8functionIFvvEERKNS3_10StreamSinkIT_EESE_IFvRKS8_EESE_IS2_ESG_EUlS1_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZNK5zelno6StreamISt6vectorINS3_13ProfileEntityESaIS6_EEE7forwardISt8expectedIS8_St7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEESt8functionIFvvEERKNS3_10StreamSinkIT_EESN_IFvRKS8_EESN_IS2_ESP_EUlS1_E_E10_M_managerERSt9_Any_dataRKS12_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvNSt15__exception_ptr13exception_ptrEEZZNK5zelno6StreamISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEE12handleErrorsIZNS3_16handleExceptionsIS9_ZNS3_21ProfileRepositoryImpl8watchAllENS3_12ProfilesSortENS3_8SortModeEEUlS1_E0_EEDaRKNS4_IT_EET0_EUlS1_E0_EESL_SS_ENKUlNS3_10StreamSinkISK_EEE_clESZ_EUlS1_E0_E10_M_managerERSt9_Any_dataRKS13_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore10SystemInfoEEERS5_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S7_E3_E9_M_invokeERKSt9_Any_dataOS6_S7_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E10_M_managerERSt9_Any_dataRKSM_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueIN5qcore12OutboundInfoEEERS5_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E13_E9_M_invokeERKSt9_Any_dataOS6_S7_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueINS0_18SubscriptionStatusEEERS4_EZNS0_25SubscriptionManagerWidgetC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S6_E_E9_M_invokeERKSt9_Any_dataOS5_S6_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E10_M_managerERSt9_Any_dataRKSO_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlPKT_S9_E2_E9_M_invokeERKSt9_Any_dataOS8_S9_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E1_E9_M_invokeERKSt9_Any_dataOS8_S9_
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E10_M_managerERSt9_Any_dataRKSL_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt10shared_ptrIKNS0_12TranslationsEEEERS7_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_S9_E10_E9_M_invokeERKSt9_Any_dataOS8_S9_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E10_M_managerERSt9_Any_dataRKSQ_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt7variantIJNS0_12DisconnectedENS0_10ConnectingENS0_9ConnectedENS0_13DisconnectingEEEEERS9_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E12_E9_M_invokeERKSt9_Any_dataOSA_SB_
       .text._ZNSt17_Function_handlerIFvPKN5zelno10AsyncValueISt8optionalINS0_13ProfileEntityEEEERS6_EZNS0_8HomePageC4ERNS0_17ProviderContainerEP7QWidgetEUlPKT_RKT0_E14_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
@@ -3198,21 +3510,82 @@ SECTIONS
       .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvPKbRS0_EZN5zelno8HomePageC4ERNS4_17ProviderContainerEP7QWidgetEUlS1_S2_E16_E9_M_invokeERKSt9_Any_dataOS1_S2_
       .text._ZNSt17_Function_handlerIFvRKN5qcore10SystemInfoEEZN5zelno12AsyncElementIS1_E9runStreamESt8functionIFNS5_6StreamIS1_EEvEEEUlS3_E0_E9_M_invokeERKSt9_Any_dataS3_
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE1_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileEEUlvE5_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
-      .text._ZNSt17_Function_handlerIFvvEZN5zelno14AdaptiveLayoutC4ERNS1_17ProviderContainerERNS1_6RouterENS1_11BreakpointsEP7QWidgetEUlvE_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERKNS0_11CompositionERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlS3_E2_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_14AdaptiveLayoutC4ERNS0_17ProviderContainerERKNS0_11CompositionERNS0_6RouterENS0_11BreakpointsEP7QWidgetEUlS3_E2_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E1_E10_M_managerERSt9_Any_dataRKSC_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno12TranslationsEEZNS0_20SideBarStatsOverviewC4ERNS0_17ProviderContainerEP7QWidgetEUlS3_E1_E9_M_invokeERKSt9_Any_dataS3_
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao8watchAllENS0_12ProfilesSortENS0_8SortModeEEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSC_EE4typeEEERK5QListI7QStringESG_ENKUlNS0_10StreamSinkISt6vectorINS0_12ProfileEntryESaISS_EEEEE_clESV_EUlS4_E_E10_M_managerERSt9_Any_dataRKSZ_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKN5zelno6detail9DbOutcomeEEZZNS0_2Db10watchQueryIZNS0_10ProfileDao8watchAllENS0_12ProfilesSortENS0_8SortModeEEUlRNS0_9DbSessionEE_EENS0_6StreamINSt13invoke_resultIRT_JSC_EE4typeEEERK5QListI7QStringESG_ENKUlNS0_10StreamSinkISt6vectorINS0_12ProfileEntryESaISS_EEEEE_clESV_EUlS4_E_E9_M_invokeERKSt9_Any_dataS4_
+      .text._ZNSt17_Function_handlerIFvRKSt10shared_ptrIKN5zelno12TranslationsEEEZNS1_8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlS6_E10_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt10shared_ptrIKN5zelno12TranslationsEEEZNS1_8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlS6_E10_E9_M_invokeERKSt9_Any_dataS6_
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno12ProfileEntryESaIS2_EEEZZNKS1_6StreamIS4_E11transformedIS0_INS1_13ProfileEntityESaISB_EEEENS8_IT_EESt8functionIFvS6_RKNS1_10StreamSinkISE_EEEEENKUlNSH_ISD_EEE_clESN_EUlS6_E_E10_M_managerERSt9_Any_dataRKSR_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno12ProfileEntryESaIS2_EEEZZNKS1_6StreamIS4_E11transformedIS0_INS1_13ProfileEntityESaISB_EEEENS8_IT_EESt8functionIFvS6_RKNS1_10StreamSinkISE_EEEEENKUlNSH_ISD_EEE_clESN_EUlS6_E_E9_M_invokeERKSt9_Any_dataS6_
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno12ProfileEntryESaIS2_EERKNS1_10StreamSinkIS0_INS1_13ProfileEntityESaIS8_EEEEEZNKS1_6StreamIS4_E3mapIZNS1_21ProfileRepositoryImpl8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlS6_E_EENSF_INSt5decayINSt13invoke_resultIT_JS6_EE4typeEE4typeEEESO_EUlS6_SD_E_E10_M_managerERSt9_Any_dataRKSW_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno12ProfileEntryESaIS2_EERKNS1_10StreamSinkIS0_INS1_13ProfileEntityESaIS8_EEEEEZNKS1_6StreamIS4_E3mapIZNS1_21ProfileRepositoryImpl8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlS6_E_EENSF_INSt5decayINSt13invoke_resultIT_JS6_EE4typeEE4typeEEESO_EUlS6_SD_E_E9_M_invokeERKSt9_Any_dataS6_SD_
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno13ProfileEntityESaIS2_EEEZZNKS1_6StreamIS4_E11transformedISt8expectedIS4_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEENS8_IT_EESt8functionIFvS6_RKNS1_10StreamSinkISN_EEEEENKUlNSQ_ISM_EEE_clESW_EUlS6_E_E10_M_managerERSt9_Any_dataRKS10_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno13ProfileEntityESaIS2_EEEZZNKS1_6StreamIS4_E11transformedISt8expectedIS4_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEENS8_IT_EESt8functionIFvS6_RKNS1_10StreamSinkISN_EEEEENKUlNSQ_ISM_EEE_clESW_EUlS6_E_E9_M_invokeERKSt9_Any_dataS6_
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno13ProfileEntityESaIS2_EERKNS1_10StreamSinkISt8expectedIS4_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEEEZNKS1_6StreamIS4_E3mapIZNS1_16handleExceptionsIS4_ZNS1_21ProfileRepositoryImpl8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSO_IT_EET0_EUlS6_E_EENSO_INSt5decayINSt13invoke_resultISY_JS6_EE4typeEE4typeEEESY_EUlS6_SM_E_E10_M_managerERSt9_Any_dataRKS1D_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt6vectorIN5zelno13ProfileEntityESaIS2_EERKNS1_10StreamSinkISt8expectedIS4_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEEEZNKS1_6StreamIS4_E3mapIZNS1_16handleExceptionsIS4_ZNS1_21ProfileRepositoryImpl8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSO_IT_EET0_EUlS6_E_EENSO_INSt5decayINSt13invoke_resultISY_JS6_EE4typeEE4typeEEESY_EUlS6_SM_E_E9_M_invokeERKSt9_Any_dataS6_SM_
+      .text._ZNSt17_Function_handlerIFvRKSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS3_EESt7variantIJNS2_19UnexpectedFailureOfIXtlNS2_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS2_22ProfileNotFoundFailureENS2_27ProfileInvalidConfigFailureENS2_26ProfileCancelByUserFailureEEEEEZNS2_7firstOfISG_EEN5QCoro4TaskIT_EENS2_6StreamISN_EEEUlSI_E_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS3_EESt7variantIJNS2_19UnexpectedFailureOfIXtlNS2_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS2_22ProfileNotFoundFailureENS2_27ProfileInvalidConfigFailureENS2_26ProfileCancelByUserFailureEEEEEZNS2_7firstOfISG_EEN5QCoro4TaskIT_EENS2_6StreamISN_EEEUlSI_E_E9_M_invokeERKSt9_Any_dataSI_
+      .text._ZNSt17_Function_handlerIFvRKSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS3_EESt7variantIJNS2_19UnexpectedFailureOfIXtlNS2_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS2_22ProfileNotFoundFailureENS2_27ProfileInvalidConfigFailureENS2_26ProfileCancelByUserFailureEEEEEZZNKS2_6StreamISG_E12handleErrorsIZNS2_16handleExceptionsIS5_ZNS2_21ProfileRepositoryImpl8watchAllENS2_12ProfilesSortENS2_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSK_IT_EET0_EUlSS_E0_EESL_SU_ENKUlNS2_10StreamSinkISG_EEE_clES11_EUlSI_E_E10_M_managerERSt9_Any_dataRKS15_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvRKSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS3_EESt7variantIJNS2_19UnexpectedFailureOfIXtlNS2_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS2_22ProfileNotFoundFailureENS2_27ProfileInvalidConfigFailureENS2_26ProfileCancelByUserFailureEEEEEZZNKS2_6StreamISG_E12handleErrorsIZNS2_16handleExceptionsIS5_ZNS2_21ProfileRepositoryImpl8watchAllENS2_12ProfilesSortENS2_8SortModeEEUlNSt15__exception_ptr13exception_ptrEE0_EEDaRKNSK_IT_EET0_EUlSS_E0_EESL_SU_ENKUlNS2_10StreamSinkISG_EEE_clES11_EUlSI_E_E9_M_invokeERKSt9_Any_dataSI_
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno11withTimeoutIvEEN5QCoro4TaskIT_EES6_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEEUlvE0_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileExEUlvE1_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS1_11CancelTokenEPNS2_12DownloadFileExEUlvE5_E10_M_managerERSt9_Any_dataRKSI_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno14AdaptiveLayoutC4ERNS1_17ProviderContainerERKNS1_11CompositionERNS1_6RouterENS1_11BreakpointsEP7QWidgetEUlvE_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE3addES5_EUlvE_E9_M_invokeERKSt9_Any_data
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation
       .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateIN5qcore10SystemInfoEE5closeEvEUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt6vectorINS1_12ProfileEntryESaIS5_EEE3addES7_EUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt6vectorINS1_12ProfileEntryESaIS5_EEE3addES7_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt6vectorINS1_13ProfileEntityESaIS5_EEE3addES7_EUlvE_E10_M_managerERSt9_Any_dataRKSB_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt6vectorINS1_13ProfileEntityESaIS5_EEE3addES7_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt8expectedISt6vectorINS1_13ProfileEntityESaIS6_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEE3addESJ_EUlvE_E10_M_managerERSt9_Any_dataRKSN_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno6detail9SinkStateISt8expectedISt6vectorINS1_13ProfileEntityESaIS6_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEE3addESJ_EUlvE_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZN5zelno7firstOfISt8expectedISt6vectorINS1_13ProfileEntityESaIS5_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEEN5QCoro4TaskIT_EENS1_6StreamISL_EEEUlvE1_E10_M_managerERSt9_Any_dataRKSR_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_12ProfileEntryESaIS4_EEE7forwardIS3_INS1_13ProfileEntityESaIS9_EEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESC_IFvRKS6_EESC_IFvNSt15__exception_ptr13exception_ptrEEESD_EUlvE0_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_12ProfileEntryESaIS4_EEE7forwardIS3_INS1_13ProfileEntityESaIS9_EEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESC_IFvRKS6_EESC_IFvNSt15__exception_ptr13exception_ptrEEESD_EUlvE1_E10_M_managerERSt9_Any_dataRKST_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_12ProfileEntryESaIS4_EEE7forwardIS3_INS1_13ProfileEntityESaIS9_EEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESC_IFvRKS6_EESC_IFvNSt15__exception_ptr13exception_ptrEEESD_EUlvE1_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_13ProfileEntityESaIS4_EEE7forwardISt8expectedIS6_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKS6_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE0_E10_M_managerERSt9_Any_dataRKS12_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_13ProfileEntityESaIS4_EEE7forwardISt8expectedIS6_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKS6_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE1_E10_M_managerERSt9_Any_dataRKS12_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt6vectorINS1_13ProfileEntityESaIS4_EEE7forwardISt8expectedIS6_St7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEEESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKS6_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE1_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt8expectedISt6vectorINS1_13ProfileEntityESaIS5_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEE7forwardISI_EESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKSI_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE0_E10_M_managerERSt9_Any_dataRKS12_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt8expectedISt6vectorINS1_13ProfileEntityESaIS5_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEE7forwardISI_EESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKSI_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE1_E10_M_managerERSt9_Any_dataRKS12_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZNK5zelno6StreamISt8expectedISt6vectorINS1_13ProfileEntityESaIS5_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEEE7forwardISI_EESt8functionIS0_ERKNS1_10StreamSinkIT_EESL_IFvRKSI_EESL_IFvNSt15__exception_ptr13exception_ptrEEESM_EUlvE1_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno2Db10watchQueryIZNS1_10ProfileDao8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlRNS1_9DbSessionEE_EENS1_6StreamINSt13invoke_resultIRT_JS8_EE4typeEEERK5QListI7QStringESC_ENKUlNS1_10StreamSinkISt6vectorINS1_12ProfileEntryESaISO_EEEEE_clESR_EUlvE0_E10_M_managerERSt9_Any_dataRKSV_St18_Manager_operation
+      .text._ZNSt17_Function_handlerIFvvEZZN5zelno2Db10watchQueryIZNS1_10ProfileDao8watchAllENS1_12ProfilesSortENS1_8SortModeEEUlRNS1_9DbSessionEE_EENS1_6StreamINSt13invoke_resultIRT_JS8_EE4typeEEERK5QListI7QStringESC_ENKUlNS1_10StreamSinkISt6vectorINS1_12ProfileEntryESaISO_EEEEE_clESR_EUlvE0_E9_M_invokeERKSt9_Any_data
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionISt8expectedISt6vectorINS0_13ProfileEntityESaIS4_EESt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_22ProfileNotFoundFailureENS0_27ProfileInvalidConfigFailureENS0_26ProfileCancelByUserFailureEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno10CompletionISt8expectedISt6vectorINS0_13ProfileEntityESaIS4_EESt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_22ProfileNotFoundFailureENS0_27ProfileInvalidConfigFailureENS0_26ProfileCancelByUserFailureEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno11CancelToken5StateESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno16PageUpdatePromptESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt6vectorINS0_12ProfileEntryESaIS4_EEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt6vectorINS0_12ProfileEntryESaIS4_EEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt6vectorINS0_13ProfileEntityESaIS4_EEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt6vectorINS0_13ProfileEntityESaIS4_EEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt8expectedISt6vectorINS0_13ProfileEntityESaIS5_EESt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_22ProfileNotFoundFailureENS0_27ProfileInvalidConfigFailureENS0_26ProfileCancelByUserFailureEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceIN5zelno6detail9SinkStateISt8expectedISt6vectorINS0_13ProfileEntityESaIS5_EESt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_22ProfileNotFoundFailureENS0_27ProfileInvalidConfigFailureENS0_26ProfileCancelByUserFailureEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt6vectorIN5zelno12ProfileEntryESaIS2_EESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt6vectorIN5zelno12ProfileEntryESaIS2_EESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
       .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkIN5qcore10SystemInfoEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_12ProfileEntryESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_12ProfileEntryESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_13ProfileEntityESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt6vectorINS3_13ProfileEntityESaIS6_EEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv
+      .text._ZNSt23_Sp_counted_ptr_inplaceISt8functionIFS0_IFvvEEN5zelno10StreamSinkISt8expectedISt6vectorINS3_13ProfileEntityESaIS7_EESt7variantIJNS3_19UnexpectedFailureOfIXtlNS3_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS3_22ProfileNotFoundFailureENS3_27ProfileInvalidConfigFailureENS3_26ProfileCancelByUserFailureEEEEEEEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv
       .text._ZNSt6vectorI7QStringSaIS0_EE17_M_realloc_insertIJRKS0_EEEvN9__gnu_cxx17__normal_iteratorIPS0_S2_EEDpOT_
+      .text._ZNSt6vectorIN5zelno12ProfileEntryESaIS1_EED1Ev
+      .text._ZNSt6vectorIN5zelno12ProfileEntryESaIS1_EED2Ev
+      .text._ZNSt6vectorIN5zelno13ProfileEntityESaIS1_EED1Ev
+      .text._ZNSt6vectorIN5zelno13ProfileEntityESaIS1_EED2Ev
       .text._ZNSt6vectorIN5zelno15ShellNavigation11DestinationESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_
+      .text._ZNSt6vectorIN5zelno8SqlValueESaIS1_EEC1ESt16initializer_listIS1_ERKS2_
+      .text._ZNSt6vectorIN5zelno8SqlValueESaIS1_EEC2ESt16initializer_listIS1_ERKS2_
       .text._ZNSt7variantIJSt9monostateSt8expectedIN5zelno12HttpResponseENS2_19HttpExchangeFailureEENSt15__exception_ptr13exception_ptrEEEaSISt10unexpectedIS4_EEENSt9enable_ifIXaaaa14__exactly_onceINSt9_Nth_typeIX16__accepted_indexIOT_EEJS0_S5_S7_EE4typeEE18is_constructible_vISH_SE_E15is_assignable_vIRSH_SE_EERS8_E4typeESF_.isra.0
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE24_M_get_insert_unique_posERS2_
       .text._ZNSt8_Rb_treeI7QStringSt4pairIKS0_P7QWidgetESt10_Select1stIS5_ESt4lessIS0_ESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS2_
@@ -3231,14 +3604,28 @@ SECTIONS
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE24_M_get_insert_unique_posERS1_
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE29_M_get_insert_hint_unique_posESt23_Rb_tree_const_iteratorIS5_ERS1_
       .text._ZNSt8_Rb_treeImSt4pairIKmSt8functionIFvvEEESt10_Select1stIS5_ESt4lessImESaIS5_EE8_M_eraseEPSt13_Rb_tree_nodeIS5_E.isra.0
+      .text._ZNSt8__detail9__variant16_Variant_storageILb0EJSt9monostatexd7QString10QByteArrayEE8_M_resetEv
       .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED1Ev
       .text._ZNSt8expectedIN5zelno12HttpResponseENS0_19HttpExchangeFailureEED2Ev
-      .text._ZNSt8optionalIN5zelno19HttpExchangeFailureEEaSIS1_EENSt9enable_ifIX7__and_vISt6__not_ISt7is_sameIS2_NSt9remove_cvINSt16remove_referenceIT_E4typeEE4typeEEES5_ISt6__and_IJSt9is_scalarIS1_ES6_IS1_NSt5decayIS9_E4typeEEEEESt16is_constructibleIS1_JS9_EESt13is_assignableIRS1_S9_EEERS2_E4typeEOS9_.isra.0
+      .text._ZNSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS2_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEED1Ev
+      .text._ZNSt8expectedISt6vectorIN5zelno13ProfileEntityESaIS2_EESt7variantIJNS1_19UnexpectedFailureOfIXtlNS1_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS1_22ProfileNotFoundFailureENS1_27ProfileInvalidConfigFailureENS1_26ProfileCancelByUserFailureEEEED2Ev
       .text._ZSt10_ConstructIN5zelno6detail9SinkStateIN5qcore10SystemInfoEEEJSt8functionIFvRKS4_EES6_IFvNSt15__exception_ptr13exception_ptrEEES6_IFvvEEEEvPT_DpOT0_
+      .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt6vectorINS0_12ProfileEntryESaIS4_EEEEJSt8functionIFvRKS6_EES8_IFvNSt15__exception_ptr13exception_ptrEEES8_IFvvEEEEvPT_DpOT0_
+      .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt6vectorINS0_13ProfileEntityESaIS4_EEEEJSt8functionIFvRKS6_EES8_IFvNSt15__exception_ptr13exception_ptrEEES8_IFvvEEEEvPT_DpOT0_
+      .text._ZSt10_ConstructIN5zelno6detail9SinkStateISt8expectedISt6vectorINS0_13ProfileEntityESaIS5_EESt7variantIJNS0_19UnexpectedFailureOfIXtlNS0_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS0_22ProfileNotFoundFailureENS0_27ProfileInvalidConfigFailureENS0_26ProfileCancelByUserFailureEEEEEEJSt8functionIFvRKSI_EESK_IFvNSt15__exception_ptr13exception_ptrEEESK_IFvvEEEEvPT_DpOT0_
+      .text._ZSt10__do_visitINSt8__detail9__variant20__variant_idx_cookieEZNS1_15_Copy_ctor_baseILb0EJSt9monostatexd7QString10QByteArrayEEC4ERKS7_EUlOT_T0_E_JRKSt7variantIJS4_xdS5_S6_EEEEDcOSC_DpOT1_
+      .text._ZSt16__do_uninit_copyIN9__gnu_cxx17__normal_iteratorIPKN5zelno13ProfileEntityESt6vectorIS3_SaIS3_EEEEPS3_ET0_T_SC_SB_
       .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlNS_10AsyncValueIS2_EEE_clESA_
       .text._ZZN5zelno12AsyncElementIN5qcore10SystemInfoEE9runStreamESt8functionIFNS_6StreamIS2_EEvEEENKUlRKS2_E0_clESA_
       .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.actor
       .text._ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENUlS8_St10shared_ptrIS2_EmE_clEPZZNS2_7runTaskES8_ENKSB_clES8_SA_mE139_ZZN5zelno12AsyncElementINS_18SubscriptionStatusEE7runTaskESt8functionIFN5QCoro4TaskIS1_EEvEEENKUlS8_St10shared_ptrIS2_EmE_clES8_SA_m.Frame.destroy
+      .text._ZZN5zelno16PeriodicSchedule7runOnceEvENUlSt10shared_ptrINS_10CompletionIvEEEE0_clEPZZNS0_7runOnceEvENKS5_clES4_E93_ZZN5zelno16PeriodicSchedule7runOnceEvENKUlSt10shared_ptrINS_10CompletionIvEEEE0_clES4_.Frame.actor
+      .text._ZZN5zelno16PeriodicSchedule7runOnceEvENUlSt10shared_ptrINS_10CompletionIvEEEE0_clEPZZNS0_7runOnceEvENKS5_clES4_E93_ZZN5zelno16PeriodicSchedule7runOnceEvENKUlSt10shared_ptrINS_10CompletionIvEEEE0_clES4_.Frame.destroy
+      .text._ZZN5zelno16PeriodicSchedule7runOnceEvENUlSt10shared_ptrIS0_ES1_INS_10CompletionIvEEES1_IbEE_clEPZZNS0_7runOnceEvENKS7_clES2_S5_S6_E112_ZZN5zelno16PeriodicSchedule7runOnceEvENKUlSt10shared_ptrIS0_ES1_INS_10CompletionIvEEES1_IbEE_clES2_S5_S6_.Frame.actor
+      .text._ZZN5zelno16PeriodicSchedule7runOnceEvENUlSt10shared_ptrIS0_ES1_INS_10CompletionIvEEES1_IbEE_clEPZZNS0_7runOnceEvENKS7_clES2_S5_S6_E112_ZZN5zelno16PeriodicSchedule7runOnceEvENKUlSt10shared_ptrIS0_ES1_INS_10CompletionIvEEES1_IbEE_clES2_S5_S6_.Frame.destroy
+      .text._ZZN5zelno21ProfileRepositoryImpl8watchAllENS_12ProfilesSortENS_8SortModeEENKUlRKSt6vectorINS_12ProfileEntryESaIS4_EEE_clES8_
+      .text._ZZNK5zelno6StreamISt6vectorINS_12ProfileEntryESaIS2_EEE11transformedIS1_INS_13ProfileEntityESaIS7_EEEENS0_IT_EESt8functionIFvRKS4_RKNS_10StreamSinkISA_EEEEENKUlNSF_IS9_EEE_clESL_
+      .text._ZZNK5zelno6StreamISt6vectorINS_13ProfileEntityESaIS2_EEE11transformedISt8expectedIS4_St7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEEENS0_IT_EESt8functionIFvRKS4_RKNS_10StreamSinkISJ_EEEEENKUlNSO_ISI_EEE_clESU_
     )
   }
 }
