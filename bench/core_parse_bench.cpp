@@ -1,5 +1,5 @@
 // The core's Parse of a subscription whose lines all carry one name, over gRPC from a file to the written
-// configuration, at 10,000 and 20,000 lines (the most a profile may hold); and how long the core's line loop takes to
+// configuration, at 2,500 and 5,000 lines (the most a profile may hold); and how long the core's line loop takes to
 // stop once its client has gone, measured from the moment it is told.
 
 #include "core_server.h"
@@ -52,14 +52,15 @@ void parseSameNameLines(benchmark::State& state) {
     }
 }
 
-// The line loop of a 1,000,000-line parse, told after 50 ms that its client has gone.
+// The line loop of a 1,000,000-line parse, told after 10 ms that its client has gone (before its bound on outbounds
+// ends it).
 void stopAfterCancel(benchmark::State& state) {
     const auto content = sameNameLines(1000000);
     for (auto _ : state) {
         std::atomic<bool> gone = false;
         std::atomic<Clock::rep> toldAt = 0;
         std::thread client([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             toldAt = Clock::now().time_since_epoch().count();
             gone = true;
         });
@@ -79,8 +80,8 @@ void stopAfterCancel(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(parseSameNameLines)
-    ->Arg(10000)
-    ->Arg(20000)
+    ->Arg(2500)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

@@ -88,9 +88,9 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
 };
 
-void BM_AddSubscriptionOf20000Links(benchmark::State& state) {
+void BM_AddSubscriptionOf5000Links(benchmark::State& state) {
     App app;
-    SubscriptionServer server("links", 20000);
+    SubscriptionServer server("links", 5000);
     if (!server.isReady()) {
         state.SkipWithError("the subscription server did not start");
         return;
@@ -110,7 +110,7 @@ void BM_AddSubscriptionOf20000Links(benchmark::State& state) {
     }
     state.counters["longest_ui_stall_ms"] = double(longestStall);
 }
-BENCHMARK(BM_AddSubscriptionOf20000Links)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AddSubscriptionOf5000Links)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The peak is the process's own, so each oversized add runs in a fresh process of this binary: what earlier
 // benchmarks left on the heap would count otherwise.

@@ -1,8 +1,8 @@
-// The proxies page over a group of 20,000 outbounds, from a core server in a process of its own, in three phases:
-// the first paint of the page (the listing over gRPC, sorting, the model and the painted grid), a re-sort, and a
-// delay test whose 20,000 results arrive over 10 s. For each phase it prints the median of five rounds of its
-// duration, the UI thread's longest stall and how much the resident memory of this process grew; for the last also
-// the UI thread's busy share.
+// The proxies page over a group of 5,000 outbounds (the most a profile may hold), from a core server in a process of
+// its own, in three phases: the first paint of the page (the listing over gRPC, sorting, the model and the painted
+// grid), a re-sort, and a delay test whose 5,000 results arrive over 10 s. For each phase it prints the median of five
+// rounds of its duration, the UI thread's longest stall and how much the resident memory of this process grew; for the
+// last also the UI thread's busy share.
 
 #include "bench_support.h"
 #include "core_process.h"
@@ -32,7 +32,7 @@ using bench::CoreProcess;
 using bench::spinFor;
 using bench::spinUntil;
 
-constexpr int kOutbounds = 20'000;
+constexpr int kOutbounds = 5'000;
 constexpr int kDefaultRounds = 5;
 constexpr auto kResultSpread = 10s;
 

@@ -21,7 +21,9 @@ inline constexpr std::string_view kParseCancelled = "parse cancelled";
 // Bounds on what a profile may hold, far above what real subscriptions carry (hundreds to a few thousand outbounds,
 // a few hundred bytes each), so that a hostile one is refused with the reason before it costs gigabytes or minutes.
 inline constexpr std::size_t kMaxProfileBytes = 32 * 1024 * 1024;
-inline constexpr std::size_t kMaxOutbounds = 20'000;
+// The engine listens on a socket for every outbound: at this many it starts within the memory budget holding some
+// 5,000 descriptors, where 10,000 outbounds ran out of a limit of 20,000 while starting.
+inline constexpr std::size_t kMaxOutbounds = 5'000;
 // One text in an outbound (a certificate chain is the longest real one), or one share-link line.
 inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 

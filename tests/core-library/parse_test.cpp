@@ -243,8 +243,8 @@ TEST_F(ParseTest, ProfilesBeyondTheBoundsAreRefusedWithTheBound) {
         std::optional<std::string> refusal;
     } cases[] = {
         {"MostOutbounds", outbounds(corelib::kMaxOutbounds, "h"), std::nullopt},
-        {"TooManyOutbounds", outbounds(corelib::kMaxOutbounds + 1, "h"), "the profile has more than 20000 outbounds"},
-        {"TooManyLinks", lines(corelib::kMaxOutbounds + 1, 1), "the profile has more than 20000 outbounds"},
+        {"TooManyOutbounds", outbounds(corelib::kMaxOutbounds + 1, "h"), "the profile has more than 5000 outbounds"},
+        {"TooManyLinks", lines(corelib::kMaxOutbounds + 1, 1), "the profile has more than 5000 outbounds"},
         {"LongestServer", outbounds(1, std::string(corelib::kMaxFieldBytes, 'h')), std::nullopt},
         {"TooLongServer", outbounds(1, std::string(corelib::kMaxFieldBytes + 1, 'h')),
          "a text in an outbound of the profile is 65537 bytes long, longer than " + field + " bytes"},

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <grpcpp/create_channel.h>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -11,10 +12,14 @@
 namespace zelno::test {
 namespace {
 
-constexpr int kOutbounds = 20'000;
+constexpr int kOutbounds = 5'000;
 constexpr std::size_t kDefaultReceiveLimit = 4 * 1024 * 1024;
+constexpr std::string_view kProtocolAndOffer = " | VLESS Reality | 10 Gbit/s | Premium | Streaming, Gaming, Torrents | "
+                                               "Netflix, Disney+, YouTube Premium, BBC iPlayer | IPv6 | Low latency | "
+                                               "Traffic x1.5 | Renewed monthly";
 
-// A subscription of the usual shape: a flag, a country, a city, a number and the protocol in every name.
+// A subscription of the usual shape, as large as a profile may be: a flag, a country, a city, a number, the protocol
+// and what the server offers in every name, long enough that the listing passes gRPC's default limit.
 std::string largeProfile() {
     static const char* const places[] = {"🇩🇪 Germany, Frankfurt", "🇳🇱 Netherlands, Amsterdam", "🇫🇮 Finland, Helsinki",
                                          "🇺🇸 United States, New York", "🇯🇵 Japan, Tokyo"};
@@ -22,7 +27,8 @@ std::string largeProfile() {
     for (int i = 0; i < kOutbounds; ++i) {
         const std::string number = std::to_string(10000 + i);
         config += (i ? "," : "") + std::string(R"({"type":"vless","tag":")") + places[i % 5] + " #" + number +
-                  R"( | VLESS Reality","server":"node-)" + number + R"(.example-provider.net","server_port":443})";
+                  std::string(kProtocolAndOffer) + R"(","server":"node-)" + number +
+                  R"(.example-provider.net","server_port":443})";
     }
     return config + "]}";
 }
@@ -39,7 +45,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(largeProfile()));
         file.close();
-        // Only catches a hang: a start with 20,000 outbounds takes many seconds under the sanitizers on a busy machine.
+        // Only catches a hang: a start with 5,000 outbounds takes many seconds under the sanitizers on a busy machine.
         ASSERT_TRUE(runTask(service->start(path, QStringLiteral("large"), false), Millis(60000)));
     }
 };
@@ -47,7 +53,7 @@ protected:
 TEST_F(LargeGroupTest, AListingBeyondGrpcsDefaultLimitFailsOnADefaultChannel) {
     const auto stub = qcore::Core::NewStub(grpc::CreateChannel(server->address(), grpc::InsecureChannelCredentials()));
     grpc::ClientContext context;
-    // Only catches a hang: the core serialises all 20,000 outbounds before the limit refuses them.
+    // Only catches a hang: the core serialises all 5,000 outbounds before the limit refuses them.
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
     const auto reader = stub->OutboundsInfo(&context, qcommon::Empty());
     qcore::OutboundGroupList list;
@@ -55,7 +61,7 @@ TEST_F(LargeGroupTest, AListingBeyondGrpcsDefaultLimitFailsOnADefaultChannel) {
     EXPECT_EQ(reader->Finish().error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
 }
 
-TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfTwentyThousandOutbounds) {
+TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfFiveThousandOutbounds) {
     std::shared_ptr<const qcore::OutboundGroup> group;
     auto subscription = service->watchGroup().listen([&](const std::shared_ptr<const qcore::OutboundGroup>& value) {
         if (value && !value->items().empty())
@@ -65,7 +71,7 @@ TEST_F(LargeGroupTest, TheServiceReceivesAGroupOfTwentyThousandOutbounds) {
 
     ASSERT_EQ(group->items_size(), kOutbounds);
     EXPECT_EQ(group->tag(), "select");
-    EXPECT_EQ(group->items(kOutbounds - 1).tagdisplay(), "🇯🇵 Japan, Tokyo #29999 | VLESS Reality");
+    EXPECT_EQ(group->items(kOutbounds - 1).tagdisplay(), "🇯🇵 Japan, Tokyo #14999" + std::string(kProtocolAndOffer));
     // The listing carries two groups of every outbound, so one group alone is more than half the old limit.
     EXPECT_GT(group->ByteSizeLong() * 2, kDefaultReceiveLimit);
 }
