@@ -1,7 +1,8 @@
 // Hostile subscriptions and profiles, end to end, with the core as a process of its own as a user's machine may run
 // it: how far each gets, the peak resident memory of the app's side and of the core (and of its engine, when a
 // profile gets as far as starting one), and how long until it ends. Subscriptions (from a server process of its own):
-// 15 MB of share links gzip-compressed, 15 MB of share links, 100,000 lines. Profiles added as text and then
+// 15 MB of share links gzip-compressed, 15 MB of share links, 100,000 lines, and 5,000 share links (the most a
+// profile may hold, which a provider may send as well, stored and then connected). Profiles added as text and then
 // connected: 100,000 outbounds (about 13 MB), 20,000 outbounds each the detour of the next, one outbound whose server
 // name is 10 MB. Each run is a fresh process of this binary, so that no earlier run's heap counts; the core runs the
 // real engine when v2ray is installed. Counters: "app_peak_mib", "core_peak_mib", "engine_peak_mib", "ended" (1 once
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,13 +190,15 @@ int measureCase(const QString& name) {
     std::optional<Helper> server;
     QString subscription;
     QString profile;
-    if (name == u"gzip15MB" || name == u"lines15MB" || name == u"lines100000") {
-        const auto kind = name == u"gzip15MB"    ? QStringLiteral("gzip")
-                          : name == u"lines15MB" ? QStringLiteral("linebytes")
-                                                 : QStringLiteral("links");
-        server.emplace(
-            QStringLiteral("subscription_server"),
-            QStringList{kind, name == u"lines100000" ? QStringLiteral("100000") : QStringLiteral("15000000")});
+    // What subscription_server serves for each subscription case: its kind and size.
+    static const QHash<QString, QStringList> served{
+        {QStringLiteral("gzip15MB"), {QStringLiteral("gzip"), QStringLiteral("15000000")}},
+        {QStringLiteral("lines15MB"), {QStringLiteral("linebytes"), QStringLiteral("15000000")}},
+        {QStringLiteral("lines100000"), {QStringLiteral("links"), QStringLiteral("100000")}},
+        {QStringLiteral("links5000"), {QStringLiteral("links"), QStringLiteral("5000")}},
+    };
+    if (served.contains(name)) {
+        server.emplace(QStringLiteral("subscription_server"), served.value(name));
         subscription = QStringLiteral("http://127.0.0.1:") + server->firstLine() + QStringLiteral("/sub");
     } else if (name == u"outbounds100000") {
         profile = outbounds(100000, false);
@@ -263,6 +267,7 @@ void hostileCase(benchmark::State& state, const char* name) {
 HOSTILE_CASE(gzip15MB);
 HOSTILE_CASE(lines15MB);
 HOSTILE_CASE(lines100000);
+HOSTILE_CASE(links5000);
 HOSTILE_CASE(outbounds100000);
 HOSTILE_CASE(detourChain20000);
 HOSTILE_CASE(serverName10MB);
