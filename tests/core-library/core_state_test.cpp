@@ -203,17 +203,21 @@ private:
     corelib::SimulatedEngine inner_;
 };
 
+void startOnTwoProxies(corelib::ProxyCore& core, const QTemporaryDir& folder) {
+    const auto path = folder.filePath(QStringLiteral("config.json")).toStdString();
+    std::ofstream(path) << kTwoProxies;
+    qcore::StartRequest request;
+    request.set_configpath(path);
+    ASSERT_EQ(core.start(request).corestate(), qcore::STARTED);
+}
+
 TEST(SystemInfoTickTest, TheTrafficIsReadOnlyWhileAStreamListens) {
     using namespace std::chrono_literals;
     auto owned = std::make_unique<CountingEngine>();
     auto& engine = *owned;
     corelib::ProxyCore core(std::move(owned), corelib::ProxyCore::Timing{});
     QTemporaryDir folder;
-    const auto path = folder.filePath(QStringLiteral("config.json")).toStdString();
-    std::ofstream(path) << kTwoProxies;
-    qcore::StartRequest request;
-    request.set_configpath(path);
-    ASSERT_EQ(core.start(request).corestate(), qcore::STARTED);
+    ASSERT_NO_FATAL_FAILURE(startOnTwoProxies(core, folder));
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(engine.reads, 0);
     {
@@ -260,11 +264,7 @@ TEST(SystemInfoTickTest, UnchangedFiguresAreNotSentAgain) {
     auto& engine = *owned;
     corelib::ProxyCore core(std::move(owned), corelib::ProxyCore::Timing{});
     QTemporaryDir folder;
-    const auto path = folder.filePath(QStringLiteral("config.json")).toStdString();
-    std::ofstream(path) << kTwoProxies;
-    qcore::StartRequest request;
-    request.set_configpath(path);
-    ASSERT_EQ(core.start(request).corestate(), qcore::STARTED);
+    ASSERT_NO_FATAL_FAILURE(startOnTwoProxies(core, folder));
     const auto stream = core.watchSystemInfo();
     const auto first = stream->pop(2500ms);
     ASSERT_TRUE(std::holds_alternative<qcore::SystemInfo>(first));
