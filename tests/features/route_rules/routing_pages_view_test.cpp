@@ -210,6 +210,24 @@ TEST_F(RoutingPagesViewTest, TheAddButtonExpandsIntoLabelledEntriesThatRiseOneAf
     EXPECT_EQ(opened, QStringList{QStringLiteral("new")});
 }
 
+TEST_F(RoutingPagesViewTest, TheAddButtonStaysOnTopWhetherTheRulesOrTheEmptyTextAreShown) {
+    start();
+    add({"before"});
+    auto shown = page();
+    const QPushButton* button = shown->addButton()->button();
+    const auto onTop = [&] {
+        QApplication::processEvents();
+        return button->parentWidget()->childAt(button->geometry().center()) == button;
+    };
+    EXPECT_TRUE(onTop()) << "opened with rules";
+    runTask(rules().deleteRule(list().front().list_order()));
+    ASSERT_TRUE(test::waitUntil([&] { return shown->model()->rowCount() == 0; }));
+    EXPECT_TRUE(onTop()) << "after the last rule went";
+    add({"after"});
+    ASSERT_TRUE(test::waitUntil([&] { return shown->model()->rowCount() == 1; }));
+    EXPECT_TRUE(onTop()) << "after a rule came";
+}
+
 TEST_F(RoutingPagesViewTest, AClickOnAnEntrysLabelActsAsOneOnItsButton) {
     start();
     auto shown = page();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,9 @@ ExpandableFab::ExpandableFab(QWidget* area, const QString& objectName, std::vect
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { show(value.toReal()); });
     area->installEventFilter(this);
+    // A stack raises the page it turns to, which would cover the button and its entries.
+    if (auto* stack = qobject_cast<QStackedWidget*>(area))
+        connect(stack, &QStackedWidget::currentChanged, this, &ExpandableFab::place);
     paintButtonIcon();
 }
 
