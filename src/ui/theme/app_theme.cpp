@@ -170,6 +170,8 @@ QLineEdit[dense="true"]:focus { padding: 1px 5px; }
 QFrame[role="jsonEditor"] { border: 1px solid %PRIMARY%; border-radius: 4px; }
 QFrame[role="jsonEditor"][invalid="true"] { border: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] { background: %PRIMARY%; }
+/* The text colour that rings a focused field elsewhere is the header's own face here. */
+QWidget[role="jsonEditorHeader"] QLineEdit:focus { border-color: %FOCUS_RING%; }
 QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] QLabel, QWidget[role="jsonEditorHeader"] QToolButton { color: %ON_PRIMARY%; }
 QPlainTextEdit[role="contentField"] { border: none; background: transparent; color: %ON_SURFACE%; padding: 8px 0 8px 5px; }

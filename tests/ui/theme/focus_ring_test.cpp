@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -91,6 +92,18 @@ RingTarget ringedBuyInMessenger(QWidget* parent) {
     return onDarkFace(parent, "subscriptionManagerCard", "subscriptionBuyInMessenger", nullptr);
 }
 
+// The profile editor's search field, on a header in the primary colour that its usual focus colour matches.
+RingTarget ringedHeaderField(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setProperty("role", QStringLiteral("jsonEditorHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(header);
+    auto* field = new QLineEdit(header);
+    field->setProperty("dense", true);
+    layout->addWidget(field);
+    return {field, header};
+}
+
 struct RingTheme {
     const char* name;
     AppThemeMode mode;
@@ -171,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(RingCase{"Slider", ringedSlider, false},
                                      RingCase{"ComboBox", ringedComboBox, false},
                                      RingCase{"Switch", ringedSwitch, false}, RingCase{"Link", ringedLink, false},
+                                     RingCase{"HeaderField", ringedHeaderField, false},
                                      RingCase{"QuickSettings", ringedQuickSettings, true},
                                      RingCase{"SubscriptionRenew", ringedRenew, true},
                                      RingCase{"SubscriptionBuyOnSite", ringedBuyOnSite, true},
