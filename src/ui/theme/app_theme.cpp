@@ -175,6 +175,10 @@ QWidget[role="jsonEditorHeader"] QLineEdit:focus { border-color: %FOCUS_RING%; }
 QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] QLabel, QWidget[role="jsonEditorHeader"] QToolButton { color: %ON_PRIMARY%; }
 QPlainTextEdit[role="contentField"] { border: none; background: transparent; color: %ON_SURFACE%; padding: 8px 0 8px 5px; }
+/* Its caret alone, often scrolled out of sight, does not show that the text holds the keyboard. */
+QPlainTextEdit[role="contentField"][focusVisible="true"]:focus {
+    border: 2px solid %FOCUS_RING%; border-radius: 4px; padding: 6px 0 6px 3px;
+}
 QAbstractItemView {
     background: %SURFACE%; color: %ON_SURFACE%; border: none; outline: none;
     selection-background-color: %PRIMARY_FOCUS%; selection-color: %ON_SURFACE%;

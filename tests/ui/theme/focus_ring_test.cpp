@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -104,6 +105,13 @@ RingTarget ringedHeaderField(QWidget* parent) {
     return {field, header};
 }
 
+// A profile's JSON as text, drawn without a frame of its own.
+RingTarget ringedContentField(QWidget* parent) {
+    auto* text = new QPlainTextEdit(QStringLiteral("{}"), parent);
+    text->setProperty("role", QStringLiteral("contentField"));
+    return {text, text};
+}
+
 struct RingTheme {
     const char* name;
     AppThemeMode mode;
@@ -185,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      RingCase{"ComboBox", ringedComboBox, false},
                                      RingCase{"Switch", ringedSwitch, false}, RingCase{"Link", ringedLink, false},
                                      RingCase{"HeaderField", ringedHeaderField, false},
+                                     RingCase{"ContentField", ringedContentField, false},
                                      RingCase{"QuickSettings", ringedQuickSettings, true},
                                      RingCase{"SubscriptionRenew", ringedRenew, true},
                                      RingCase{"SubscriptionBuyOnSite", ringedBuyOnSite, true},
