@@ -262,7 +262,8 @@ protected:
         runTask(container->notifier(Preferences::introCompleted).update(true));
         ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/home"); }));
         router().goNamed(QStringLiteral("about"));
-        ASSERT_TRUE(waitUntil([&] { return (page = app->findChild<AboutPage*>()) && page->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return (page = app->findChild<AboutPage*>()) && page->isVisible(); }))
+            << location().toStdString() << " page " << (page != nullptr);
         ASSERT_TRUE(
             waitUntil([&] { return !page->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text().isEmpty(); }));
     }
@@ -270,7 +271,7 @@ protected:
 };
 
 TEST_F(AboutPageTest, ShowsNameAndVersionAndCopiesTheSummary) {
-    openAbout();
+    ASSERT_NO_FATAL_FAILURE(openAbout());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("aboutAppName"))->text(), QStringLiteral("Zel VPN"));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text(),
               QStringLiteral("Version ") + QString::fromUtf8(app_build::version) + QStringLiteral(" dev"));
@@ -286,7 +287,7 @@ TEST_F(AboutPageTest, ShowsNameAndVersionAndCopiesTheSummary) {
 }
 
 TEST_F(AboutPageTest, CheckForUpdateOnlyRecordsThatCheckingIsDisabled) {
-    openAbout();
+    ASSERT_NO_FATAL_FAILURE(openAbout());
     auto* check = page->findChild<ListTile*>(QStringLiteral("checkForUpdateTile"));
     ASSERT_TRUE(check->isVisible());
     EXPECT_EQ(check->title(), QStringLiteral("Check for update"));
@@ -298,7 +299,7 @@ TEST_F(AboutPageTest, CheckForUpdateOnlyRecordsThatCheckingIsDisabled) {
 }
 
 TEST_F(AboutPageTest, OpensTheWorkingDirectoryAsAFileAddress) {
-    openAbout();
+    ASSERT_NO_FATAL_FAILURE(openAbout());
     auto* open = page->findChild<ListTile*>(QStringLiteral("openWorkingDirTile"));
     EXPECT_EQ(open->title(), QStringLiteral("Open working directory"));
     QTest::keyClick(open, Qt::Key_Return);
