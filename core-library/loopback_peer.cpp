@@ -146,14 +146,14 @@ std::optional<std::optional<uid_t>> connectionOwner(std::string_view row, std::s
     return std::optional<std::optional<uid_t>>(std::nullopt);
 }
 
-} // namespace
-
-std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_in& peer, const sockaddr_in& local,
-                                         bool ipv6) {
+// The owner of the connection from `peer` to `local` among the rows `forEachRow` visits.
+template <typename ForEachRow>
+std::optional<uid_t> connectionOwnerAmong(ForEachRow forEachRow, const sockaddr_in& peer, const sockaddr_in& local,
+                                          bool ipv6) {
     const auto client = tableAddress(peer, ipv6);
     const auto server = tableAddress(local, ipv6);
     std::optional<uid_t> owner;
-    forEachRowIn(table, [&](std::string_view row) {
+    forEachRow([&](std::string_view row) {
         const auto found = connectionOwner(row, client, server);
         owner = found.value_or(std::nullopt);
         return !found;
@@ -161,16 +161,17 @@ std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_
     return owner;
 }
 
+} // namespace
+
+std::optional<uid_t> loopbackPeerOwnerIn(std::string_view table, const sockaddr_in& peer, const sockaddr_in& local,
+                                         bool ipv6) {
+    return connectionOwnerAmong([table](const auto& visit) { forEachRowIn(table, visit); }, peer, local, ipv6);
+}
+
 std::optional<uid_t> loopbackPeerOwner(const sockaddr_in& peer, const sockaddr_in& local) {
     for (const bool ipv6 : {false, true}) {
-        const auto client = tableAddress(peer, ipv6);
-        const auto server = tableAddress(local, ipv6);
-        std::optional<uid_t> owner;
-        forEachRowOf(ipv6, [&](std::string_view row) {
-            const auto found = connectionOwner(row, client, server);
-            owner = found.value_or(std::nullopt);
-            return !found;
-        });
+        const auto owner =
+            connectionOwnerAmong([ipv6](const auto& visit) { forEachRowOf(ipv6, visit); }, peer, local, ipv6);
         if (owner) {
             return owner;
         }
