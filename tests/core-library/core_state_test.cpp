@@ -180,8 +180,8 @@ TEST_F(StateTest, SystemInfoFlowsOnlyWhileStarted) {
     EXPECT_GE(first->downlinktotal(), 0);
 }
 
-// The simulated engine, counting how often its traffic is read.
-class CountingEngine final : public corelib::Engine {
+// The simulated engine, for test engines that give its traffic figures their own way.
+class SimulatedEngineBesideTraffic : public corelib::Engine {
 public:
     std::expected<corelib::EngineRun, corelib::ConfigError> start(const corelib::EngineRequest& request) override {
         return inner_.start(request);
@@ -192,15 +192,20 @@ public:
                                                    std::chrono::milliseconds timeout) override {
         return inner_.probe(outbound, timeout);
     }
+
+protected:
+    corelib::SimulatedEngine inner_;
+};
+
+// The simulated engine, counting how often its traffic is read.
+class CountingEngine final : public SimulatedEngineBesideTraffic {
+public:
     std::optional<corelib::EngineTraffic> traffic() override {
         ++reads;
         return inner_.traffic();
     }
 
     std::atomic<int> reads{0};
-
-private:
-    corelib::SimulatedEngine inner_;
 };
 
 void startOnTwoProxies(corelib::ProxyCore& core, const QTemporaryDir& folder) {
@@ -235,17 +240,8 @@ TEST(SystemInfoTickTest, TheTrafficIsReadOnlyWhileAStreamListens) {
 }
 
 // The simulated engine with traffic figures the test sets.
-class SteadyTrafficEngine final : public corelib::Engine {
+class SteadyTrafficEngine final : public SimulatedEngineBesideTraffic {
 public:
-    std::expected<corelib::EngineRun, corelib::ConfigError> start(const corelib::EngineRequest& request) override {
-        return inner_.start(request);
-    }
-    void stop() override { inner_.stop(); }
-    std::optional<std::string> select(const std::string& tag) override { return inner_.select(tag); }
-    std::optional<std::chrono::microseconds> probe(const corelib::OutboundEntry& outbound,
-                                                   std::chrono::milliseconds timeout) override {
-        return inner_.probe(outbound, timeout);
-    }
     std::optional<corelib::EngineTraffic> traffic() override {
         corelib::EngineTraffic figures;
         figures.downlinkTotal = downlinkTotal.load();
@@ -253,9 +249,6 @@ public:
     }
 
     std::atomic<std::int64_t> downlinkTotal{0};
-
-private:
-    corelib::SimulatedEngine inner_;
 };
 
 TEST(SystemInfoTickTest, UnchangedFiguresAreNotSentAgain) {
