@@ -622,7 +622,6 @@ SECTIONS
       .text._ZN5zelno12_GLOBAL__N_15rowOfE14QByteArrayView
       .text._ZN5zelno12_GLOBAL__N_15stateEv
       .text._ZN5zelno12_GLOBAL__N_15uidOfERKNS0_3RowE
-      .text._ZN5zelno12_GLOBAL__N_16loggerEv
       .text._ZN5zelno12_GLOBAL__N_16rowsOfERNS_9DbSessionERK7QStringSt6vectorINS_8SqlValueESaIS7_EE
       .text._ZN5zelno12_GLOBAL__N_17namesOfESt4spanIK11QStringViewLm18446744073709551615EE
       .text._ZN5zelno12_GLOBAL__N_17requireEbRK7QString
@@ -981,6 +980,7 @@ SECTIONS
       .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_13AutoStartPortEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_14SystemTrayPortEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4readINS_16RequiredOverrideISt10shared_ptrINS_18UrlSchemeRegistrarEEEEEENT_5ValueERKS7_
+      .text._ZN5zelno17ProviderContainer4readINS_8ProviderISt10shared_ptrINS_20ConnectionRepositoryEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4readINS_8ProviderISt10shared_ptrINS_27InAppNotificationControllerEEEEEENT_5ValueERKS7_
       .text._ZN5zelno17ProviderContainer4rootEv
       .text._ZN5zelno17ProviderContainer6futureEPZNS0_6futureINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEEE200_ZN5zelno17ProviderContainer6futureINS_14FutureProviderISt10shared_ptrIKNS_12TranslationsEEEEEEN5QCoro4TaskINT_5Value10value_typeEEERKSA_St8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000EEEEE.Frame.actor
@@ -1191,11 +1191,7 @@ SECTIONS
       .text._ZN5zelno19ProfilePathResolverC1E7QString
       .text._ZN5zelno19ProfilePathResolverC2E7QString
       .text._ZN5zelno19SingboxConfigOptionC1EOS0_
-      .text._ZN5zelno19SingboxConfigOptionC1ERKS0_
       .text._ZN5zelno19SingboxConfigOptionC2EOS0_
-      .text._ZN5zelno19SingboxConfigOptionC2ERKS0_
-      .text._ZN5zelno19SingboxConfigOptionD1Ev
-      .text._ZN5zelno19SingboxConfigOptionD2Ev
       .text._ZN5zelno19loopbackServerOwnerEtNSt6chrono8durationIlSt5ratioILl1ELl1000EEEE
       .text._ZN5zelno20AppDirectoriesRecordC1EOS0_
       .text._ZN5zelno20AppDirectoriesRecordC2EOS0_
@@ -1217,12 +1213,10 @@ SECTIONS
       .text._ZN5zelno20ChainProfileNotifier5buildEPZNS0_5buildERNS_3RefEE53_ZN5zelno20ChainProfileNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno20ChainProfileNotifier5buildEPZNS0_5buildERNS_3RefEE53_ZN5zelno20ChainProfileNotifier5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno20ChainProfileNotifier5buildERNS_3RefE
+      .text._ZN5zelno20ConfigOptionNotifier15onRecordChangedEbRKSt8optionalINS_19SingboxConfigOptionEEPKS2_RS6_
       .text._ZN5zelno20ConfigOptionNotifier5buildEPZNS0_5buildERNS_3RefEE53_ZN5zelno20ConfigOptionNotifier5buildERNS_3RefE.Frame.actor
       .text._ZN5zelno20ConfigOptionNotifier5buildEPZNS0_5buildERNS_3RefEE53_ZN5zelno20ConfigOptionNotifier5buildERNS_3RefE.Frame.destroy
       .text._ZN5zelno20ConfigOptionNotifier5buildERNS_3RefE
-      .text._ZN5zelno20ConfigOptionNotifier7reapplyEPZNS0_7reapplyEbSt8optionalINS_19SingboxConfigOptionEES3_S2_E91_ZN5zelno20ConfigOptionNotifier7reapplyEbSt8optionalINS_19SingboxConfigOptionEES3_S2_.Frame.actor
-      .text._ZN5zelno20ConfigOptionNotifier7reapplyEPZNS0_7reapplyEbSt8optionalINS_19SingboxConfigOptionEES3_S2_E91_ZN5zelno20ConfigOptionNotifier7reapplyEbSt8optionalINS_19SingboxConfigOptionEES3_S2_.Frame.destroy
-      .text._ZN5zelno20ConfigOptionNotifier7reapplyEbSt8optionalINS_19SingboxConfigOptionEES3_S2_
       .text._ZN5zelno20CoreInterfaceDesktop13nativeLibraryERK7QString
       .text._ZN5zelno20CoreInterfaceDesktop22generateRandomPasswordEv
       .text._ZN5zelno20CoreInterfaceDesktop5setupENS_20AppDirectoriesRecordEb
@@ -3105,7 +3099,6 @@ SECTIONS
       .text._ZZN5zelno18QuorvelCoreService5setupEvENUlvE_clEPZZNS0_5setupEvENKS1_clEvE56_ZZN5zelno18QuorvelCoreService5setupEvENKUlvE_clEv.Frame.destroy
       .text._ZZN5zelno19AutoRegionSelection9startOnceEvENUlPS0_NS_8LifetimeENS_6LoggerEE_clEPZZNS0_9startOnceEvENKS4_clES1_S2_S3_E96_ZZN5zelno19AutoRegionSelection9startOnceEvENKUlPS0_NS_8LifetimeENS_6LoggerEE_clES1_S2_S3_.Frame.actor
       .text._ZZN5zelno19AutoRegionSelection9startOnceEvENUlPS0_NS_8LifetimeENS_6LoggerEE_clEPZZNS0_9startOnceEvENKS4_clES1_S2_S3_E96_ZZN5zelno19AutoRegionSelection9startOnceEvENKUlPS0_NS_8LifetimeENS_6LoggerEE_clES1_S2_S3_.Frame.destroy
-      .text._ZZN5zelno20ConfigOptionNotifier5buildERNS_3RefEENKUlPKNS_19SingboxConfigOptionERS4_E_clES5_S6_
       .text._ZZN5zelno20CoreInterfaceDesktop5setupEPZNS0_5setupENS_20AppDirectoriesRecordEbE71_ZN5zelno20CoreInterfaceDesktop5setupENS_20AppDirectoriesRecordEb.Frame.actorEN6FinishD1Ev
       .text._ZZN5zelno20CoreInterfaceDesktop5setupEPZNS0_5setupENS_20AppDirectoriesRecordEbE71_ZN5zelno20CoreInterfaceDesktop5setupENS_20AppDirectoriesRecordEb.Frame.actorEN6FinishD2Ev
       .text._ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENUlNS2_IvEES5_S6_E_clEPZZNS0_IvEEvS4_S5_S6_ENKS8_clES7_S5_S6_E97_ZZN5zelno6detachIvEEvN5QCoro4TaskIT_EE7QStringNS_6LoggerEENKUlNS2_IvEES5_S6_E_clES7_S5_S6_.Frame.actor
@@ -3207,12 +3200,11 @@ SECTIONS
       .text._ZN5zelno12ValueElementINS_19SubscriptionServiceEE12performBuildEv
       .text._ZN5zelno12ValueElementISt10shared_ptrIKNS_13UpdateServiceEEE12performBuildEv
       .text._ZN5zelno12_GLOBAL__N_110addNameRowEP11QVBoxLayoutNS_4IconERK7QString
-      .text._ZN5zelno12_GLOBAL__N_110arrowLabelERK7QStringS3_.constprop.0
       .text._ZN5zelno12_GLOBAL__N_110whiteLabelERK7QStringibP7QWidget
       .text._ZN5zelno12_GLOBAL__N_111twoDecimalsEd
       .text._ZN5zelno12_GLOBAL__N_112ConnectLabel10paintEventEP11QPaintEvent
       .text._ZN5zelno12_GLOBAL__N_113ConnectCircle10paintEventEP11QPaintEvent
-      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle12paintPictureER8QPainterNS_8VpnStateEd.constprop.0
+      .text._ZN5zelno12_GLOBAL__N_113ConnectCircle9paintLookER8QPainterNS_8VpnStateEd.constprop.0
       .text._ZN5zelno12_GLOBAL__N_113inLargestUnitEx
       .text._ZN5zelno12_GLOBAL__N_117PaletteIconEngine6pixmapERK5QSizeN5QIcon4ModeENS5_5StateE
       .text._ZN5zelno12_GLOBAL__N_13HopD1Ev

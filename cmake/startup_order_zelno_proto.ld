@@ -171,6 +171,9 @@ SECTIONS
     )
     *(
       .text._ZN5qcore10SystemInfo12InternalSwapEPS0_
+      .text._ZN5qcore10SystemInfo5ClearEv
+      .text._ZN5qcore10SystemInfo8CopyFromERKS0_
+      .text._ZN5qcore10SystemInfo9MergeImplERN6google8protobuf7MessageERKS3_
       .text._ZN5qcore10SystemInfoC1EPN6google8protobuf5ArenaEb
       .text._ZN5qcore10SystemInfoC1ERKS0_
       .text._ZN5qcore10SystemInfoC2EPN6google8protobuf5ArenaEb

@@ -143,10 +143,11 @@ protected:
             painter.drawEllipse(QPointF(0, 0), outer, outer);
         }
 
+        paintFace(painter);
         const qreal fade = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
         if (fade < 1.0)
-            paintPicture(painter, m_previousLook, 1.0 - fade);
-        paintPicture(painter, m_look, fade);
+            paintLook(painter, m_previousLook, 1.0 - fade);
+        paintLook(painter, m_look, fade);
 
         // The theme's one focus ring, in the text colour: a ring in a state colour would read as that state.
         if (hasFocus() && property("focusVisible").toBool()) {
@@ -158,14 +159,24 @@ protected:
     }
 
 private:
-    void paintPicture(QPainter& painter, VpnState look, qreal opacity) {
+    // The face is the same in every look, so only the ring and the glyph cross-fade. Painted always opaque, its
+    // gradient is one entry of the painter's gradient cache, which keeps one per opacity a fade passes through.
+    static void paintFace(QPainter& painter) {
         const qreal radius = kCircleSize / 2.0;
-        const QColor colour = lookColour(look);
-        painter.setOpacity(opacity);
         QRadialGradient face(QPointF(0, -radius / 3), radius * 1.4);
         face.setColorAt(0, kColours.faceLight);
         face.setColorAt(1, kColours.faceDark);
+        painter.setOpacity(1.0);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(face);
+        painter.drawEllipse(QPointF(0, 0), radius - 2, radius - 2);
+    }
+
+    void paintLook(QPainter& painter, VpnState look, qreal opacity) {
+        const qreal radius = kCircleSize / 2.0;
+        const QColor colour = lookColour(look);
+        painter.setOpacity(opacity);
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colour, 4));
         painter.drawEllipse(QPointF(0, 0), radius - 2, radius - 2);
         const int glyph = kCircleSize / 2;

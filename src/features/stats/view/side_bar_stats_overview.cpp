@@ -45,8 +45,6 @@ SideBarStatsOverview::SideBarStatsOverview(ProviderContainer& container, QWidget
     , m_container(container) {
     setObjectName(QStringLiteral("sideBarStats"));
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    const QString up = QStringLiteral("up");
-    const QString down = QStringLiteral("down");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
@@ -67,17 +65,6 @@ SideBarStatsOverview::SideBarStatsOverview(ProviderContainer& container, QWidget
     m_traffic = new StatsCard(QStringLiteral("trafficCard"), {{iconLabel(Icon::speed, secondary), {}},
                                                               {iconLabel(Icon::cloudDownload, secondary), {}}});
     m_pages->addWidget(m_traffic);
-    auto* expanded = new QWidget(m_pages);
-    auto* expandedLayout = new QVBoxLayout(expanded);
-    expandedLayout->setContentsMargins(0, 0, 0, 0);
-    expandedLayout->setSpacing(8);
-    m_live = new StatsCard(QStringLiteral("liveTrafficCard"),
-                           {{arrowLabel(QStringLiteral("↑"), up), {}}, {arrowLabel(QStringLiteral("↓"), down), {}}});
-    m_total = new StatsCard(QStringLiteral("totalTrafficCard"),
-                            {{arrowLabel(QStringLiteral("↑"), up), {}}, {arrowLabel(QStringLiteral("↓"), down), {}}});
-    expandedLayout->addWidget(m_live);
-    expandedLayout->addWidget(m_total);
-    m_pages->addWidget(expanded);
     layout->addWidget(m_pages);
     auto* fade = new QGraphicsOpacityEffect(m_pages);
     fade->setOpacity(1.0);
@@ -107,6 +94,8 @@ void SideBarStatsOverview::retranslate(const Translations& t) {
     m_traffic->setTitle(t.components.stats.traffic());
     m_traffic->setSemanticLabel(0, t.components.stats.speed());
     m_traffic->setSemanticLabel(1, t.components.stats.totalTransferred());
+    if (m_live == nullptr)
+        return;
     m_live->setTitle(t.components.stats.trafficLive());
     m_total->setTitle(t.components.stats.trafficTotal());
     for (StatsCard* card : {m_live, m_total}) {
@@ -115,9 +104,31 @@ void SideBarStatsOverview::retranslate(const Translations& t) {
     }
 }
 
+// Made when first shown: its arrows are in no face of the theme's font, and the fallback face the system finds for
+// them is loaded, with its caches, as soon as anything measures them.
+void SideBarStatsOverview::makeExpandedPage() {
+    const QString up = QStringLiteral("up");
+    const QString down = QStringLiteral("down");
+    auto* expanded = new QWidget(m_pages);
+    auto* expandedLayout = new QVBoxLayout(expanded);
+    expandedLayout->setContentsMargins(0, 0, 0, 0);
+    expandedLayout->setSpacing(8);
+    m_live = new StatsCard(QStringLiteral("liveTrafficCard"),
+                           {{arrowLabel(QStringLiteral("↑"), up), {}}, {arrowLabel(QStringLiteral("↓"), down), {}}});
+    m_total = new StatsCard(QStringLiteral("totalTrafficCard"),
+                            {{arrowLabel(QStringLiteral("↑"), up), {}}, {arrowLabel(QStringLiteral("↓"), down), {}}});
+    expandedLayout->addWidget(m_live);
+    expandedLayout->addWidget(m_total);
+    m_pages->addWidget(expanded);
+    showFigures(m_figures);
+}
+
 void SideBarStatsOverview::showFigures(const qcore::SystemInfo& info) {
     m_traffic->setValue(0, ByteFormatter::speed(info.downlink()));
     m_traffic->setValue(1, ByteFormatter::size(info.downlinktotal()));
+    m_figures = info;
+    if (m_live == nullptr)
+        return;
     m_live->setValue(0, ByteFormatter::speed(info.uplink()));
     m_live->setValue(1, ByteFormatter::speed(info.downlink()));
     m_total->setValue(0, ByteFormatter::size(info.uplinktotal()));
@@ -126,6 +137,8 @@ void SideBarStatsOverview::showFigures(const qcore::SystemInfo& info) {
 
 void SideBarStatsOverview::showExpanded(bool expanded, bool animate) {
     m_expanded = expanded;
+    if (expanded && m_live == nullptr)
+        makeExpandedPage();
     m_pages->setCurrentIndex(expanded ? 1 : 0);
     // The stack takes the height of the page shown, not of the tallest one.
     for (int index = 0; index < m_pages->count(); ++index)

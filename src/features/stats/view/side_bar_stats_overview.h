@@ -28,6 +28,7 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     StatsCard* trafficCard() const { return m_traffic; }
+    // The expanded cards; none until the expanded layout is first shown.
     StatsCard* liveCard() const { return m_live; }
     StatsCard* totalCard() const { return m_total; }
     QToolButton* toggle() const { return m_toggle; }
@@ -36,6 +37,7 @@ private:
     void retranslate(const Translations& t);
     void showFigures(const qcore::SystemInfo& info);
     void showExpanded(bool expanded, bool animate);
+    void makeExpandedPage();
     void paintChevron(double degrees);
 
     ProviderContainer& m_container;
@@ -43,8 +45,9 @@ private:
     QToolButton* m_toggle;
     QStackedWidget* m_pages;
     StatsCard* m_traffic;
-    StatsCard* m_live;
-    StatsCard* m_total;
+    StatsCard* m_live = nullptr;
+    StatsCard* m_total = nullptr;
+    qcore::SystemInfo m_figures;
     QVariantAnimation* m_turn;
     TextBinding m_translations;
     ProviderSubscription<AsyncValue<qcore::SystemInfo>> m_stats;
