@@ -42,7 +42,10 @@ std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
     arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
     arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
     arguments.SetMaxSendMessageSize(kMaxMessageBytes);
-    return grpc::CreateCustomChannel(address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
+    // Nothing reads the channel's introspection nodes.
+    arguments.SetInt(GRPC_ARG_ENABLE_CHANNELZ, 0);
+    // The address is a literal: named as one, it needs no name resolver, nor the thread a resolver runs on.
+    return grpc::CreateCustomChannel("ipv4:" + address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
 }
 
 hello::HelloRequest helloRequest() {
