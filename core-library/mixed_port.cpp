@@ -103,8 +103,17 @@ int openDiagnostics() {
     return fd;
 }
 
+// Loopback loses nothing and queues nothing, so congestion control has nothing to do there; a pacing one (the system's
+// default may be BBR) still arms a timer for each burst sent, which costs the relay a good part of its time. Where the
+// plain one cannot be had, the system's stays.
+void plainCongestionControl(int fd) {
+    static constexpr char kPlain[] = "reno";
+    setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kPlain, sizeof(kPlain) - 1);
+}
+
 int connectLoopback(std::uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    plainCongestionControl(fd);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -747,6 +756,10 @@ std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    // Taken over by each accepted client; clients from the LAN keep the system's choice.
+    if (isLoopback(bound)) {
+        plainCongestionControl(fd);
+    }
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0 || listen(fd, 128) != 0) {
         const std::string why = std::strerror(errno);
         if (fd >= 0) {

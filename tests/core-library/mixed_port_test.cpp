@@ -7,7 +7,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -92,6 +97,64 @@ public:
 private:
     rlimit saved_{};
 };
+
+std::uint16_t localPort(const Socket& socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+std::uint16_t peerPort(const Socket& socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    getpeername(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// The congestion control of the loopback TCP socket from port `local` to port `peer`, as the kernel's socket
+// diagnostics report it; empty when it does not.
+std::string congestionControlOf(std::uint16_t local, std::uint16_t peer) {
+    const Socket diagnostics(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof(message);
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_ext = 1 << (INET_DIAG_CONG - 1);
+    message.request.idiag_states = ~0U;
+    message.request.id.idiag_sport = htons(local);
+    message.request.id.idiag_dport = htons(peer);
+    message.request.id.idiag_src[0] = htonl(INADDR_LOOPBACK);
+    message.request.id.idiag_dst[0] = htonl(INADDR_LOOPBACK);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(diagnostics.fd(), &message, sizeof(message), 0, reinterpret_cast<const sockaddr*>(&kernel),
+               sizeof(kernel)) != static_cast<ssize_t>(sizeof(message))) {
+        return {};
+    }
+    alignas(nlmsghdr) char answer[4096];
+    const auto got = recv(diagnostics.fd(), answer, sizeof(answer), 0);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY) {
+        return {};
+    }
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    auto length = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof(*found)));
+    for (const auto* attribute = reinterpret_cast<const rtattr*>(found + 1); RTA_OK(attribute, length);
+         attribute = RTA_NEXT(attribute, length)) {
+        if (attribute->rta_type == INET_DIAG_CONG) {
+            return static_cast<const char*>(RTA_DATA(attribute));
+        }
+    }
+    return {};
+}
 
 std::chrono::microseconds processorTime() {
     rusage usage{};
@@ -222,6 +285,28 @@ TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) 
     };
     for (const auto& [descriptors, limits] : cases) {
         EXPECT_EQ(MixedPort::limitsFor(descriptors), limits) << descriptors;
+    }
+}
+
+// Both loopback legs of a local client's connection move its bytes without a pacing congestion control; a port open to
+// the LAN leaves its clients' connections to the system's choice.
+TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
+    std::string systemDefault;
+    std::ifstream("/proc/sys/net/ipv4/tcp_congestion_control") >> systemDefault;
+    const struct {
+        const char* address;
+        std::string clientLeg;
+    } cases[] = {{"127.0.0.1", "reno"}, {"0.0.0.0", systemDefault}};
+    for (const auto& [address, clientLeg] : cases) {
+        LoopbackListener socksInbound;
+        auto mixed = MixedPort::open(address, 0, socksInbound.port(), 0);
+        ASSERT_TRUE(mixed) << mixed.error();
+        const auto client = connectLoopback((*mixed)->port());
+        ASSERT_TRUE(sendAll(client, std::string("\x05\x01\x00", 3)));
+        const auto engineSide = socksInbound.next(5s);
+        ASSERT_TRUE(engineSide.valid()) << address;
+        EXPECT_EQ(congestionControlOf((*mixed)->port(), localPort(client)), clientLeg) << address;
+        EXPECT_EQ(congestionControlOf(peerPort(engineSide), socksInbound.port()), "reno") << address;
     }
 }
 
