@@ -213,6 +213,10 @@ std::expected<config::RouteRule, QString> RouteRuleCodec::fromWire(QByteArrayVie
 }
 
 Json RouteRuleCodec::toProto3Json(const Message& message) {
+    // A message with every field at its default prints as {}: no rules, the usual case at start, need no printer,
+    // whose first use builds a type resolver over the whole descriptor pool.
+    if (message.ByteSizeLong() == 0)
+        return Json::object();
     google::protobuf::util::JsonPrintOptions options;
     options.preserve_proto_field_names = true;
     std::string text;

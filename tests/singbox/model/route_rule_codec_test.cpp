@@ -77,6 +77,7 @@ TEST(RouteRuleCodec, FieldsSetToTheirDefaultAreWritten) {
     config::Rule blank;
     blank.set_network(config::all);
     EXPECT_EQ(RouteRuleCodec::toTagJson(blank).dump(), R"({"9":0})");
+    EXPECT_EQ(RouteRuleCodec::toProto3Json(blank).dump(), R"({"network":"all"})");
     for (const char* text : {R"({"2":0})", R"({"2":"false"})"}) {
         const auto rule = RouteRuleCodec::ruleFromTagJson(Json::parse(text));
         ASSERT_TRUE(rule.has_value());
