@@ -70,7 +70,6 @@ SECTIONS
       .text._ZN5zelno7corelib12_GLOBAL__N_110peerOwnersIRKZNS0_18loopbackPeerOwnersERKSt6vectorINS0_18LoopbackConnectionESaIS4_EEEUlbRKT_E_EES3_ISt8optionalIjESaISG_EEOS9_S8_.constprop.0
       .text._ZN5zelno7corelib12_GLOBAL__N_110unreadableIN7qcommon5EmptyEEESt8optionalIN4grpc6StatusEEPKNS6_10ByteBufferEPT_.constprop.0
       .text._ZN5zelno7corelib12_GLOBAL__N_112tableAddressERK11sockaddr_inb.isra.0
-      .text._ZN5zelno7corelib12_GLOBAL__N_113openOwnFolderERKNSt10filesystem7__cxx114pathE
       .text._ZN5zelno7corelib12_GLOBAL__N_117extraServiceMakerEv
       .text._ZN5zelno7corelib12_GLOBAL__N_17decimalESt17basic_string_viewIcSt11char_traitsIcEEj
       .text._ZN5zelno7corelib12_GLOBAL__N_18fieldsOfESt17basic_string_viewIcSt11char_traitsIcEE

@@ -4,7 +4,6 @@ SECTIONS
   .text.startup_order :
   {
     *(
-      .text._Z38descriptor_table_config_2eproto_getterv
       .text._ZN4grpc10ByteBuffer5ClearEv
       .text._ZN4grpc10ByteBufferD1Ev
       .text._ZN4grpc10ByteBufferD2Ev
@@ -137,10 +136,7 @@ SECTIONS
       .text._ZNK5qcore16CoreInfoResponse13GetCachedSizeEv
       .text._ZNK5qcore16CoreInfoResponse18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE
       .text._ZNK5qcore6IpInfo13IsInitializedEv
-      .text._ZNK6config4Rule13IsInitializedEv
-      .text._ZNK6config9RouteRule11GetMetadataEv
       .text._ZNK6config9RouteRule12ByteSizeLongEv
-      .text._ZNK6config9RouteRule18_InternalSerializeEPhPN6google8protobuf2io19EpsCopyOutputStreamE
       .text._ZNK6google8protobuf8internal14ZeroFieldsBase13GetCachedSizeEv
       .text._ZNK6google8protobuf8internal14ZeroFieldsBase13IsInitializedEv
       .text._ZNSt14_Function_baseD1Ev
