@@ -1,4 +1,5 @@
 #include "core/preferences/preferences.h"
+#include "core/preferences/shared_preferences.h"
 #include "features/common/view/custom_text_scroll.h"
 #include "features/route_rules/model/rule_list_model.h"
 #include "features/route_rules/notifier/rule_notifier.h"
@@ -8,6 +9,7 @@
 #include "features/route_rules/view/rule_list_view.h"
 #include "features/route_rules/view/rule_page.h"
 #include "features/route_rules/view/rule_row_delegate.h"
+#include "features/settings/data/config_options.h"
 #include "route_rules_fixture.h"
 #include "ui/floating_action_button.h"
 #include "ui/list_tile.h"
@@ -64,6 +66,24 @@ TEST_F(RoutingPagesViewTest, TheMenuOffersOnlyImportsWhileThereAreNoRules) {
     emit shown->list()->moveRequested(0, 2);
     EXPECT_EQ(names(), (QStringList{"b@0", "a@1"}));
     EXPECT_EQ(shown->model()->data(shown->model()->index(0), RuleListModel::NameRole), QStringLiteral("b"));
+}
+
+TEST_F(RoutingPagesViewTest, ASecondPressOnResolveDestinationWhileTheFirstIsBeingStoredTurnsItBack) {
+    start();
+    auto shown = page();
+    auto* row = shown->findChild<QAbstractButton*>(QStringLiteral("resolveDestinationTile"));
+    ASSERT_NE(row, nullptr);
+    const auto stored = [&] {
+        runTask(container->read(sharedPreferencesProvider).requireValue()->flush());
+        return container->read(ConfigOptions::resolveDestination);
+    };
+    const bool before = stored();
+    // No event in between: the first press is still being written when the second comes.
+    row->click();
+    row->click();
+    EXPECT_EQ(stored(), before);
+    row->click();
+    EXPECT_EQ(stored(), !before);
 }
 
 TEST_F(RoutingPagesViewTest, TheGeneralOptionsStayFoldedAcrossVisits) {

@@ -147,8 +147,8 @@ RoutingOptionsPage::RoutingOptionsPage(ProviderContainer& container, std::option
     resolveSwitch->setFocusPolicy(Qt::NoFocus);
     resolve->setTrailing(resolveSwitch);
     connect(resolve, &QAbstractButton::clicked, this, [this] {
-        const bool on = m_container.read(ConfigOptions::resolveDestination);
-        detach(m_container.notifier(ConfigOptions::resolveDestination).update(!on),
+        const bool next = m_resolvePresses.next(m_container.read(ConfigOptions::resolveDestination));
+        detach(m_resolvePresses.asking(next, m_container.notifier(ConfigOptions::resolveDestination).update(next)),
                QStringLiteral("switching resolve destination"), m_logger);
     });
     connect(resolveSwitch, &QAbstractButton::clicked, resolve, &QAbstractButton::click);

@@ -2,6 +2,7 @@
 
 #include "config.pb.h"
 #include "core/logger/logger.h"
+#include "features/settings/view/switch_presses.h"
 #include "ui/title_page.h"
 
 #include <QPropertyAnimation>
@@ -62,6 +63,7 @@ private:
     ProviderSubscription<std::vector<config::Rule>> m_rules;
     ProviderSubscription<bool> m_showGeneral;
     ProviderSubscription<bool> m_resolve;
+    SwitchPresses m_resolvePresses;
     const Logger m_logger = Logger::forType<RoutingOptionsPage>();
 };
 
