@@ -52,7 +52,8 @@ nlohmann::ordered_json readStoreFile(const QString& filePath) {
         return nlohmann::ordered_json::object();
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Read to its size: a read of the most allowed would take that much memory whatever the file holds.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes) + 1);
     if (bytes.size() > kMaxFileBytes)
         throw std::runtime_error("unreadable preference file: larger than " + std::to_string(kMaxFileBytes) + " bytes");
     if (bytes.trimmed().isEmpty())
