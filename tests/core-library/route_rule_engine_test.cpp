@@ -19,21 +19,30 @@ using namespace std::chrono_literals;
 using corelib::ProxyCore;
 
 // The body of a GET of 127.0.0.1:targetPort through a SOCKS5 proxy, asked from this client address and port (0: any).
-std::optional<std::string> fetchFrom(const char* clientAddress, std::uint16_t clientPort, std::uint16_t proxyPort,
-                                     std::uint16_t targetPort) {
+// A client socket bound to the address, on a port of the kernel's choosing: bound before the core starts, its port is
+// held, where a port found free and let go could be taken meanwhile by any connection on this machine.
+Socket boundClient(const char* clientAddress) {
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int on = 1;
-    setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in client{};
     client.sin_family = AF_INET;
-    client.sin_port = htons(clientPort);
     inet_pton(AF_INET, clientAddress, &client.sin_addr);
+    bind(socket.fd(), reinterpret_cast<const sockaddr*>(&client), sizeof(client));
+    return socket;
+}
+
+std::uint16_t portOf(const Socket& socket) {
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+}
+
+std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std::uint16_t targetPort) {
     sockaddr_in proxy{};
     proxy.sin_family = AF_INET;
     proxy.sin_port = htons(proxyPort);
     proxy.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(socket.fd(), reinterpret_cast<const sockaddr*>(&client), sizeof(client)) != 0 ||
-        connect(socket.fd(), reinterpret_cast<const sockaddr*>(&proxy), sizeof(proxy)) != 0) {
+    if (portOf(socket) == 0 || connect(socket.fd(), reinterpret_cast<const sockaddr*>(&proxy), sizeof(proxy)) != 0) {
         return std::nullopt;
     }
     const timeval limit{.tv_sec = 10, .tv_usec = 0};
@@ -145,7 +154,9 @@ TEST_F(RouteRuleEngineTest, BypassLanSendsLocalAddressesAndNamesPastTheProxy) {
 }
 
 TEST_F(RouteRuleEngineTest, ASourceRuleRoutesOnlyTheMatchingClient) {
-    const auto clientPort = corelib::CoreServer::freeLoopbackPort();
+    Socket portClient = boundClient("127.0.0.1");
+    const auto clientPort = portOf(portClient);
+    ASSERT_NE(clientPort, 0);
     config::RouteRule rules;
     auto* byAddress = rules.add_rules();
     byAddress->set_list_order(0);
@@ -162,9 +173,9 @@ TEST_F(RouteRuleEngineTest, ASourceRuleRoutesOnlyTheMatchingClient) {
     LoopbackHttpServer fromOthers("from another client");
     ASSERT_EQ(startWith(rules).messagetype(), qcore::EMPTY);
 
-    EXPECT_EQ(fetchFrom("127.0.0.2", 0, mixedPort, fromAddress.port()), "from 127.0.0.2");
-    EXPECT_EQ(fetchFrom("127.0.0.1", clientPort, mixedPort, fromPort.port()), "from the port");
-    EXPECT_EQ(fetchFrom("127.0.0.1", 0, mixedPort, fromOthers.port()), "from another client");
+    EXPECT_EQ(fetchFrom(boundClient("127.0.0.2"), mixedPort, fromAddress.port()), "from 127.0.0.2");
+    EXPECT_EQ(fetchFrom(std::move(portClient), mixedPort, fromPort.port()), "from the port");
+    EXPECT_EQ(fetchFrom(boundClient("127.0.0.1"), mixedPort, fromOthers.port()), "from another client");
     // The server logs in order: once the last request is there, the earlier ones would be too.
     EXPECT_TRUE(hop->sentTo(fromOthers.port()));
     EXPECT_FALSE(hop->sentTo(fromAddress.port(), 0ms));
