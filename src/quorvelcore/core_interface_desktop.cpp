@@ -44,7 +44,7 @@ std::shared_ptr<grpc::Channel> openChannel(const QString& address) {
     arguments.SetMaxSendMessageSize(kMaxMessageBytes);
     // Nothing reads the channel's introspection nodes.
     arguments.SetInt(GRPC_ARG_ENABLE_CHANNELZ, 0);
-    // The address is a literal: named as one, it needs no name resolver, nor the thread a resolver runs on.
+    // The address is a literal: named as one, it needs no name resolution.
     return grpc::CreateCustomChannel("ipv4:" + address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
 }
 
