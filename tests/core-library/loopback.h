@@ -40,6 +40,14 @@ private:
     int fd_;
 };
 
+// The port a socket is bound to; 0 when it is bound to none.
+inline std::uint16_t localPort(const Socket& socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
 inline Socket connectLoopback(std::uint16_t port, int type = SOCK_STREAM) {
     Socket socket(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
     sockaddr_in address{};

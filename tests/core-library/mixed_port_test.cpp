@@ -98,13 +98,6 @@ private:
     rlimit saved_{};
 };
 
-std::uint16_t localPort(const Socket& socket) {
-    sockaddr_in address{};
-    socklen_t length = sizeof(address);
-    getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
 std::uint16_t peerPort(const Socket& socket) {
     sockaddr_in address{};
     socklen_t length = sizeof(address);

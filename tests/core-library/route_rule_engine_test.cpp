@@ -30,19 +30,12 @@ Socket boundClient(const char* clientAddress) {
     return socket;
 }
 
-std::uint16_t portOf(const Socket& socket) {
-    sockaddr_in bound{};
-    socklen_t length = sizeof(bound);
-    getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&bound), &length);
-    return ntohs(bound.sin_port);
-}
-
 std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std::uint16_t targetPort) {
     sockaddr_in proxy{};
     proxy.sin_family = AF_INET;
     proxy.sin_port = htons(proxyPort);
     proxy.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (portOf(socket) == 0 || connect(socket.fd(), reinterpret_cast<const sockaddr*>(&proxy), sizeof(proxy)) != 0) {
+    if (localPort(socket) == 0 || connect(socket.fd(), reinterpret_cast<const sockaddr*>(&proxy), sizeof(proxy)) != 0) {
         return std::nullopt;
     }
     const timeval limit{.tv_sec = 10, .tv_usec = 0};
@@ -155,7 +148,7 @@ TEST_F(RouteRuleEngineTest, BypassLanSendsLocalAddressesAndNamesPastTheProxy) {
 
 TEST_F(RouteRuleEngineTest, ASourceRuleRoutesOnlyTheMatchingClient) {
     Socket portClient = boundClient("127.0.0.1");
-    const auto clientPort = portOf(portClient);
+    const auto clientPort = localPort(portClient);
     ASSERT_NE(clientPort, 0);
     config::RouteRule rules;
     auto* byAddress = rules.add_rules();
