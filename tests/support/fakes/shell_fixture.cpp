@@ -1,6 +1,7 @@
 #include "fakes/shell_fixture.h"
 
 #include "core/app_info/environment.h"
+#include "core/db/db_provider.h"
 #include "core/logger/log_root.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/shared_preferences.h"
@@ -20,8 +21,12 @@ void ShellFixture::SetUp() {
 }
 
 void ShellFixture::TearDown() {
+    // A statement still on the database's thread hands its result back through the event loop: delivered here, the
+    // task waiting for it (a profile update pass started just before the end) ends, instead of staying suspended.
     for (int round = 0; round < 3; ++round) {
         QThreadPool::globalInstance()->waitForDone();
+        if (container && container->exists(dbProvider))
+            runTask(container->read(dbProvider)->run([](DbSession&) {}));
         QCoreApplication::processEvents();
     }
     toastSubscription.cancel();
