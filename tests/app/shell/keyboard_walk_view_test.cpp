@@ -219,6 +219,13 @@ protected:
         }
         if (location() != before)
             go(page);
+        // The offscreen platform activates a menu a moment after it opens: when the closer was quicker, the closed
+        // menu takes the activation and nothing in the window has the keyboard. The window takes it back, as a click
+        // on it would.
+        if (!app->isActiveWindow()) {
+            app->activateWindow();
+            waitUntil([&] { return app->isActiveWindow(); }, 1s);
+        }
         return effect;
     }
 
@@ -267,7 +274,11 @@ TEST_P(KeyboardWalkTest, EveryStopOfEveryPageShowsARingAndAnswersReturnAsSpace) 
         for (int step = 0; step < mostStops; ++step) {
             waitUntil([&] { return !crossFading(); });
             QWidget* stop = QApplication::focusWidget();
-            ASSERT_NE(stop, nullptr) << at.toStdString() << ": the keyboard's focus was lost";
+            ASSERT_NE(stop, nullptr)
+                << at.toStdString() << ": the keyboard's focus was lost after "
+                << (stops.isEmpty() ? std::string("the first Tab") : nameOfStop(stops.back()).toStdString())
+                << ", active window "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
             if (stops.contains(stop))
                 break;
             stops << stop;
