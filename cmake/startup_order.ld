@@ -3152,6 +3152,12 @@ SECTIONS
       .text._ZN5zelno10GlyphLabelC1ENS_4IconEiPK7QWidgetN8QPalette9ColorRoleEPS2_
       .text._ZN5zelno10GlyphLabelC2ENS_4IconEiPK7QWidgetN8QPalette9ColorRoleEPS2_
       .text._ZN5zelno10ProfileDao8watchAllENS_12ProfilesSortENS_8SortModeE
+      .text._ZN5zelno10SoftShadow10paintEventEP11QPaintEvent
+      .text._ZN5zelno10SoftShadow11eventFilterEP7QObjectP6QEvent
+      .text._ZN5zelno10SoftShadow6followEv
+      .text._ZN5zelno10SoftShadow6renderE5QSizeRKNS0_4LookE
+      .text._ZN5zelno10SoftShadowC1EP7QWidgetNS0_4LookE
+      .text._ZN5zelno10SoftShadowC2EP7QWidgetNS0_4LookE
       .text._ZN5zelno10maskedLinkERK7QString
       .text._ZN5zelno11BranchStack11qt_metacallEN11QMetaObject4CallEiPPv
       .text._ZN5zelno11BranchStack11qt_metacastEPKc
@@ -3161,11 +3167,8 @@ SECTIONS
       .text._ZN5zelno11CancelTokenC1Ev
       .text._ZN5zelno11CancelTokenC2Ev
       .text._ZN5zelno11ElementBase9keepAliveEv
-      .text._ZN5zelno11ProfileCard10actionRectERK5QRectN2Qt15LayoutDirectionE
       .text._ZN5zelno11ProfileTile11changeEventEP6QEvent
-      .text._ZN5zelno11ProfileTile11placeActionEv
       .text._ZN5zelno11ProfileTile11qt_metacallEN11QMetaObject4CallEiPPv
-      .text._ZN5zelno11ProfileTile11resizeEventEP12QResizeEvent
       .text._ZN5zelno11ProfileTile11retranslateERKNS_12TranslationsE
       .text._ZN5zelno11ProfileTile18qt_static_metacallEP7QObjectN11QMetaObject4CallEiPPv
       .text._ZN5zelno11ProfileTile9showTextsEv
@@ -3207,6 +3210,7 @@ SECTIONS
       .text._ZN5zelno12_GLOBAL__N_14flagEb
       .text._ZN5zelno12_GLOBAL__N_15mixedERK6QColorS3_d
       .text._ZN5zelno12_GLOBAL__N_16nameOfENS_11BreakpointsE
+      .text._ZN5zelno12_GLOBAL__N_17boxBlurER6QImageib
       .text._ZN5zelno12_GLOBAL__N_17failureENS_19HttpClientErrorKindERK7QStringbSt8optionalIiE
       .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileExE163_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEx.Frame.actor
       .text._ZN5zelno12_GLOBAL__N_17sendHopEPZNS0_7sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileExE163_ZN5zelno12_GLOBAL__N_17sendHopER21QNetworkAccessManager15QNetworkRequestNSt6chrono8durationIlSt5ratioILl1ELl1000EEEERKNS_11CancelTokenEPNS0_12DownloadFileEx.Frame.destroy
@@ -3287,7 +3291,6 @@ SECTIONS
       .text._ZN5zelno17ArrowKeyNavigator11eventFilterEP7QObjectP6QEvent
       .text._ZN5zelno17ArrowKeyNavigatorC1EP7QWidgetSt8functionIFS2_vEEbP7QObject
       .text._ZN5zelno17ArrowKeyNavigatorC2EP7QWidgetSt8functionIFS2_vEEbP7QObject
-      .text._ZN5zelno17ProfileCardLayout2ofERKNS_11ProfileCardERK5QRect
       .text._ZN5zelno18activeProxyDelayOfERKNS_10AsyncValueIN5qcore12OutboundInfoEEE
       .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.actor
       .text._ZN5zelno19SubscriptionService13resolveStatusEPZNKS0_13resolveStatusESt8optionalINS_13ProfileEntityEEE85_ZNK5zelno19SubscriptionService13resolveStatusESt8optionalINS_13ProfileEntityEE.Frame.destroy
@@ -3388,15 +3391,12 @@ SECTIONS
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePage9showEventEP10QShowEventEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZN9QtPrivate18QFunctorSlotObjectIZN5zelno8HomePageC4ERNS1_17ProviderContainerEP7QWidgetEUlvE17_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb
       .text._ZNK5zelno10GlyphLabel10metaObjectEv
-      .text._ZNK5zelno10GlyphLabel15minimumSizeHintEv
-      .text._ZNK5zelno10GlyphLabel8sizeHintEv
       .text._ZNK5zelno10StreamSinkISt8expectedISt6vectorINS_13ProfileEntityESaIS3_EESt7variantIJNS_19UnexpectedFailureOfIXtlNS_17FailureFamilyNameILm15EEEtlA15_cLc80ELc114ELc111ELc102ELc105ELc108ELc101ELc70ELc97ELc105ELc108ELc117ELc114ELc101EEEEEENS_22ProfileNotFoundFailureENS_27ProfileInvalidConfigFailureENS_26ProfileCancelByUserFailureEEEEE3addESG_
       .text._ZNK5zelno11BranchStack10metaObjectEv
       .text._ZNK5zelno11BranchStack7pageForERK7QString
       .text._ZNK5zelno11CancelToken11isCancelledEv
       .text._ZNK5zelno11CancelToken8onCancelESt8functionIFvvEE
       .text._ZNK5zelno11ProfileTile10metaObjectEv
-      .text._ZNK5zelno11ProfileTile4cardEv
       .text._ZNK5zelno12AppBarButton10metaObjectEv
       .text._ZNK5zelno12StateElementINS_10AsyncValueIN5qcore10SystemInfoEEEE5stateEv
       .text._ZNK5zelno12_GLOBAL__N_112ConnectLabel8sizeHintEv

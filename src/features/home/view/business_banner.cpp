@@ -1,10 +1,10 @@
 #include "features/home/view/business_banner.h"
 
+#include "ui/soft_shadow.h"
 #include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +17,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Корпоративный / B2B VPN");
 constexpr int kRadius = 16;
+constexpr qreal kFaceOpacity = 0.72;
 
 QLabel* whiteLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -62,11 +63,11 @@ BusinessBanner::BusinessBanner(QWidget* parent)
     row->addLayout(texts, 1);
     row->addWidget(m_arrow);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(FixedColours::bannerShadow);
-    setGraphicsEffect(shadow);
+    new SoftShadow(this, {.cornerRadius = kRadius,
+                          .blur = 24,
+                          .offset = QPoint(0, 6),
+                          .colour = FixedColours::bannerShadow,
+                          .faceOpacity = kFaceOpacity});
 }
 
 QSize BusinessBanner::sizeHint() const {
@@ -86,7 +87,7 @@ void BusinessBanner::paintEvent(QPaintEvent*) {
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     QColor face = FixedColours::homeBannerFace;
-    face.setAlphaF(underMouse() ? 0.82 : 0.72);
+    face.setAlphaF(underMouse() ? 0.82 : kFaceOpacity);
     painter.fillPath(card, face);
     painter.setPen(QPen(FixedColours::homeHairline, 1));
     painter.drawPath(card);
