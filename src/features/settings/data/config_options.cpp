@@ -63,6 +63,188 @@ QString ConfigOptions::directDnsAddressFor(Region region) {
     return region == Region::cn ? directDnsAddresses().at(7) : directDnsAddresses().at(8);
 }
 
+// Defined here once, in the order the options file lists them, rather than in every file that reads one.
+const OptionEntry<Region, QString> ConfigOptions::region{{.key = QStringLiteral("region"),
+                                                          .defaultValue = Region::other,
+                                                          .mapFrom = regionFromStored,
+                                                          .mapTo = regionToStored},
+                                                         QStringLiteral("region")};
+const OptionEntry<BalancerStrategy, QString> ConfigOptions::balancerStrategy{
+    enumPreference(QStringLiteral("balancer-strategy"), BalancerStrategy::roundRobin),
+    QStringLiteral("balancer-strategy")};
+const OptionEntry<bool> ConfigOptions::useXrayCoreWhenPossible{
+    {.key = QStringLiteral("use-xray-core-when-possible"), .defaultValue = false},
+    QStringLiteral("use-xray-core-when-possible")};
+const OptionEntry<ServiceMode, QString> ConfigOptions::serviceMode{
+    enumPreference(QStringLiteral("service-mode"), ServiceMode::systemProxy), QStringLiteral("service-mode")};
+const OptionEntry<LogLevel, QString> ConfigOptions::logLevel{
+    enumPreference(QStringLiteral("log-level"), LogLevel::warn), QStringLiteral("log-level")};
+const OptionEntry<bool> ConfigOptions::resolveDestination{
+    {.key = QStringLiteral("resolve-destination"), .defaultValue = false}, QStringLiteral("resolve-destination")};
+const OptionEntry<IPv6Mode, QString> ConfigOptions::ipv6Mode{
+    enumPreference(QStringLiteral("ipv6-mode"), IPv6Mode::disable), QStringLiteral("ipv6-mode")};
+const OptionEntry<QString> ConfigOptions::remoteDnsAddress{{.key = QStringLiteral("remote-dns-address"),
+                                                            .defaultValue = remoteDnsAddresses().at(1),
+                                                            .validator = isNotBlank,
+                                                            .possibleValues = remoteDnsAddresses()},
+                                                           QStringLiteral("remote-dns-address")};
+const OptionEntry<DomainStrategy, QString> ConfigOptions::remoteDnsDomainStrategy{
+    enumPreference(QStringLiteral("remote-dns-domain-strategy"), DomainStrategy::auto_),
+    QStringLiteral("remote-dns-domain-strategy")};
+const OptionEntry<QString> ConfigOptions::directDnsAddress{
+    {.key = QStringLiteral("direct-dns-address"),
+     .defaultValue = directDnsAddresses().at(2),
+     .defaultValueFunction = [](Ref& ref) -> std::optional<QString> { return directDnsAddressFor(ref.read(region)); },
+     .validator = isNotBlank,
+     .possibleValues = directDnsAddresses()},
+    QStringLiteral("direct-dns-address")};
+const OptionEntry<DomainStrategy, QString> ConfigOptions::directDnsDomainStrategy{
+    enumPreference(QStringLiteral("direct-dns-domain-strategy"), DomainStrategy::auto_),
+    QStringLiteral("direct-dns-domain-strategy")};
+const OptionEntry<qint64> ConfigOptions::mixedPort{
+    {.key = QStringLiteral("mixed-port"), .defaultValue = 12334, .validator = isPortNumber},
+    QStringLiteral("mixed-port")};
+const OptionEntry<qint64> ConfigOptions::tproxyPort{
+    {.key = QStringLiteral("tproxy-port"), .defaultValue = 12335, .validator = isPortNumber},
+    QStringLiteral("tproxy-port")};
+const OptionEntry<qint64> ConfigOptions::directPort{
+    {.key = QStringLiteral("direct-port"), .defaultValue = 12337, .validator = isPortNumber},
+    QStringLiteral("direct-port")};
+const OptionEntry<qint64> ConfigOptions::redirectPort{
+    {.key = QStringLiteral("redirect-port"), .defaultValue = 12336, .validator = isPortNumber},
+    QStringLiteral("redirect-port")};
+const OptionEntry<bool> ConfigOptions::enableMixedPort{
+    {.key = QStringLiteral("enable-mixed-port"), .defaultValue = true}, QStringLiteral("enable-mixed-port")};
+const OptionEntry<bool> ConfigOptions::enableTproxyPort{
+    {.key = QStringLiteral("enable-tproxy-port"), .defaultValue = true}, QStringLiteral("enable-tproxy-port")};
+const OptionEntry<bool> ConfigOptions::enableDirectPort{
+    {.key = QStringLiteral("enable-direct-port"), .defaultValue = true}, QStringLiteral("enable-direct-port")};
+const OptionEntry<bool> ConfigOptions::enableRedirectPort{
+    {.key = QStringLiteral("enable-redirect-port"), .defaultValue = true}, QStringLiteral("enable-redirect-port")};
+const OptionEntry<TunImplementation, QString> ConfigOptions::tunImplementation{
+    enumPreference(QStringLiteral("tun-implementation"), TunImplementation::gvisor),
+    QStringLiteral("tun-implementation")};
+const OptionEntry<qint64> ConfigOptions::mtu{{.key = QStringLiteral("mtu"), .defaultValue = 9000},
+                                             QStringLiteral("mtu")};
+const OptionEntry<bool> ConfigOptions::strictRoute{{.key = QStringLiteral("strict-route"), .defaultValue = true},
+                                                   QStringLiteral("strict-route")};
+const OptionEntry<QString> ConfigOptions::connectionTestUrl{{.key = QStringLiteral("connection-test-url"),
+                                                             .defaultValue = connectionTestUrls().at(7),
+                                                             .validator = isTestUrl,
+                                                             .possibleValues = connectionTestUrls()},
+                                                            QStringLiteral("connection-test-url")};
+const OptionEntry<std::chrono::microseconds, qint64> ConfigOptions::urlTestInterval{
+    {.key = QStringLiteral("url-test-interval"),
+     .defaultValue = std::chrono::seconds(600),
+     .mapFrom = secondsFromStored,
+     .mapTo = secondsToStored},
+    QStringLiteral("url-test-interval")};
+const OptionEntry<bool> ConfigOptions::enableClashApi{
+    {.key = QStringLiteral("enable-clash-api"), .defaultValue = true}};
+const OptionEntry<qint64> ConfigOptions::clashApiPort{
+    {.key = QStringLiteral("clash-api-port"), .defaultValue = 16756, .validator = isPortNumber},
+    QStringLiteral("clash-api-port")};
+const OptionEntry<bool> ConfigOptions::allowConnectionFromLan{
+    {.key = QStringLiteral("allow-connection-from-lan"), .defaultValue = false},
+    QStringLiteral("allow-connection-from-lan")};
+const OptionEntry<QString> ConfigOptions::lanSharingPassword{
+    {.key = QStringLiteral("lan_sharing_password"), .secret = true}, QStringLiteral("lan-sharing-password")};
+const OptionEntry<bool> ConfigOptions::enableFakeDns{{.key = QStringLiteral("enable-fake-dns"), .defaultValue = false}};
+const OptionEntry<bool> ConfigOptions::independentDnsCache{
+    {.key = QStringLiteral("independent-dns-cache"), .defaultValue = true}};
+const OptionEntry<bool> ConfigOptions::enableTlsFragment{
+    {.key = QStringLiteral("enable-tls-fragment"), .defaultValue = false},
+    QStringLiteral("tls-tricks.enable-fragment")};
+const OptionEntry<QString> ConfigOptions::fragmentPackets{
+    {.key = QStringLiteral("fragment-packets"),
+     .defaultValue = QStringLiteral("tlshello"),
+     .possibleValues = QList<QString>{QStringLiteral("tlshello"), QStringLiteral("1-1"), QStringLiteral("1-2"),
+                                      QStringLiteral("1-3"), QStringLiteral("1-4"), QStringLiteral("1-5")}},
+    QStringLiteral("tls-tricks.fragment-packets")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::tlsFragmentSize{{.key = QStringLiteral("tls-fragment-size"),
+                                                                          .defaultValue = OptionalRange{10, 30},
+                                                                          .mapFrom = rangeFromStored,
+                                                                          .mapTo = rangeToStored},
+                                                                         QStringLiteral("tls-tricks.fragment-size")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::tlsFragmentSleep{{.key = QStringLiteral("tls-fragment-sleep"),
+                                                                           .defaultValue = OptionalRange{2, 8},
+                                                                           .mapFrom = rangeFromStored,
+                                                                           .mapTo = rangeToStored},
+                                                                          QStringLiteral("tls-tricks.fragment-sleep")};
+const OptionEntry<bool> ConfigOptions::enableTlsMixedSniCase{
+    {.key = QStringLiteral("enable-tls-mixed-sni-case"), .defaultValue = false},
+    QStringLiteral("tls-tricks.mixed-sni-case")};
+const OptionEntry<bool> ConfigOptions::enableTlsPadding{
+    {.key = QStringLiteral("enable-tls-padding"), .defaultValue = false}, QStringLiteral("tls-tricks.enable-padding")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::tlsPaddingSize{{.key = QStringLiteral("tls-padding-size"),
+                                                                         .defaultValue = OptionalRange{1, 1500},
+                                                                         .mapFrom = rangeFromStored,
+                                                                         .mapTo = rangeToStored},
+                                                                        QStringLiteral("tls-tricks.padding-size")};
+const OptionEntry<ChainStatus, QString> ConfigOptions::chainStatus{
+    enumPreference(QStringLiteral("chain-status"), ChainStatus::off)};
+const OptionEntry<ChainMode, QString> ConfigOptions::extraSecurityMode{
+    enumPreference(QStringLiteral("extra-security-mode"), ChainMode::warp)};
+const OptionEntry<QString> ConfigOptions::extraSecurityWarpLicenseKey{
+    {.key = QStringLiteral("extra-security-warp-license-key"), .secret = true},
+    QStringLiteral("extra-security.warp.license-key")};
+const OptionEntry<PsiphonRegion, QString> ConfigOptions::extraSecurityPsiphonRegion{
+    enumPreference(QStringLiteral("extra-security-psiphon-region"), PsiphonRegion::auto_),
+    QStringLiteral("extra-security.psiphon.region")};
+const OptionEntry<QString> ConfigOptions::extraSecurityPsiphonConduitPairingId{
+    {.key = QStringLiteral("extra-security-psiphon-conduit-pairing-id")},
+    QStringLiteral("extra-security.psiphon.conduit-pairing-id")};
+const OptionEntry<std::optional<QString>, QString> ConfigOptions::extraSecurityProfileId{
+    {.key = QStringLiteral("extra-security-profile-id"),
+     .defaultValue = std::nullopt,
+     .mapFrom = optionalTextFromStored,
+     .mapTo = optionalTextToStored},
+    QStringLiteral("extra-security.profile.id")};
+const OptionEntry<ChainMode, QString> ConfigOptions::unblockerMode{
+    enumPreference(QStringLiteral("unblocker-mode"), ChainMode::psiphon)};
+const OptionEntry<QString> ConfigOptions::unblockerWarpLicenseKey{
+    {.key = QStringLiteral("unblocker-warp-license-key"), .secret = true},
+    QStringLiteral("unblocker.warp.license-key")};
+const OptionEntry<QString> ConfigOptions::unblockerWarpCleanIp{
+    {.key = QStringLiteral("unblocker-warp-clean-ip"), .defaultValue = QStringLiteral("auto")},
+    QStringLiteral("unblocker.warp.clean-ip")};
+const OptionEntry<qint64> ConfigOptions::unblockerWarpPort{
+    {.key = QStringLiteral("unblocker-warp-port"), .defaultValue = 0, .validator = isPortNumber},
+    QStringLiteral("unblocker.warp.clean-port")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::unblockerWarpNoise{
+    {.key = QStringLiteral("unblocker-warp-noise"),
+     .defaultValue = OptionalRange{1, 3},
+     .mapFrom = rangeOrEmptyFromStored,
+     .mapTo = rangeToStored},
+    QStringLiteral("unblocker.warp.noise")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::unblockerWarpNoiseSize{
+    {.key = QStringLiteral("unblocker-warp-noise-size"),
+     .defaultValue = OptionalRange{10, 30},
+     .mapFrom = rangeOrEmptyFromStored,
+     .mapTo = rangeToStored},
+    QStringLiteral("unblocker.warp.noise-size")};
+const OptionEntry<QString> ConfigOptions::unblockerWarpNoiseMode{
+    {.key = QStringLiteral("unblocker-warp-noise-mode"), .defaultValue = QStringLiteral("m4")},
+    QStringLiteral("unblocker.warp.noise-mode")};
+const OptionEntry<OptionalRange, QString> ConfigOptions::unblockerWarpNoiseDelay{
+    {.key = QStringLiteral("unblocker-warp-noise-delay"),
+     .defaultValue = OptionalRange{10, 30},
+     .mapFrom = rangeOrEmptyFromStored,
+     .mapTo = rangeToStored},
+    QStringLiteral("unblocker.warp.noise-delay")};
+const OptionEntry<PsiphonRegion, QString> ConfigOptions::unblockerPsiphonRegion{
+    enumPreference(QStringLiteral("unblocker-psiphon-region"), PsiphonRegion::auto_),
+    QStringLiteral("unblocker.psiphon.region")};
+const OptionEntry<QString> ConfigOptions::unblockerPsiphonConduitPairingId{
+    {.key = QStringLiteral("unblocker-psiphon-conduit-pairing-id")},
+    QStringLiteral("unblocker.psiphon.conduit-pairing-id")};
+const OptionEntry<std::optional<QString>, QString> ConfigOptions::unblockerProfileId{
+    {.key = QStringLiteral("unblocker-profile-id"),
+     .defaultValue = std::nullopt,
+     .mapFrom = optionalTextFromStored,
+     .mapTo = optionalTextToStored},
+    QStringLiteral("unblocker.profile.id")};
+
 SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
     const ServiceMode mode = ref.watch(serviceMode);
     const std::vector<config::Rule>& rules = ref.watch(rulesNotifierProvider);

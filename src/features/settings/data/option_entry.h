@@ -19,8 +19,9 @@ void declareOptionPreference(OptionPreference preference);
 // and the path under which the options file carries it. Declaring it with a path adds it to what export, import
 // and reset work on; a secret one is left out of an anonymous export. It is the preference's provider itself:
 //
-//   static inline const OptionEntry<qint64> mtu{{.key = QStringLiteral("mtu"), .defaultValue = 9000},
-//                                               QStringLiteral("mtu")};
+//   static const OptionEntry<qint64> mtu;                                      // in the class
+//   const OptionEntry<qint64> ConfigOptions::mtu{{.key = QStringLiteral("mtu"), .defaultValue = 9000},
+//                                                QStringLiteral("mtu")};           // in one source file
 //   ref.watch(ConfigOptions::mtu);
 template <typename T, typename P = T> class OptionEntry final : public NotifierProvider<PreferencesNotifier<T, P>> {
 public:
