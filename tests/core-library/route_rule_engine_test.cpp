@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using corelib::ProxyCore;
 
-// The body of a GET of 127.0.0.1:targetPort through a SOCKS5 proxy, asked from this client address and port (0: any).
 // A client socket bound to the address, on a port of the kernel's choosing: bound before the core starts, its port is
 // held, where a port found free and let go could be taken meanwhile by any connection on this machine.
 Socket boundClient(const char* clientAddress) {
@@ -30,6 +29,7 @@ Socket boundClient(const char* clientAddress) {
     return socket;
 }
 
+// The body of a GET of 127.0.0.1:targetPort through a SOCKS5 proxy, asked from the bound client socket.
 std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std::uint16_t targetPort) {
     sockaddr_in proxy{};
     proxy.sin_family = AF_INET;
