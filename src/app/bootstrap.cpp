@@ -7,6 +7,7 @@
 #include "core/db/db_provider.h"
 #include "core/directories/app_directories.h"
 #include "core/directories/writable_folder.h"
+#include "core/localization/catalogue_store.h"
 #include "core/localization/device_locale.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger_controller.h"

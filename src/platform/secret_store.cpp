@@ -2,6 +2,8 @@
 
 namespace zelno {
 
+const RequiredOverride<std::shared_ptr<SecretStore>> secretStoreProvider("secretStoreProvider");
+
 QString textOf(const SecretStoreError& error) {
     return QStringLiteral("SecretStoreError(") + error.message + u')';
 }

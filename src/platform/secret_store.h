@@ -37,6 +37,6 @@ public:
 ZELNO_STATE_INSTANCES(extern, std::shared_ptr<SecretStore>)
 ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<SecretStore>)
 
-inline const RequiredOverride<std::shared_ptr<SecretStore>> secretStoreProvider("secretStoreProvider");
+extern const RequiredOverride<std::shared_ptr<SecretStore>> secretStoreProvider;
 
 } // namespace zelno

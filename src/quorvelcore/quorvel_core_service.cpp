@@ -16,6 +16,10 @@
 
 namespace zelno {
 
+const Provider<std::shared_ptr<QuorvelCoreService>>
+    quorvelCoreServiceProvider("quorvelCoreServiceProvider",
+                               [](Ref& ref) { return std::make_shared<QuorvelCoreService>(ref, getCoreInterface()); });
+
 namespace {
 
 constexpr std::chrono::milliseconds kSelectOutboundDeadline{1000};

@@ -139,9 +139,6 @@ private:
 
 ZELNO_STATE_INSTANCES(extern, std::shared_ptr<QuorvelCoreService>)
 ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<QuorvelCoreService>)
-inline const auto quorvelCoreServiceProvider =
-    Provider<std::shared_ptr<QuorvelCoreService>>("quorvelCoreServiceProvider", [](Ref& ref) {
-        return std::make_shared<QuorvelCoreService>(ref, getCoreInterface());
-    });
+extern const Provider<std::shared_ptr<QuorvelCoreService>> quorvelCoreServiceProvider;
 
 } // namespace zelno

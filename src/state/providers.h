@@ -3,6 +3,10 @@
 // The provider kinds. A provider is declared once, as an `inline const` variable named after what it provides,
 // next to the feature that owns it; its first read in a container builds its value.
 //
+// A provider whose header many files include is declared `extern const` there and defined in the owner's source file:
+// an inline one is built under a guard of its own in every file that includes it, and a start runs all of that code.
+//   extern const Provider<std::shared_ptr<Navigation>> navigationProvider;   // navigation.h
+//
 // Plain: a value computed from other providers.
 //   inline const auto serviceRunningProvider = Provider<bool>("serviceRunningProvider", [](Ref& ref) {
 //       const auto connection = ref.watch(connectionNotifierProvider);   // named: valueOrNull() points into it

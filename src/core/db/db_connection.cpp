@@ -16,6 +16,17 @@ namespace {
 // Enough for every statement shape the program uses; beyond it the cache starts over.
 constexpr qsizetype statementCacheLimit = 128;
 
+// Once per process, before SQLite's first use, which fixes its settings.
+void prepareSqlite() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        // A database of a few pages gets page by page what SQLite would otherwise reserve at its first read: twenty
+        // pages (87 KiB) for each database of a connection, its temporary one included.
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::tempPath().toUtf8().constData());
+    });
+}
+
 DbError sqliteError(sqlite3* db, int code) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     return DbError(DbError::Kind::sqlite, message, db ? sqlite3_extended_errcode(db) : code);
@@ -63,6 +74,7 @@ SqlValue columnValue(sqlite3_stmt* statement, int index) {
 std::optional<int> DbConnection::storedVersion(const QString& filePath) {
     if (!QFile::exists(filePath))
         return std::nullopt;
+    prepareSqlite();
     sqlite3* db = nullptr;
     std::optional<int> version;
     if (sqlite3_open_v2(filePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
@@ -100,9 +112,7 @@ void DbConnection::ensureOpen() {
 }
 
 void DbConnection::open() {
-    static std::once_flag temporaryDirectorySet;
-    std::call_once(temporaryDirectorySet,
-                   [] { sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::tempPath().toUtf8().constData()); });
+    prepareSqlite();
     try {
         try {
             openFile();

@@ -1,10 +1,22 @@
 #include "core/localization/locale_preferences.h"
 
+#include "core/localization/catalogue_store.h"
 #include "core/localization/locale_preference.h"
 #include "core/logger/logger.h"
 #include "core/preferences/shared_preferences.h"
 
 namespace zelno {
+
+const NotifierProvider<LocalePreferences> localePreferencesProvider("localePreferencesProvider");
+
+const FutureProvider<std::shared_ptr<const Translations>>
+    translationsProvider("translationsProvider", [](Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
+        const AppLocale locale = ref.watch(localePreferencesProvider);
+        auto root = CatalogueStore::shared().build(locale);
+        if (!root)
+            throw std::runtime_error(root.error().toStdString());
+        co_return *root;
+    });
 
 AppLocale LocalePreferences::build(Ref& ref) {
     const auto preferences = ref.watch(sharedPreferencesProvider).requireValue();

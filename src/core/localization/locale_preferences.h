@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/localization/app_locale.h"
-#include "core/localization/catalogue_store.h"
 #include "core/localization/translations.h"
 #include "state/providers.h"
 
@@ -20,19 +19,12 @@ public:
 
 ZELNO_STATE_INSTANCES(extern, AppLocale)
 ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, LocalePreferences)
-inline const auto localePreferencesProvider = NotifierProvider<LocalePreferences>("localePreferencesProvider");
+extern const NotifierProvider<LocalePreferences> localePreferencesProvider;
 
 // The catalogue root of the active language; follows every change of localePreferencesProvider.
 ZELNO_ASYNC_STATE_INSTANCES(extern, std::shared_ptr<const Translations>)
 ZELNO_FUTURE_PROVIDER_INSTANCES(extern, std::shared_ptr<const Translations>)
-inline const auto translationsProvider = FutureProvider<std::shared_ptr<const Translations>>(
-    "translationsProvider", [](Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
-        const AppLocale locale = ref.watch(localePreferencesProvider);
-        auto root = CatalogueStore::shared().build(locale);
-        if (!root)
-            throw std::runtime_error(root.error().toStdString());
-        co_return *root;
-    });
+extern const FutureProvider<std::shared_ptr<const Translations>> translationsProvider;
 
 QString textOf(const std::shared_ptr<const Translations>& translations);
 

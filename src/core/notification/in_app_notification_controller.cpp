@@ -2,6 +2,10 @@
 
 namespace zelno {
 
+const Provider<std::shared_ptr<InAppNotificationController>>
+    inAppNotificationControllerProvider("inAppNotificationControllerProvider",
+                                        [](Ref&) { return std::make_shared<InAppNotificationController>(); });
+
 const ToastPlacement InAppNotificationController::placement{Qt::AlignBottom | Qt::AlignHCenter,
                                                             QMargins(16, 0, 16, 80)};
 

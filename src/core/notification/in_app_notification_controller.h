@@ -36,7 +36,6 @@ private:
     const Logger m_logger = Logger::forType<InAppNotificationController>();
 };
 
-inline const auto inAppNotificationControllerProvider = Provider<std::shared_ptr<InAppNotificationController>>(
-    "inAppNotificationControllerProvider", [](Ref&) { return std::make_shared<InAppNotificationController>(); });
+extern const Provider<std::shared_ptr<InAppNotificationController>> inAppNotificationControllerProvider;
 
 } // namespace zelno

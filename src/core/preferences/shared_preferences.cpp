@@ -271,6 +271,9 @@ QCoro::Task<std::shared_ptr<SharedPreferences>> openSharedPreferences(Ref& ref) 
     co_return co_await SharedPreferences::open(filePath, secretStore);
 }
 
+const FutureProvider<std::shared_ptr<SharedPreferences>> sharedPreferencesProvider("sharedPreferencesProvider",
+                                                                                   openSharedPreferences);
+
 } // namespace zelno
 
 ZELNO_ASYNC_STATE_INSTANCES(, std::shared_ptr<zelno::SharedPreferences>)

@@ -93,7 +93,6 @@ QCoro::Task<std::shared_ptr<SharedPreferences>> openSharedPreferences(Ref& ref);
 ZELNO_ASYNC_STATE_INSTANCES(extern, std::shared_ptr<SharedPreferences>)
 ZELNO_FUTURE_PROVIDER_INSTANCES(extern, std::shared_ptr<SharedPreferences>)
 
-inline const auto sharedPreferencesProvider =
-    FutureProvider<std::shared_ptr<SharedPreferences>>("sharedPreferencesProvider", openSharedPreferences);
+extern const FutureProvider<std::shared_ptr<SharedPreferences>> sharedPreferencesProvider;
 
 } // namespace zelno

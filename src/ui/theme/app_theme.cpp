@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/theme/style_sheet_text.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
@@ -400,7 +402,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%SUB_LIGHT_BLUE%"), css(F::subscriptionLightBlue))
         .replace(QStringLiteral("%TOAST_INFO%"), css(F::toastInfo))
         .replace(QStringLiteral("%TOAST_ERROR%"), css(F::toastError));
-    return sheet;
+    return compactStyleSheet(sheet);
 }
 
 void AppTheme::apply(QApplication& application, const ThemeSpec& spec) {

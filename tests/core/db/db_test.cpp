@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -148,6 +149,29 @@ TEST_F(DbTest, UnknownStoredTypeFailsTheQueryThatReadsIt) {
 }
 
 // The error that reaches the start-up names the file and why it cannot be used, and the file stays as it was.
+// In a process of its own: SQLite takes its settings at its first use in a process. A returning start first reads the
+// stored schema version, then opens the file; either way the pages come as they are read.
+TEST(DbMemoryTest, AReturningStartsDatabaseHoldsItsPagesNotAReservationPerDatabase) {
+    QTemporaryDir directory;
+    const QString path = Db::filePathIn(directory.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile earlierRun(path);
+    ASSERT_TRUE(earlierRun.open(QIODevice::WriteOnly)) << "an empty file is an empty database";
+    earlierRun.close();
+
+    Db::requireKnownSchema(path);
+    Db db(path);
+    test::runTask(db.transaction([](DbSession& session) {
+        session.insert(ProfileEntriesTable(),
+                       ProfileEntriesCompanion::insert(QStringLiteral("p1"), ProfileType::remote, true,
+                                                       QStringLiteral("Mine"), updateTime));
+    }));
+    ASSERT_EQ(test::storedProfiles(db).size(), 1u);
+
+    // Twenty pages reserved for the file and twenty for its temporary database alone would take 174 KB.
+    EXPECT_LT(sqlite3_memory_used(), 120'000);
+}
+
 TEST(DbOpenTest, AFileThatCannotBeOpenedIsNamedWithItsReason) {
     QTemporaryDir directory;
     const QString folder = Db::filePathIn(directory.filePath(QStringLiteral("folder")));

@@ -1,3 +1,4 @@
+#include "core/localization/catalogue_store.h"
 #include "core/localization/locale_preferences.h"
 #include "core/logger/log_printer.h"
 #include "core/logger/log_root.h"

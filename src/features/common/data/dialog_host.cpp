@@ -2,6 +2,10 @@
 
 namespace zelno {
 
+const Provider<std::shared_ptr<RootNavigator>> rootNavKeyProvider("rootNavKeyProvider", [](Ref&) {
+    return std::make_shared<RootNavigator>();
+});
+
 QString textOf(const std::shared_ptr<RootNavigator>& navigator) {
     return navigator && navigator->host() ? QStringLiteral("RootNavigator(mounted)")
                                           : QStringLiteral("RootNavigator(unmounted)");

@@ -37,7 +37,6 @@ QString textOf(const std::shared_ptr<RootNavigator>& navigator);
 
 ZELNO_STATE_INSTANCES(extern, std::shared_ptr<RootNavigator>)
 ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<RootNavigator>)
-inline const auto rootNavKeyProvider = Provider<std::shared_ptr<RootNavigator>>(
-    "rootNavKeyProvider", [](Ref&) { return std::make_shared<RootNavigator>(); });
+extern const Provider<std::shared_ptr<RootNavigator>> rootNavKeyProvider;
 
 } // namespace zelno

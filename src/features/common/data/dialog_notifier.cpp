@@ -4,6 +4,12 @@
 
 namespace zelno {
 
+const Provider<bool> hasExperimentalFeaturesProvider =
+    Provider<bool>(QStringLiteral("hasExperimentalFeatures"), [](Ref&) { return false; }).autoDispose();
+const PreferencesNotifier<bool>::ProviderType disableExperimentalFeatureNoticeProvider =
+    PreferencesNotifier<bool>::createAutoDispose(QStringLiteral("disable_experimental_feature_notice"), false);
+const NotifierProvider<DialogNotifier> dialogNotifierProvider("dialogNotifierProvider");
+
 namespace {
 
 bool isAccepted(const DialogAnswer& answer) {

@@ -15,11 +15,9 @@
 namespace zelno {
 
 // Whether any option in use is experimental; none is yet.
-inline const auto hasExperimentalFeaturesProvider =
-    Provider<bool>(QStringLiteral("hasExperimentalFeatures"), [](Ref&) { return false; }).autoDispose();
+extern const Provider<bool> hasExperimentalFeaturesProvider;
 // Whether the notice about experimental features is switched off.
-inline const auto disableExperimentalFeatureNoticeProvider =
-    PreferencesNotifier<bool>::createAutoDispose(QStringLiteral("disable_experimental_feature_notice"), false);
+extern const PreferencesNotifier<bool>::ProviderType disableExperimentalFeatureNoticeProvider;
 
 using ResetAction = std::function<QCoro::Task<>()>;
 
@@ -105,7 +103,7 @@ private:
 };
 
 ZELNO_NOTIFIER_PROVIDER_INSTANCES(extern, DialogNotifier)
-inline const auto dialogNotifierProvider = NotifierProvider<DialogNotifier>("dialogNotifierProvider");
+extern const NotifierProvider<DialogNotifier> dialogNotifierProvider;
 
 template <typename T> QCoro::Task<std::optional<T>> DialogNotifier::showSettingInput(SettingInputOptions<T> options) {
     std::optional<QStringList> possible;

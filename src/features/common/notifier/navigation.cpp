@@ -2,6 +2,9 @@
 
 namespace zelno {
 
+const Provider<std::shared_ptr<Navigation>> navigationProvider("navigationProvider",
+                                                               [](Ref&) { return std::make_shared<Navigation>(); });
+
 QString textOf(const std::shared_ptr<Navigation>&) {
     return QStringLiteral("Navigation");
 }

@@ -34,7 +34,6 @@ QString textOf(const std::shared_ptr<Navigation>& navigation);
 
 ZELNO_STATE_INSTANCES(extern, std::shared_ptr<Navigation>)
 ZELNO_PROVIDER_INSTANCES(extern, std::shared_ptr<Navigation>)
-inline const auto navigationProvider =
-    Provider<std::shared_ptr<Navigation>>("navigationProvider", [](Ref&) { return std::make_shared<Navigation>(); });
+extern const Provider<std::shared_ptr<Navigation>> navigationProvider;
 
 } // namespace zelno

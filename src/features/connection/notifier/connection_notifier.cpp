@@ -13,6 +13,10 @@
 
 namespace zelno {
 
+const StreamNotifierProvider<ConnectionNotifier> connectionNotifierProvider =
+    StreamNotifierProvider<ConnectionNotifier>("connectionNotifierProvider").keepAlive();
+const Provider<bool> serviceRunningProvider("serviceRunningProvider", isServiceRunning);
+
 namespace {
 
 using Value = AsyncValue<ConnectionStatus>;

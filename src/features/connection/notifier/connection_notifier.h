@@ -47,12 +47,11 @@ private:
 
 ZELNO_ASYNC_STATE_INSTANCES(extern, ConnectionStatus)
 ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(extern, ConnectionNotifier)
-inline const auto connectionNotifierProvider =
-    StreamNotifierProvider<ConnectionNotifier>("connectionNotifierProvider").keepAlive();
+extern const StreamNotifierProvider<ConnectionNotifier> connectionNotifierProvider;
 
 // True while the connection's status, or the status its loading or error value carries, is connected.
 bool isServiceRunning(Ref& ref);
 
-inline const auto serviceRunningProvider = Provider<bool>("serviceRunningProvider", isServiceRunning);
+extern const Provider<bool> serviceRunningProvider;
 
 } // namespace zelno

@@ -4,6 +4,11 @@
 
 namespace zelno {
 
+const StreamNotifierProvider<ActiveProfile> activeProfileProvider =
+    StreamNotifierProvider<ActiveProfile>("activeProfileProvider").keepAlive();
+const StreamProvider<bool> hasAnyProfileProvider =
+    StreamProvider<bool>("hasAnyProfileProvider", watchHasAnyProfile).keepAlive();
+
 Stream<std::optional<ProfileEntity>> ActiveProfile::build(Ref& ref) {
     m_logger.debug(QStringLiteral("watching active profile"));
     return ref.watch(profileRepositoryProvider).requireValue()->watchActive();

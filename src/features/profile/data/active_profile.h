@@ -20,11 +20,11 @@ private:
 
 ZELNO_ASYNC_STATE_INSTANCES(extern, std::optional<ProfileEntity>)
 ZELNO_STREAM_NOTIFIER_PROVIDER_INSTANCES(extern, ActiveProfile)
-inline const auto activeProfileProvider = StreamNotifierProvider<ActiveProfile>("activeProfileProvider").keepAlive();
+extern const StreamNotifierProvider<ActiveProfile> activeProfileProvider;
 
 // Whether any profile is stored; a new value only when that changes.
 Stream<bool> watchHasAnyProfile(Ref& ref);
 
-inline const auto hasAnyProfileProvider = StreamProvider<bool>("hasAnyProfileProvider", watchHasAnyProfile).keepAlive();
+extern const StreamProvider<bool> hasAnyProfileProvider;
 
 } // namespace zelno

@@ -28,10 +28,11 @@ struct ProfileInvalidConfigFailure : ExpectedFailure {
 };
 
 struct ProfileCancelByUserFailure : ExpectedFailure {
-    static inline const QString downloadCancelled =
-        QStringLiteral("HTTP request for getting profile content canceled by user.");
+    static QString downloadCancelled() {
+        return QStringLiteral("HTTP request for getting profile content canceled by user.");
+    }
 
-    std::optional<QString> message = downloadCancelled;
+    std::optional<QString> message = downloadCancelled();
 
     // Every cancellation is the same event.
     friend bool operator==(const ProfileCancelByUserFailure&, const ProfileCancelByUserFailure&) { return true; }

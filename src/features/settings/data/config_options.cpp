@@ -245,6 +245,9 @@ const OptionEntry<std::optional<QString>, QString> ConfigOptions::unblockerProfi
      .mapTo = optionalTextToStored},
     QStringLiteral("unblocker.profile.id")};
 
+const Provider<SingboxConfigOption> ConfigOptions::singboxConfigOptions(QStringLiteral("singboxConfigOptions"),
+                                                                        assemble);
+
 SingboxConfigOption ConfigOptions::assemble(Ref& ref) {
     const ServiceMode mode = ref.watch(serviceMode);
     const std::vector<config::Rule>& rules = ref.watch(rulesNotifierProvider);

@@ -123,8 +123,7 @@ public:
 
     // The record sent to the core, rebuilt whenever an entry or the routing rules change.
     static SingboxConfigOption assemble(Ref& ref);
-    static inline const auto singboxConfigOptions =
-        Provider<SingboxConfigOption>(QStringLiteral("singboxConfigOptions"), assemble);
+    static const Provider<SingboxConfigOption> singboxConfigOptions;
 
     // The entries declared with a path, which export, import and reset work on, in the order declared above.
     static const QList<OptionPreference>& preferences();
