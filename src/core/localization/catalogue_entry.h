@@ -3,7 +3,6 @@
 #include "core/localization/text_key_table.h"
 
 #include <QString>
-#include <array>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -26,8 +25,8 @@ struct TextTemplate {
 };
 
 struct PluralEntry {
-    // Indexed by PluralCategory.
-    std::array<std::optional<TextTemplate>, 6> forms;
+    // Indexed by PluralCategory. Held apart, as the catalogue keeps a slot the size of an entry for every text.
+    std::vector<std::optional<TextTemplate>> forms = std::vector<std::optional<TextTemplate>>(6);
 };
 
 struct RichPiece {
