@@ -43,7 +43,7 @@ TEST(SoftShadowTest, FollowsItsCardUnderneathAndGoesWithIt) {
     page.resize(400, 300);
     auto* card = new QWidget(&page);
     auto* shadow = new SoftShadow(card, look);
-    auto* above = new QWidget(&page);
+    new QWidget(&page); // a sibling above the card, for raise() to pass
     card->setGeometry(50, 60, 200, 80);
     page.show();
 
