@@ -148,7 +148,6 @@ TEST_F(DbTest, UnknownStoredTypeFailsTheQueryThatReadsIt) {
     EXPECT_EQ(profiles.map(one.front()).name, QStringLiteral("A"));
 }
 
-// The error that reaches the start-up names the file and why it cannot be used, and the file stays as it was.
 // In a process of its own: SQLite takes its settings at its first use in a process. A returning start first reads the
 // stored schema version, then opens the file; either way the pages come as they are read.
 TEST(DbMemoryTest, AReturningStartsDatabaseHoldsItsPagesNotAReservationPerDatabase) {
@@ -172,6 +171,7 @@ TEST(DbMemoryTest, AReturningStartsDatabaseHoldsItsPagesNotAReservationPerDataba
     EXPECT_LT(sqlite3_memory_used(), 120'000);
 }
 
+// The error that reaches the start-up names the file and why it cannot be used, and the file stays as it was.
 TEST(DbOpenTest, AFileThatCannotBeOpenedIsNamedWithItsReason) {
     QTemporaryDir directory;
     const QString folder = Db::filePathIn(directory.filePath(QStringLiteral("folder")));
