@@ -1,7 +1,7 @@
 #include "app/deep_links/xdg_url_scheme_registrar.h"
 
-#include "core/utils/save_file_atomically.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include "core/links/masked_link.h"
 #include "core/preferences/background_io.h"
-#include "core/utils/atomic_file.h"
 #include "core/utils/bounded_json.h"
+#include "platform/atomic_file.h"
 #include "state/completion.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "core/directories/app_directories.h"
 #include "core/preferences/background_io.h"
-#include "core/utils/atomic_file.h"
 #include "core/utils/bounded_json.h"
-#include "core/utils/save_file_atomically.h"
+#include "platform/atomic_file.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

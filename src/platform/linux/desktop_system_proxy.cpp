@@ -1,6 +1,6 @@
 #include "platform/linux/desktop_system_proxy.h"
 
-#include "core/utils/save_file_atomically.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "features/auto_start/data/xdg_auto_start.h"
 
 #include "core/preferences/background_io.h"
-#include "core/utils/save_file_atomically.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

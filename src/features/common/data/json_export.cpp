@@ -3,9 +3,9 @@
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
-#include "core/utils/save_file_atomically.h"
 #include "platform/clipboard_port.h"
 #include "platform/file_dialog_port.h"
+#include "platform/save_file_atomically.h"
 
 #include <QFileInfo>
 #include <optional>

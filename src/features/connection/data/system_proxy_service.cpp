@@ -1,7 +1,7 @@
 #include "features/connection/data/system_proxy_service.h"
 
 #include "core/directories/app_directories.h"
-#include "core/utils/save_file_atomically.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

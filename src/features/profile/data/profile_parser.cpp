@@ -2,9 +2,9 @@
 
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
-#include "core/utils/atomic_file.h"
 #include "features/profile/data/profile_data_mapper.h"
 #include "features/profile/model/subscription_parser.h"
+#include "platform/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "features/profile/data/profile_path_resolver.h"
 
-#include "core/utils/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 #include "core/model/error_text.h"
 #include "core/model/failure_error.h"
 #include "core/preferences/background_io.h"
-#include "core/utils/save_file_atomically.h"
 #include "features/profile/data/profile_data_mapper.h"
 #include "features/profile/model/subscription_parser.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

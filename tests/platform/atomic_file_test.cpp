@@ -1,5 +1,5 @@
-#include "core/utils/atomic_file.h"
-#include "core/utils/save_file_atomically.h"
+#include "platform/atomic_file.h"
+#include "platform/save_file_atomically.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/utils/save_file_atomically.h"
+#include "platform/save_file_atomically.h"
 
-#include "core/utils/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFileInfo>

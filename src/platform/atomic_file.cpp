@@ -1,4 +1,4 @@
-#include "core/utils/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFileInfo>
