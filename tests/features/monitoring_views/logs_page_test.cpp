@@ -10,12 +10,15 @@
 #include "monitoring_view_fixture.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <climits>
 
 namespace zelno::test {
 namespace {
@@ -65,6 +68,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
         MonitoringViewFixture::TearDown();
     }
     static LogsOverviewState showing(QList<LogEntity> logs) {
@@ -158,6 +162,53 @@ TEST(LogRowDelegateTest, LevelColours) {
     EXPECT_EQ(LogRowDelegate::levelColor(LogLevel::error).rgb(), 0xFFFF5252u);
     EXPECT_EQ(LogRowDelegate::levelColor(LogLevel::fatal).rgb(), 0xFFF44336u);
     EXPECT_EQ(LogRowDelegate::levelColor(LogLevel::panic).rgb(), 0xFFF44336u);
+}
+
+// Columns of the first row's header line that hold a pixel of the level's red, and of the time's grey.
+struct HeaderInk {
+    int levelLeft = INT_MAX, levelRight = -1, timeLeft = INT_MAX, timeRight = -1;
+};
+
+HeaderInk headerInk(LogListView& list) {
+    const QRect row = list.visualRect(list.model()->index(0, 0));
+    const QImage shot = list.viewport()->grab().toImage();
+    const int background = list.palette().color(QPalette::Base).lightness();
+    HeaderInk ink;
+    for (int y = row.top() + 8; y < row.top() + 26; ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.red() > pixel.green() + 80) {
+                ink.levelLeft = std::min(ink.levelLeft, x);
+                ink.levelRight = std::max(ink.levelRight, x);
+            } else if (std::abs(pixel.red() - pixel.green()) < 16 && std::abs(pixel.green() - pixel.blue()) < 16 &&
+                       std::abs(pixel.lightness() - background) > 60) {
+                ink.timeLeft = std::min(ink.timeLeft, x);
+                ink.timeRight = std::max(ink.timeRight, x);
+            }
+        }
+    }
+    return ink;
+}
+
+// The level word stands at the row's start and the time at its end, in either direction, never one over the other.
+TEST_F(LogsPageTest, TheLevelAndTheTimeStandAtOppositeEndsOfTheRowInBothDirections) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right-to-left" : "left-to-right");
+        QApplication::setLayoutDirection(direction);
+        openPage(showing({entry(LogLevel::error, "+0000 2024-05-01 ERROR dial tcp 10.0.0.7:443: i/o timeout", 9)}));
+        const HeaderInk ink = headerInk(*page->list());
+        const int middle = page->list()->viewport()->width() / 2;
+        ASSERT_GE(ink.levelRight, 0);
+        ASSERT_GE(ink.timeRight, 0);
+        if (direction == Qt::RightToLeft) {
+            EXPECT_GT(ink.levelLeft, middle);
+            EXPECT_LT(ink.timeRight, middle);
+        } else {
+            EXPECT_LT(ink.levelRight, middle);
+            EXPECT_GT(ink.timeLeft, middle);
+        }
+        page.reset();
+    }
 }
 
 TEST_F(LogsPageTest, Screenshots) {

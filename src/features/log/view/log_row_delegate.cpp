@@ -101,8 +101,9 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         paintFocusRing(*painter, row, 4, palette.color(QPalette::Text));
     const QRect header(row.left() + kSide, row.top() + kTop, row.width() - 2 * kSide, kHeaderHeight);
     const bool rightToLeft = option.direction == Qt::RightToLeft;
-    const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // Sides on the screen: a right-to-left painter would mirror them once more and draw both texts on one side.
+    const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
     painter->setFont(sizedFont(option.font, 12, QFont::Bold));
     // The level colours are made for a dark list; on a light one they are darkened until they read.
     const QColor level = levelColor(static_cast<LogLevel>(index.data(LogListModel::LevelRole).toInt()));
