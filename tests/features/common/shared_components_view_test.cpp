@@ -17,7 +17,9 @@
 #include "ui/theme/theme_preferences.h"
 #include "ui/toggle_switch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -211,6 +213,48 @@ TEST(SettingInputDialogView, ASecretIsTypedAsBulletsAndReturnedAsTyped) {
         EXPECT_EQ(answer->text, QStringLiteral("hunter2!"));
     }
 }
+
+struct SuggestionReturnCase {
+    const char* name;
+    QString typed;
+    int downs; // rows walked down the suggestions before Return
+    QString saved;
+};
+
+// While suggestions show, keys go to their list: one Return there saves what the field then holds.
+class SuggestionReturnTest : public testing::TestWithParam<SuggestionReturnCase> {};
+
+TEST_P(SuggestionReturnTest, OneReturnSaves) {
+    const Translations t;
+    ProviderContainer container;
+    std::optional<DialogAnswer> answer;
+    std::unique_ptr<QWidget> card(settingInputDialog(
+        {.title = QStringLiteral("Connection test URL"),
+         .possibleValues = QStringList{QStringLiteral("http://a.example/generate_204"),
+                                       QStringLiteral("http://b.example/generate_204")}},
+        t, [&answer](DialogAnswer given) { answer = std::move(given); }, container));
+    card->show();
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+    // As the dialog opens it: the completer puts a suggestion in a focused field only.
+    auto* field = card->findChild<QLineEdit*>();
+    field->setFocus();
+    QTest::keyClicks(field, GetParam().typed);
+    QAbstractItemView* suggestions = field->completer()->popup();
+    ASSERT_TRUE(suggestions->isVisible());
+    for (int i = 0; i < GetParam().downs; ++i)
+        QTest::keyClick(suggestions, Qt::Key_Down);
+    QTest::keyClick(suggestions, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->kind, DialogAnswer::Kind::accepted);
+    EXPECT_EQ(answer->text, GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SuggestionReturnTest,
+                         testing::Values(SuggestionReturnCase{"TypedText", "http://c.example", 0, "http://c.example"},
+                                         SuggestionReturnCase{"ChosenSuggestion", "example", 2,
+                                                              "http://b.example/generate_204"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ReturnCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include "ui/dialog_card.h"
 #include "ui/slider_keys.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -47,6 +48,28 @@ protected:
 
 private:
     QWidget* m_target;
+};
+
+// While suggestions show, their list takes the keys: Return there saves at once, after the completer has put the
+// chosen suggestion, if any, in the field. The button is clicked later, as the dialog may close and delete the list.
+class ReturnSaves final : public QObject {
+public:
+    ReturnSaves(QObject* parent, QAbstractButton* button)
+        : QObject(parent)
+        , m_button(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            QMetaObject::invokeMethod(m_button, &QAbstractButton::click, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QAbstractButton* m_button;
 };
 
 } // namespace
@@ -196,6 +219,8 @@ QWidget* settingInputDialog(const dialog::SettingInput& request, const Translati
             completer->complete();
         });
         field->installEventFilter(new SelectKeys(field, okButton));
+        // Installed after the completer's own filter of its list, so it sees the key first.
+        completer->popup()->installEventFilter(new ReturnSaves(completer, okButton));
     } else {
         field->setPlaceholderText(request.title);
     }
