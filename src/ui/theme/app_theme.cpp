@@ -176,6 +176,13 @@ QWidget[role="jsonEditorHeader"] { background: %PRIMARY%; }
 QWidget[role="jsonEditorHeader"] QLineEdit:focus { border-color: %FOCUS_RING%; }
 QWidget[role="jsonEditorHeader"][invalid="true"] { border-bottom: 2px solid %ERROR%; }
 QWidget[role="jsonEditorHeader"] QLabel, QWidget[role="jsonEditorHeader"] QToolButton { color: %ON_PRIMARY%; }
+/* The header's buttons stay on its accent: the toolkit's own pressed or open box was the window's dark ground. */
+QWidget[role="jsonEditorHeader"] QToolButton { background: transparent; border: 2px solid transparent; border-radius: 8px; }
+QWidget[role="jsonEditorHeader"] QToolButton:hover, QWidget[role="jsonEditorHeader"] QToolButton:pressed,
+QWidget[role="jsonEditorHeader"] QToolButton:open {
+    background: %ON_PRIMARY_PRESSED%;
+}
+QWidget[role="jsonEditorHeader"] QToolButton[focusVisible="true"]:focus { border-color: %FOCUS_RING%; }
 QPlainTextEdit[role="contentField"] { border: none; background: transparent; color: %ON_SURFACE%; padding: 8px 0 8px 5px; }
 /* Its caret alone, often scrolled out of sight, does not show that the text holds the keyboard. */
 QPlainTextEdit[role="contentField"][focusVisible="true"]:focus {
@@ -356,6 +363,7 @@ zelno--ShimmerSkeleton { qproperty-shimmer: %SECONDARY%; }
         .replace(QStringLiteral("%PRIMARY_STRONG%"), css(spec.primary.darker(110)))
         .replace(QStringLiteral("%PRIMARY%"), css(spec.primary))
         .replace(QStringLiteral("%ON_PRIMARY%"), css(spec.onPrimary))
+        .replace(QStringLiteral("%ON_PRIMARY_PRESSED%"), css(faded(spec.onPrimary, 0.12)))
         .replace(QStringLiteral("%CHECK_MARK%"), checkMarkFile(spec.onPrimary))
         .replace(QStringLiteral("%DROP_DOWN_ARROW%"), spec.isDark ? QStringLiteral(":/theme/arrow_drop_down_white.svg")
                                                                   : QStringLiteral(":/theme/arrow_drop_down_black.svg"))
