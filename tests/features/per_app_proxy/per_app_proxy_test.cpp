@@ -1,11 +1,13 @@
 #include "core/db/db_provider.h"
 #include "core/db/db_session.h"
+#include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/per_app_proxy_backup.h"
 #include "features/per_app_proxy/notifier/app_proxy_loading.h"
 #include "features/per_app_proxy/notifier/per_app_proxy.h"
+#include "features/settings/data/config_options.h"
 #include "settings_test_support.h"
 
 #include <QFile>
@@ -319,6 +321,32 @@ TEST_F(PerAppProxyTest, AutomaticSelectionFindsNoRegionAndChangesNothing) {
     runTask(notifier().clearAutoSelected());
     EXPECT_EQ(container->read(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
     EXPECT_EQ(runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include)), QStringList());
+}
+
+// Once the automatic selection has run, the list follows what it read: a change of the region option or of the
+// language builds the state anew, which asks for the installed applications and reads the table again.
+TEST_F(PerAppProxyTest, AfterAnAutomaticSelectionTheStateFollowsTheRegionAndTheLanguage) {
+    apps->names = {QStringLiteral("a")};
+    runTask(dao().updatePkg(AppProxyMode::include, QStringLiteral("a")));
+    auto listening = container->listen(perAppProxyProvider(AppProxyMode::include), [](const auto*, const auto&) {});
+    const auto builtAgain = [&](int times) {
+        return test::waitUntil([&] {
+            return apps->asked == times && container->read(perAppProxyProvider(AppProxyMode::include)).isData();
+        });
+    };
+    ASSERT_TRUE(builtAgain(1));
+    update(ConfigOptions::region, Region::ru);
+    EXPECT_EQ(apps->asked, 1) << "nothing has read it yet";
+
+    EXPECT_FALSE(runTask(notifier().applyAutoSelection()));
+    update(ConfigOptions::region, Region::cn);
+    ASSERT_TRUE(builtAgain(2));
+    EXPECT_EQ(selection(AppProxyMode::include), (PerAppSelection{{QStringLiteral("a"), 1}}));
+
+    EXPECT_FALSE(runTask(notifier().applyAutoSelection()));
+    runTask(container->notifier(localePreferencesProvider).changeLocale(AppLocale::fa));
+    ASSERT_TRUE(builtAgain(3));
+    EXPECT_EQ(selection(AppProxyMode::include), (PerAppSelection{{QStringLiteral("a"), 1}}));
 }
 
 TEST_F(PerAppProxyTest, TheOptionRecordNamesAStoredListKindOnlySoTheCoreCanSayItIsNotApplied) {

@@ -117,9 +117,10 @@ QCoro::Task<> PerAppProxy::revertForceDeselection() {
 
 QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
     m_logger.info(QStringLiteral("Performming auto selection"));
-    const auto t = ref().read(translationsProvider).requireValue();
-    const Region region = ref().read(ConfigOptions::region);
-    const auto repository = ref().read(autoSelectionRepoProvider);
+    // Watched: once it has run, a change of any of them builds the state anew.
+    const auto t = ref().watch(translationsProvider).requireValue();
+    const Region region = ref().watch(ConfigOptions::region);
+    const auto repository = ref().watch(autoSelectionRepoProvider);
     const auto toasts = ref().read(inAppNotificationControllerProvider);
     const auto dao = ref().read(appProxyDataSourceProvider);
     ProviderContainer& container = ref().container();
