@@ -21,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace zelno::test {
 namespace {
@@ -142,6 +144,29 @@ TEST_P(MainTileTest, OpensTheProfilesAsASheetOnlyBelow600Pixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, MainTileTest, testing::Values(599, 600));
+
+// The active subscription's update button is disabled while its update runs, so a tap then starts nothing more; it
+// is ready again once the update has ended.
+TEST_F(HomePageTest, TheUpdateButtonIsDisabledWhileTheSubscriptionUpdates) {
+    TestHttpServer subscription;
+    // The update's answer comes late, long after the checks made right after the tap.
+    subscription.answer({{200, {}, kLink.toUtf8()}, {200, {}, kLink.toUtf8(), {}, Millis(1000)}});
+    ASSERT_TRUE(runTask(repository->upsertRemote(subscription.url(QStringLiteral("/sub"))), Millis(30000)));
+    openPage();
+    ProfileTile* tile = page->view()->profileTile();
+    ASSERT_TRUE(waitUntil([tile] { return tile->isVisible() && tile->profile() && tile->profile()->remote(); }));
+    QToolButton* update = tile->actionButton();
+    ASSERT_TRUE(update->isEnabled());
+    QSignalSpy asked(tile, &ProfileTile::updateRequested);
+
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_FALSE(update->isEnabled());
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(asked.count(), 1);
+
+    ASSERT_TRUE(waitUntil([update] { return update->isEnabled(); }, Millis(30000)));
+    EXPECT_EQ(subscription.requests().size(), 2);
+}
 
 TEST_F(HomePageTest, TheUpdateCheckRunsThreeSecondsAfterThePageWasBuilt) {
     QElapsedTimer since;

@@ -135,6 +135,22 @@ void HomePage::showActiveProfile() {
     m_view->profileTile()->setVisible(present);
     if (present)
         m_view->profileTile()->setProfile(**value.valueOrNull());
+    followUpdate(present && (*value.valueOrNull())->remote() ? std::optional((*value.valueOrNull())->id())
+                                                             : std::nullopt);
+}
+
+void HomePage::followUpdate(const std::optional<QString>& id) {
+    if (id == m_updating)
+        return;
+    m_updating = id;
+    m_update.close();
+    m_view->profileTile()->setUpdating(false);
+    if (!id)
+        return;
+    m_update = m_container.listen(
+        updateProfileNotifierProvider(*id),
+        [this](const auto*, const AsyncValue<bool>& next) { m_view->profileTile()->setUpdating(next.isLoading()); },
+        true);
 }
 
 void HomePage::openProfiles() {

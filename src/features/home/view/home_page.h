@@ -32,6 +32,8 @@ protected:
 private:
     void showActiveProxy();
     void showActiveProfile();
+    // The update button of the active subscription (`id`) is disabled while its update runs.
+    void followUpdate(const std::optional<QString>& id);
     void openProfiles();
     void testDelay();
 
@@ -45,6 +47,8 @@ private:
     ProviderSubscription<AsyncValue<std::optional<ProfileEntity>>> m_activeProfile;
     ProviderSubscription<AsyncValue<bool>> m_hasAnyProfile;
     ProviderSubscription<bool> m_showIp;
+    std::optional<QString> m_updating;
+    ProviderSubscription<AsyncValue<bool>> m_update;
 };
 
 } // namespace zelno
