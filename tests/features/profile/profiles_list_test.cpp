@@ -1,5 +1,10 @@
 #include "app/router/router_notifier.h"
 #include "connection_fixture.h"
+#include "core/db/db_provider.h"
+#include "core/db/db_session.h"
+#include "core/model/error_presenter.h"
+#include "core/notification/custom_toast.h"
+#include "core/notification/toast_overlay.h"
 #include "core/preferences/preferences.h"
 #include "features/common/data/dialog_request.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
@@ -108,6 +113,28 @@ TEST_F(ProfilesListTest, TappingATileTwiceQuicklySelectsItOnceAndReportsAtOnce) 
     EXPECT_EQ(started.count(), 1);
     ASSERT_TRUE(waitUntil([this] { return names() == QStringList{"First*", "Second"}; }));
     EXPECT_EQ(logs->lines().filter(QStringLiteral("changing active profile to")).size(), 1);
+}
+
+// The database refuses the change of active profile: the tile's own error toast says why, bottom left in the list's
+// window beside the app's toasts, and the common error toast stays unused.
+TEST_F(ProfilesListTest, AFailedSelectionShowsItsShortTextInTheTilesOwnToast) {
+    auto* overlay = new ToastOverlay(list.get());
+    runTask(container->read(dbProvider)->run([](DbSession& session) {
+        session.customStatement(SqlExpr::raw(QStringLiteral("CREATE TEMP TRIGGER refuse_selection BEFORE UPDATE OF "
+                                                            "active ON profile_entries BEGIN SELECT RAISE(ABORT, "
+                                                            "'refused'); END")));
+    }));
+
+    click(1, 200);
+
+    ASSERT_TRUE(waitUntil([&] { return !overlay->layer()->toasts().empty(); }));
+    const Toast toast = overlay->layer()->toasts().front();
+    EXPECT_EQ(toast.message, presentShortError(Translations(), unexpectedProfileFailure(nullptr)));
+    EXPECT_EQ(toast.type, NotificationType::error);
+    EXPECT_EQ(toast.placement, CustomToast::placement);
+    EXPECT_EQ(toast.duration, Millis(5000));
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(u'\n').toStdString();
+    EXPECT_EQ(names(), (QStringList{"Second*", "First"}));
 }
 
 TEST_F(ProfilesListTest, AnInactiveTileStandsApartFromThePageInEitherTheme) {

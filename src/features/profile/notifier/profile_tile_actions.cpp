@@ -3,6 +3,7 @@
 #include "core/links/link_parser.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/error_presenter.h"
+#include "core/notification/custom_toast.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "features/common/data/dialog_notifier.h"
 #include "features/profile/notifier/profiles_notifier.h"
@@ -64,12 +65,14 @@ QCoro::Task<> confirmDelete(ProviderContainer& container, ProfileEntity profile)
 }
 
 QCoro::Task<std::expected<void, ProfileFailure>> select(ProviderContainer& container, QString id,
-                                                        std::function<bool()> stillShown) {
+                                                        std::function<ToastLayer*()> tileLayer) {
     auto selection = container.notifier(profilesNotifierProvider).selectActiveProfile(std::move(id));
     auto selected = co_await std::move(selection);
-    if (!selected && stillShown()) {
-        const auto t = container.read(translationsProvider).requireValue();
-        container.read(inAppNotificationControllerProvider)->showErrorToast(presentShortError(*t, selected.error()));
+    if (!selected) {
+        if (ToastLayer* layer = tileLayer()) {
+            const auto t = container.read(translationsProvider).requireValue();
+            CustomToast{.message = presentShortError(*t, selected.error()), .type = AlertType::error}.show(layer);
+        }
     }
     co_return selected;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notification/toast_layer.h"
 #include "features/profile/model/profile_entity.h"
 #include "features/profile/model/profile_failure.h"
 #include "state/providers.h"
@@ -24,9 +25,10 @@ QCoro::Task<> showShareQr(ProviderContainer& container, ProfileEntity profile);
 QCoro::Task<> exportJson(ProviderContainer& container, ProfileEntity profile);
 // Asks first; deletes only when the user confirms.
 QCoro::Task<> confirmDelete(ProviderContainer& container, ProfileEntity profile);
-// Makes the profile the active one; a failure shows its short text as an error toast when the tile is still shown.
+// Makes the profile the active one. A failure shows its short text in the tile's own error toast (bottom left, beside
+// the others) on `tileLayer`: the toast layer of the tile's window while the tile is shown, else none.
 QCoro::Task<std::expected<void, ProfileFailure>> select(ProviderContainer& container, QString id,
-                                                        std::function<bool()> stillShown);
+                                                        std::function<ToastLayer*()> tileLayer);
 
 } // namespace profile_tile_actions
 

@@ -3,6 +3,7 @@
 #include "core/localization/locale_preferences.h"
 #include "core/logger/logger.h"
 #include "core/model/error_presenter.h"
+#include "core/notification/toast_overlay.h"
 #include "core/utils/detach.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/navigation.h"
@@ -123,15 +124,16 @@ void ProfilesList::select(int row) {
     if (m_selecting.contains(id))
         return;
     m_selecting.insert(id);
-    std::weak_ptr<bool> alive = m_alive;
     QPointer<ProfilesList> self(this);
-    startProfileAction([](ProviderContainer& container, QString id, std::weak_ptr<bool> alive,
-                          QPointer<ProfilesList> self) -> QCoro::Task<> {
-        auto selection = profile_tile_actions::select(container, id, [alive] { return !alive.expired(); });
+    startProfileAction([](ProviderContainer& container, QString id, QPointer<ProfilesList> self) -> QCoro::Task<> {
+        auto selection = profile_tile_actions::select(container, id, [self]() -> ToastLayer* {
+            ToastOverlay* overlay = ToastOverlay::of(self);
+            return overlay ? overlay->layer().get() : nullptr;
+        });
         co_await std::move(selection);
         if (self)
             self->m_selecting.remove(id);
-    }(m_container, id, alive, self));
+    }(m_container, id, self));
     emit selectionStarted();
 }
 
