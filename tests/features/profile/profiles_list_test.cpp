@@ -11,7 +11,9 @@
 #include "features/profile/model/profiles_list_model.h"
 #include "features/profile/notifier/profile_tile_actions.h"
 #include "features/profile/notifier/profiles_notifier.h"
+#include "features/profile/notifier/profiles_sort_notifier.h"
 #include "features/profile/view/profile_actions_menu.h"
+#include "features/profile/view/profile_dialogs.h"
 #include "features/profile/view/profile_tile_delegate.h"
 #include "features/profile/view/profiles_list.h"
 #include "features/profile/view/profiles_modal.h"
@@ -19,6 +21,7 @@
 #include "platform/clipboard_port.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme/app_theme.h"
+#include "ui/turning_icon_button.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace zelno::test {
 namespace {
@@ -135,6 +139,44 @@ TEST_F(ProfilesListTest, AFailedSelectionShowsItsShortTextInTheTilesOwnToast) {
     EXPECT_EQ(toast.duration, Millis(5000));
     EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(u'\n').toStdString();
     EXPECT_EQ(names(), (QStringList{"Second*", "First"}));
+}
+
+// The sort dialog: the chosen key's arrow turns half a turn over 100 ms when the direction flips; another key keeps
+// the direction, and its arrow shows it at once.
+TEST_F(ProfilesListTest, TheSortArrowTurnsWithTheDirectionAndAnotherKeyKeepsIt) {
+    QWidget host;
+    sortProfilesDialog(
+        dialog::SortProfiles{}, Translations(), [](DialogAnswer) {}, *container)
+        ->setParent(&host);
+    host.show();
+    const auto rows = host.findChildren<QToolButton*>();
+    const auto row = [&](const char* name) {
+        return *std::find_if(rows.begin(), rows.end(), [name](QToolButton* b) { return b->accessibleName() == name; });
+    };
+    const auto arrows = host.findChildren<TurningIconButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    TurningIconButton* recentArrow = arrows[0];
+    TurningIconButton* nameArrow = arrows[1];
+    EXPECT_TRUE(recentArrow->isVisible());
+    EXPECT_FALSE(nameArrow->isVisible());
+    EXPECT_DOUBLE_EQ(recentArrow->angle(), 180);
+    EXPECT_EQ(recentArrow->accessibleName(), "descending");
+
+    QTest::mouseClick(row("Recently updated"), Qt::LeftButton);
+    EXPECT_EQ(container->read(profilesSortNotifierProvider),
+              (ProfilesSortOrder{ProfilesSort::lastUpdate, SortMode::ascending}));
+    EXPECT_EQ(recentArrow->accessibleName(), "ascending");
+    EXPECT_TRUE(recentArrow->isTurning());
+    ASSERT_TRUE(waitUntil([&] { return !recentArrow->isTurning(); }));
+    EXPECT_DOUBLE_EQ(recentArrow->angle(), 0);
+
+    QTest::mouseClick(row("Alphabetically"), Qt::LeftButton);
+    EXPECT_EQ(container->read(profilesSortNotifierProvider),
+              (ProfilesSortOrder{ProfilesSort::name, SortMode::ascending}));
+    EXPECT_FALSE(recentArrow->isVisible());
+    EXPECT_TRUE(nameArrow->isVisible());
+    EXPECT_FALSE(nameArrow->isTurning());
+    EXPECT_DOUBLE_EQ(nameArrow->angle(), 0);
 }
 
 TEST_F(ProfilesListTest, AnInactiveTileStandsApartFromThePageInEitherTheme) {

@@ -7,16 +7,22 @@
 #include "platform/url_launcher.h"
 #include "ui/dialog_card.h"
 #include "ui/theme/icons.h"
+#include "ui/turning_icon_button.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTransform>
 #include <array>
 
 namespace zelno {
 
 using namespace dialog_parts;
+
+namespace {
+
+constexpr std::chrono::milliseconds kArrowTurn{100};
+
+} // namespace
 
 QWidget* noActiveProfileDialog(const dialog::NoActiveProfile&, const Translations& t, const DialogClose& close,
                                ProviderContainer& container) {
@@ -37,7 +43,7 @@ QWidget* sortProfilesDialog(const dialog::SortProfiles&, const Translations& t, 
     auto* rows = column();
     const std::array<std::pair<ProfilesSort, Icon>, 2> keys{
         {{ProfilesSort::lastUpdate, Icon::history}, {ProfilesSort::name, Icon::sortByAlpha}}};
-    std::vector<std::tuple<ProfilesSort, QToolButton*, QToolButton*>> shown;
+    std::vector<std::tuple<ProfilesSort, QToolButton*, TurningIconButton*>> shown;
     const QColor iconColour = card->palette().color(QPalette::WindowText);
     for (const auto& [key, icon] : keys) {
         auto* row = new QToolButton(rows);
@@ -49,9 +55,7 @@ QWidget* sortProfilesDialog(const dialog::SortProfiles&, const Translations& t, 
         row->setCheckable(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setProperty("role", QStringLiteral("tile"));
-        auto* arrow = new QToolButton(row);
-        arrow->setIcon(Icons::icon(Icon::arrowUpward, iconColour));
-        arrow->setAutoRaise(true);
+        auto* arrow = new TurningIconButton(Icon::arrowUpward, kArrowTurn, row);
         auto* line = new QWidget(rows);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -69,15 +73,14 @@ QWidget* sortProfilesDialog(const dialog::SortProfiles&, const Translations& t, 
         QObject::connect(row, &QToolButton::clicked, tap);
         QObject::connect(arrow, &QToolButton::clicked, tap);
     }
-    auto follow = [shown, iconColour](const auto*, const ProfilesSortOrder& sort) {
+    auto follow = [shown](const auto*, const ProfilesSortOrder& sort) {
         for (const auto& [key, row, arrow] : shown) {
             const bool selected = key == sort.by;
             row->setChecked(selected);
             arrow->setVisible(selected);
             arrow->setAccessibleName(nameOf(sort.mode));
-            QTransform turn;
-            turn.rotate(sort.mode == SortMode::ascending ? 0 : 180);
-            arrow->setIcon(QIcon(Icons::pixmap(Icon::arrowUpward, 22, iconColour, 2.0).transformed(turn)));
+            // Up for ascending, turned half a turn for descending.
+            arrow->turnTo(sort.mode == SortMode::ascending ? 0 : 180);
         }
     };
     keepWhile(card, container.listen(profilesSortNotifierProvider, follow, true));
