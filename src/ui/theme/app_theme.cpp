@@ -253,10 +253,10 @@ QListView#profileList { background: transparent; }
 QWidget#homePage zelno--ProfileTile, QWidget#homePage zelno--ActiveProxyFooter {
     background-color: %HOME_CARD%; color: %ON_HOME%;
 }
-QWidget#homePage QLabel, QWidget#homePage QToolButton, QAbstractButton#connectButton { color: %ON_HOME%; }
+QWidget#homePage QLabel, QWidget#homePage QToolButton, QWidget#homePage QAbstractButton#activeProxyIp,
+QAbstractButton#connectButton { color: %ON_HOME%; }
 QWidget#homePage QScrollArea[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING_ON_DARK%; }
-QWidget#homePage QToolButton[focusVisible="true"]:focus, QToolButton#profile_add_button[focusVisible="true"]:focus,
-QToolButton#activeProxyIp[focusVisible="true"]:focus {
+QWidget#homePage QToolButton[focusVisible="true"]:focus, QToolButton#profile_add_button[focusVisible="true"]:focus {
     border: 2px solid %ON_HOME%;
 }
 QWidget#homePage QLabel[role="secondary"] { color: %ON_HOME_SECONDARY%; }
@@ -293,7 +293,6 @@ QFrame[variant="update"] QPushButton#downloadButton[focusVisible="true"]:focus {
     border: 2px solid %FOCUS_RING_ON_DARK%; padding: 8px 12px;
 }
 QFrame[variant="update"] QPushButton#downloadButton[focusVisible="true"]:focus { padding: 8px 18px; }
-QToolButton#activeProxyIp { background: transparent; border: none; border-radius: 12px; padding: 2px 0; }
 QToolButton#profile_add_button { background: transparent; border: none; border-radius: 20px; padding: 7px; }
 QToolButton#profile_add_button:hover, QToolButton#profile_add_button:pressed { background: %ACCENT_PRESSED_BG%; }
 QWidget[role="tile"] { border-radius: 12px; }

@@ -9,6 +9,8 @@
 #include "features/proxy/view/active_proxy_footer.h"
 #include "picture_colour.h"
 #include "state/scheduler.h"
+#include "test_support.h"
+#include "ui/cross_fade_text_button.h"
 #include "ui/glyph_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/icons.h"
@@ -171,6 +173,25 @@ TEST_F(ActiveProxyFooterTest, ALongPressOnTheIpTestsTheDelayAndLeavesItMasked) {
     QTest::mouseClick(footer.ipButton(), Qt::LeftButton);
     EXPECT_EQ(revealed.count(), 1) << "a tap after it still reveals";
     EXPECT_EQ(tests.count(), 1);
+}
+
+// Revealing or masking the IP cross-fades its two forms; the IP of another proxy shows at once.
+TEST_F(ActiveProxyFooterTest, RevealingTheIpCrossFadesItsTwoFormsAndANewProxyShowsAtOnce) {
+    footer.setProxy(proxyWithIp("203.0.113.9"));
+    auto* ip = qobject_cast<CrossFadeTextButton*>(footer.ipButton());
+    ASSERT_TRUE(ip);
+
+    footer.setIpShown(true);
+    EXPECT_TRUE(ip->isFading());
+    EXPECT_EQ(footer.shownIp(), "203.0.113.9");
+    ASSERT_TRUE(test::waitUntil([ip] { return !ip->isFading(); }));
+
+    footer.setProxy(proxyWithIp("198.51.100.7"));
+    EXPECT_FALSE(ip->isFading());
+    EXPECT_EQ(footer.shownIp(), "198.51.100.7");
+    footer.setIpShown(false);
+    EXPECT_TRUE(ip->isFading());
+    EXPECT_EQ(footer.shownIp(), "198.*.*.7");
 }
 
 // The flag carries the hosting organisation's badge, in its colour, over its lower corner, and says whose it is.

@@ -5,6 +5,7 @@
 #include "features/common/model/organisation_badge.h"
 #include "features/common/view/country_flag.h"
 #include "features/common/view/organisation_flag.h"
+#include "ui/cross_fade_text_button.h"
 #include "ui/glyph_label.h"
 #include "ui/theme/focus_ring.h"
 #include "ui/theme/icons.h"
@@ -27,6 +28,8 @@ constexpr int kFlagSize = 48;
 constexpr int kRadius = 20;
 // As long as a press must last to count as a long press on touch screens.
 constexpr int kLongPressMs = 500;
+// The masked and the revealed IP cross-fade.
+constexpr std::chrono::milliseconds kIpFade{200};
 
 } // namespace
 
@@ -43,10 +46,8 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     QFont bold = m_tag->font();
     bold.setWeight(QFont::Bold);
     m_tag->setFont(bold);
-    m_ip = new QToolButton(this);
+    m_ip = new CrossFadeTextButton(kIpFade, this);
     m_ip->setObjectName(QStringLiteral("activeProxyIp"));
-    m_ip->setAutoRaise(true);
-    m_ip->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_type = new QLabel(this);
     m_type->setTextFormat(Qt::PlainText);
     QFont smallBold = bold;
@@ -74,16 +75,16 @@ ActiveProxyFooter::ActiveProxyFooter(QWidget* parent)
     m_ipLongPress = new QTimer(this);
     m_ipLongPress->setSingleShot(true);
     m_ipLongPress->setInterval(kLongPressMs);
-    connect(m_ip, &QToolButton::pressed, this, [this] {
+    connect(m_ip, &QAbstractButton::pressed, this, [this] {
         m_ipLongPressed = false;
         m_ipLongPress->start();
     });
-    connect(m_ip, &QToolButton::released, m_ipLongPress, &QTimer::stop);
+    connect(m_ip, &QAbstractButton::released, m_ipLongPress, &QTimer::stop);
     connect(m_ipLongPress, &QTimer::timeout, this, [this] {
         m_ipLongPressed = true;
         emit urlTestRequested();
     });
-    connect(m_ip, &QToolButton::clicked, this, [this] {
+    connect(m_ip, &QAbstractButton::clicked, this, [this] {
         if (std::exchange(m_ipLongPressed, false))
             return;
         if (m_proxy && !m_proxy->ipinfo().ip().empty())
@@ -127,8 +128,9 @@ void ActiveProxyFooter::showIcons() {
 }
 
 void ActiveProxyFooter::setIpShown(bool shown) {
+    const bool changed = shown != m_ipShown;
     m_ipShown = shown;
-    showTexts();
+    showTexts(changed);
 }
 
 void ActiveProxyFooter::retranslate(const Translations& t) {
@@ -148,7 +150,7 @@ QString ActiveProxyFooter::shownIp() const {
     return m_ip->text();
 }
 
-void ActiveProxyFooter::showTexts() {
+void ActiveProxyFooter::showTexts(bool fadeIp) {
     if (!m_proxy || !m_translations)
         return;
     const Translations& t = *m_translations;
@@ -159,11 +161,11 @@ void ActiveProxyFooter::showTexts() {
     m_tag->setAccessibleName(t.pages.proxies.activeProxy());
     const QString ip = QString::fromStdString(m_proxy->ipinfo().ip());
     if (ip.isEmpty()) {
-        m_ip->setText(t.pages.proxies.unknownIp());
+        m_ip->showText(t.pages.proxies.unknownIp(), false);
         m_ip->setAccessibleName(t.pages.proxies.ipInfo.address());
         return;
     }
-    m_ip->setText(m_ipShown ? ip : obscureIp(ip));
+    m_ip->showText(m_ipShown ? ip : obscureIp(ip), fadeIp);
     m_ip->setAccessibleName(m_ipShown ? t.pages.proxies.ipInfo.address() : t.common.hidden());
 }
 

@@ -11,13 +11,15 @@ class QToolButton;
 
 namespace zelno {
 
+class CrossFadeTextButton;
 class GlyphLabel;
 
 class Translations;
 
 // The card of the active proxy on the home page: the exit country's flag, the proxy's name, its exit IP masked until
 // the user reveals it, and its protocol. Hidden unless connected with an active proxy. A tap elsewhere on the card
-// opens the proxies (clicked()). A tap on a known IP shows or masks it, a long press on it tests the delay.
+// opens the proxies (clicked()). A tap on a known IP shows or masks it (the two forms cross-fade), a long press on it
+// tests the delay.
 class ActiveProxyFooter final : public QAbstractButton {
     Q_OBJECT
 
@@ -43,7 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showTexts();
+    // `fadeIp`: the IP's two forms cross-fade, as when the user reveals or masks it.
+    void showTexts(bool fadeIp = false);
     // The icons take the text colour, which the app's stylesheet sets when the widget is polished.
     void showIcons();
 
@@ -55,7 +58,7 @@ private:
     const Translations* m_translations = nullptr;
     QToolButton* m_flag;
     QLabel* m_tag;
-    QToolButton* m_ip;
+    CrossFadeTextButton* m_ip;
     QLabel* m_type;
     GlyphLabel* m_arrow;
 };
