@@ -11,6 +11,7 @@
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_close_handler.h"
 #include "ui/return_keys.h"
+#include "ui/snapshot_fade.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/focus_highlight.h"
 #include "ui/theme/theme_preferences.h"
@@ -78,7 +79,8 @@ App::App(ProviderContainer& scope, Composition composition, QWidget* parent)
     m_subscriptions.push_back(hold(scope.listen(
         localePreferencesProvider, [this](const AppLocale*, const AppLocale& locale) { applyLocale(locale); }, true)));
     m_subscriptions.push_back(hold(scope.listen(
-        themePreferencesProvider, [this](const auto*, const auto&) { applyTheme(); }, true)));
+        themePreferencesProvider,
+        [this](const AppThemeMode* previous, const AppThemeMode&) { applyTheme(previous != nullptr); }, true)));
     const auto client = scope.read(httpClientProvider);
     m_subscriptions.push_back(hold(scope.listen(
         ConfigOptions::mixedPort,
@@ -99,10 +101,10 @@ void App::applyLocale(AppLocale locale) {
             QApplication::installTranslator(&m_toolkitTexts);
     }
     QApplication::setLayoutDirection(textDirection(locale));
-    applyTheme();
+    applyTheme(false);
 }
 
-void App::applyTheme() {
+void App::applyTheme(bool fade) {
     const AppThemeMode mode = m_scope.read(themePreferencesProvider);
     const AppTheme theme(mode, AppTheme::fontFamilyFor(m_locale.value_or(AppLocale::en)));
     const ThemeSpec spec = theme.active(systemIsDark());
@@ -111,6 +113,8 @@ void App::applyTheme() {
     if (spec == m_appliedTheme)
         return;
     m_appliedTheme = spec;
+    if (fade)
+        SnapshotFade::cover(this, themeFade);
     AppTheme::apply(*qApp, spec);
     m_root->applyTheme(spec);
 }

@@ -11,6 +11,7 @@
 
 #include <QTranslator>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,9 @@ class App final : public QWidget {
 
 public:
     // `composition` gives the shell the features' pages, sheets and rail footer; without it each page shows its title.
+    // How long a change of theme mode takes on screen, the old look fading into the new.
+    static constexpr std::chrono::milliseconds themeFade{200};
+
     explicit App(ProviderContainer& scope, Composition composition = {}, QWidget* parent = nullptr);
     ~App() override;
 
@@ -43,7 +47,8 @@ public:
     static bool systemIsDark();
 
 private:
-    void applyTheme();
+    // `fade`: the theme mode changed, and the window on screen fades from the old look into the new.
+    void applyTheme(bool fade);
     void applyLocale(AppLocale locale);
     void onApplicationState(Qt::ApplicationState state);
 

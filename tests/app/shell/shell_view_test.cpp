@@ -11,6 +11,7 @@
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/intro/view/intro_page.h"
 #include "test_support.h"
+#include "ui/snapshot_fade.h"
 #include "ui/theme/theme_preferences.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -27,6 +29,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace zelno {
@@ -370,9 +373,45 @@ TEST_F(ShellViewTest, BlackPaintsThePageBlackAndNothingStoredIsDark) {
     start();
     EXPECT_EQ(pixelOfPage(), QColor(0x1C, 0x1C, 0x1C));
     runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::black));
+    ASSERT_TRUE(waitUntil([&] { return !app->findChild<SnapshotFade*>(); }));
     EXPECT_EQ(pixelOfPage(), QColor(0, 0, 0));
     runTask(container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::light));
+    ASSERT_TRUE(waitUntil([&] { return !app->findChild<SnapshotFade*>(); }));
     EXPECT_EQ(pixelOfPage(), QColor(0xF6, 0xFB, 0xF3));
+}
+
+// A change of theme mode lays a picture of the old look over the window and fades it out over 200 ms: the page under
+// it has the new look at once, and the window shows the new look alone after it. A change of language, which may
+// change the font, and the first theme come without a fade.
+TEST_F(ShellViewTest, AThemeChangeFadesFromTheOldLookIntoTheNew) {
+    start();
+    EXPECT_EQ(app->findChild<SnapshotFade*>(), nullptr);
+    const QPoint onPage(app->width() - 20, app->height() / 2);
+    const auto pageUnderTheFade = [&] { return app->root()->grab().toImage().pixelColor(onPage); };
+
+    auto changing = container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::light);
+
+    QPointer<SnapshotFade> fade = app->findChild<SnapshotFade*>();
+    ASSERT_TRUE(fade);
+    auto* animation = fade->findChild<QVariantAnimation*>();
+    animation->pause();
+    EXPECT_EQ(animation->duration(), 200);
+    EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+    animation->setCurrentTime(0);
+    EXPECT_EQ(pixelOfPage(), QColor(0x1C, 0x1C, 0x1C));
+    EXPECT_EQ(pageUnderTheFade(), QColor(0xF6, 0xFB, 0xF3));
+    animation->setCurrentTime(100);
+    const int between = pixelOfPage().lightness();
+    EXPECT_GT(between, 0x40);
+    EXPECT_LT(between, 0xC0);
+    animation->resume();
+    runTask(std::move(changing));
+    ASSERT_TRUE(waitUntil([&] { return !fade; }));
+    EXPECT_EQ(pixelOfPage(), QColor(0xF6, 0xFB, 0xF3));
+
+    runTask(container->notifier(localePreferencesProvider).changeLocale(AppLocale::fa));
+    runTask(container->future(translationsProvider));
+    EXPECT_EQ(app->findChild<SnapshotFade*>(), nullptr);
 }
 
 TEST_F(ShellViewTest, ArabicMirrorsTheShell) {
