@@ -71,7 +71,8 @@ QCoro::Task<std::expected<void, ProfileFailure>> select(ProviderContainer& conta
     if (!selected) {
         if (ToastLayer* layer = tileLayer()) {
             const auto t = container.read(translationsProvider).requireValue();
-            CustomToast{.message = presentShortError(*t, selected.error()), .type = AlertType::error}.show(layer);
+            const CustomToast toast{presentShortError(*t, selected.error()), AlertType::error, QString(), Millis(5000)};
+            toast.show(layer);
         }
     }
     co_return selected;
