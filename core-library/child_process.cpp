@@ -1,11 +1,14 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -80,18 +83,36 @@ int exitCodeOf(int status) {
 
 } // namespace
 
-ChildProcess::ChildProcess(Line line, Ended ended, Output output)
-    : line_(std::move(line))
-    , ended_(std::move(ended))
-    , output_(std::move(output)) {}
+struct ChildProcess::State {
+    Line line;
+    Ended ended;
+    Output output;
+    pid_t pid = -1;
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::optional<int> exitCode;
+    bool terminating = false;
+    // Touched on the thread only. When the child is killed unless it has ended: a terminate() from a callback cannot
+    // wait for the end itself.
+    std::optional<std::chrono::steady_clock::time_point> killAt;
+    // The owner went from a callback: nothing is called any more, the child is only ended and reaped.
+    bool abandoned = false;
+};
+
+ChildProcess::ChildProcess(std::shared_ptr<State> state)
+    : state_(std::move(state)) {}
 
 std::expected<std::unique_ptr<ChildProcess>, std::string>
 ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& workingDirectory, std::string input, Line line, Ended ended, Output output) {
-    std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(line), std::move(ended), std::move(output)));
+    auto state = std::make_shared<State>();
+    state->line = std::move(line);
+    state->ended = std::move(ended);
+    state->output = std::move(output);
+    std::unique_ptr<ChildProcess> child(new ChildProcess(state));
     std::promise<std::expected<pid_t, std::string>> spawned;
     auto outcome = spawned.get_future();
-    child->thread_ = std::thread([self = child.get(), program = std::string(program),
+    child->thread_ = std::thread([state = std::move(state), program = std::string(program),
                                   arguments = std::vector<std::string>(arguments), workingDirectory,
                                   input = std::move(input), &spawned]() mutable {
         std::vector<char*> argv;
@@ -164,10 +185,10 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
             spawned.set_value(std::unexpected("cannot start " + program + ": " + execFailure(error)));
             return;
         }
-        self->pid_ = pid;
+        state->pid = pid;
         spawned.set_value(pid);
         // The promise is gone from here on: start() has returned.
-        self->supervise(std::move(input), in->write, out->read, err->read);
+        supervise(*state, std::move(input), in->write, out->read, err->read);
     });
     auto result = outcome.get();
     if (!result) {
@@ -177,7 +198,7 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
     return child;
 }
 
-void ChildProcess::supervise(std::string input, int in, int out, int err) {
+void ChildProcess::supervise(State& state, std::string input, int in, int out, int err) {
     // A child that ends before reading its input must fail the write with EPIPE, not end the whole app with SIGPIPE.
     // Blocked only on this thread and after the fork, so the child keeps the default action.
     sigset_t pipeSignal;
@@ -189,24 +210,42 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
     if (input.empty()) {
         closeFd(in);
     }
-    LineBuffer outLines(line_);
-    LineBuffer errLines(line_);
+    const pid_t pid = state.pid;
+    const Line line = [&state](std::string_view text) {
+        if (!state.abandoned) {
+            state.line(text);
+        }
+    };
+    LineBuffer outLines(line);
+    LineBuffer errLines(line);
     std::array<char, 4096> chunk{};
     // Readable once the child has ended: a process it started that keeps the pipes open must not hold this thread.
-    int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     bool childEnded = false;
     while (out >= 0 || err >= 0) {
         std::array<pollfd, 4> watched{{{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}, {ended, POLLIN, 0}}};
-        if (poll(watched.data(), watched.size(), childEnded ? 0 : -1) < 0) {
+        int timeout = childEnded ? 0 : -1;
+        if (state.killAt && !childEnded) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*state.killAt - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        }
+        const int ready = poll(watched.data(), watched.size(), timeout);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             break;
         }
+        if (ready == 0 && state.killAt && !childEnded) {
+            kill(-pid, SIGKILL);
+            state.killAt.reset();
+            continue;
+        }
         if (ended >= 0 && watched[3].revents != 0) {
             // Not yet reaped, so the group still bears its number: what it left running ends, and what is left in
             // the pipes is read without waiting for a writer that escaped the group.
-            kill(-pid_, SIGKILL);
+            kill(-pid, SIGKILL);
             closeFd(ended);
             closeFd(in);
             fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
@@ -230,8 +269,10 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
             if (*fd >= 0 && watched[index].revents != 0) {
                 const auto got = read(*fd, chunk.data(), chunk.size());
                 const std::string_view bytes(chunk.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-                if (got > 0 && index == 1 && output_) {
-                    output_(bytes);
+                if (got > 0 && index == 1 && state.output) {
+                    if (!state.abandoned) {
+                        state.output(bytes);
+                    }
                 } else if (got > 0) {
                     lines->add(bytes);
                 } else if (got == 0 || errno != EINTR) {
@@ -249,19 +290,19 @@ void ChildProcess::supervise(std::string input, int in, int out, int err) {
     closeFd(err);
     // Waited for without reaping first, so that terminate() never signals a pid that was handed on.
     siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
     int status = 0;
     bool terminating = false;
     {
-        std::lock_guard lock(mutex_);
-        waitpid(pid_, &status, 0);
-        exitCode_ = exitCodeOf(status);
-        terminating = terminating_;
+        std::lock_guard lock(state.mutex);
+        waitpid(pid, &status, 0);
+        state.exitCode = exitCodeOf(status);
+        terminating = state.terminating;
     }
-    reaped_.notify_all();
-    if (!terminating && ended_) {
-        ended_(exitCodeOf(status));
+    state.reaped.notify_all();
+    if (!terminating && !state.abandoned && state.ended) {
+        state.ended(exitCodeOf(status));
     }
 }
 
@@ -311,33 +352,47 @@ std::expected<std::string, std::string> ChildProcess::capture(const std::string&
     return std::move(captured->output);
 }
 
+pid_t ChildProcess::pid() const {
+    return state_->pid;
+}
+
 std::optional<int> ChildProcess::exitCode() const {
-    std::lock_guard lock(mutex_);
-    return exitCode_;
+    std::lock_guard lock(state_->mutex);
+    return state_->exitCode;
 }
 
 void ChildProcess::terminate(std::chrono::milliseconds grace) {
+    const bool fromCallback = thread_.get_id() == std::this_thread::get_id();
     {
-        std::unique_lock lock(mutex_);
-        terminating_ = true;
+        auto& state = *state_;
+        std::unique_lock lock(state.mutex);
+        state.terminating = true;
         // Never a pid of 0 or below: those would signal a whole process group, or every process there is.
         // Its whole group: a process it started would otherwise keep running, and keep its pipes open.
-        if (pid_ > 0 && !exitCode_) {
-            kill(-pid_, SIGTERM);
-            if (!reaped_.wait_for(lock, grace, [this] { return exitCode_.has_value(); })) {
-                kill(-pid_, SIGKILL);
-                reaped_.wait(lock, [this] { return exitCode_.has_value(); });
+        if (state.pid > 0 && !state.exitCode) {
+            kill(-state.pid, SIGTERM);
+            const auto reaped = [&state] { return state.exitCode.has_value(); };
+            if (fromCallback) {
+                // This thread reaps it, once the callback has returned.
+                const auto killAt = std::chrono::steady_clock::now() + grace;
+                state.killAt = std::min(state.killAt.value_or(killAt), killAt);
+            } else if (!state.reaped.wait_for(lock, grace, reaped)) {
+                kill(-state.pid, SIGKILL);
+                state.reaped.wait(lock, reaped);
             }
         }
     }
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    if (thread_.joinable() && !fromCallback) {
         thread_.join();
     }
 }
 
 ChildProcess::~ChildProcess() {
     terminate(std::chrono::seconds(2));
+    // Still joinable only when a callback destroys it: the thread then ends by itself once the child is reaped, and
+    // touches nothing but the state it keeps.
     if (thread_.joinable()) {
+        state_->abandoned = true;
         thread_.detach();
     }
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <expected>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +17,7 @@ namespace zelno::corelib {
 // standard output and error goes to `line` (with `output` set, its standard output goes there instead, unsplit); its
 // end goes to `ended` once, with its exit code (128 + the signal when a signal ended it). One thread of its own forks
 // it, feeds it, reads it and reaps it: the death signal follows the thread that forked, so that thread lives exactly as
-// long as the child.
+// long as the child. No callback runs once the destructor has returned, nor after the callback that destroyed it.
 class ChildProcess final {
 public:
     using Line = std::function<void(std::string_view line)>;
@@ -43,24 +41,22 @@ public:
     // Terminates it unless it has ended.
     ~ChildProcess();
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const;
     // Its exit code once it has ended and been reaped.
     std::optional<int> exitCode() const;
-    // Asks it to end (SIGTERM), kills it after `grace`, and returns once it is reaped; `ended` is not called.
+    // Asks it to end (SIGTERM), kills it after `grace`, and returns once it is reaped; `ended` is not called. Called
+    // from one of its callbacks, it returns at once and the child is reaped once that callback has returned.
     void terminate(std::chrono::milliseconds grace);
 
 private:
-    ChildProcess(Line line, Ended ended, Output output);
-    void supervise(std::string input, int in, int out, int err);
+    // What the thread and the owner share: the thread keeps it for as long as it runs, so a callback that destroys its
+    // owner returns into state that is still there.
+    struct State;
 
-    Line line_;
-    Ended ended_;
-    Output output_;
-    pid_t pid_ = -1;
-    mutable std::mutex mutex_;
-    std::condition_variable reaped_;
-    std::optional<int> exitCode_;
-    bool terminating_ = false;
+    explicit ChildProcess(std::shared_ptr<State> state);
+    static void supervise(State& state, std::string input, int in, int out, int err);
+
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -45,7 +45,8 @@ struct EngineTraffic {
 };
 
 // Where an engine reports what happens to it of its own accord; called on the engine's threads, never while the
-// core waits for the engine.
+// core waits for the engine, and never once stop() or the destructor has returned. An owner may let the engine go
+// from one of them.
 struct EngineEvents {
     std::function<void(qcore::LogLevel level, const std::string& message)> log;
     // It stopped without being asked to, and why.

@@ -222,6 +222,11 @@ struct V2rayEngine::Run {
     std::jthread watch;
 
     ~Run() {
+        // Gone from the watch's own report of an end: it returns from it and touches nothing of the run.
+        if (watch.get_id() == std::this_thread::get_id()) {
+            watch.request_stop();
+            watch.detach();
+        }
         mixedPort.reset();
         handlers->converter.reset();
         process.reset();
@@ -311,7 +316,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     }
 
     run->output = std::make_shared<Output>();
-    const auto lines = [output = run->output, this](std::string_view text) {
+    // The run's threads report through a copy that they keep: an owner may let the engine go from an event.
+    const auto events = std::make_shared<const EngineEvents>(this->events());
+    const auto lines = [output = run->output, events](std::string_view text) {
         auto line = engineLogLine(text);
         // A failure to start comes as a plain line ("Failed to start ...: bind: address already in use").
         if (text.starts_with("main: ") || text.starts_with("panic: ") || text.starts_with("Failed to start") ||
@@ -323,11 +330,11 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             std::lock_guard guard(output->mutex);
             output->ready = true;
         }
-        if (events().log) {
-            events().log(line.level, line.message);
+        if (events->log) {
+            events->log(line.level, line.message);
         }
     };
-    const auto ended = [output = run->output, this](int code) {
+    const auto ended = [output = run->output, events](int code) {
         std::string reason;
         {
             std::lock_guard guard(output->mutex);
@@ -336,8 +343,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             }
             reason = output->reason;
         }
-        if (events().ended) {
-            events().ended(describeExit(code, reason));
+        if (events->ended) {
+            events->ended(describeExit(code, reason));
         }
     };
     run->config = translated->config.dump();
@@ -390,7 +397,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     // Connected now rather than at the first switch, which would wait for it.
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
-    run->watch = std::jthread([this, api](const std::stop_token& stop) { watchAnswers(api, stop); });
+    run->watch = std::jthread([events, api](const std::stop_token& stop) { watchAnswers(api, *events, stop); });
     run_ = std::move(run);
     // The engine's first handler swap is slower than the later ones: done now with the outbound it runs, so that no
     // switch of the user's is the first.
@@ -400,7 +407,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     return served;
 }
 
-void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const std::stop_token& stop) {
+void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
+                               const std::stop_token& stop) {
     namespace command = v2ray::core::app::proxyman::command;
     const auto handlers = command::HandlerService::NewStub(api);
     std::mutex mutex;
@@ -423,9 +431,9 @@ void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const 
         const bool silent = code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::UNAVAILABLE;
         missed = silent ? missed + 1 : 0;
     }
-    if (events().ended) {
-        events().ended("the engine stopped answering for " +
-                       std::to_string(kWatchMisses * (kWatchPeriod + kWatchLimit).count() / 1000) + " s");
+    if (events.ended) {
+        events.ended("the engine stopped answering for " +
+                     std::to_string(kWatchMisses * (kWatchPeriod + kWatchLimit).count() / 1000) + " s");
     }
 }
 

@@ -89,7 +89,8 @@ private:
     // Starts converting the run's outbounds for the handler API, without waiting for it.
     void convertHandlers(Run& run);
     bool swapLocked(const std::string& tag);
-    void watchAnswers(const std::shared_ptr<grpc::Channel>& api, const std::stop_token& stop);
+    static void watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
+                             const std::stop_token& stop);
 
     Translate translate_;
     std::string program_;

@@ -171,6 +171,61 @@ TEST(ChildProcessTest, WhatItStartsEndsWithItAndNothingItLeavesHoldsTheEnd) {
     EXPECT_TRUE(stopped.ends().empty());
 }
 
+// An owner may destroy it from one of its callbacks, while its lines still flow or at its end: nothing is called after
+// that, and the child ends and is reaped all the same.
+TEST(ChildProcessTest, ItsOwnerMayLetItGoFromItsCallbacks) {
+    struct Owner {
+        std::mutex mutex;
+        bool atEnd = false;
+        std::unique_ptr<ChildProcess> child;
+        bool gone = false;
+        int heardAfterwards = 0;
+
+        void heard(bool end) {
+            std::unique_ptr<ChildProcess> leaving;
+            {
+                std::lock_guard lock(mutex);
+                if (gone) {
+                    ++heardAfterwards;
+                    return;
+                }
+                if (end == atEnd) {
+                    leaving = std::move(child);
+                }
+            }
+            if (leaving) {
+                leaving.reset();
+                std::lock_guard lock(mutex);
+                gone = true;
+            }
+        }
+    };
+    for (const bool atEnd : {false, true}) {
+        auto owner = std::make_shared<Owner>();
+        owner->atEnd = atEnd;
+        // Held until the owner holds the child, so no callback lets go of it before.
+        std::unique_lock holding(owner->mutex);
+        auto child = ChildProcess::start(
+            "/bin/sh", {"-c", atEnd ? "i=0; while [ $i -lt 2000 ]; do echo $i; i=$((i+1)); done" : "yes"}, "/", {},
+            [owner](std::string_view) { owner->heard(false); }, [owner](int) { owner->heard(true); });
+        ASSERT_TRUE(child) << child.error();
+        const pid_t pid = (*child)->pid();
+        owner->child = std::move(*child);
+        holding.unlock();
+
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::lock_guard lock(owner->mutex);
+                return owner->gone;
+            },
+            10s))
+            << (atEnd ? "at its end" : "at a line");
+        EXPECT_TRUE(waitUntil([&] { return std::ranges::count(childrenOf(getpid()), pid) == 0; }, 10s));
+        std::lock_guard lock(owner->mutex);
+        EXPECT_EQ(owner->heardAfterwards, 0);
+    }
+}
+
 // What the engine makes (its sockets) is the user's alone whatever the app's umask; and a program without the right
 // to run is said to be that, never a refused permission, which the client reads as a missing VPN permission.
 TEST(ChildProcessTest, RunsUnderAUserOnlyUmaskAndNamesAProgramThatIsNotExecutable) {

@@ -71,10 +71,11 @@ protected:
         return EngineRequest{.profile = profileOf(tags), .options = std::move(options), .selected = tags.front()};
     }
 
-    V2rayEngine engine{directTranslation};
     std::mutex mutex;
     std::vector<std::pair<qcore::LogLevel, std::string>> logs;
     std::vector<std::string> ended;
+    // Last, so that it goes first: its events write to the members above until it is gone.
+    V2rayEngine engine{directTranslation};
 };
 
 TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAndLeavesNothingBehind) {
@@ -245,6 +246,95 @@ TEST_F(V2rayEngineTest, AnEngineThatDiesIsReportedOnceAndNotStartedAgain) {
     // A new start works after it.
     ASSERT_TRUE(engine.start(request({"alpha"})));
     EXPECT_EQ(childrenOf(getpid()).size(), 1u);
+}
+
+// Stands in for an engine that crashes: v2ray, and once v2ray is killed, a crash report of many lines and exit code 2.
+std::string crashingEngine(const QTemporaryDir& folder) {
+    const auto program = folder.filePath(QStringLiteral("crashing-engine")).toStdString();
+    std::ofstream(program) << "#!/bin/sh\nexec 3<&0\n"
+                           << V2rayEngine::kProgram
+                           << " \"$@\" <&3 3<&- &\nwait $!\necho 'panic: runtime error'\n"
+                              "i=0; while [ $i -lt 2000 ]; do echo \"goroutine $i [running]:\"; i=$((i+1)); done\n"
+                              "exit 2\n";
+    chmod(program.c_str(), 0700);
+    return program;
+}
+
+// Lets its engine go from the engine's own events, as an app that quits when its engine fails does: at the first
+// line that begins with `atLine`, or at the end when that is empty.
+struct LettingGo {
+    std::mutex mutex;
+    std::string atLine;
+    std::unique_ptr<V2rayEngine> engine;
+    std::vector<std::string> endings;
+    bool gone = false;
+    int heardAfterwards = 0;
+
+    void heard(const std::string& text, bool ending) {
+        std::unique_ptr<V2rayEngine> leaving;
+        {
+            std::lock_guard lock(mutex);
+            if (gone) {
+                ++heardAfterwards;
+                return;
+            }
+            if (ending) {
+                endings.push_back(text);
+            }
+            if (ending ? atLine.empty() : !atLine.empty() && text.starts_with(atLine)) {
+                leaving = std::move(engine);
+            }
+        }
+        if (leaving) {
+            leaving.reset();
+            std::lock_guard lock(mutex);
+            gone = true;
+        }
+    }
+    bool isGone() {
+        std::lock_guard lock(mutex);
+        return gone;
+    }
+};
+
+// An owner may let its engine go from the engine's own events while the engine dies and its last lines still flow:
+// the engine then says nothing more, and nothing of it is left running.
+TEST(V2rayEngineOwnerTest, MayLetItGoFromItsEventsWhileItDiesSayingMuch) {
+    if (!engineInstalled()) {
+        GTEST_SKIP() << "v2ray is not installed";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto program = crashingEngine(folder);
+    for (const std::string atLine : {"panic: ", ""}) {
+        for (int round = 0; round < 3; ++round) {
+            auto owner = std::make_shared<LettingGo>();
+            owner->atLine = atLine;
+            owner->engine = std::make_unique<V2rayEngine>(directTranslation, program);
+            owner->engine->setEvents(
+                {.log = [owner](qcore::LogLevel, const std::string& message) { owner->heard(message, false); },
+                 .ended = [owner](const std::string& reason) { owner->heard(reason, true); }});
+            const auto run =
+                owner->engine->start(EngineRequest{.profile = profileOf({"alpha"}),
+                                                   .options = {{"mixed-port", corelib::CoreServer::freeLoopbackPort()}},
+                                                   .selected = "alpha",
+                                                   .chainProfile = {}});
+            ASSERT_TRUE(run) << run.error().message;
+            const auto engines = childrenOf(getpid());
+            ASSERT_EQ(engines.size(), 1u);
+            const auto v2ray = childrenOf(engines.front());
+            ASSERT_EQ(v2ray.size(), 1u);
+            kill(v2ray.front(), SIGKILL);
+
+            ASSERT_TRUE(waitUntil([&] { return owner->isGone(); }, 10s)) << "let go at \"" << atLine << '"';
+            EXPECT_TRUE(waitUntil([] { return childrenOf(getpid()).empty(); }, 10s));
+            std::lock_guard lock(owner->mutex);
+            EXPECT_EQ(owner->endings, atLine.empty() ? std::vector<std::string>{"engine exited with code 2: panic: "
+                                                                                "runtime error"}
+                                                     : std::vector<std::string>{});
+            EXPECT_EQ(owner->heardAfterwards, 0);
+        }
+    }
 }
 
 // A stopped (or hung) engine serves nothing while its process lives on: it is reported as ended once it stops
