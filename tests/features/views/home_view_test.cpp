@@ -158,6 +158,21 @@ TEST_F(ActiveProxyFooterTest, AnUnknownIpAsksForATestAndNoProxyHidesTheCard) {
     EXPECT_FALSE(footer.isVisible());
 }
 
+// Each connection shows the card again: the flag keeps its icon, whose pictures Qt's pixmap cache would otherwise keep
+// once more at every connection; another exit country gets an icon of its own.
+TEST_F(ActiveProxyFooterTest, TheFlagKeepsItsIconWhileItShowsTheSameCountry) {
+    footer.setProxy(proxyWithIp("203.0.113.9"));
+    const auto shown = footer.flagButton()->icon().cacheKey();
+    footer.setProxy(std::nullopt);
+    footer.setProxy(proxyWithIp("203.0.113.9"));
+    EXPECT_EQ(footer.flagButton()->icon().cacheKey(), shown);
+
+    auto elsewhere = proxyWithIp("198.51.100.4");
+    elsewhere.mutable_ipinfo()->set_country_code("FR");
+    footer.setProxy(elsewhere);
+    EXPECT_NE(footer.flagButton()->icon().cacheKey(), shown);
+}
+
 TEST_F(ActiveProxyFooterTest, ALongPressOnTheIpTestsTheDelayAndLeavesItMasked) {
     footer.setProxy(proxyWithIp("203.0.113.9"));
     QSignalSpy tests(&footer, &ActiveProxyFooter::urlTestRequested);

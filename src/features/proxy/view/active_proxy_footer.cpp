@@ -111,6 +111,9 @@ void ActiveProxyFooter::showIcons() {
         return;
     const QString country = QString::fromStdString(m_proxy->ipinfo().country_code());
     const QString organisation = QString::fromStdString(m_proxy->ipinfo().org());
+    if (m_flagShows == std::pair(country, organisation))
+        return;
+    m_flagShows = std::pair(country, organisation);
     m_flag->setIcon(paletteIcon(this, [this, country, organisation](const QPalette& palette) {
         const qreal ratio = devicePixelRatioF();
         const QPixmap flag = CountryFlag::pixmap(country, kFlagSize - 16, ratio);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QTimer;
@@ -51,6 +52,9 @@ private:
     void showIcons();
 
     std::optional<qcore::OutboundInfo> m_proxy;
+    // The country and organisation the flag shows. Each new icon is drawn, and scaled to the button, into pictures
+    // that Qt's pixmap cache keeps after the icon is gone: one made at every connection grew the heap each time.
+    std::optional<std::pair<QString, QString>> m_flagShows;
     bool m_ipShown = false;
     // Set when the press on the IP lasted long enough to count as a long press, so its release is no tap.
     bool m_ipLongPressed = false;
