@@ -721,10 +721,9 @@ std::string freedomStrategy(const nlohmann::json& options, std::vector<std::stri
     return {};
 }
 
-Json userInbound(std::string_view tag, const char* protocol, const std::string& address, std::uint16_t port,
-                 Json settings, const RuleTranslation& rules) {
-    Json inbound{
-        {"tag", tag}, {"listen", address}, {"port", port}, {"protocol", protocol}, {"settings", std::move(settings)}};
+Json userInbound(std::string_view tag, const char* protocol, const std::string& socket, Json settings,
+                 const RuleTranslation& rules) {
+    Json inbound{{"tag", tag}, {"listen", socket}, {"protocol", protocol}, {"settings", std::move(settings)}};
     if (rules.sniffs) {
         inbound["sniffing"] = {{"enabled", true}, {"destOverride", {"http", "tls"}}};
     }
@@ -1168,18 +1167,16 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
 
     if (!member(options, "enable-mixed-port").is_boolean() || optionFlag(options, "enable-mixed-port")) {
-        Json socks{{"udp", true}};
+        // The mixed port checks a SOCKS client's login itself; an HTTP client's login reaches the engine too.
+        const Json socks{{"clients", {{{"password", listeners.socksPassword}}}}};
         Json http = Json::object();
         const auto password = optionText(options, "lan-sharing-password");
         if (optionFlag(options, "allow-connection-from-lan") && !password.empty()) {
-            const Json accounts{{{"user", kEngineLanUser}, {"pass", password}}};
-            socks = {{"auth", "password"}, {"accounts", accounts}, {"udp", true}};
-            http = {{"accounts", accounts}};
+            http = {{"accounts", {{{"user", kEngineLanUser}, {"pass", password}}}}};
         }
-        inbounds.insert(inbounds.begin(), {userInbound(kEngineSocksInboundTag, "socks", listeners.socksAddress,
-                                                       listeners.socksPort, std::move(socks), rules),
-                                           userInbound(kEngineHttpInboundTag, "http", listeners.httpAddress,
-                                                       listeners.httpPort, std::move(http), rules)});
+        inbounds.insert(inbounds.begin(),
+                        {userInbound(kEngineSocksInboundTag, "trojan", listeners.socksSocket, socks, rules),
+                         userInbound(kEngineHttpInboundTag, "http", listeners.httpSocket, std::move(http), rules)});
         result.clientAddressHeader = rules.bySource;
         routing.push_back({{"type", "field"},
                            {"inboundTag", {kEngineSocksInboundTag, kEngineHttpInboundTag}},

@@ -25,11 +25,12 @@ inline constexpr std::string_view kEngineChainPrefix = "chain:";
 
 // Where the engine's own listeners go; the caller chooses them.
 struct EngineListeners {
-    // The SOCKS (with UDP) and HTTP inbounds the mixed port's splitter forwards to.
-    std::string socksAddress = "127.0.0.1";
-    std::uint16_t socksPort = 0;
-    std::string httpAddress = "127.0.0.1";
-    std::uint16_t httpPort = 0;
+    // The Unix sockets, in a private directory, the mixed port hands its clients to: SOCKS clients as trojan requests
+    // with `socksPassword` (connections and UDP associations alike), HTTP proxy clients as they are. No other user
+    // can reach them.
+    std::string socksSocket;
+    std::string socksPassword;
+    std::string httpSocket;
     // The API inbound (StatsService, HandlerService, LoggerService).
     std::string apiAddress = "127.0.0.1";
     std::uint16_t apiPort = 0;
@@ -81,7 +82,7 @@ std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options);
 // field it does not know refuses that outbound with a reason instead of being passed through. `selected` names the
 // outbound to carry the user's traffic; when it is empty or not served, the profile selector's default, else the
 // first served outbound. With "enable-mixed-port" off there are no SOCKS and HTTP inbounds; with
-// "allow-connection-from-lan" and a sharing password both ask for the user "quorvel" with that password.
+// "allow-connection-from-lan" and a sharing password the HTTP one asks for the user "quorvel" with that password.
 // With a chain level through a profile, `chainProfile` is that profile as Parse stored it: the unblocker's outbound
 // carries every connection of the main profile's outbounds, or the user's traffic leaves through the extra-security
 // outbound, which the chosen outbound carries. A chain the engine cannot serve is an error, never left out.

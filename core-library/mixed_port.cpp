@@ -1,6 +1,9 @@
 #include "mixed_port.h"
 
+#include "unix_socket.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -39,11 +42,28 @@ constexpr std::size_t kBulkChunk = 512 * 1024;
 constexpr rlim_t kDescriptorsPerConnection = 6;
 // Left for everything else the process opens: the core's calls, the engine's pipes, the app's files.
 constexpr rlim_t kReservedDescriptors = 256;
+// Never taken by a connection, whatever the port counted on: a thread the app starts needs a few.
+constexpr rlim_t kSpareDescriptors = 64;
+constexpr rlim_t kMaxConnections = 4096;
+// How often the port looks at the descriptor limit while it holds connections: it can be lowered from outside.
+constexpr auto kLimitCheckPeriod = std::chrono::seconds(1);
+// Datagrams of one association waiting for the engine; more are dropped, as a full network would.
+constexpr std::size_t kDatagramBacklog = 256 * 1024;
+// A trojan UDP frame: address, length, CRLF and at most a datagram's payload.
+constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
 // A burst of events of one connection gives way to the others after this many moves.
 constexpr int kMovesPerEvent = 16;
 
 constexpr std::uint64_t kListenerKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
+
+// Which of a connection's descriptors an event is for; the key of an event is the connection's id shifted left by 2,
+// with the side in the low bits.
+enum class Side : std::uint64_t { Client = 0, Engine = 1, Datagrams = 2 };
+
+std::uint64_t keyOf(std::uint64_t id, Side side) {
+    return (id << 2) | static_cast<std::uint64_t>(side);
+}
 
 void closeIfOpen(int& fd) {
     if (fd >= 0) {
@@ -111,21 +131,6 @@ void plainCongestionControl(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kPlain, sizeof(kPlain) - 1);
 }
 
-int connectLoopback(std::uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    plainCongestionControl(fd);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
-        errno != EINPROGRESS) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool sameText(std::string_view a, std::string_view b) {
     // Every byte is compared, so the time taken does not tell how much of a guess was right.
     unsigned char differs = a.size() != b.size() ? 1 : 0;
@@ -141,6 +146,51 @@ std::string lowered(std::string_view text) {
     return copy;
 }
 
+// The length of a SOCKS5 address (type, address, port) at the start of `bytes`: 0 while incomplete, nothing for an
+// unknown type. Trojan requests and frames carry addresses the same way.
+std::optional<std::size_t> socksAddressLength(std::string_view bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    std::size_t length = 0;
+    switch (bytes[0]) {
+    case 0x01:
+        length = 1 + 4 + 2;
+        break;
+    case 0x03:
+        if (bytes.size() < 2) {
+            return 0;
+        }
+        length = 1 + 1 + static_cast<unsigned char>(bytes[1]) + 2;
+        break;
+    case 0x04:
+        length = 1 + 16 + 2;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return bytes.size() < length ? 0 : length;
+}
+
+std::string bigEndian16(std::size_t value) {
+    return {static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
+}
+
+// 0.0.0.0:0, as a SOCKS5 address.
+constexpr std::string_view kNoAddress("\x01\0\0\0\0\0\0", 7);
+
+// A SOCKS5 reply with the address it binds, none by default.
+std::string socks5Reply(char status, std::string_view address = kNoAddress) {
+    return std::string{'\x05', status, '\x00'} + std::string(address);
+}
+
+constexpr char kSocks5Succeeded = 0x00;
+constexpr char kSocks5Failed = 0x01;
+constexpr char kSocks5CommandUnsupported = 0x07;
+constexpr char kSocks5AddressUnsupported = 0x08;
+constexpr char kTrojanConnect = 0x01;
+constexpr char kTrojanAssociate = 0x03;
+
 // One way of a connection: bytes read from `from` wait in a pipe until `to` takes them.
 struct Direction {
     int pipeRead = -1;
@@ -153,7 +203,7 @@ struct Direction {
     bool wantsWrite = false;
 };
 
-enum class Stage { Greeting, SocksLogin, HttpHead, Connecting, Relaying };
+enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Connecting, Relaying, Datagrams };
 
 struct Connection {
     std::uint64_t id = 0;
@@ -162,15 +212,23 @@ struct Connection {
     int engineFd = -1;
     Stage stage = Stage::Greeting;
     Clock::time_point deadline;
-    // What the client sent before the relay began, and what goes to the engine first.
+    // What the client sent before the relay began, and what goes to the engine first; with datagrams, every frame
+    // for the engine waits there.
     std::string head;
     std::string prelude;
-    // Bytes of the engine's first answer the client must not see: the method choice this port already answered.
-    std::size_t skipFromEngine = 0;
-    std::uint16_t enginePort = 0;
+    // The SOCKS client's answer once the engine took its request.
+    std::string reply;
     std::array<Direction, 2> directions;
     std::uint32_t clientEvents = 0;
     std::uint32_t engineEvents = 0;
+    // The client closed its end: it holds no place of its client's any more, only one in all.
+    std::optional<std::uint64_t> closedAs;
+    // A UDP ASSOCIATE: this port's UDP socket for the client, where the client sends from (its port taken from the
+    // first datagram when the request named none), and the engine's frames read but not yet passed on.
+    int datagramFd = -1;
+    sockaddr_in datagramClient{};
+    bool datagramClientKnown = false;
+    std::string fromEngine;
 };
 
 constexpr std::size_t kUp = 0;
@@ -198,17 +256,19 @@ std::optional<std::string> proxyHeader(int client) {
 
 class MixedPort::Loop {
 public:
-    Loop(MixedPort& port, std::uint16_t socksPort, std::uint16_t httpPort, std::optional<Login> login,
-         bool announceClient)
+    Loop(MixedPort& port, Inbounds inbounds, std::optional<Login> login, bool announceClient)
         : port_(port)
-        , socksPort_(socksPort)
-        , httpPort_(httpPort)
+        , inbounds_(std::move(inbounds))
         , login_(std::move(login))
-        , announceClient_(announceClient) {
+        , announceClient_(announceClient)
+        , ownUser_("user " + std::to_string(geteuid())) {
+        const auto password = QByteArray::fromStdString(inbounds_.socksPassword);
+        trojanKey_ = QCryptographicHash::hash(password, QCryptographicHash::Sha224).toHex().toStdString();
         if (login_) {
             const auto pair = login_->user + ":" + login_->password;
             basicToken_ = QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
         }
+        followDescriptorLimit();
     }
 
     ~Loop() {
@@ -241,12 +301,13 @@ public:
                     return;
                 }
                 if (key == kListenerKey) {
+                    followDescriptorLimit();
                     acceptAll();
                     continue;
                 }
-                const auto found = connections_.find(key >> 1);
+                const auto found = connections_.find(key >> 2);
                 if (found != connections_.end()) {
-                    serve(*found->second, (key & 1) == 0, events[i].events);
+                    serve(*found->second, static_cast<Side>(key & 3), events[i].events);
                 }
             }
             dropLate();
@@ -261,12 +322,17 @@ private:
         epoll_ctl(epoll_, operation, fd, &event);
     }
 
-    // Until the next handshake deadline; for ever when none waits.
+    // Until the next handshake deadline, or the next look at the descriptor limit while connections are held; for
+    // ever when nothing waits.
     int timeoutMs() const {
-        if (deadlines_.empty()) {
+        auto next = deadlines_.empty() ? Clock::time_point::max() : deadlines_.begin()->first;
+        if (!connections_.empty()) {
+            next = std::min(next, limitCheckedAt_ + kLimitCheckPeriod);
+        }
+        if (next == Clock::time_point::max()) {
             return -1;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
         return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
     }
 
@@ -279,6 +345,46 @@ private:
                 end(*found->second);
             }
         }
+        if (!connections_.empty() && now >= limitCheckedAt_ + kLimitCheckPeriod) {
+            followDescriptorLimit();
+        }
+    }
+
+    // Takes the limits the descriptor limit now allows; one lowered under what the port holds makes it let go of the
+    // connections the others closed, then of the largest client's newest, until the rest of the process has room.
+    void followDescriptorLimit() {
+        limitCheckedAt_ = Clock::now();
+        rlimit descriptors{};
+        if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == descriptorLimit_) {
+            return;
+        }
+        descriptorLimit_ = descriptors.rlim_cur;
+        limits_ = limitsFor(descriptorLimit_);
+        port_.connections_.store(limits_.connections, std::memory_order_relaxed);
+        port_.perClient_.store(limits_.perClient, std::memory_order_relaxed);
+        while (connections_.size() > limits_.connections && endOldestClosed()) {
+        }
+        while (true) {
+            const auto largest =
+                std::ranges::max_element(clients_, {}, [](const auto& client) { return client.second.size(); });
+            if (largest == clients_.end() ||
+                (connections_.size() <= limits_.connections && largest->second.size() <= capOf(largest->first))) {
+                return;
+            }
+            end(*connections_.at(*largest->second.rbegin()));
+        }
+    }
+
+    std::size_t capOf(const std::string& client) const {
+        return client == ownUser_ ? limits_.connections : limits_.perClient;
+    }
+
+    bool endOldestClosed() {
+        if (closed_.empty()) {
+            return false;
+        }
+        end(*connections_.at(closed_.begin()->second));
+        return true;
     }
 
     void acceptAll() {
@@ -289,7 +395,7 @@ private:
                 accept4(port_.listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) {
                 // Out of descriptors the kernel says so before it looks whether anyone waits.
-                if ((errno == EMFILE || errno == ENFILE) && shedOne()) {
+                if ((errno == EMFILE || errno == ENFILE) && (endOldestClosed() || shedOne())) {
                     continue;
                 }
                 // Nothing more waiting, or a client that left before it was taken.
@@ -334,31 +440,37 @@ private:
             inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
             client = text;
         }
-        auto& count = perClient_[client];
-        if (connections_.size() >= port_.limits_.connections || count >= port_.limits_.perClient) {
-            if (count == 0) {
-                perClient_.erase(client);
-            }
+        // Descriptors are handed out lowest first: one this high leaves the rest of the process too few, whatever
+        // the port counted on.
+        const bool crowded = static_cast<rlim_t>(fd) + kDescriptorsPerConnection + kSpareDescriptors > descriptorLimit_;
+        const auto held = clients_.find(client);
+        if (crowded || (held != clients_.end() && held->second.size() >= capOf(client)) ||
+            (connections_.size() >= limits_.connections && !endOldestClosed())) {
             close(fd);
             return;
         }
-        ++count;
         auto connection = std::make_unique<Connection>();
         connection->id = nextId_++;
+        clients_[client].insert(connection->id);
         connection->client = std::move(client);
         connection->clientFd = fd;
         connection->deadline = Clock::now() + kHandshakeLimit;
         deadlines_.emplace(connection->deadline, connection->id);
         connection->clientEvents = EPOLLIN;
-        watch(fd, EPOLLIN, connection->id << 1, EPOLL_CTL_ADD);
+        watch(fd, EPOLLIN, keyOf(connection->id, Side::Client), EPOLL_CTL_ADD);
         connections_.emplace(connection->id, std::move(connection));
     }
 
     void end(Connection& connection) {
         const auto id = connection.id;
         deadlines_.erase({connection.deadline, id});
-        if (auto count = perClient_.find(connection.client); count != perClient_.end() && --count->second == 0) {
-            perClient_.erase(count);
+        if (connection.closedAs) {
+            closed_.erase(*connection.closedAs);
+        } else if (auto held = clients_.find(connection.client); held != clients_.end()) {
+            held->second.erase(id);
+            if (held->second.empty()) {
+                clients_.erase(held);
+            }
         }
         release(connection);
         connections_.erase(id);
@@ -368,28 +480,49 @@ private:
         }
     }
 
+    // The client closed its end; the engine may still answer a half-closed one for a moment.
+    void clientClosed(Connection& connection) {
+        if (connection.closedAs) {
+            return;
+        }
+        if (auto held = clients_.find(connection.client); held != clients_.end()) {
+            held->second.erase(connection.id);
+            if (held->second.empty()) {
+                clients_.erase(held);
+            }
+        }
+        connection.closedAs = nextClosed_++;
+        closed_.emplace(*connection.closedAs, connection.id);
+    }
+
     static void release(Connection& connection) {
         closeIfOpen(connection.clientFd);
         closeIfOpen(connection.engineFd);
+        closeIfOpen(connection.datagramFd);
         for (auto& direction : connection.directions) {
             closeIfOpen(direction.pipeRead);
             closeIfOpen(direction.pipeWrite);
         }
     }
 
-    void serve(Connection& connection, bool fromClient, std::uint32_t events) {
+    void serve(Connection& connection, Side side, std::uint32_t events) {
+        const bool fromClient = side == Side::Client;
         switch (connection.stage) {
         case Stage::Greeting:
         case Stage::SocksLogin:
+        case Stage::SocksRequest:
         case Stage::HttpHead:
             if (fromClient) {
                 readHandshake(connection);
             }
             return;
         case Stage::Connecting:
-            if (!fromClient && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
+            if (side == Side::Engine && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
                 engineConnected(connection);
             }
+            return;
+        case Stage::Datagrams:
+            serveDatagrams(connection, side, events);
             return;
         case Stage::Relaying: {
             const auto id = connection.id;
@@ -438,66 +571,169 @@ private:
             return;
         }
         const auto first = static_cast<unsigned char>(head[0]);
-        const bool socks = first == 0x04 || first == 0x05;
-        if (!login_) {
+        if (connection.stage == Stage::Greeting && first == 0x04) {
+            advanceSocks4(connection);
+        } else if (connection.stage != Stage::HttpHead && (first == 0x05 || connection.stage != Stage::Greeting)) {
+            advanceSocks5(connection);
+        } else if (!login_) {
             connection.prelude = std::exchange(head, {});
-            startEngine(connection, socks ? socksPort_ : httpPort_);
-            return;
-        }
-        if (first == 0x04) {
-            // SOCKS4 has no password.
-            end(connection);
-            return;
-        }
-        if (first == 0x05) {
-            advanceSocksLogin(connection);
+            startEngine(connection, inbounds_.httpSocket);
         } else {
             advanceHttpLogin(connection);
         }
     }
 
-    void advanceSocksLogin(Connection& connection) {
+    std::string trojanRequest(char command, std::string_view address) const {
+        return trojanKey_ + "\r\n" + command + std::string(address) + "\r\n";
+    }
+
+    // Version, command, port, IPv4 address, user id ending in 0; an address 0.0.0.x (x > 0) is followed by a host
+    // name ending in 0 (SOCKS4a).
+    void advanceSocks4(Connection& connection) {
         auto& head = connection.head;
-        // The greeting: version, method count, methods; this port answers it.
-        if (head.size() < 2 || head.size() < 2u + static_cast<unsigned char>(head[1])) {
-            return;
-        }
-        const std::size_t greeting = 2u + static_cast<unsigned char>(head[1]);
-        if (connection.stage == Stage::Greeting) {
-            const auto methods = std::string_view(head).substr(2, greeting - 2);
-            const bool password = methods.find('\x02') != std::string_view::npos;
-            sendSmall(connection, password ? std::string_view("\x05\x02", 2) : std::string_view("\x05\xff", 2));
-            if (!password) {
-                end(connection);
-                return;
-            }
-            connection.stage = Stage::SocksLogin;
-        }
-        // The login: version 1, user, password.
-        const std::string_view rest = std::string_view(head).substr(greeting);
-        if (rest.size() < 2) {
-            return;
-        }
-        const std::size_t userLength = static_cast<unsigned char>(rest[1]);
-        if (rest.size() < 3 + userLength) {
-            return;
-        }
-        const std::size_t passwordLength = static_cast<unsigned char>(rest[2 + userLength]);
-        if (rest.size() < 3 + userLength + passwordLength) {
-            return;
-        }
-        const bool accepted = rest[0] == 0x01 && sameText(rest.substr(2, userLength), login_->user) &&
-                              sameText(rest.substr(3 + userLength, passwordLength), login_->password);
-        if (!accepted) {
-            sendSmall(connection, std::string_view("\x01\x01", 2));
+        if (login_) {
+            // SOCKS4 has no password.
             end(connection);
             return;
         }
-        // The engine hears the same login; its answer to the greeting was given here already.
-        connection.prelude = std::string("\x05\x01\x02", 3) + std::string(rest);
-        connection.skipFromEngine = 2;
+        const auto userEnd = head.size() < 9 ? std::string::npos : head.find('\0', 8);
+        if (userEnd == std::string::npos) {
+            return;
+        }
+        const auto port = head.substr(2, 2);
+        const auto ip = head.substr(4, 4);
+        const bool named = ip.compare(0, 3, std::string(3, '\0')) == 0 && ip[3] != 0;
+        std::string address = '\x01' + ip + port;
+        std::size_t requestLength = userEnd + 1;
+        if (named) {
+            const auto hostEnd = head.find('\0', userEnd + 1);
+            if (hostEnd == std::string::npos) {
+                return;
+            }
+            const auto host = head.substr(userEnd + 1, hostEnd - userEnd - 1);
+            if (host.empty() || host.size() > 255) {
+                end(connection);
+                return;
+            }
+            address = std::string{'\x03', static_cast<char>(host.size())} + host + port;
+            requestLength = hostEnd + 1;
+        }
+        if (head[1] != 0x01) {
+            // Only CONNECT.
+            sendSmall(connection, std::string{'\x00', '\x5b'} + port + ip);
+            end(connection);
+            return;
+        }
+        connection.reply = std::string{'\x00', '\x5a'} + port + ip;
+        connection.prelude = trojanRequest(kTrojanConnect, address) + head.substr(requestLength);
         head.clear();
-        startEngine(connection, socksPort_);
+        startEngine(connection, inbounds_.socksSocket);
+    }
+
+    void advanceSocks5(Connection& connection) {
+        auto& head = connection.head;
+        if (connection.stage == Stage::Greeting) {
+            // Version, method count, methods.
+            if (head.size() < 2 || head.size() < 2u + static_cast<unsigned char>(head[1])) {
+                return;
+            }
+            const std::size_t greeting = 2u + static_cast<unsigned char>(head[1]);
+            const char wanted = login_ ? '\x02' : '\x00';
+            if (std::string_view(head).substr(2, greeting - 2).find(wanted) == std::string_view::npos) {
+                sendSmall(connection, std::string_view("\x05\xff", 2));
+                end(connection);
+                return;
+            }
+            sendSmall(connection, std::string{'\x05', wanted});
+            head.erase(0, greeting);
+            connection.stage = login_ ? Stage::SocksLogin : Stage::SocksRequest;
+        }
+        if (connection.stage == Stage::SocksLogin) {
+            // Version 1, user, password.
+            if (head.size() < 2) {
+                return;
+            }
+            const std::size_t userLength = static_cast<unsigned char>(head[1]);
+            if (head.size() < 3 + userLength) {
+                return;
+            }
+            const std::size_t passwordLength = static_cast<unsigned char>(head[2 + userLength]);
+            const std::size_t loginLength = 3 + userLength + passwordLength;
+            if (head.size() < loginLength) {
+                return;
+            }
+            const std::string_view sent(head);
+            const bool accepted = head[0] == 0x01 && sameText(sent.substr(2, userLength), login_->user) &&
+                                  sameText(sent.substr(3 + userLength, passwordLength), login_->password);
+            sendSmall(connection, accepted ? std::string_view("\x01\x00", 2) : std::string_view("\x01\x01", 2));
+            if (!accepted) {
+                end(connection);
+                return;
+            }
+            head.erase(0, loginLength);
+            connection.stage = Stage::SocksRequest;
+        }
+        // Version, command, reserved, address.
+        if (head.size() < 4) {
+            return;
+        }
+        const auto addressLength = socksAddressLength(std::string_view(head).substr(3));
+        if (!addressLength || head[0] != 0x05) {
+            sendSmall(connection, socks5Reply(kSocks5AddressUnsupported));
+            end(connection);
+            return;
+        }
+        if (*addressLength == 0) {
+            return;
+        }
+        const auto address = head.substr(3, *addressLength);
+        const auto rest = head.substr(3 + *addressLength);
+        const char command = head[1];
+        head.clear();
+        if (command == 0x01) {
+            connection.reply = socks5Reply(kSocks5Succeeded);
+            connection.prelude = trojanRequest(kTrojanConnect, address) + rest;
+            startEngine(connection, inbounds_.socksSocket);
+        } else if (command == 0x03) {
+            associate(connection, address);
+        } else {
+            sendSmall(connection, socks5Reply(kSocks5CommandUnsupported));
+            end(connection);
+        }
+    }
+
+    // A UDP socket beside the address the client reached; the client's datagrams are taken from its address only,
+    // and from the port it named, if any, else the one it first sends from.
+    void associate(Connection& connection, std::string_view requested) {
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        socklen_t peerLength = sizeof(connection.datagramClient);
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        connection.datagramFd = fd;
+        if (fd < 0 || getsockname(connection.clientFd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            getpeername(connection.clientFd, reinterpret_cast<sockaddr*>(&connection.datagramClient), &peerLength) !=
+                0) {
+            sendSmall(connection, socks5Reply(kSocks5Failed));
+            end(connection);
+            return;
+        }
+        local.sin_port = 0;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+            sendSmall(connection, socks5Reply(kSocks5Failed));
+            end(connection);
+            return;
+        }
+        // The port is the address's last two bytes, whatever its type.
+        std::memcpy(&connection.datagramClient.sin_port, requested.data() + requested.size() - 2, 2);
+        connection.datagramClientKnown = connection.datagramClient.sin_port != 0;
+        std::string bound(1, '\x01');
+        bound.append(reinterpret_cast<const char*>(&local.sin_addr), 4);
+        bound.append(reinterpret_cast<const char*>(&local.sin_port), 2);
+        connection.reply = socks5Reply(kSocks5Succeeded, bound);
+        // The address of an association's request means nothing to the engine; each frame carries its own.
+        connection.prelude = trojanRequest(kTrojanAssociate, kNoAddress);
+        startEngine(connection, inbounds_.socksSocket);
     }
 
     void advanceHttpLogin(Connection& connection) {
@@ -533,7 +769,7 @@ private:
             return;
         }
         connection.prelude = std::exchange(connection.head, {});
-        startEngine(connection, httpPort_);
+        startEngine(connection, inbounds_.httpSocket);
     }
 
     // A short answer during the handshake; a client whose buffer cannot take a few bytes is gone.
@@ -541,7 +777,7 @@ private:
         send(connection.clientFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-    void startEngine(Connection& connection, std::uint16_t port) {
+    void startEngine(Connection& connection, const std::string& inbound) {
         deadlines_.erase({connection.deadline, connection.id});
         if (announceClient_) {
             // Always sent first, so a header the client itself sends cannot pass for ours.
@@ -553,7 +789,7 @@ private:
             }
             connection.prelude.insert(0, *header);
         }
-        connection.engineFd = connectLoopback(port);
+        connection.engineFd = connectUnix(inbound, SOCK_NONBLOCK);
         if (connection.engineFd < 0) {
             connection.stage = Stage::Relaying;
             end(connection);
@@ -563,9 +799,9 @@ private:
         connection.deadline = Clock::now() + kHandshakeLimit;
         deadlines_.emplace(connection.deadline, connection.id);
         // Nothing more is read from the client until the engine takes it.
-        setEvents(connection, true, 0);
+        setEvents(connection, Side::Client, 0);
         connection.engineEvents = EPOLLOUT;
-        watch(connection.engineFd, EPOLLOUT, (connection.id << 1) | 1, EPOLL_CTL_ADD);
+        watch(connection.engineFd, EPOLLOUT, keyOf(connection.id, Side::Engine), EPOLL_CTL_ADD);
     }
 
     void engineConnected(Connection& connection) {
@@ -580,7 +816,14 @@ private:
         }
         const int on = 1;
         setsockopt(connection.clientFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        setsockopt(connection.engineFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        if (connection.datagramFd >= 0) {
+            connection.stage = Stage::Datagrams;
+            sendSmall(connection, connection.reply);
+            watch(connection.datagramFd, EPOLLIN, keyOf(connection.id, Side::Datagrams), EPOLL_CTL_ADD);
+            setEvents(connection, Side::Client, EPOLLIN);
+            flushFrames(connection);
+            return;
+        }
         for (auto& direction : connection.directions) {
             int ends[2];
             if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -590,11 +833,14 @@ private:
             direction.pipeRead = ends[0];
             direction.pipeWrite = ends[1];
         }
+        if (!connection.reply.empty()) {
+            sendSmall(connection, std::exchange(connection.reply, {}));
+        }
         relay(connection);
     }
 
     void relay(Connection& connection) {
-        if (!sendPrelude(connection) || !skipEngineAnswer(connection)) {
+        if (!sendPrelude(connection)) {
             end(connection);
             return;
         }
@@ -610,9 +856,14 @@ private:
             end(connection);
             return;
         }
+        if (up.readEnded) {
+            clientClosed(connection);
+        }
         const bool preludeWaits = !connection.prelude.empty();
-        setEvents(connection, true, (up.wantsRead && !preludeWaits ? EPOLLIN : 0u) | (down.wantsWrite ? EPOLLOUT : 0u));
-        setEvents(connection, false, (down.wantsRead ? EPOLLIN : 0u) | (up.wantsWrite || preludeWaits ? EPOLLOUT : 0u));
+        setEvents(connection, Side::Client,
+                  (up.wantsRead && !preludeWaits ? EPOLLIN : 0u) | (down.wantsWrite ? EPOLLOUT : 0u));
+        setEvents(connection, Side::Engine,
+                  (down.wantsRead ? EPOLLIN : 0u) | (up.wantsWrite || preludeWaits ? EPOLLOUT : 0u));
     }
 
     static bool sendPrelude(Connection& connection) {
@@ -627,24 +878,6 @@ private:
         return true;
     }
 
-    // The engine must choose the password method, as this port did for it.
-    static bool skipEngineAnswer(Connection& connection) {
-        static constexpr char kChosen[] = {'\x05', '\x02'};
-        while (connection.skipFromEngine > 0) {
-            char answer[sizeof(kChosen)];
-            const auto got = recv(connection.engineFd, answer, connection.skipFromEngine, 0);
-            if (got <= 0) {
-                return got < 0 && (errno == EAGAIN || errno == EINTR);
-            }
-            const auto at = sizeof(kChosen) - connection.skipFromEngine;
-            if (std::memcmp(answer, kChosen + at, static_cast<std::size_t>(got)) != 0) {
-                return false;
-            }
-            connection.skipFromEngine -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
     // Moves what it can one way; false when the connection failed.
     bool pump(Connection& connection, std::size_t index) {
         auto& direction = connection.directions[index];
@@ -653,8 +886,8 @@ private:
         auto& counter = index == kUp ? port_.uplink_ : port_.downlink_;
         direction.wantsRead = false;
         direction.wantsWrite = false;
-        // The engine's answer waits while the client's prelude or the skipped bytes are not through.
-        if (!connection.prelude.empty() || (index == kDown && connection.skipFromEngine > 0)) {
+        // The engine's answer waits while the client's prelude is not through.
+        if (!connection.prelude.empty()) {
             direction.wantsRead = index == kDown;
             return true;
         }
@@ -708,42 +941,185 @@ private:
         return true;
     }
 
-    void setEvents(Connection& connection, bool client, std::uint32_t events) {
+    // An association lives as long as its client's connection; datagrams go both ways meanwhile, each a trojan frame
+    // (address, length, CRLF, payload) towards the engine.
+    void serveDatagrams(Connection& connection, Side side, std::uint32_t events) {
+        switch (side) {
+        case Side::Client: {
+            char ignored[512];
+            const auto got = recv(connection.clientFd, ignored, sizeof(ignored), 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                end(connection);
+            }
+            return;
+        }
+        case Side::Datagrams:
+            takeDatagrams(connection);
+            flushFrames(connection);
+            return;
+        case Side::Engine:
+            if ((events & EPOLLOUT) != 0) {
+                flushFrames(connection);
+            }
+            if ((events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0) {
+                passFrames(connection);
+            }
+            return;
+        }
+    }
+
+    void takeDatagrams(Connection& connection) {
+        static thread_local std::array<char, 65536> datagram;
+        for (int taken = 0; taken < kMovesPerEvent; ++taken) {
+            sockaddr_in from{};
+            socklen_t length = sizeof(from);
+            const auto got = recvfrom(connection.datagramFd, datagram.data(), datagram.size(), 0,
+                                      reinterpret_cast<sockaddr*>(&from), &length);
+            if (got < 0) {
+                return;
+            }
+            auto& client = connection.datagramClient;
+            if (from.sin_addr.s_addr != client.sin_addr.s_addr ||
+                (connection.datagramClientKnown && from.sin_port != client.sin_port)) {
+                continue;
+            }
+            client.sin_port = from.sin_port;
+            connection.datagramClientKnown = true;
+            // Reserved, fragment (unfragmented only), address, payload.
+            const std::string_view sent(datagram.data(), static_cast<std::size_t>(got));
+            const auto addressLength = sent.size() < 4 ? std::nullopt : socksAddressLength(sent.substr(3));
+            if (!addressLength || *addressLength == 0 || sent[2] != 0) {
+                continue;
+            }
+            const auto payload = sent.substr(3 + *addressLength);
+            if (connection.prelude.size() + payload.size() > kDatagramBacklog) {
+                continue;
+            }
+            connection.prelude.append(sent.substr(3, *addressLength));
+            connection.prelude.append(bigEndian16(payload.size()));
+            connection.prelude.append("\r\n");
+            connection.prelude.append(payload);
+            port_.uplink_.fetch_add(static_cast<std::int64_t>(payload.size()), std::memory_order_relaxed);
+        }
+    }
+
+    void flushFrames(Connection& connection) {
+        if (!sendPrelude(connection)) {
+            end(connection);
+            return;
+        }
+        setEvents(connection, Side::Engine, EPOLLIN | (connection.prelude.empty() ? 0u : EPOLLOUT));
+    }
+
+    // Each whole frame of the engine's goes to the client as a datagram; one the client cannot take now is dropped.
+    void passFrames(Connection& connection) {
+        auto& frames = connection.fromEngine;
+        char chunk[16384];
+        const auto got = recv(connection.engineFd, chunk, sizeof(chunk), 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            end(connection);
+            return;
+        }
+        if (got > 0) {
+            frames.append(chunk, static_cast<std::size_t>(got));
+        }
+        std::size_t at = 0;
+        while (true) {
+            const std::string_view rest = std::string_view(frames).substr(at);
+            const auto addressLength = socksAddressLength(rest);
+            if (!addressLength) {
+                end(connection);
+                return;
+            }
+            if (*addressLength == 0 || rest.size() < *addressLength + 4) {
+                break;
+            }
+            const auto payloadLength = static_cast<std::size_t>(static_cast<unsigned char>(rest[*addressLength])) << 8 |
+                                       static_cast<unsigned char>(rest[*addressLength + 1]);
+            if (rest.substr(*addressLength + 2, 2) != "\r\n") {
+                end(connection);
+                return;
+            }
+            const auto frameLength = *addressLength + 4 + payloadLength;
+            if (rest.size() < frameLength) {
+                break;
+            }
+            if (connection.datagramClientKnown) {
+                auto datagram = std::string(3, '\0');
+                datagram.append(rest.substr(0, *addressLength));
+                datagram.append(rest.substr(*addressLength + 4, payloadLength));
+                if (sendto(connection.datagramFd, datagram.data(), datagram.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&connection.datagramClient),
+                           sizeof(connection.datagramClient)) >= 0) {
+                    port_.downlink_.fetch_add(static_cast<std::int64_t>(payloadLength), std::memory_order_relaxed);
+                }
+            }
+            at += frameLength;
+        }
+        frames.erase(0, at);
+        if (frames.size() > kFrameLimit) {
+            end(connection);
+        }
+    }
+
+    void setEvents(Connection& connection, Side side, std::uint32_t events) {
+        const bool client = side == Side::Client;
         auto& current = client ? connection.clientEvents : connection.engineEvents;
         if (current != events) {
             current = events;
-            watch(client ? connection.clientFd : connection.engineFd, events, (connection.id << 1) | (client ? 0 : 1),
+            watch(client ? connection.clientFd : connection.engineFd, events, keyOf(connection.id, side),
                   EPOLL_CTL_MOD);
         }
     }
 
     MixedPort& port_;
-    std::uint16_t socksPort_;
-    std::uint16_t httpPort_;
+    Inbounds inbounds_;
     std::optional<Login> login_;
     bool announceClient_;
+    std::string ownUser_;
+    std::string trojanKey_;
     std::string basicToken_;
     int epoll_ = -1;
     int diagnostics_ = -1;
     // Kept open to take and drop a client while the process is out of descriptors.
     int spare_ = -1;
     bool listenerPaused_ = false;
+    rlim_t descriptorLimit_ = 0;
+    Limits limits_;
+    Clock::time_point limitCheckedAt_;
     // Ids 0 and 1 are the listener's and the wake's.
     std::uint64_t nextId_ = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
-    std::map<std::string, std::size_t> perClient_;
+    // The connections each client holds open, by id, the oldest first.
+    std::map<std::string, std::set<std::uint64_t>> clients_;
+    // The connections their clients closed, the first closed first.
+    std::uint64_t nextClosed_ = 0;
+    std::map<std::uint64_t, std::uint64_t> closed_;
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
 };
 
 MixedPort::Limits MixedPort::limitsFor(rlim_t descriptors) {
     const rlim_t room = descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
-    const auto connections = std::clamp<rlim_t>(room / kDescriptorsPerConnection, 16, 4096);
+    const auto connections = std::clamp<rlim_t>(room / kDescriptorsPerConnection, 16, kMaxConnections);
     return {.connections = connections, .perClient = std::max<std::size_t>(connections / 4, 8)};
 }
 
+void MixedPort::raiseDescriptorLimit() {
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0) {
+        return;
+    }
+    const auto wanted =
+        std::min<rlim_t>(descriptors.rlim_max, kMaxConnections * kDescriptorsPerConnection + kReservedDescriptors);
+    if (descriptors.rlim_cur < wanted) {
+        descriptors.rlim_cur = wanted;
+        setrlimit(RLIMIT_NOFILE, &descriptors);
+    }
+}
+
 std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std::string& address, std::uint16_t port,
-                                                                       std::uint16_t socksPort, std::uint16_t httpPort,
-                                                                       std::optional<Login> login, bool announceClient) {
+                                                                       Inbounds inbounds, std::optional<Login> login,
+                                                                       bool announceClient) {
     const auto refuse = [&](const std::string& why) {
         return std::unexpected("cannot listen on " + address + ":" + std::to_string(port) + ": " + why);
     };
@@ -760,7 +1136,9 @@ std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std
     if (isLoopback(bound)) {
         plainCongestionControl(fd);
     }
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0 || listen(fd, 128) != 0) {
+    // A browser's burst of connections waits in the queue rather than for its connects to be tried again.
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        listen(fd, SOMAXCONN) != 0) {
         const std::string why = std::strerror(errno);
         if (fd >= 0) {
             close(fd);
@@ -776,18 +1154,15 @@ std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std
         return refuse(why);
     }
     return std::unique_ptr<MixedPort>(
-        new MixedPort(fd, wake, ntohs(bound.sin_port), socksPort, httpPort, std::move(login), announceClient));
+        new MixedPort(fd, wake, ntohs(bound.sin_port), std::move(inbounds), std::move(login), announceClient));
 }
 
-MixedPort::MixedPort(int listener, int wake, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort,
-                     std::optional<Login> login, bool announceClient)
+MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inbounds, std::optional<Login> login,
+                     bool announceClient)
     : listener_(listener)
     , wake_(wake)
     , port_(port) {
-    rlimit descriptors{};
-    getrlimit(RLIMIT_NOFILE, &descriptors);
-    limits_ = limitsFor(descriptors.rlim_cur);
-    loop_ = std::make_unique<Loop>(*this, socksPort, httpPort, std::move(login), announceClient);
+    loop_ = std::make_unique<Loop>(*this, std::move(inbounds), std::move(login), announceClient);
     thread_ = std::jthread([this] { loop_->run(); });
 }
 

@@ -12,9 +12,11 @@
 
 namespace zelno::corelib {
 
-// One port for SOCKS and HTTP proxy clients alike: the first byte of a connection (4 or 5 for SOCKS) decides which of
-// the engine's two inbounds gets it, and from then on the bytes pass through unchanged both ways. A SOCKS5 UDP
-// ASSOCIATE keeps working: the engine's SOCKS inbound answers with its own UDP address, which the client then uses.
+// One port for SOCKS and HTTP proxy clients alike, the engine's only door for them: the engine listens on Unix sockets
+// in its private directory, which no other user can enter. The first byte of a connection (4 or 5 for SOCKS) decides.
+// An HTTP client's bytes pass through to the engine's HTTP inbound unchanged, both ways. A SOCKS client is answered
+// here, and its request goes on as a trojan request to the engine's SOCKS clients' inbound: a connection's bytes then
+// pass through unchanged, and the datagrams of a UDP ASSOCIATE go to and fro through a UDP socket of this port's own.
 //
 // One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
 // are counted on the way: they are the user's traffic figures.
@@ -29,7 +31,16 @@ public:
         std::string user;
         std::string password;
     };
-    // How many connections are served at once, in all and per client (a local user, or a LAN address).
+    // The engine's inbounds this port hands its clients to.
+    struct Inbounds {
+        // Takes trojan requests with `socksPassword`.
+        std::string socksSocket;
+        std::string socksPassword;
+        std::string httpSocket;
+    };
+    // How many connections are served at once: in all, and per client (a LAN address, or a local user other than the
+    // one this process runs as, whose programs are held to the total only). A connection its client closed counts in
+    // all until the engine lets it go, and gives way to a new one when none is left.
     struct Limits {
         std::size_t connections = 0;
         std::size_t perClient = 0;
@@ -42,11 +53,16 @@ public:
         std::int64_t downlink = 0;
     };
 
-    // What the process's descriptor limit leaves room for, with room left for the rest of the core.
+    // What the process's descriptor limit leaves room for, with room left for the rest of the core. The port follows
+    // the limit while it runs: one lowered under what it holds makes it let go of connections, the largest client's
+    // first.
     static Limits limitsFor(rlim_t descriptors);
+    // Raises the process's descriptor limit as far as the system lets it and the port could use: the usual 1,024 holds
+    // a browser's burst of connections for one client only.
+    static void raiseDescriptorLimit();
 
     static std::expected<std::unique_ptr<MixedPort>, std::string> open(const std::string& address, std::uint16_t port,
-                                                                       std::uint16_t socksPort, std::uint16_t httpPort,
+                                                                       Inbounds inbounds,
                                                                        std::optional<Login> login = std::nullopt,
                                                                        bool announceClient = false);
 
@@ -56,7 +72,9 @@ public:
     ~MixedPort();
 
     std::uint16_t port() const { return port_; }
-    Limits limits() const { return limits_; }
+    Limits limits() const {
+        return {connections_.load(std::memory_order_relaxed), perClient_.load(std::memory_order_relaxed)};
+    }
     Totals totals() const {
         return {uplink_.load(std::memory_order_relaxed), downlink_.load(std::memory_order_relaxed)};
     }
@@ -64,13 +82,14 @@ public:
 private:
     class Loop;
 
-    MixedPort(int listener, int wake, std::uint16_t port, std::uint16_t socksPort, std::uint16_t httpPort,
-              std::optional<Login> login, bool announceClient);
+    MixedPort(int listener, int wake, std::uint16_t port, Inbounds inbounds, std::optional<Login> login,
+              bool announceClient);
 
     int listener_;
     int wake_;
     std::uint16_t port_;
-    Limits limits_;
+    std::atomic<std::size_t> connections_{0};
+    std::atomic<std::size_t> perClient_{0};
     std::atomic<std::int64_t> uplink_{0};
     std::atomic<std::int64_t> downlink_{0};
     std::unique_ptr<Loop> loop_;

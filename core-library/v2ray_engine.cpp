@@ -1,19 +1,20 @@
 #include "v2ray_engine.h"
 
-#include "core_server.h"
 #include "engine_directory.h"
 #include "engine_handler.grpc.pb.h"
 #include "mixed_port.h"
+#include "unix_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <grpcpp/create_channel.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -23,25 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kApiSocket = "api.sock";
+constexpr auto kSocksSocket = "socks.sock";
+constexpr auto kHttpSocket = "http.sock";
 // How v2ray says, at the warning level, that every inbound listens: "v2ray.com/core: V2Ray 4.34.0 started".
 constexpr std::string_view kStartedLine = "v2ray.com/core: V2Ray ";
 // Enough for the rest of a HEAD answer; a far end that keeps the connection open costs a probe no more.
 constexpr std::chrono::milliseconds kProbeDrainLimit{500};
-
-int connectUnix(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof(address.sun_path)) {
-        return -1;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The API listens on a Unix socket in the private directory, never on a port any local user could reach: whatever
 // API inbound the translation made gives way to that one, whose rule comes first.
@@ -71,6 +59,27 @@ void placeApiOnSocket(nlohmann::ordered_json& config, const std::string& socket)
                                    {"inboundTag", nlohmann::ordered_json::array({kEngineApiInboundTag})},
                                    {"outboundTag", kEngineApiTag}};
     rules.insert(rules.begin(), std::move(rule));
+}
+
+// 32 random hexadecimal digits.
+std::string secretText() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const auto n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const auto byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xf];
+    }
+    return text;
 }
 
 std::string describeExit(int code, const std::string& reason) {
@@ -269,8 +278,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     }
     run->folder = std::move(*folder);
     run->directory = run->folder->path();
-    run->listeners.socksPort = CoreServer::freeLoopbackPort();
-    run->listeners.httpPort = CoreServer::freeLoopbackPort();
+    run->listeners.socksSocket = run->directory + "/" + kSocksSocket;
+    run->listeners.socksPassword = secretText();
+    run->listeners.httpSocket = run->directory + "/" + kHttpSocket;
     run->listeners.probeDirectory = run->directory;
     auto translated =
         translate_(request.profile, request.options, run->listeners, request.selected, request.chainProfile);
@@ -300,11 +310,14 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
 
     // The mixed port is taken before the engine runs, so a port in use fails the start at once and plainly.
     if (request.options.value("enable-mixed-port", true)) {
+        MixedPort::raiseDescriptorLimit();
         const auto lan = request.options.value("allow-connection-from-lan", false);
         const auto password = request.options.value("lan-sharing-password", std::string());
         auto mixed = MixedPort::open(
             lan ? "0.0.0.0" : "127.0.0.1", request.options.value("mixed-port", std::uint16_t{kDefaultMixedPort}),
-            run->listeners.socksPort, run->listeners.httpPort,
+            {.socksSocket = run->listeners.socksSocket,
+             .socksPassword = run->listeners.socksPassword,
+             .httpSocket = run->listeners.httpSocket},
             lan && !password.empty()
                 ? std::optional(MixedPort::Login{.user = std::string(kEngineLanUser), .password = password})
                 : std::nullopt,
@@ -392,8 +405,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     grpc::ChannelArguments arguments;
     // Its answers are a few bytes: bandwidth probes would only ping the engine, and wake it, after each one.
     arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
-    const auto api =
-        grpc::CreateCustomChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials(), arguments);
+    const auto api = grpc::CreateCustomChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials(), arguments);
     // Connected now rather than at the first switch, which would wait for it.
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);

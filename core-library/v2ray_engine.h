@@ -24,8 +24,8 @@ struct EngineLogLine {
 EngineLogLine engineLogLine(std::string_view line);
 
 // Carries traffic through Debian's v2ray, run as this process's child with its configuration on standard input, so
-// no credential is written to disk. Its API and delay probes listen on Unix sockets in a directory of its own that
-// only this user can enter; it is never restarted behind the core's back.
+// no credential is written to disk. Its API, its delay probes and its inbounds for the mixed port's clients listen on
+// Unix sockets in a directory of its own that only this user can enter; it is never restarted behind the core's back.
 class V2rayEngine final : public Engine {
 public:
     using Translate = std::function<std::expected<EngineConfig, std::string>(
@@ -73,7 +73,7 @@ public:
 
     // The private directory of the running engine; empty while stopped.
     std::string directory() const;
-    // The ports of the SOCKS and HTTP inbounds of the running engine.
+    // The sockets of the SOCKS and HTTP clients' inbounds of the running engine.
     EngineListeners listeners() const;
     // The port SOCKS and HTTP clients use; 0 while stopped or without one.
     std::uint16_t mixedPort() const;

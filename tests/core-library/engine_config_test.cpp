@@ -37,15 +37,30 @@ nlohmann::json structure(const Json& json) {
 }
 
 EngineListeners measuredListeners() {
-    return {.socksPort = 21080, .httpPort = 21081, .apiPort = 21085, .probeDirectory = "@engine-research"};
+    return {.socksSocket = "@engine-research/socks.sock",
+            .socksPassword = "0123456789abcdef0123456789abcdef",
+            .httpSocket = "@engine-research/http.sock",
+            .apiPort = 21085,
+            .probeDirectory = "@engine-research"};
 }
 
 // The measured configurations name their probe sockets "@engine-research-probe-N" and count them from 0 or 1; ours
-// sit in one directory and count from 1.
-Json withOurProbeSockets(Json client) {
+// sit in one directory and count from 1. Their SOCKS and HTTP inbounds listen on TCP ports; ours on Unix sockets, the
+// SOCKS clients' taking trojan requests.
+Json withOurListeners(Json client) {
+    const auto listeners = measuredListeners();
     std::map<std::string, std::string> renamed;
     for (auto& inbound : client["inbounds"]) {
-        if (const auto tag = inbound["tag"].get<std::string>(); tag.starts_with("probe-")) {
+        const auto tag = inbound["tag"].get<std::string>();
+        if (tag == "socks-in" || tag == "http-in") {
+            inbound.erase("port");
+            inbound["listen"] = tag == "socks-in" ? listeners.socksSocket : listeners.httpSocket;
+        }
+        if (tag == "socks-in") {
+            inbound["protocol"] = "trojan";
+            inbound["settings"] = {{"clients", {{{"password", listeners.socksPassword}}}}};
+        }
+        if (tag.starts_with("probe-")) {
             const auto ours = "probe-" + std::to_string(renamed.size() + 1);
             renamed[tag] = ours;
             inbound["tag"] = ours;
@@ -89,7 +104,7 @@ TEST(EngineConfigTest, SingboxProfileTranslatesToTheMeasuredConfiguration) {
     const auto result =
         translateEngineConfig(fixture("profile-singbox.json"), nlohmann::json::object(), measuredListeners());
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(structure(result->config), structure(withOurProbeSockets(fixture("client-singbox.json"))));
+    EXPECT_EQ(structure(result->config), structure(withOurListeners(fixture("client-singbox.json"))));
     EXPECT_EQ(result->selected, "vless-ws-tls");
     EXPECT_THAT(result->unexpressed, ::testing::IsEmpty());
     EXPECT_EQ(verdictsOf(*result), (Verdicts{{"vless-ws-tls", std::nullopt},
@@ -119,7 +134,7 @@ TEST(EngineConfigTest, ShareLinksParseAndTranslateToTheMeasuredConfiguration) {
 
     const auto result = translateEngineConfig(*parsed, nlohmann::json::object(), measuredListeners());
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(structure(result->config), structure(withOurProbeSockets(fixture("client-links.json"))));
+    EXPECT_EQ(structure(result->config), structure(withOurListeners(fixture("client-links.json"))));
     EXPECT_EQ(verdictsOf(*result), (Verdicts{{"vless-ws-tls-link", std::nullopt},
                                              {"vmess-ws-link", std::nullopt},
                                              {"trojan-link", std::nullopt},
@@ -693,9 +708,9 @@ TEST(EngineOptionsTest, LanSharingAsksForTheSharingUser) {
     const auto result = translateEngineConfig(oneSocksProfile(), sharing, measuredListeners());
     ASSERT_TRUE(result) << result.error();
     const auto& inbounds = result->config["inbounds"];
-    EXPECT_EQ(structure((*withTag(inbounds, "socks-in"))["settings"]),
-              nlohmann::json::parse(
-                  R"({"auth": "password", "accounts": [{"user": "quorvel", "pass": "hunter2"}], "udp": true})"));
+    const auto socksSettings =
+        nlohmann::json::parse(R"({"clients": [{"password": "0123456789abcdef0123456789abcdef"}]})");
+    EXPECT_EQ(structure((*withTag(inbounds, "socks-in"))["settings"]), socksSettings);
     EXPECT_EQ(structure((*withTag(inbounds, "http-in"))["settings"]),
               nlohmann::json::parse(R"({"accounts": [{"user": "quorvel", "pass": "hunter2"}]})"));
     for (const auto& line : result->unexpressed) {
@@ -705,7 +720,7 @@ TEST(EngineOptionsTest, LanSharingAsksForTheSharingUser) {
     for (const auto& unshared : {nlohmann::json{{"allow-connection-from-lan", false}, {"lan-sharing-password", "x"}},
                                  nlohmann::json{{"allow-connection-from-lan", true}, {"lan-sharing-password", ""}}}) {
         const auto open = translateEngineConfig(oneSocksProfile(), unshared, measuredListeners());
-        EXPECT_EQ((*withTag(open->config["inbounds"], "socks-in"))["settings"], Json({{"udp", true}}));
+        EXPECT_EQ(structure((*withTag(open->config["inbounds"], "socks-in"))["settings"]), socksSettings);
         EXPECT_EQ((*withTag(open->config["inbounds"], "http-in"))["settings"], Json::object());
     }
 }
@@ -990,7 +1005,12 @@ protected:
     }
 
     EngineListeners listeners() const {
-        return {.socksPort = 21080, .httpPort = 21081, .apiPort = 21085, .probeDirectory = folder.path().toStdString()};
+        const auto path = folder.path().toStdString();
+        return {.socksSocket = path + "/socks.sock",
+                .socksPassword = "0123456789abcdef0123456789abcdef",
+                .httpSocket = path + "/http.sock",
+                .apiPort = 21085,
+                .probeDirectory = path};
     }
 
     QTemporaryDir folder;

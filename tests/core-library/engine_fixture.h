@@ -3,6 +3,7 @@
 #include "engine_config.h"
 #include "v2ray_engine.h"
 
+#include <QCryptographicHash>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,23 +26,18 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     auto& config = result.config;
     config["log"] = {{"loglevel", options.value("log-level", std::string("info"))}};
     config["inbounds"] = nlohmann::ordered_json::array();
-    // Sharing with the LAN behind a password: both inbounds ask for the account, as in the real layout.
-    nlohmann::ordered_json socks{{"udp", true}};
+    // Sharing with the LAN behind a password: the HTTP inbound asks for the account, as in the real layout.
     auto http = nlohmann::ordered_json::object();
     if (const auto password = options.value("lan-sharing-password", std::string());
         options.value("allow-connection-from-lan", false) && !password.empty()) {
-        const nlohmann::ordered_json accounts{{{"user", kEngineLanUser}, {"pass", password}}};
-        socks = {{"auth", "password"}, {"accounts", accounts}, {"udp", true}};
-        http = {{"accounts", accounts}};
+        http = {{"accounts", {{{"user", kEngineLanUser}, {"pass", password}}}}};
     }
     config["inbounds"].push_back({{"tag", kEngineSocksInboundTag},
-                                  {"listen", listeners.socksAddress},
-                                  {"port", listeners.socksPort},
-                                  {"protocol", "socks"},
-                                  {"settings", std::move(socks)}});
+                                  {"listen", listeners.socksSocket},
+                                  {"protocol", "trojan"},
+                                  {"settings", {{"clients", {{{"password", listeners.socksPassword}}}}}}});
     config["inbounds"].push_back({{"tag", kEngineHttpInboundTag},
-                                  {"listen", listeners.httpAddress},
-                                  {"port", listeners.httpPort},
+                                  {"listen", listeners.httpSocket},
                                   {"protocol", "http"},
                                   {"settings", std::move(http)}});
     config["inbounds"].push_back({{"tag", kEngineApiInboundTag},
@@ -85,6 +81,13 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     config["api"] = {{"tag", kEngineApiTag},
                      {"services", nlohmann::ordered_json::array({"HandlerService", "StatsService", "LoggerService"})}};
     return result;
+}
+
+// What begins a trojan request with this password.
+inline std::string trojanKey(const std::string& password) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha224)
+        .toHex()
+        .toStdString();
 }
 
 inline bool engineInstalled() {

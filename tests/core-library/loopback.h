@@ -1,15 +1,19 @@
 #pragma once
 
+#include "unix_socket.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -93,6 +97,26 @@ inline std::string receiveAll(const Socket& socket) {
     }
 }
 
+// The next connection to a listening socket, its reads limited like a connected socket's; none when none came within
+// `wait`.
+inline Socket acceptWithin(const Socket& listener, std::chrono::milliseconds wait) {
+    pollfd watched{listener.fd(), POLLIN, 0};
+    if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) {
+        return Socket();
+    }
+    Socket accepted(accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+    timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(accepted.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    return accepted;
+}
+
+inline Socket connectUnix(const std::string& path) {
+    Socket socket(corelib::connectUnix(path));
+    timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    return socket;
+}
+
 // A TCP socket listening on 127.0.0.1, on a port the system chose.
 class LoopbackListener {
 public:
@@ -110,32 +134,57 @@ public:
 
     std::uint16_t port() const { return port_; }
 
-    // The next connection, its reads limited like a connected socket's; none when none came within `wait`.
-    Socket next(std::chrono::milliseconds wait) const {
-        pollfd watched{socket_.fd(), POLLIN, 0};
-        if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) {
-            return Socket();
-        }
-        Socket accepted(accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        timeval limit{.tv_sec = 10, .tv_usec = 0};
-        setsockopt(accepted.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        return accepted;
-    }
+    Socket next(std::chrono::milliseconds wait) const { return acceptWithin(socket_, wait); }
 
 private:
     Socket socket_;
     std::uint16_t port_ = 0;
 };
 
-// An HTTP server on 127.0.0.1 answering every request with one body; counts the requests it served.
-class LoopbackHttpServer {
+// A Unix socket listening in a folder of its own, as the engine's inbounds do; both go with it.
+class UnixListener {
 public:
-    explicit LoopbackHttpServer(std::string body)
+    UnixListener() {
+        char folder[] = "/tmp/zelno-listener-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        path_ = folder_ + "/inbound";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+        socket_ = Socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        // As long a queue as the engine's: a client's connect to a Unix socket whose queue is full fails at once.
+        listen(socket_.fd(), SOMAXCONN);
+    }
+    UnixListener(const UnixListener&) = delete;
+    UnixListener& operator=(const UnixListener&) = delete;
+    ~UnixListener() {
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+
+    const std::string& path() const { return path_; }
+    Socket next(std::chrono::milliseconds wait) const { return acceptWithin(socket_, wait); }
+
+private:
+    std::string folder_;
+    std::string path_;
+    Socket socket_;
+};
+
+// An HTTP server answering every request with one body; counts the requests it served.
+template <typename Listener> class HttpServerOn {
+public:
+    explicit HttpServerOn(std::string body)
         : body_(std::move(body)) {
         thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
     }
 
     std::uint16_t port() const { return listener_.port(); }
+    const std::string& path() const { return listener_.path(); }
     int served() const { return served_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
 
@@ -168,10 +217,14 @@ private:
     }
 
     std::string body_;
-    LoopbackListener listener_;
+    Listener listener_;
     std::atomic<int> served_{0};
     std::jthread thread_;
 };
+// On 127.0.0.1, at port() and url().
+using LoopbackHttpServer = HttpServerOn<LoopbackListener>;
+// On a Unix socket at path(), as an HTTP proxy the engine's inbound stands in for: it answers any request.
+using UnixHttpServer = HttpServerOn<UnixListener>;
 
 // The body of an HTTP answer "200 OK"; nothing for any other answer.
 inline std::optional<std::string> okBody(const std::string& answer) {

@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <limits>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
+#include <set>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 namespace zelno::test {
@@ -28,9 +32,15 @@ std::string basicLogin(const std::string& user, const std::string& password) {
     return "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();
 }
 
+// What a test's requests to an engine standing in for the real one ask for; it answers anything.
+constexpr auto kAnyUrl = "http://127.0.0.1/";
+
+// As many as there can be while the process has none left to read its list with.
 std::size_t openDescriptors() {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+    std::error_code error;
+    const std::filesystem::directory_iterator listed("/proc/self/fd", error);
+    return error ? std::numeric_limits<std::size_t>::max()
+                 : static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
 }
 
 // Another local user (nobody) holding silent connections to a port, in a process of its own; they go when it does.
@@ -43,7 +53,10 @@ public:
         }
         pid_ = fork();
         if (pid_ == 0) {
-            // Only system calls from here on: the parent has threads.
+            // Only system calls from here on: the parent has threads. Nothing of the parent's is held, its listeners
+            // least of all.
+            close_range(3, ready[1] - 1, 0);
+            close_range(ready[1] + 1, ~0U, 0);
             const rlimit plenty{.rlim_cur = 8192, .rlim_max = 8192};
             if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
                 _exit(3);
@@ -82,6 +95,37 @@ private:
     bool flooded_ = false;
 };
 
+// The inodes of the TCP sockets a process listens on, from the kernel's socket tables.
+std::vector<std::string> listeningTcpSocketsOf(pid_t pid) {
+    std::set<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:[")) {
+            held.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::vector<std::string> listening;
+    for (const auto* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream file(table);
+        std::string line;
+        std::getline(file, line);
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            std::vector<std::string> columns;
+            while (fields >> field) {
+                columns.push_back(field);
+            }
+            // "sl local remote st ... uid timeout inode"; 0A is LISTEN.
+            if (columns.size() > 9 && columns[3] == "0A" && held.contains(columns[9])) {
+                listening.push_back(columns[9]);
+            }
+        }
+    }
+    return listening;
+}
+
 // The process's descriptor limit lowered for a test, and put back after it.
 class LoweredDescriptorLimit {
 public:
@@ -97,13 +141,6 @@ public:
 private:
     rlimit saved_{};
 };
-
-std::uint16_t peerPort(const Socket& socket) {
-    sockaddr_in address{};
-    socklen_t length = sizeof(address);
-    getpeername(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
 
 // The congestion control of the loopback TCP socket from port `local` to port `peer`, as the kernel's socket
 // diagnostics report it; empty when it does not.
@@ -266,6 +303,74 @@ TEST_F(MixedPortTest, CountsTheBytesItPassesAsTheTraffic) {
     EXPECT_GE(after->uplinkTotal - before->uplinkTotal, 2 * static_cast<std::int64_t>(std::strlen("GET / HTTP/1.1")));
 }
 
+// Another local user reaches the engine only through the mixed port: the engine listens on no TCP port, and its
+// inbounds' Unix sockets sit where that user cannot enter.
+TEST_F(MixedPortTest, AnotherUserCannotReachTheEnginesInbounds) {
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_THAT(listeningTcpSocketsOf(children.front()), ::testing::IsEmpty());
+    const auto listeners = engine.listeners();
+    EXPECT_TRUE(connectUnix(listeners.socksSocket).valid());
+    EXPECT_TRUE(connectUnix(listeners.httpSocket).valid());
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "connecting as another user takes the superuser";
+    }
+    for (const auto& socket : {listeners.socksSocket, listeners.httpSocket}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only system calls from here on: the parent has threads.
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(3);
+            }
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            _exit(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0
+                  : errno == EACCES                                                              ? 1
+                                                                                                 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << socket << " " << status;
+    }
+}
+
+// A descriptor limit lowered from outside while another user floods the port: the port lets go of the flood until the
+// rest of the process has room again, so that stopping the engine and starting it again work.
+TEST_F(MixedPortTest, ALimitLoweredUnderAFloodMakesThePortLetGoOfIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user takes the superuser";
+    }
+    ForeignFlood flood(port, 1100);
+    ASSERT_TRUE(flood.flooded());
+    // And the user's own idle connections, a browser's.
+    std::vector<Socket> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(connectLoopback(port));
+    }
+    LoopbackHttpServer target("after the flood");
+    ASSERT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
+    ASSERT_GT(openDescriptors(), 1024u);
+
+    LoweredDescriptorLimit limit(1024);
+    for (int waited = 0; waited < 200 && openDescriptors() > 1024 - 256; ++waited) {
+        std::this_thread::sleep_for(50ms);
+    }
+    std::vector<Socket> room;
+    for (int i = 0; i < 128; ++i) {
+        room.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_TRUE(room.back().valid()) << i;
+    }
+    room.clear();
+    engine.stop();
+    const auto again = engine.start(
+        EngineRequest{.profile = profileOf({"alpha"}), .options = {{"mixed-port", port}}, .selected = "alpha"});
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
+}
+
 TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) {
     const struct {
         rlim_t descriptors;
@@ -281,8 +386,8 @@ TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) 
     }
 }
 
-// Both loopback legs of a local client's connection move its bytes without a pacing congestion control; a port open to
-// the LAN leaves its clients' connections to the system's choice.
+// The loopback leg of a local client's connection moves its bytes without a pacing congestion control; a port open to
+// the LAN leaves its clients' connections to the system's choice. The engine's leg is a Unix socket.
 TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
     std::string systemDefault;
     std::ifstream("/proc/sys/net/ipv4/tcp_congestion_control") >> systemDefault;
@@ -291,15 +396,14 @@ TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
         std::string clientLeg;
     } cases[] = {{"127.0.0.1", "reno"}, {"0.0.0.0", systemDefault}};
     for (const auto& [address, clientLeg] : cases) {
-        LoopbackListener socksInbound;
-        auto mixed = MixedPort::open(address, 0, socksInbound.port(), 0);
+        UnixListener httpInbound;
+        auto mixed = MixedPort::open(address, 0, {.httpSocket = httpInbound.path()});
         ASSERT_TRUE(mixed) << mixed.error();
         const auto client = connectLoopback((*mixed)->port());
-        ASSERT_TRUE(sendAll(client, std::string("\x05\x01\x00", 3)));
-        const auto engineSide = socksInbound.next(5s);
+        ASSERT_TRUE(sendAll(client, "GET http://127.0.0.1/ HTTP/1.1\r\n"));
+        const auto engineSide = httpInbound.next(5s);
         ASSERT_TRUE(engineSide.valid()) << address;
         EXPECT_EQ(congestionControlOf((*mixed)->port(), localPort(client)), clientLeg) << address;
-        EXPECT_EQ(congestionControlOf(peerPort(engineSide), socksInbound.port()), "reno") << address;
     }
 }
 
@@ -307,14 +411,16 @@ TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
 class MixedPortLoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = MixedPort::open("127.0.0.1", 0, socksInbound.port(), httpInbound.port(),
-                                      MixedPort::Login{.user = "quorvel", .password = "hunter2"});
+        auto opened = MixedPort::open(
+            "127.0.0.1", 0,
+            {.socksSocket = socksInbound.path(), .socksPassword = "inner", .httpSocket = httpInbound.path()},
+            MixedPort::Login{.user = "quorvel", .password = "hunter2"});
         ASSERT_TRUE(opened) << opened.error();
         mixed = std::move(*opened);
     }
 
-    LoopbackListener socksInbound;
-    LoopbackListener httpInbound;
+    UnixListener socksInbound;
+    UnixListener httpInbound;
     std::unique_ptr<MixedPort> mixed;
 };
 
@@ -348,18 +454,23 @@ TEST_F(MixedPortLoginTest, AWrongOrMissingLoginIsAnsweredWithoutReachingTheEngin
     EXPECT_FALSE(httpInbound.next(100ms).valid());
 }
 
-TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineWhichChecksItAgain) {
+// A SOCKS client's login is answered here and its request reaches the engine as a trojan one; an HTTP client's head
+// reaches the engine with the login, which the engine checks again.
+TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
     const auto socks = connectLoopback(mixed->port());
     ASSERT_TRUE(sendAll(socks, std::string("\x05\x02\x00\x02", 4)));
     EXPECT_EQ(receive(socks, 2), std::string("\x05\x02", 2));
     const std::string login("\x01\x07quorvel\x07hunter2", 17);
-    ASSERT_TRUE(sendAll(socks, login + "ping"));
+    const auto request = std::string("\x05\x01\x00", 3) + socksLoopbackAddress(80);
+    ASSERT_TRUE(sendAll(socks, login + request + "ping"));
+    EXPECT_EQ(receive(socks, 2), std::string("\x01\x00", 2));
     const auto socksEngine = socksInbound.next(5s);
     ASSERT_TRUE(socksEngine.valid());
-    EXPECT_EQ(receive(socksEngine, 3 + login.size() + 4), std::string("\x05\x01\x02", 3) + login + "ping");
-    // Its choice of method was answered already; its answer to the login is the client's.
-    ASSERT_TRUE(sendAll(socksEngine, std::string("\x05\x02\x01\x00", 4) + "pong"));
-    EXPECT_EQ(receive(socks, 6), std::string("\x01\x00", 2) + "pong");
+    const auto trojan = trojanKey("inner") + "\r\n\x01" + socksLoopbackAddress(80) + "\r\n";
+    EXPECT_EQ(receive(socksEngine, trojan.size() + 4), trojan + "ping");
+    EXPECT_EQ(receive(socks, 10), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+    ASSERT_TRUE(sendAll(socksEngine, "pong"));
+    EXPECT_EQ(receive(socks, 4), "pong");
 
     const auto head = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " +
                       basicLogin("quorvel", "hunter2") + "\r\n\r\n";
@@ -396,9 +507,9 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
     LoweredDescriptorLimit limit(1024);
-    LoopbackHttpServer target("still served");
+    UnixHttpServer engine("still served");
     const auto before = openDescriptors();
-    auto opened = MixedPort::open("127.0.0.1", 0, 0, target.port());
+    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
     ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 128, .perClient = 32}));
@@ -406,10 +517,39 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
     for (int request = 0; request < 3; ++request) {
-        EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), target.url()), "still served") << request;
+        EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), kAnyUrl), "still served") << request;
     }
     // The listener, the wake, the loop's own and the other user's share, with a little slack for the requests.
     EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
+}
+
+// A browser opens hundreds of connections at once: the user's own programs are held to the port's total only, while
+// another user's flood stays within its share.
+TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user takes the superuser";
+    }
+    LoweredDescriptorLimit limit(4096);
+    UnixHttpServer engine("burst");
+    const auto before = openDescriptors();
+    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 640, .perClient = 160}));
+    ForeignFlood flood(mixed.port(), 3000);
+    ASSERT_TRUE(flood.flooded());
+
+    std::vector<Socket> burst;
+    for (int i = 0; i < 300; ++i) {
+        burst.push_back(connectLoopback(mixed.port()));
+        ASSERT_TRUE(sendAll(burst.back(), "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) << i;
+    }
+    int served = 0;
+    for (const auto& client : burst) {
+        served += okBody(receiveAll(client)) == "burst";
+    }
+    EXPECT_EQ(served, 300);
+    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + burst.size() + 8);
 }
 
 // Out of descriptors altogether (a limit lowered under what the port counted on), the port drops what it cannot take
@@ -418,8 +558,8 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    LoopbackHttpServer target("served again");
-    auto opened = MixedPort::open("127.0.0.1", 0, 0, target.port());
+    UnixHttpServer engine("served again");
+    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
     {
@@ -430,7 +570,57 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
         std::this_thread::sleep_for(1s);
         EXPECT_LT(processorTime() - began, 200ms);
     }
-    EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), target.url()), "served again");
+    EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), kAnyUrl), "served again");
+}
+
+// An inbound that answers each request and then keeps the connection, as the engine does for a moment after its client
+// closed: the connections the port's clients closed pile up there. It lets go of one when the port does.
+class LingeringInbound {
+public:
+    LingeringInbound() {
+        thread_ = std::jthread([this](const std::stop_token& stop) {
+            std::vector<Socket> held;
+            while (!stop.stop_requested()) {
+                if (auto accepted = listener_.next(20ms); accepted.valid()) {
+                    receive(accepted, std::strlen(kRequest));
+                    sendAll(accepted, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                    held.push_back(std::move(accepted));
+                }
+                // Gone once the port closed its end, not when it only passed on its client's close.
+                std::erase_if(held, [](const Socket& socket) {
+                    pollfd watched{socket.fd(), 0, 0};
+                    return poll(&watched, 1, 0) == 1 && (watched.revents & POLLHUP) != 0;
+                });
+            }
+        });
+    }
+
+    static constexpr const char* kRequest = "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n";
+    const std::string& path() const { return listener_.path(); }
+
+private:
+    UnixListener listener_;
+    std::jthread thread_;
+};
+
+// A program opening short connections one after the other: each stops counting against it as it closes it, and the
+// closed ones the engine still holds give way to new ones once the port is full.
+TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
+    LoweredDescriptorLimit limit(512);
+    LingeringInbound engine;
+    const auto before = openDescriptors();
+    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 42, .perClient = 10}));
+    int served = 0;
+    for (int i = 0; i < 100; ++i) {
+        const auto client = connectLoopback(mixed.port());
+        served += sendAll(client, LingeringInbound::kRequest) && receive(client, 40).ends_with("\r\n\r\nok");
+    }
+    EXPECT_EQ(served, 100);
+    // The port's connections and the engine's ends of them, no more.
+    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().connections * 7 + 8);
 }
 
 } // namespace

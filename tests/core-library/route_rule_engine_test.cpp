@@ -50,18 +50,24 @@ std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std
 }
 
 TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAddressBeforeAnythingTheClientSends) {
-    const LoopbackListener socksInbound;
-    const LoopbackListener httpInbound;
-    auto mixed = corelib::MixedPort::open("127.0.0.1", 0, socksInbound.port(), httpInbound.port(), std::nullopt, true);
+    const UnixListener socksInbound;
+    const UnixListener httpInbound;
+    auto mixed = corelib::MixedPort::open(
+        "127.0.0.1", 0, {.socksSocket = socksInbound.path(), .socksPassword = "pw", .httpSocket = httpInbound.path()},
+        std::nullopt, true);
     ASSERT_TRUE(mixed) << mixed.error();
     const auto mixedPort = (*mixed)->port();
+    const auto request = std::string{'\x05', '\x01', '\x00'} + socksLoopbackAddress(80);
     const struct {
         const char* name;
         std::string sent;
-        const LoopbackListener& inbound;
-    } cases[] = {{"SOCKS5", std::string{'\x05', '\x01', '\x00'}, socksInbound},
+        std::string reached;
+        const UnixListener& inbound;
+    } cases[] = {{"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request,
+                  trojanKey("pw") + "\r\n\x01" + socksLoopbackAddress(80) + "\r\n", socksInbound},
                  // A client's own header reaches the engine only after ours, where it is no header.
-                 {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n", httpInbound}};
+                 {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n",
+                  "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n", httpInbound}};
     for (const auto& c : cases) {
         Socket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in from{};
@@ -80,7 +86,7 @@ TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAdd
         ASSERT_TRUE(engineSide.valid()) << c.name;
         const auto header = "PROXY TCP4 127.0.0.2 127.0.0.1 " + std::to_string(ntohs(from.sin_port)) + " " +
                             std::to_string(mixedPort) + "\r\n";
-        EXPECT_EQ(receive(engineSide, header.size() + c.sent.size()), header + c.sent) << c.name;
+        EXPECT_EQ(receive(engineSide, header.size() + c.reached.size()), header + c.reached) << c.name;
     }
 }
 

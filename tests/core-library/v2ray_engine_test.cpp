@@ -106,7 +106,7 @@ TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAn
     EXPECT_FALSE(engine.traffic());
     EXPECT_TRUE(gone(children.front()));
     EXPECT_FALSE(std::filesystem::exists(directory));
-    EXPECT_FALSE(connectLoopback(listeners.socksPort).valid());
+    EXPECT_FALSE(connectUnix(listeners.socksSocket).valid());
     EXPECT_TRUE(endings().empty());
 }
 
@@ -173,6 +173,7 @@ TEST_F(V2rayEngineTest, AStartThatFailsSaysWhyInTheCoresTerms) {
                                       const corelib::EngineListeners& listeners, std::string_view selected,
                                       const nlohmann::ordered_json&) {
         auto translated = directTranslation(profile, options, listeners, selected);
+        translated->config["inbounds"][0]["listen"] = "127.0.0.1";
         translated->config["inbounds"][0]["port"] = busyPort;
         return translated;
     };
@@ -442,9 +443,9 @@ TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnThe
 TEST_F(V2rayEngineTest, SelectingMovesTheNextRequestToThatOutbound) {
     LoopbackHttpServer target("selected");
     ASSERT_TRUE(engine.start(request({"dead-alpha", "beta"})));
-    EXPECT_FALSE(fetchThroughHttpProxy(engine.listeners().httpPort, target.url()));
+    EXPECT_FALSE(fetchThroughHttpProxy(engine.mixedPort(), target.url()));
     EXPECT_EQ(engine.select("beta"), std::nullopt);
-    EXPECT_EQ(fetchThroughHttpProxy(engine.listeners().httpPort, target.url()), "selected");
+    EXPECT_EQ(fetchThroughHttpProxy(engine.mixedPort(), target.url()), "selected");
     EXPECT_EQ(engine.select("gamma"), "engine does not serve \"gamma\"");
 }
 
