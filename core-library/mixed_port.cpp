@@ -365,13 +365,15 @@ private:
         while (connections_.size() > limits_.connections && endOldestClosed()) {
         }
         while (true) {
-            const auto largest =
-                std::ranges::max_element(clients_, {}, [](const auto& client) { return client.second.size(); });
-            if (largest == clients_.end() ||
-                (connections_.size() <= limits_.connections && largest->second.size() <= capOf(largest->first))) {
+            auto over = std::ranges::find_if(
+                clients_, [this](const auto& client) { return client.second.size() > capOf(client.first); });
+            if (over == clients_.end() && connections_.size() > limits_.connections) {
+                over = std::ranges::max_element(clients_, {}, [](const auto& client) { return client.second.size(); });
+            }
+            if (over == clients_.end()) {
                 return;
             }
-            end(*connections_.at(*largest->second.rbegin()));
+            end(*connections_.at(*over->second.rbegin()));
         }
     }
 
@@ -679,7 +681,7 @@ private:
         }
         const auto addressLength = socksAddressLength(std::string_view(head).substr(3));
         if (!addressLength || head[0] != 0x05) {
-            sendSmall(connection, socks5Reply(kSocks5AddressUnsupported));
+            sendSmall(connection, socks5Reply(head[0] != 0x05 ? kSocks5Failed : kSocks5AddressUnsupported));
             end(connection);
             return;
         }

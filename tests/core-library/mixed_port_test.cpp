@@ -256,6 +256,39 @@ TEST_F(MixedPortTest, SocksAndHttpClientsShareOnePort) {
     EXPECT_EQ(target.served(), 3);
 }
 
+// The port answers SOCKS itself; a request sent whole with its greeting reaches its target by name or address, and one
+// for a command the engine cannot carry is refused.
+TEST_F(MixedPortTest, SocksRequestsOfEveryKindAreAnsweredHere) {
+    LoopbackHttpServer target("by any name");
+    const auto port16 = std::string{static_cast<char>(target.port() >> 8), static_cast<char>(target.port() & 0xff)};
+    const std::string noAuth("\x05\x01\x00", 3);
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string answer;
+        std::optional<std::string> body;
+    } cases[] = {
+        {"Socks5ByName", noAuth + std::string("\x05\x01\x00\x03\x09localhost", 14) + port16,
+         std::string("\x05\x00\x05\x00\x00\x01\0\0\0\0\0\0", 12), "by any name"},
+        {"Socks4aByName", std::string("\x04\x01", 2) + port16 + std::string("\0\0\0\x01me\0localhost\0", 17),
+         std::string("\x00\x5a", 2) + port16 + std::string("\0\0\0\x01", 4), "by any name"},
+        {"Socks5Bind", noAuth + std::string("\x05\x02\x00", 3) + socksLoopbackAddress(target.port()),
+         std::string("\x05\x00\x05\x07\x00\x01\0\0\0\0\0\0", 12), std::nullopt},
+        {"Socks4Bind", std::string("\x04\x02", 2) + port16 + std::string("\x7f\0\0\x01\0", 5),
+         std::string("\x00\x5b", 2) + port16 + std::string("\x7f\0\0\x01", 4), std::nullopt},
+    };
+    for (const auto& [name, sent, answer, body] : cases) {
+        const auto client = connectLoopback(port);
+        ASSERT_TRUE(sendAll(client, sent)) << name;
+        EXPECT_EQ(receive(client, answer.size()), answer) << name;
+        if (body) {
+            ASSERT_TRUE(sendAll(client, "GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")) << name;
+        }
+        EXPECT_EQ(okBody(receiveAll(client)), body) << name;
+    }
+    EXPECT_EQ(target.served(), 2);
+}
+
 TEST_F(MixedPortTest, UdpAssociateThroughTheMixedPortCarriesDatagrams) {
     UdpEcho echo;
     sockaddr_in relay{};
