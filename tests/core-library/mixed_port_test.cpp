@@ -43,10 +43,11 @@ std::size_t openDescriptors() {
                  : static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
 }
 
-// Another local user (nobody) holding silent connections to a port, in a process of its own; they go when it does.
+// A local user, another one (nobody) unless told, holding silent connections to a port, in a process of its own; they
+// go when it does.
 class ForeignFlood {
 public:
-    ForeignFlood(std::uint16_t port, int connections) {
+    ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534) {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) {
             return;
@@ -58,7 +59,8 @@ public:
             close_range(3, ready[1] - 1, 0);
             close_range(ready[1] + 1, ~0U, 0);
             const rlimit plenty{.rlim_cur = 8192, .rlim_max = 8192};
-            if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 ||
+                (user != geteuid() && (setgid(user) != 0 || setuid(user) != 0))) {
                 _exit(3);
             }
             sockaddr_in address{};
@@ -126,17 +128,17 @@ std::vector<std::string> listeningTcpSocketsOf(pid_t pid) {
     return listening;
 }
 
-// The process's descriptor limit lowered for a test, and put back after it.
-class LoweredDescriptorLimit {
+// The process's descriptor limit set for a test (above the hard one only for the superuser), and put back after it.
+class DescriptorLimit {
 public:
-    explicit LoweredDescriptorLimit(rlim_t soft) {
+    explicit DescriptorLimit(rlim_t soft) {
         getrlimit(RLIMIT_NOFILE, &saved_);
-        const rlimit lowered{.rlim_cur = soft, .rlim_max = saved_.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &lowered);
+        const rlimit changed{.rlim_cur = soft, .rlim_max = std::max(soft, saved_.rlim_max)};
+        setrlimit(RLIMIT_NOFILE, &changed);
     }
-    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
-    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
-    ~LoweredDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
 
 private:
     rlimit saved_{};
@@ -376,18 +378,19 @@ TEST_F(MixedPortTest, ALimitLoweredUnderAFloodMakesThePortLetGoOfIt) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
+    DescriptorLimit connected(8192);
+    LoopbackHttpServer target("after the flood");
+    ASSERT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
+    ASSERT_EQ(MixedPort::limitsFor(8192), (MixedPort::Limits{.connections = 1322, .perClient = 330}));
     ForeignFlood flood(port, 1100);
     ASSERT_TRUE(flood.flooded());
     // And the user's own idle connections, a browser's.
-    std::vector<Socket> idle;
-    for (int i = 0; i < 300; ++i) {
-        idle.push_back(connectLoopback(port));
-    }
-    LoopbackHttpServer target("after the flood");
+    ForeignFlood idle(port, 900, geteuid());
+    ASSERT_TRUE(idle.flooded());
     ASSERT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
     ASSERT_GT(openDescriptors(), 1024u);
 
-    LoweredDescriptorLimit limit(1024);
+    DescriptorLimit limit(1024);
     for (int waited = 0; waited < 200 && openDescriptors() > 1024 - 256; ++waited) {
         std::this_thread::sleep_for(50ms);
     }
@@ -539,7 +542,7 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    LoweredDescriptorLimit limit(1024);
+    DescriptorLimit limit(1024);
     UnixHttpServer engine("still served");
     const auto before = openDescriptors();
     auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
@@ -562,7 +565,7 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    LoweredDescriptorLimit limit(4096);
+    DescriptorLimit limit(4096);
     UnixHttpServer engine("burst");
     const auto before = openDescriptors();
     auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
@@ -596,7 +599,7 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
     {
-        LoweredDescriptorLimit limit(openDescriptors() + 8);
+        DescriptorLimit limit(openDescriptors() + 8);
         ForeignFlood flood(mixed.port(), 200);
         ASSERT_TRUE(flood.flooded());
         const auto began = processorTime();
@@ -639,7 +642,7 @@ private:
 // A program opening short connections one after the other: each stops counting against it as it closes it, and the
 // closed ones the engine still holds give way to new ones once the port is full.
 TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
-    LoweredDescriptorLimit limit(512);
+    DescriptorLimit limit(512);
     LingeringInbound engine;
     const auto before = openDescriptors();
     auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
