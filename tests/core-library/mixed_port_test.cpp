@@ -134,14 +134,16 @@ public:
     explicit DescriptorLimit(rlim_t soft) {
         getrlimit(RLIMIT_NOFILE, &saved_);
         const rlimit changed{.rlim_cur = soft, .rlim_max = std::max(soft, saved_.rlim_max)};
-        setrlimit(RLIMIT_NOFILE, &changed);
+        set_ = setrlimit(RLIMIT_NOFILE, &changed) == 0;
     }
     DescriptorLimit(const DescriptorLimit&) = delete;
     DescriptorLimit& operator=(const DescriptorLimit&) = delete;
     ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool set() const { return set_; }
 
 private:
     rlimit saved_{};
+    bool set_ = false;
 };
 
 // The congestion control of the loopback TCP socket from port `local` to port `peer`, as the kernel's socket
@@ -379,6 +381,9 @@ TEST_F(MixedPortTest, ALimitLoweredUnderAFloodMakesThePortLetGoOfIt) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
     DescriptorLimit connected(8192);
+    if (!connected.set()) {
+        GTEST_SKIP() << "the system keeps the descriptor limit under 8192";
+    }
     LoopbackHttpServer target("after the flood");
     ASSERT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
     ASSERT_EQ(MixedPort::limitsFor(8192), (MixedPort::Limits{.connections = 1322, .perClient = 330}));
@@ -566,6 +571,9 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
     DescriptorLimit limit(4096);
+    if (!limit.set()) {
+        GTEST_SKIP() << "the system keeps the descriptor limit under 4096";
+    }
     UnixHttpServer engine("burst");
     const auto before = openDescriptors();
     auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
@@ -574,6 +582,7 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
     ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 640, .perClient = 160}));
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
+    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
 
     std::vector<Socket> burst;
     for (int i = 0; i < 300; ++i) {
@@ -585,7 +594,6 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
         served += okBody(receiveAll(client)) == "burst";
     }
     EXPECT_EQ(served, 300);
-    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + burst.size() + 8);
 }
 
 // Out of descriptors altogether (a limit lowered under what the port counted on), the port drops what it cannot take
