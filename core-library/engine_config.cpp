@@ -1167,7 +1167,8 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
 
     if (!member(options, "enable-mixed-port").is_boolean() || optionFlag(options, "enable-mixed-port")) {
-        // The mixed port checks a SOCKS client's login itself; an HTTP client's login reaches the engine too.
+        // The mixed port checks every client's login; the HTTP inbound, which carries SOCKS clients' connections too,
+        // is told it again.
         const Json socks{{"clients", {{{"password", listeners.socksPassword}}}}};
         Json http = Json::object();
         const auto password = optionText(options, "lan-sharing-password");

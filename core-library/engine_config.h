@@ -25,9 +25,9 @@ inline constexpr std::string_view kEngineChainPrefix = "chain:";
 
 // Where the engine's own listeners go; the caller chooses them.
 struct EngineListeners {
-    // The Unix sockets, in a private directory, the mixed port hands its clients to: SOCKS clients as trojan requests
-    // with `socksPassword` (connections and UDP associations alike), HTTP proxy clients as they are. No other user
-    // can reach them.
+    // The Unix sockets, in a private directory, the mixed port hands its clients to: HTTP proxy clients as they are and
+    // SOCKS clients' connections as CONNECT requests, SOCKS clients' UDP associations as trojan ones with
+    // `socksPassword`. No other user can reach them.
     std::string socksSocket;
     std::string socksPassword;
     std::string httpSocket;

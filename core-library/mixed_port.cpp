@@ -172,6 +172,28 @@ std::optional<std::size_t> socksAddressLength(std::string_view bytes) {
     return bytes.size() < length ? 0 : length;
 }
 
+// "host:port" of a SOCKS address, for an HTTP CONNECT; nothing for a name that could be read as more than a host.
+std::optional<std::string> authorityOf(std::string_view address) {
+    const auto port = std::to_string(static_cast<unsigned char>(address[address.size() - 2]) << 8 |
+                                     static_cast<unsigned char>(address.back()));
+    char text[INET6_ADDRSTRLEN] = {};
+    switch (address[0]) {
+    case 0x01:
+        inet_ntop(AF_INET, address.data() + 1, text, sizeof(text));
+        return std::string(text) + ":" + port;
+    case 0x04:
+        inet_ntop(AF_INET6, address.data() + 1, text, sizeof(text));
+        return "[" + std::string(text) + "]:" + port;
+    default: {
+        const auto name = address.substr(2, address.size() - 4);
+        const bool plain = !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
+            return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_';
+        });
+        return plain ? std::optional(std::string(name) + ":" + port) : std::nullopt;
+    }
+    }
+}
+
 std::string bigEndian16(std::size_t value) {
     return {static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
 }
@@ -188,7 +210,6 @@ constexpr char kSocks5Succeeded = 0x00;
 constexpr char kSocks5Failed = 0x01;
 constexpr char kSocks5CommandUnsupported = 0x07;
 constexpr char kSocks5AddressUnsupported = 0x08;
-constexpr char kTrojanConnect = 0x01;
 constexpr char kTrojanAssociate = 0x03;
 
 // One way of a connection: bytes read from `from` wait in a pipe until `to` takes them.
@@ -216,8 +237,10 @@ struct Connection {
     // for the engine waits there.
     std::string head;
     std::string prelude;
-    // The SOCKS client's answer once the engine took its request.
+    // The SOCKS client's answer once the engine took its request, and whether the engine's answer to the CONNECT made
+    // for it is still to be taken off the stream.
     std::string reply;
+    bool awaitsAnswer = false;
     std::array<Direction, 2> directions;
     std::uint32_t clientEvents = 0;
     std::uint32_t engineEvents = 0;
@@ -627,9 +650,9 @@ private:
             return;
         }
         connection.reply = std::string{'\x00', '\x5a'} + port + ip;
-        connection.prelude = trojanRequest(kTrojanConnect, address) + head.substr(requestLength);
+        const auto rest = head.substr(requestLength);
         head.clear();
-        startEngine(connection, inbounds_.socksSocket);
+        connectThroughHttp(connection, address, rest, std::string{'\x00', '\x5b'} + port + ip);
     }
 
     void advanceSocks5(Connection& connection) {
@@ -694,14 +717,29 @@ private:
         head.clear();
         if (command == 0x01) {
             connection.reply = socks5Reply(kSocks5Succeeded);
-            connection.prelude = trojanRequest(kTrojanConnect, address) + rest;
-            startEngine(connection, inbounds_.socksSocket);
+            connectThroughHttp(connection, address, rest, socks5Reply(kSocks5AddressUnsupported));
         } else if (command == 0x03) {
             associate(connection, address);
         } else {
             sendSmall(connection, socks5Reply(kSocks5CommandUnsupported));
             end(connection);
         }
+    }
+
+    // A SOCKS client's connection goes through the engine's HTTP inbound, which checks a sharing login again.
+    void connectThroughHttp(Connection& connection, std::string_view address, std::string_view rest,
+                            std::string_view refusal) {
+        const auto authority = authorityOf(address);
+        if (!authority) {
+            sendSmall(connection, refusal);
+            end(connection);
+            return;
+        }
+        connection.prelude = "CONNECT " + *authority + " HTTP/1.1\r\nHost: " + *authority + "\r\n" +
+                             (login_ ? "Proxy-Authorization: Basic " + basicToken_ + "\r\n" : std::string()) + "\r\n" +
+                             std::string(rest);
+        connection.awaitsAnswer = true;
+        startEngine(connection, inbounds_.httpSocket);
     }
 
     // A UDP socket beside the address the client reached; the client's datagrams are taken from its address only,
@@ -835,14 +873,11 @@ private:
             direction.pipeRead = ends[0];
             direction.pipeWrite = ends[1];
         }
-        if (!connection.reply.empty()) {
-            sendSmall(connection, std::exchange(connection.reply, {}));
-        }
         relay(connection);
     }
 
     void relay(Connection& connection) {
-        if (!sendPrelude(connection)) {
+        if (!sendPrelude(connection) || (connection.awaitsAnswer && !takeAnswer(connection))) {
             end(connection);
             return;
         }
@@ -880,6 +915,28 @@ private:
         return true;
     }
 
+    // The engine's answer to the CONNECT made for a SOCKS client is taken off the stream once whole, and the client
+    // told to go on; false when the engine refused.
+    static bool takeAnswer(Connection& connection) {
+        char answer[512];
+        const auto got = recv(connection.engineFd, answer, sizeof(answer), MSG_PEEK);
+        if (got <= 0) {
+            return got < 0 && (errno == EAGAIN || errno == EINTR);
+        }
+        const std::string_view seen(answer, static_cast<std::size_t>(got));
+        const auto end = seen.find("\r\n\r\n");
+        if (end == std::string_view::npos) {
+            return seen.size() < sizeof(answer);
+        }
+        if (!seen.starts_with("HTTP/1.1 200") && !seen.starts_with("HTTP/1.0 200")) {
+            return false;
+        }
+        recv(connection.engineFd, answer, end + 4, 0);
+        connection.awaitsAnswer = false;
+        sendSmall(connection, std::exchange(connection.reply, {}));
+        return true;
+    }
+
     // Moves what it can one way; false when the connection failed.
     bool pump(Connection& connection, std::size_t index) {
         auto& direction = connection.directions[index];
@@ -888,8 +945,9 @@ private:
         auto& counter = index == kUp ? port_.uplink_ : port_.downlink_;
         direction.wantsRead = false;
         direction.wantsWrite = false;
-        // The engine's answer waits while the client's prelude is not through.
-        if (!connection.prelude.empty()) {
+        // The engine's answer waits while the client's prelude is not through, or while its answer to the CONNECT made
+        // for the client is not whole.
+        if (!connection.prelude.empty() || (index == kDown && connection.awaitsAnswer)) {
             direction.wantsRead = index == kDown;
             return true;
         }

@@ -15,8 +15,8 @@ namespace zelno::corelib {
 // One port for SOCKS and HTTP proxy clients alike, the engine's only door for them: the engine listens on Unix sockets
 // in its private directory, which no other user can enter. The first byte of a connection (4 or 5 for SOCKS) decides.
 // An HTTP client's bytes pass through to the engine's HTTP inbound unchanged, both ways. A SOCKS client is answered
-// here, and its request goes on as a trojan request to the engine's SOCKS clients' inbound: a connection's bytes then
-// pass through unchanged, and the datagrams of a UDP ASSOCIATE go to and fro through a UDP socket of this port's own.
+// here: its connection goes on as an HTTP CONNECT to the same inbound, and the datagrams of its UDP ASSOCIATE go to and
+// fro through a UDP socket of this port's own and a trojan association with the engine's other inbound.
 //
 // One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
 // are counted on the way: they are the user's traffic figures.
@@ -33,7 +33,7 @@ public:
     };
     // The engine's inbounds this port hands its clients to.
     struct Inbounds {
-        // Takes trojan requests with `socksPassword`.
+        // Takes trojan UDP associations with `socksPassword`.
         std::string socksSocket;
         std::string socksPassword;
         std::string httpSocket;

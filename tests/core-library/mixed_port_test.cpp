@@ -495,8 +495,8 @@ TEST_F(MixedPortLoginTest, AWrongOrMissingLoginIsAnsweredWithoutReachingTheEngin
     EXPECT_FALSE(httpInbound.next(100ms).valid());
 }
 
-// A SOCKS client's login is answered here and its request reaches the engine as a trojan one; an HTTP client's head
-// reaches the engine with the login, which the engine checks again.
+// A SOCKS client's login is answered here and its request reaches the engine as a CONNECT with the login, which the
+// engine checks again, as it does an HTTP client's.
 TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
     const auto socks = connectLoopback(mixed->port());
     ASSERT_TRUE(sendAll(socks, std::string("\x05\x02\x00\x02", 4)));
@@ -505,13 +505,14 @@ TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
     const auto request = std::string("\x05\x01\x00", 3) + socksLoopbackAddress(80);
     ASSERT_TRUE(sendAll(socks, login + request + "ping"));
     EXPECT_EQ(receive(socks, 2), std::string("\x01\x00", 2));
-    const auto socksEngine = socksInbound.next(5s);
-    ASSERT_TRUE(socksEngine.valid());
-    const auto trojan = trojanKey("inner") + "\r\n\x01" + socksLoopbackAddress(80) + "\r\n";
-    EXPECT_EQ(receive(socksEngine, trojan.size() + 4), trojan + "ping");
-    EXPECT_EQ(receive(socks, 10), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
-    ASSERT_TRUE(sendAll(socksEngine, "pong"));
-    EXPECT_EQ(receive(socks, 4), "pong");
+    const auto connectEngine = httpInbound.next(5s);
+    ASSERT_TRUE(connectEngine.valid());
+    const auto connect = "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\nProxy-Authorization: " +
+                         basicLogin("quorvel", "hunter2") + "\r\n\r\n";
+    EXPECT_EQ(receive(connectEngine, connect.size() + 4), connect + "ping");
+    // The engine's answer is the port's to take; the client hears SOCKS.
+    ASSERT_TRUE(sendAll(connectEngine, "HTTP/1.1 200 Connection established\r\n\r\npong"));
+    EXPECT_EQ(receive(socks, 10 + 4), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10) + "pong");
 
     const auto head = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " +
                       basicLogin("quorvel", "hunter2") + "\r\n\r\n";
@@ -522,6 +523,44 @@ TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
     EXPECT_EQ(receive(httpEngine, head.size()), head);
     ASSERT_TRUE(sendAll(httpEngine, "HTTP/1.1 204 No Content\r\n\r\n"));
     EXPECT_EQ(receive(http, 25), "HTTP/1.1 204 No Content\r\n");
+}
+
+// A UDP association reaches the engine as a trojan one, each datagram a frame of it both ways; the datagrams of the
+// client's address are taken from the port it first sends from only.
+TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
+    sockaddr_in relay{};
+    const auto control =
+        socks5Request(mixed->port(), 0x03, 0, &relay, SocksLogin{.user = "quorvel", .password = "hunter2"});
+    ASSERT_TRUE(control.valid());
+    const auto engine = socksInbound.next(5s);
+    ASSERT_TRUE(engine.valid());
+    const auto association = trojanKey("inner") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
+    EXPECT_EQ(receive(engine, association.size()), association);
+
+    const auto to = socksLoopbackAddress(80);
+    const auto datagram = [&](const Socket& from, const std::string& payload) {
+        const auto sent = std::string(3, '\0') + to + payload;
+        return sendto(from.fd(), sent.data(), sent.size(), 0, reinterpret_cast<const sockaddr*>(&relay),
+                      sizeof(relay)) == static_cast<ssize_t>(sent.size());
+    };
+    const auto frame = [&](const std::string& payload) {
+        return to + std::string{'\0', static_cast<char>(payload.size())} + "\r\n" + payload;
+    };
+    const Socket client(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const Socket other(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ASSERT_TRUE(datagram(client, "one"));
+    EXPECT_EQ(receive(engine, frame("one").size()), frame("one"));
+    ASSERT_TRUE(datagram(other, "two"));
+    ASSERT_TRUE(datagram(client, "three"));
+    EXPECT_EQ(receive(engine, frame("three").size()), frame("three"));
+
+    ASSERT_TRUE(sendAll(engine, frame("back")));
+    char answer[64];
+    const auto got = recv(client.fd(), answer, sizeof(answer), 0);
+    EXPECT_EQ(std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              std::string(3, '\0') + to + "back");
 }
 
 TEST_F(MixedPortTest, SharingWithTheLanTakesTheAccountOnBothProtocols) {

@@ -64,7 +64,7 @@ TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAdd
         std::string reached;
         const UnixListener& inbound;
     } cases[] = {{"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request,
-                  trojanKey("pw") + "\r\n\x01" + socksLoopbackAddress(80) + "\r\n", socksInbound},
+                  "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n", httpInbound},
                  // A client's own header reaches the engine only after ours, where it is no header.
                  {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n",
                   "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n", httpInbound}};
