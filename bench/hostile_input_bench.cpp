@@ -4,16 +4,21 @@
 // 15 MB of share links gzip-compressed, 15 MB of share links, 100,000 lines, and 5,000 share links (the most a
 // profile may hold, which a provider may send as well, stored and then connected). Profiles added as text and then
 // connected: 100,000 outbounds (about 13 MB), 20,000 outbounds each the detour of the next, one outbound whose server
-// name is 10 MB. Each run is a fresh process of this binary, so that no earlier run's heap counts; the core runs the
-// real engine when v2ray is installed. Counters: "app_peak_mib", "core_peak_mib", "engine_peak_mib", "ended" (1 once
-// the add, or the connect that follows a stored profile, has answered within the limit) and "stored"; the label says
-// how it ended. `build/release/bin/hostile_input_bench --benchmark_repetitions=5`.
+// name is 10 MB; each within the app's 16 MiB, 240 outbounds whose server names are 60 KB each, a selector of
+// 1,000,000 names, a 15.7 MB JSON of 5,000 outbounds (the most a profile may hold) and one of 124,000; and a 32.7 MB
+// JSON, past it. A profile is taken as a paste is: as a link first, else as content. Each run is a fresh process of
+// this binary, so that no earlier run's heap counts; the core runs the real engine when v2ray is installed. Counters:
+// "app_peak_mib", "core_peak_mib", "engine_peak_mib", "ended" (1 once the add, or the connect that follows a stored
+// profile, has answered within the limit) and "stored"; the label says how it ended.
+// `build/release/bin/hostile_input_bench --benchmark_repetitions=5`.
 
 #include "bench_app.h"
 #include "bench_support.h"
 #include "core/app_info/app_info.h"
 #include "core/app_info/environment.h"
 #include "core/directories/app_directories.h"
+#include "core/links/link_parser.h"
+#include "core/links/safe_decode_base64.h"
 #include "core/logger/log_root.h"
 #include "core/preferences/shared_preferences.h"
 #include "core_server.h"
@@ -32,6 +37,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
@@ -152,6 +158,42 @@ QString serverNameOf(qsizetype bytes) {
            QStringLiteral(R"(","server_port":1080}]})");
 }
 
+// `count` socks outbounds whose server names are `bytes` long each, within the bound of one text.
+QString longServerNames(int count, qsizetype bytes) {
+    QByteArray json = R"({"outbounds":[)";
+    json.reserve(qsizetype(count) * (bytes + 80));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        json += i ? "," : "";
+        json += R"({"type":"socks","tag":"Node )" + number + R"(","server":")" + number +
+                QByteArray(bytes - number.size(), 'h') + R"(","server_port":1080})";
+    }
+    return QString::fromLatin1(json + "]}");
+}
+
+// One socks outbound beside a selector naming it `names` times over, under names of its own.
+QString selectorOf(int names) {
+    QByteArray json = R"({"outbounds":[{"type":"selector","tag":"Select","outbounds":[)";
+    json.reserve(qsizetype(names) * 16);
+    for (int i = 0; i < names; ++i)
+        json += (i ? R"(,"Node )" : R"("Node )") + QByteArray::number(i) + '"';
+    return QString::fromLatin1(
+        json + R"(]},{"type":"socks","tag":"Node 0","server":"node.example.net","server_port":1080}]})");
+}
+
+// `count` socks outbounds of `bytes` each, padded with a password.
+QString paddedOutbounds(int count, qsizetype bytes) {
+    QByteArray json = R"({"outbounds":[)";
+    json.reserve(qsizetype(count) * (bytes + 1));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray head = (i ? "," : "") + QByteArray(R"({"type":"socks","tag":"Node )") + QByteArray::number(i) +
+                                R"(","server":"node.example.net","server_port":1080,)" +
+                                R"("version":"5","username":"user","password":")";
+        json += head + QByteArray(std::max<qsizetype>(1, bytes - head.size() - 2), 'p') + R"("})";
+    }
+    return QString::fromLatin1(json + "]}");
+}
+
 struct Outcome {
     bool ended = false;
     bool stored = false;
@@ -162,10 +204,14 @@ QCoro::Task<Outcome> addAndConnect(App& app, QString subscription, QString profi
     // Not one conditional over two awaits: g++ 12 destroys the awaited result of such an expression before it is
     // read, so a refusal's text was read after it was freed.
     std::expected<void, ProfileFailure> added;
-    if (subscription.isEmpty())
-        added = co_await app.profiles->addLocal(std::move(profile));
-    else
+    if (subscription.isEmpty()) {
+        // As a paste is taken: a link first, else content.
+        if (LinkParser::parse(profile))
+            co_return Outcome{true, false, QStringLiteral("taken for a link")};
+        added = co_await app.profiles->addLocal(safeDecodeBase64(profile));
+    } else {
         added = co_await app.profiles->upsertRemote(std::move(subscription));
+    }
     if (!added)
         co_return Outcome{true, false, QStringLiteral("add refused: ") + textOf(added.error())};
     const auto active = co_await firstOf(app.profiles->watchActive());
@@ -206,6 +252,16 @@ int measureCase(const QString& name) {
         profile = outbounds(20000, true);
     } else if (name == u"serverName10MB") {
         profile = serverNameOf(10 * 1000 * 1000);
+    } else if (name == u"serverNames240x60KB") {
+        profile = longServerNames(240, 60 * 1000);
+    } else if (name == u"selector1000000Names") {
+        profile = selectorOf(1000 * 1000);
+    } else if (name == u"json15_7MB5000Outbounds") {
+        profile = paddedOutbounds(5000, 15'700'000 / 5000);
+    } else if (name == u"json15_7MB124000Outbounds") {
+        profile = outbounds(124'000, false);
+    } else if (name == u"json32_7MB") {
+        profile = outbounds(258'000, false);
     } else {
         return 1;
     }
@@ -271,6 +327,11 @@ HOSTILE_CASE(links5000);
 HOSTILE_CASE(outbounds100000);
 HOSTILE_CASE(detourChain20000);
 HOSTILE_CASE(serverName10MB);
+HOSTILE_CASE(serverNames240x60KB);
+HOSTILE_CASE(selector1000000Names);
+HOSTILE_CASE(json15_7MB5000Outbounds);
+HOSTILE_CASE(json15_7MB124000Outbounds);
+HOSTILE_CASE(json32_7MB);
 
 } // namespace
 

@@ -892,7 +892,8 @@ std::expected<ProfileOutbounds, Reason> profileOutbounds(const Json& profile, co
                                                          const std::string& through) {
     ProfileOutbounds result;
     std::set<std::string> tags;
-    std::vector<Json> proxies;
+    // Copied one at a time below, not all at once: a profile's outbounds may be megabytes.
+    std::vector<const Json*> proxies;
     for (const auto& outbound : profile["outbounds"]) {
         const auto tag = outbound.is_object() ? stringOr(outbound, "tag") : std::string();
         const auto type = outbound.is_object() ? stringOr(outbound, "type") : std::string();
@@ -909,12 +910,13 @@ std::expected<ProfileOutbounds, Reason> profileOutbounds(const Json& profile, co
             }
             continue;
         }
-        proxies.push_back(outbound);
+        proxies.push_back(&outbound);
     }
     if (!result.selectorDefault.empty()) {
         result.selectorDefault.insert(0, prefix);
     }
-    for (auto& outbound : proxies) {
+    for (const Json* original : proxies) {
+        Json outbound = *original;
         const auto tag = prefix + stringOr(outbound, "tag");
         const auto type = stringOr(outbound, "type");
         static constexpr std::string_view kReserved[] = {kEngineSelectTag, kEngineDirectTag, kEngineBlockTag,
@@ -1086,7 +1088,7 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         routing.push_back({{"type", "field"}, {"inboundTag", {kEngineApiInboundTag}}, {"outboundTag", kEngineApiTag}});
     }
     const auto probesBefore = routing.size();
-    for (const auto& proxy : proxies) {
+    for (auto& proxy : proxies) {
         EngineOutbound entry{proxy.tag, std::nullopt, {}};
         if (!proxy.translated) {
             entry.refusal = proxy.translated.error();
@@ -1098,7 +1100,8 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
             copy["tag"] = kEngineSelectTag;
             outbounds.insert(outbounds.begin(), std::move(copy));
         }
-        outbounds.push_back(proxy.translated->outbound);
+        // Moved, not copied: only whether it was translated is asked after this.
+        outbounds.push_back(std::move(proxy.translated->outbound));
         if (!listeners.probeDirectory.empty()) {
             const auto probeTag = "probe-" + std::to_string(routing.size() - probesBefore + 1);
             entry.probeSocket = listeners.probeDirectory + "/" + probeTag;

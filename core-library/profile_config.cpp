@@ -145,8 +145,11 @@ std::expected<nlohmann::ordered_json, std::string> parseConfigText(std::string_v
     if (text.size() > kMaxProfileBytes) {
         return std::unexpected(tooBig(text.size()));
     }
-    auto config = parseBoundedJson<nlohmann::ordered_json>(text);
+    auto config = parseBoundedJson<nlohmann::ordered_json>(text, kMaxProfileValues);
     if (!config) {
+        if (config.error() == tooManyJsonValues(kMaxProfileValues)) {
+            return std::unexpected("the profile holds more than " + std::to_string(kMaxProfileValues) + " JSON values");
+        }
         return std::unexpected("invalid JSON " + config.error());
     }
     return config;

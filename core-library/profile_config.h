@@ -24,6 +24,9 @@ inline constexpr std::size_t kMaxProfileBytes = 32 * 1024 * 1024;
 // The engine listens on a socket for every outbound: at this many it starts within the memory budget holding some
 // 5,000 descriptors, where 10,000 outbounds ran out of a limit of 20,000 while starting.
 inline constexpr std::size_t kMaxOutbounds = 5'000;
+// Values, keys and containers of a profile's JSON: twice what 5,000 rich outbounds hold (some 45 each). Parsed, each
+// costs tens of bytes however short its text: a selector of a million names once took over 200 MB.
+inline constexpr std::size_t kMaxProfileValues = 500'000;
 // One text in an outbound (a certificate chain is the longest real one), or one share-link line.
 inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 

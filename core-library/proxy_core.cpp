@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <ifaddrs.h>
+#include <iomanip>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -46,14 +46,38 @@ google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point ti
     return stamp;
 }
 
+// Read at its size in one piece: a string stream would hold the text two and three times over while it grows.
 std::expected<std::string, std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         return std::unexpected("cannot read \"" + path + "\": " + std::strerror(errno));
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
+    // A folder opens too, and tells a size it does not have.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::unexpected("cannot read \"" + path + "\": " + std::strerror(EISDIR));
+    }
+    std::string content(static_cast<std::size_t>(std::max<std::streamoff>(0, file.tellg())), '\0');
+    file.seekg(0);
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    if (file.bad()) {
+        return std::unexpected("cannot read \"" + path + "\"");
+    }
+    return content;
+}
+
+// The configuration in the file at `path`; its text goes once it is parsed.
+std::expected<nlohmann::ordered_json, ConfigError> readConfig(const std::string& path) {
+    const auto text = readFile(path);
+    if (!text) {
+        return std::unexpected(ConfigError{qcore::ERROR_READING_CONFIG, text.error()});
+    }
+    auto config = parseConfigText(*text);
+    if (!config) {
+        return std::unexpected(ConfigError{qcore::ERROR_PARSING_CONFIG, config.error()});
+    }
+    return std::move(*config);
 }
 
 // The profile the active chain level goes through sits beside the main one, under the identifier the option record
@@ -89,8 +113,9 @@ std::expected<nlohmann::ordered_json, ConfigError> chainProfileBeside(const nloh
 }
 
 // Written beside the target and renamed over it, so a reader never sees half a configuration. Configurations carry
-// credentials: the file is the user's alone from the moment it exists, whatever the umask.
-std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& content) {
+// credentials: the file is the user's alone from the moment it exists, whatever the umask. Printed straight into the
+// file: as one text first it would cost its length again, and more while that text grows.
+std::optional<std::string> writeFileAtomically(const std::string& path, const nlohmann::ordered_json& config) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     std::error_code error;
@@ -101,23 +126,17 @@ std::optional<std::string> writeFileAtomically(const std::string& path, const st
     // A leftover of the same name would keep its own mode.
     fs::remove(partial, error);
     const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
+    if (descriptor < 0 || ::close(descriptor) != 0) {
         return "cannot write \"" + path + "\"";
     }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const auto step = ::write(descriptor, content.data() + written, content.size() - written);
-        if (step < 0 && errno == EINTR) {
-            continue;
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << std::setw(2) << config;
+        file.close();
+        if (!file) {
+            fs::remove(partial, error);
+            return "cannot write \"" + path + "\"";
         }
-        if (step <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(step);
-    }
-    if (::close(descriptor) != 0 || written != content.size()) {
-        fs::remove(partial, error);
-        return "cannot write \"" + path + "\"";
     }
     fs::rename(partial, target, error);
     if (error) {
@@ -226,13 +245,9 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     if (request.configpath().empty()) {
         return fail(qcore::ERROR_READING_CONFIG, "config path is empty");
     }
-    const auto text = readFile(request.configpath());
-    if (!text) {
-        return fail(qcore::ERROR_READING_CONFIG, text.error());
-    }
-    auto config = parseConfigText(*text);
+    auto config = readConfig(request.configpath());
     if (!config) {
-        return fail(qcore::ERROR_PARSING_CONFIG, config.error());
+        return fail(config.error().type, config.error().message);
     }
     const auto proxies = proxyOutbounds(*config);
     if (!proxies) {
@@ -378,13 +393,9 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
         return fail(tempPath.error());
     }
     if (request.temppath().empty()) {
-        const auto text = readFile(*configPath);
-        if (!text) {
-            return fail(text.error());
-        }
-        const auto config = parseConfigText(*text);
+        const auto config = readConfig(*configPath);
         if (!config) {
-            return fail(config.error());
+            return fail(config.error().message);
         }
         const auto proxies = proxyOutbounds(*config);
         if (!proxies) {
@@ -394,20 +405,22 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
         response.set_content(fullConfig(*config, *proxies));
         return response;
     }
-    const auto profile = readFile(*tempPath);
-    if (!profile) {
-        return fail(profile.error());
-    }
-    const auto config = configFromProfile(*profile, cancelled);
+    // The text goes once the configuration is made of it.
+    const auto config = [&]() -> std::expected<nlohmann::ordered_json, std::string> {
+        const auto profile = readFile(*tempPath);
+        if (!profile) {
+            return std::unexpected(profile.error());
+        }
+        return configFromProfile(*profile, cancelled);
+    }();
     if (!config) {
         return fail(config.error());
     }
-    auto text = config->dump(2);
     // A client that gave up keeps the configuration it had: nothing is written for it.
     if (cancelled && cancelled()) {
         return fail(std::string(kParseCancelled));
     }
-    if (const auto error = writeFileAtomically(*configPath, text)) {
+    if (const auto error = writeFileAtomically(*configPath, *config)) {
         return fail(*error);
     }
     log(qcore::INFO, qcore::CONFIG, "configuration written");

@@ -21,6 +21,23 @@
 namespace zelno::corelib {
 namespace {
 
+// `json` printed compactly into a text that is given its length first: grown as it is printed, a text of megabytes is
+// copied at each doubling and briefly held three times over.
+std::string dumpedAtItsSize(const nlohmann::ordered_json& json) {
+    struct Counter final : nlohmann::detail::output_adapter_protocol<char> {
+        void write_character(char) override { ++size; }
+        void write_characters(const char*, std::size_t length) override { size += length; }
+        std::size_t size = 0;
+    };
+    const auto counter = std::make_shared<Counter>();
+    nlohmann::detail::serializer<nlohmann::ordered_json>(counter, ' ').dump(json, false, false, 0);
+    std::string text;
+    text.reserve(counter->size);
+    nlohmann::detail::serializer<nlohmann::ordered_json>(nlohmann::detail::output_adapter<char>(text), ' ')
+        .dump(json, false, false, 0);
+    return text;
+}
+
 using namespace std::chrono_literals;
 
 constexpr auto kApiSocket = "api.sock";
@@ -360,7 +377,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             events->ended(describeExit(code, reason));
         }
     };
-    run->config = translated->config.dump();
+    run->config = dumpedAtItsSize(translated->config);
+    // The text is what the engine reads from here on; the tree would only hold the profile's size once more.
+    translated->config = nullptr;
     auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, run->config, lines, ended);
     if (!process) {
         return fail(qcore::START_SERVICE, process.error());
@@ -493,16 +512,19 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
 
 void V2rayEngine::convertHandlers(Run& run) {
     const auto handlers = run.handlers;
+    // About the configuration's size: taken at once, not in doublings that each copy what came before.
+    handlers->output.reserve(run.config.size());
     const auto finish = [handlers](int code) {
         {
             std::lock_guard lock(handlers->mutex);
             v2ray::core::app::proxyman::command::ConvertedConfig config;
             if (code == 0 && config.ParseFromString(handlers->output)) {
-                for (const auto& outbound : config.outbound()) {
-                    handlers->byTag.emplace(outbound.tag(), outbound);
+                for (auto& outbound : *config.mutable_outbound()) {
+                    handlers->byTag.emplace(outbound.tag(), std::move(outbound));
                 }
             }
-            handlers->output.clear();
+            // Its room too: the converted handlers are as large as the profile.
+            std::string().swap(handlers->output);
             handlers->finished = true;
         }
         handlers->converted.notify_all();

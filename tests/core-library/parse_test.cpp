@@ -236,6 +236,13 @@ TEST_F(ParseTest, ProfilesBeyondTheBoundsAreRefusedWithTheBound) {
             text += "vless://id@example.com:443#" + std::string(nameBytes, 'n') + "\n";
         return text;
     };
+    // A selector of `names` names beside one outbound: 19 values and keys around the names.
+    const auto selector = [](std::size_t names) {
+        std::string json = R"({"outbounds":[{"type":"selector","tag":"all","outbounds":[)";
+        for (std::size_t i = 0; i < names; ++i)
+            json += i ? R"(,"s0")" : R"("s0")";
+        return json + R"(]},{"type":"socks","tag":"s0","server":"h","server_port":1}]})";
+    };
     const auto field = std::to_string(corelib::kMaxFieldBytes);
     const struct {
         const char* name;
@@ -251,6 +258,9 @@ TEST_F(ParseTest, ProfilesBeyondTheBoundsAreRefusedWithTheBound) {
         {"TooLongLink", lines(1, corelib::kMaxFieldBytes),
          "a line of the profile is " + std::to_string(corelib::kMaxFieldBytes + 27) + " bytes long, longer than " +
              field + " bytes"},
+        {"MostValues", selector(corelib::kMaxProfileValues - 19), std::nullopt},
+        {"TooManyValues", selector(corelib::kMaxProfileValues - 18),
+         "the profile holds more than " + std::to_string(corelib::kMaxProfileValues) + " JSON values"},
         {"TooLongProfile", "{" + std::string(corelib::kMaxProfileBytes, ' ') + "}",
          "the profile is " + std::to_string(corelib::kMaxProfileBytes + 2) + " bytes long, longer than " +
              std::to_string(corelib::kMaxProfileBytes) + " bytes"},
