@@ -1,13 +1,16 @@
-// Route rules and per-app lists handed in from outside (the clipboard, a file), in sizes that once held the app's
-// memory: 100,000 rules, one rule of 1,000,000 domains, 1,000,000 per-app names, beside the largest that pass (1,000
-// rules, 50,000 domains in one rule, 10,000 names). Each run reads one payload; "peak_MB" is the process's resident
-// peak over the read (the payload itself included), "resident_MB" what stays once the result is gone.
+// Route rules and per-app lists handed in from outside (a payload, the link copied to the clipboard, a file), in sizes
+// that once held the app's memory: 100,000 rules, one rule of 1,000,000 domains, 1,000,000 per-app names, beside the
+// largest that pass (1,000 rules, 50,000 domains in one rule, 10,000 names). Each run reads one payload; "peak_MB" is
+// the process's resident peak over the read (the payload itself included), "added_MB" what the read added to what was
+// resident before it.
 
 #include "features/per_app_proxy/model/per_app_proxy_backup.h"
+#include "features/route_rules/model/route_rule_values.h"
 #include "singbox/model/route_rule_codec.h"
 
 #include <QFile>
 #include <QString>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <nlohmann/json.hpp>
@@ -60,6 +63,7 @@ QString backupNaming(int names) {
 
 template <typename Read> void measure(benchmark::State& state, const QString& text, Read read) {
     double added = 0;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // What making the payload freed goes back to the system, so the peak starts from what is held.
@@ -70,16 +74,29 @@ template <typename Read> void measure(benchmark::State& state, const QString& te
         bool accepted = read(text);
         benchmark::DoNotOptimize(accepted);
         state.PauseTiming();
-        added = residentMegabytes("VmHWM:") - before;
+        peak = residentMegabytes("VmHWM:");
+        added = peak - before;
         state.counters["accepted"] = accepted ? 1 : 0;
         state.ResumeTiming();
     }
+    state.counters["peak_MB"] = peak;
     state.counters["added_MB"] = added;
 }
 
 void routeRules(benchmark::State& state) {
     const QString payload = rulePayload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     measure(state, payload, [](const QString& text) { return RouteRuleCodec::fromPayload(text).has_value(); });
+}
+
+// The same payloads copied as the link the app exports, read as an import from the clipboard reads them.
+void routeRulesFromClipboard(benchmark::State& state) {
+    const QString payload = rulePayload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QString link =
+        QString::fromLatin1(routeRuleLinkPrefix) + QString::fromLatin1(QUrl::toPercentEncoding(payload));
+    measure(state, link, [](const QString& text) {
+        const auto carried = routeRulePayloadOfLink(text);
+        return carried && *carried && RouteRuleCodec::fromPayload(**carried).has_value();
+    });
 }
 
 void perAppNames(benchmark::State& state) {
@@ -93,14 +110,19 @@ void perAppNames(benchmark::State& state) {
     });
 }
 
-BENCHMARK(routeRules)
-    ->ArgNames({"rules", "domains"})
-    ->Args({100000, 0})
-    ->Args({1, 1000000})
-    ->Args({1000, 1})
-    ->Args({1, 50000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The rule sets read both ways.
+void ruleSets(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"rules", "domains"})
+        ->Args({100000, 0})
+        ->Args({1, 1000000})
+        ->Args({1000, 1})
+        ->Args({1, 50000})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(routeRules)->Apply(ruleSets);
+BENCHMARK(routeRulesFromClipboard)->Apply(ruleSets);
 BENCHMARK(perAppNames)->ArgName("names")->Arg(1000000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

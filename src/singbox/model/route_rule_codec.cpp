@@ -281,10 +281,13 @@ QString RouteRuleCodec::toPayload(const config::RouteRule& rules) {
     return QString::fromLatin1(QByteArray::fromStdString(quoted).toBase64());
 }
 
+QString RouteRuleCodec::payloadTooLarge() {
+    return QStringLiteral("payload is larger than %1 bytes").arg(maxTextBytes);
+}
+
 std::expected<config::RouteRule, QString> RouteRuleCodec::fromPayload(QStringView payload) {
-    // Base64 takes 4 characters for 3 bytes, and the JSON string around the text at least 2 bytes.
-    if (payload.size() > (maxTextBytes + 2) / 3 * 4 + 4)
-        return std::unexpected(QStringLiteral("payload is larger than %1 bytes").arg(maxTextBytes));
+    if (payload.size() > maxPayloadChars)
+        return std::unexpected(payloadTooLarge());
     const QByteArray base64 = payload.toLatin1();
     // The decoder takes unpadded input; the payload is always written padded.
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);

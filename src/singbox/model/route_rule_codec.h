@@ -23,6 +23,11 @@ public:
     static constexpr int maxListEntries = 50000;
     static constexpr int maxTotalEntries = 200000;
     static constexpr qsizetype maxTextBytes = 2 * 1024 * 1024;
+    // The longest payload of text within the bound: Base64 takes 4 characters for 3 bytes, and the JSON string
+    // around the text at least 2 bytes.
+    static constexpr qsizetype maxPayloadChars = (maxTextBytes + 2) / 3 * 4 + 4;
+    // Why a longer payload is refused.
+    static QString payloadTooLarge();
 
     static QByteArray toWire(const config::RouteRule& rules);
     static std::expected<config::RouteRule, QString> fromWire(QByteArrayView bytes);

@@ -168,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"notJson", linkWith("{1:")},
                     MalformedCase{"objectInsteadOfString", linkWith(R"({"1":[]})")},
                     MalformedCase{"stringHoldingNoTagJson", linkWith(R"("{\"name\":\"x\"}")")},
-                    MalformedCase{"stringHoldingAList", linkWith(R"("[1]")")}),
+                    MalformedCase{"stringHoldingAList", linkWith(R"("[1]")")},
+                    MalformedCase{"longerThanAnyLinkWithinTheBounds",
+                                  QStringLiteral("zelno:///settings/routing-options?routeRule=") +
+                                      QString(RouteRuleCodec::maxPayloadChars * 3 + 4096, u'A')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RulesNotifierTest, AClipboardWithoutTheParameterIsIgnoredSilently) {

@@ -19,8 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
 
@@ -235,10 +233,12 @@ QCoro::Task<bool> RulesNotifier::importRulesFromClipboard() {
         const std::optional<QString> text = co_await clipboard->text();
         if (!text || !owner.alive())
             co_return false;
-        const QUrlQuery query(QUrl(*text).query(QUrl::FullyEncoded));
-        if (!query.hasQueryItem(QStringLiteral("routeRule")))
+        const auto payload = routeRulePayloadOfLink(*text);
+        if (!payload)
+            throw std::runtime_error(payload.error().toStdString());
+        if (!*payload)
             co_return false;
-        auto importing = importRules(query.queryItemValue(QStringLiteral("routeRule"), QUrl::FullyDecoded));
+        auto importing = importRules(**payload);
         co_return co_await std::move(importing);
     } catch (...) {
         error = errorText(std::current_exception());

@@ -4,6 +4,7 @@
 #include "singbox/model/route_rule_codec.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 
 namespace config {
@@ -49,6 +50,17 @@ std::vector<config::Rule> renumbered(std::vector<config::Rule> rules) {
 QString routeRuleLinkOf(const std::vector<config::Rule>& rules) {
     const QString payload = RouteRuleCodec::toPayload(routeRuleOf(rules));
     return QString::fromLatin1(routeRuleLinkPrefix) + QString::fromLatin1(QUrl::toPercentEncoding(payload));
+}
+
+std::expected<std::optional<QString>, QString> routeRulePayloadOfLink(const QString& text) {
+    // Percent-encoding takes at most three characters for one of the payload; the rest of a link is short.
+    constexpr qsizetype longestLink = RouteRuleCodec::maxPayloadChars * 3 + 4096;
+    if (text.size() > longestLink)
+        return std::unexpected(RouteRuleCodec::payloadTooLarge());
+    const QUrlQuery query(QUrl(text).query(QUrl::FullyEncoded));
+    if (!query.hasQueryItem(QStringLiteral("routeRule")))
+        return std::nullopt;
+    return query.queryItemValue(QStringLiteral("routeRule"), QUrl::FullyDecoded);
 }
 
 std::vector<config::Rule> predefinedRules(const Translations& t) {
