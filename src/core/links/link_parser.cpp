@@ -74,6 +74,11 @@ const QStringList& LinkParser::deepLinkSchemes() {
 }
 
 std::optional<ParsedLink> LinkParser::parse(const QString& text) {
+    // Far longer than any link: a pasted profile of megabytes is content, and parsing it as a link would copy it
+    // several times over.
+    constexpr qsizetype longestLink = 1024 * 1024;
+    if (text.size() > longestLink)
+        return std::nullopt;
     if (auto link = simple(text))
         return link;
     return deep(text);

@@ -17,7 +17,8 @@ public:
     // The schemes of deep links, in the order they are registered with the desktop.
     static const QStringList& deepLinkSchemes();
 
-    // simple(text), else deep(text). None means the text is not a link (callers take it as content).
+    // simple(text), else deep(text). None means the text is not a link (callers take it as content), as it is for
+    // a text of more than a mebibyte of characters.
     static std::optional<ParsedLink> parse(const QString& text);
     // An http, https or ftp link in normal form; the name comes from its "name" query parameter.
     static std::optional<ParsedLink> simple(const QString& text);

@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 531u);
+    EXPECT_EQ(textKeyTable().size(), 532u);
     EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 459},
-                                          {TextKind::parameterised, 23},
+                                          {TextKind::parameterised, 24},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 9},
@@ -80,13 +80,13 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 34},
+                                            {u"errors"_s, 35},
                                             {u"jsonEditor"_s, 2},
                                             {u"notices"_s, 4}}));
     EXPECT_EQ(settings, 251);
     EXPECT_EQ(routing, 112);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 531);
+    EXPECT_EQ(catalogue->entryCount(), 532);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

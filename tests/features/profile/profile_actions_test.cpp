@@ -237,6 +237,20 @@ TEST_F(ProfileActionsTest, AFailedAddShowsTheAlertWithTheCoresMessage) {
     EXPECT_TRUE(container->read(addProfileNotifierProvider).isError());
 }
 
+// 18,000,000 bytes, beyond 16 MiB but within what the core takes: once "Unexpected error".
+TEST_F(ProfileActionsTest, APasteLargerThanAProfileMayBeShowsBothSizesAndStoresNothing) {
+    auto keep = container->listen(addProfileNotifierProvider, [](const auto*, const auto&) {});
+
+    runTask(container->notifier(addProfileNotifierProvider).addClipboard(QString(18'000'000, u'#')), 30s);
+
+    ASSERT_EQ(dialogHost->dialogs.size(), 1u);
+    EXPECT_EQ(describeRequest(dialogHost->dialogs.front()),
+              QStringLiteral("alert: Failed to add profile | The profile is 17.17MiB, larger than the 16MiB a profile "
+                             "can hold"));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(callCount("Parse"), 0) << "refused before the core reads it";
+}
+
 TEST_F(ProfileActionsTest, UpdatingTheActiveProfileWhileConnectedRestartsTheCoreWithIt) {
     runTask(container->notifier(addProfileNotifierProvider).addClipboard(server.url(QStringLiteral("/sub"))), 30s);
     const ProfileEntity profile = stored().front();

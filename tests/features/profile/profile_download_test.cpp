@@ -125,6 +125,17 @@ TEST_F(ProfileDownloadTest, ExpandedContentLargerThanTheLimitIsRefused) {
     EXPECT_THROW(runTask(parser.expandRemoteLinesInParallel(CancelToken(), path), 30s), std::runtime_error);
 }
 
+// Both lines are under way before either arrives, so both count.
+TEST_F(ProfileDownloadTest, ALocalProfileWhoseLinesExpandPastTheLimitFailsWithItsSize) {
+    const QByteArray half(ProfileParser::maxContentBytes / 2 + 1, 'b');
+    server.answer({Answer{200, {}, half}});
+    writeFile(link("/one") + "\n" + link("/two") + "\n");
+    const auto record = runTask(parser.addLocal(QString(), QStringLiteral("id"), path), 30s);
+    ASSERT_FALSE(record);
+    EXPECT_EQ(record.error(),
+              ProfileFailure(ProfileTooLargeFailure{{}, 2 * half.size(), ProfileParser::maxContentBytes}));
+}
+
 TEST_F(ProfileDownloadTest, FetchingStopsOnceTheLinesTogetherPassTheLimitAndLeavesNoLineFile) {
     const QByteArray half(ProfileParser::maxContentBytes / 2 + 1, 'c');
     server.answer({Answer{200, {}, half}});

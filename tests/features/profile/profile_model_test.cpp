@@ -152,6 +152,8 @@ TEST(ProfileFailure, TextForms) {
               QStringLiteral("ProfileFailure.invalidConfig(message: FAILED bad, configOptionFailure: null)"));
     EXPECT_EQ(textOf(unexpectedProfileFailure(std::make_exception_ptr(std::runtime_error("boom")))),
               QStringLiteral("ProfileFailure.unexpected(error: boom, stackTrace: null)"));
+    EXPECT_EQ(textOf(ProfileFailure(ProfileTooLargeFailure{{}, 2, 1})),
+              QStringLiteral("ProfileFailure.tooLarge(bytes: 2, maxBytes: 1)"));
     EXPECT_EQ(ProfileCancelByUserFailure{}, (ProfileCancelByUserFailure{{}, std::nullopt}));
 }
 
@@ -187,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         Presentation{"invalidFromTheOptions",
                      ProfileInvalidConfigFailure{{}, QStringLiteral("ignored"), optionFailure()},
                      {QStringLiteral("Unexpected error")}},
+        Presentation{"tooLarge",
+                     ProfileTooLargeFailure{{}, 32'700'000, 16 * 1024 * 1024},
+                     {QStringLiteral("The profile is 31.19MiB, larger than the 16MiB a profile can hold")}},
         Presentation{"unexpectedWithoutError", unexpectedProfileFailure(nullptr), {QStringLiteral("Unexpected error")}},
         Presentation{"unexpectedWrappingAFailure",
                      unexpectedProfileFailure(makeErrorPtr(ProfileFailure(ProfileNotFoundFailure{}))),

@@ -78,8 +78,15 @@ QString lineFile(const QString& path, qsizetype index) {
     return path + u'.' + QString::number(index);
 }
 
+// A line written as it was read when trimming leaves it alone: without the conversion a line of megabytes would cost
+// three times its length while it is trimmed.
+bool needsTrimming(const QByteArray& line) {
+    const auto plainEnd = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !QChar::isSpace(char32_t(c)); };
+    return !line.isEmpty() && !(plainEnd(line.front()) && plainEnd(line.back()));
+}
+
 QByteArray trimmedLine(const QByteArray& line) {
-    return QString::fromUtf8(line).trimmed().toUtf8();
+    return needsTrimming(line) ? QString::fromUtf8(line).trimmed().toUtf8() : line;
 }
 
 // The trimmed text of a fetched line; the empty text when it cannot be read.
@@ -88,9 +95,16 @@ QByteArray fetchedText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? trimmedLine(file.readAll()) : QByteArray();
 }
 
-std::runtime_error tooLargeError() {
-    return std::runtime_error("the subscription is larger than " + std::to_string(ProfileParser::maxContentBytes) +
-                              " bytes");
+// The failure of an operation that threw: content past the bound says so, anything else is unexpected, with its
+// reason. Called in a catch-all handler.
+ProfileFailure failureOfThrown() {
+    try {
+        throw;
+    } catch (const ProfileContentTooLarge& tooLarge) {
+        return tooLarge.failure();
+    } catch (...) {
+        return unexpectedProfileFailure();
+    }
 }
 
 // Writes the lines trimmed, each fetched link line replaced by its text, over the file. Streamed, so only one line is
@@ -102,18 +116,23 @@ void rewriteLines(const QString& path, const std::vector<LinkLine>& links, const
     // Lines go to the file in slices, not one write each.
     constexpr qsizetype sliceBytes = 64 * 1024;
     QByteArray slice;
-    const auto writeSlice = [&] {
-        if (!output.write(slice))
+    const auto writeOut = [&](const QByteArray& bytes) {
+        if (!output.write(bytes))
             throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
-        slice.resize(0);
     };
     const auto put = [&](const QByteArray& bytes) {
         written += bytes.size();
+        // Past the cap the lines are only counted, to say how large the content is.
         if (written > ProfileParser::maxContentBytes)
-            throw tooLargeError();
+            return;
+        // A long line goes out as it is, not copied into a slice first.
+        if (slice.isEmpty() && bytes.size() >= sliceBytes)
+            return writeOut(bytes);
         slice += bytes;
-        if (slice.size() >= sliceBytes)
-            writeSlice();
+        if (slice.size() >= sliceBytes) {
+            writeOut(slice);
+            slice.resize(0);
+        }
     };
     std::size_t next = 0;
     forEachLine(path, [&](qsizetype index, const QByteArray& line) {
@@ -130,7 +149,9 @@ void rewriteLines(const QString& path, const std::vector<LinkLine>& links, const
             return put(fetchedText(lineFile(path, index)));
         }
     });
-    writeSlice();
+    if (written > ProfileParser::maxContentBytes)
+        throw ProfileContentTooLarge(written);
+    writeOut(slice);
     if (!output.commit())
         throw std::runtime_error("cannot write the profile content: " + output.errorString().toStdString());
 }
@@ -221,7 +242,7 @@ TaskEither<ProfileEntriesCompanion, ProfileFailure> ProfileParser::addRemote(QSt
                                                           .userOverride = std::move(userOverride)};
         co_return parsedRecord(profile, path, ProfileDataMapper::toInsertEntry);
     } catch (...) {
-        co_return std::unexpected(unexpectedProfileFailure());
+        co_return std::unexpected(failureOfThrown());
     }
 }
 
@@ -234,7 +255,7 @@ ProfileParser::updateRemote(RemoteProfileEntity profile, QString path, std::opti
         profile.populatedHeaders = std::move(*populated);
         co_return offlineUpdate(profile, path);
     } catch (...) {
-        co_return std::unexpected(unexpectedProfileFailure());
+        co_return std::unexpected(failureOfThrown());
     }
 }
 
@@ -242,7 +263,7 @@ TaskEither<ProfileEntriesCompanion, ProfileFailure> ProfileParser::addLocal(QStr
     try {
         co_await expandRemoteLinesInParallel(CancelToken(), path);
     } catch (...) {
-        co_return std::unexpected(unexpectedProfileFailure(nullptr));
+        co_return std::unexpected(failureOfThrown());
     }
     try {
         std::function<HeaderMap()> collect = [content] {
@@ -299,7 +320,7 @@ QCoro::Task<void> ProfileParser::expandRemoteLinesInParallel(CancelToken cancelT
     for (auto& worker : workers)
         co_await std::move(worker);
     if (state->tooLarge())
-        throw tooLargeError();
+        throw ProfileContentTooLarge(state->fetchedBytes);
     const bool anyText = found.otherLines > 0 || std::ranges::any_of(state->outcomes, [](LineOutcome outcome) {
                              return outcome != LineOutcome::kept;
                          });
@@ -311,6 +332,11 @@ QCoro::Task<void> ProfileParser::expandRemoteLinesInParallel(CancelToken cancelT
     };
     co_await onIoThread(std::move(rewrite));
 }
+
+ProfileContentTooLarge::ProfileContentTooLarge(qint64 bytes)
+    : std::runtime_error("the profile content is " + std::to_string(bytes) + " bytes, larger than " +
+                         std::to_string(ProfileParser::maxContentBytes) + " bytes")
+    , m_bytes(bytes) {}
 
 QString textOf(const std::shared_ptr<ProfileParser>& parser) {
     return parser ? QStringLiteral("Instance of 'ProfileParser'") : QStringLiteral("null");

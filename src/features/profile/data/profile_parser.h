@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace zelno {
 
@@ -67,6 +68,18 @@ private:
     std::shared_ptr<AppHttpClient> m_httpClient;
     std::function<bool()> m_useXrayCoreWhenPossible;
     const Logger m_logger = Logger::forType<ProfileParser>();
+};
+
+// Content past ProfileParser::maxContentBytes; `bytes` is its size, or as far as it was counted when the rest was
+// never fetched.
+class ProfileContentTooLarge : public std::runtime_error {
+public:
+    explicit ProfileContentTooLarge(qint64 bytes);
+    qint64 bytes() const { return m_bytes; }
+    ProfileTooLargeFailure failure() const { return {{}, m_bytes, ProfileParser::maxContentBytes}; }
+
+private:
+    qint64 m_bytes;
 };
 
 QString textOf(const std::shared_ptr<ProfileParser>& parser);

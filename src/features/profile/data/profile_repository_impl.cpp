@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QUuid>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace zelno {
@@ -39,10 +40,13 @@ QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// Content the user gave is as private as a downloaded subscription.
-QCoro::Task<> writeTempFile(QString path, QString content) {
-    std::function<bool()> write = [path, content] {
-        const auto written = saveFileAtomically(path, content.toUtf8(), kUserOnly);
+// Content the user gave is as private as a downloaded subscription. Content past `maxBytes` is refused unwritten.
+QCoro::Task<> writeTempFile(QString path, QString content, qint64 maxBytes = std::numeric_limits<qint64>::max()) {
+    std::function<bool()> write = [path, content, maxBytes] {
+        const QByteArray bytes = content.toUtf8();
+        if (bytes.size() > maxBytes)
+            throw ProfileContentTooLarge(bytes.size());
+        const auto written = saveFileAtomically(path, bytes, kUserOnly);
         if (!written)
             throw std::runtime_error("cannot write " + path.toStdString() + ": " + written.error().toStdString());
         return true;
@@ -197,8 +201,10 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content
     RemovedOnExit temp(tempPath);
     std::expected<ProfileEntriesCompanion, ProfileFailure> record = std::unexpected(ProfileNotFoundFailure{});
     try {
-        co_await writeTempFile(tempPath, content);
+        co_await writeTempFile(tempPath, content, ProfileParser::maxContentBytes);
         record = co_await parser->addLocal(content, id, tempPath);
+    } catch (const ProfileContentTooLarge& tooLarge) {
+        co_return std::unexpected(tooLarge.failure());
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());
     }

@@ -1,5 +1,6 @@
 #include "features/profile/model/profile_failure.h"
 
+#include "core/utils/byte_formatter.h"
 #include "state/text_form.h"
 
 namespace zelno {
@@ -15,6 +16,11 @@ QString textOf(const ProfileInvalidConfigFailure& failure) {
 
 QString textOf(const ProfileCancelByUserFailure& failure) {
     return QStringLiteral("ProfileFailure.cancelByUser(message: ") + describe(failure.message) + u')';
+}
+
+QString textOf(const ProfileTooLargeFailure& failure) {
+    return QStringLiteral("ProfileFailure.tooLarge(bytes: ") + QString::number(failure.bytes) +
+           QStringLiteral(", maxBytes: ") + QString::number(failure.maxBytes) + u')';
 }
 
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
@@ -33,6 +39,11 @@ ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
         }
         ErrorPair operator()(const ProfileCancelByUserFailure& cancelled) const {
             return {t.text(QStringLiteral("errors.profiles.canceledByUser")), cancelled.message};
+        }
+        ErrorPair operator()(const ProfileTooLargeFailure& tooLarge) const {
+            return {t.text(QStringLiteral("errors.profiles.tooLarge"),
+                           {{QStringLiteral("size"), ByteFormatter::size(tooLarge.bytes)},
+                            {QStringLiteral("limit"), ByteFormatter::size(tooLarge.maxBytes)}})};
         }
     };
     return std::visit(Presenter{t}, failure);

@@ -38,16 +38,25 @@ struct ProfileCancelByUserFailure : ExpectedFailure {
     friend bool operator==(const ProfileCancelByUserFailure&, const ProfileCancelByUserFailure&) { return true; }
 };
 
+// The content is larger than a profile may be; both in bytes.
+struct ProfileTooLargeFailure : ExpectedFailure {
+    qint64 bytes = 0;
+    qint64 maxBytes = 0;
+
+    friend bool operator==(const ProfileTooLargeFailure&, const ProfileTooLargeFailure&) = default;
+};
+
 // Why a profile operation failed.
 using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
-                                    ProfileCancelByUserFailure>;
+                                    ProfileCancelByUserFailure, ProfileTooLargeFailure>;
 
 // "ProfileFailure.notFound()", "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
-// "ProfileFailure.cancelByUser(message: <message>)"; "null" for what is missing. The unexpected case and the family
-// take the shared forms.
+// "ProfileFailure.cancelByUser(message: <message>)", "ProfileFailure.tooLarge(bytes: <n>, maxBytes: <n>)"; "null" for
+// what is missing. The unexpected case and the family take the shared forms.
 QString textOf(const ProfileNotFoundFailure& failure);
 QString textOf(const ProfileInvalidConfigFailure& failure);
 QString textOf(const ProfileCancelByUserFailure& failure);
+QString textOf(const ProfileTooLargeFailure& failure);
 // Title and message from the catalogue; an invalid configuration caused by the option record presents that failure.
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
 

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -284,13 +285,18 @@ HeaderMap SubscriptionParser::populateHeaders(const QString& content, const std:
 QString SubscriptionParser::protocol(const QString& content) {
     if (content.contains(QStringLiteral("[Interface]")))
         return QStringLiteral("WireGuard");
-    for (const QString& line : content.split(u'\n')) {
-        const auto uri = UriReference::parse(line);
-        if (!uri)
-            continue;
-        const auto* known = std::ranges::find_if(
-            kProtocols, [&uri](const Protocol& protocol) { return uri->scheme() == QLatin1String(protocol.scheme); });
+    for (const QStringView line : QStringTokenizer(content, u'\n')) {
+        // Only a line that begins with a known scheme is parsed: parsing copies the line, which may be megabytes of
+        // JSON.
+        const auto* known = std::ranges::find_if(kProtocols, [&line](const Protocol& protocol) {
+            const QLatin1StringView scheme(protocol.scheme);
+            return line.size() > scheme.size() && line[scheme.size()] == u':' &&
+                   line.startsWith(scheme, Qt::CaseInsensitive);
+        });
         if (known == std::end(kProtocols))
+            continue;
+        const auto uri = UriReference::parse(line.toString());
+        if (!uri)
             continue;
         QString label;
         if (uri->hasFragment())
