@@ -65,8 +65,9 @@ public:
     // Set once, before the first start.
     void setEvents(EngineEvents events) { events_ = std::move(events); }
 
-    // Returns once the engine carries traffic, or why it cannot.
-    virtual std::expected<EngineRun, ConfigError> start(const EngineRequest& request) = 0;
+    // Returns once the engine carries traffic, or why it cannot. Taken whole, so that a run can keep it without
+    // copying a profile of megabytes.
+    virtual std::expected<EngineRun, ConfigError> start(EngineRequest request) = 0;
     virtual void stop() = 0;
     // Nothing when the outbound now carries the user's traffic, else why not.
     virtual std::optional<std::string> select(const std::string& tag) = 0;

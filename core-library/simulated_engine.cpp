@@ -15,7 +15,7 @@ std::int64_t downlinkOfSecond(std::int64_t second) {
 
 } // namespace
 
-std::expected<EngineRun, ConfigError> SimulatedEngine::start(const EngineRequest&) {
+std::expected<EngineRun, ConfigError> SimulatedEngine::start(EngineRequest) {
     std::lock_guard lock(mutex_);
     startedAt_ = std::chrono::steady_clock::now();
     seconds_ = 0;

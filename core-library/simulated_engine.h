@@ -10,7 +10,7 @@ namespace zelno::corelib {
 // of a TCP connect to the outbound's server and makes up steady traffic figures.
 class SimulatedEngine final : public Engine {
 public:
-    std::expected<EngineRun, ConfigError> start(const EngineRequest& request) override;
+    std::expected<EngineRun, ConfigError> start(EngineRequest request) override;
     void stop() override;
     std::optional<std::string> select(const std::string& tag) override;
     std::optional<std::chrono::microseconds> probe(const OutboundEntry& outbound,

@@ -232,8 +232,6 @@ struct V2rayEngine::Run {
     // First, so that it goes last: its lock is held until everything in it is gone.
     std::unique_ptr<EngineDirectory> folder;
     EngineRequest request;
-    // What the engine was started with; it holds credentials and stays in memory only.
-    std::string config;
     std::string directory;
     EngineListeners listeners;
     std::map<std::string, std::string> probeSockets;
@@ -273,13 +271,13 @@ V2rayEngine::~V2rayEngine() {
     stop();
 }
 
-std::expected<EngineRun, ConfigError> V2rayEngine::start(const EngineRequest& request) {
+std::expected<EngineRun, ConfigError> V2rayEngine::start(EngineRequest request) {
     std::lock_guard lock(mutex_);
     stopLocked();
-    return startLocked(request);
+    return startLocked(std::move(request));
 }
 
-std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineRequest& request) {
+std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest request) {
     const auto fail = [](qcore::MessageType type, std::string message) {
         return std::unexpected(ConfigError{.type = type, .message = std::move(message)});
     };
@@ -288,7 +286,6 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
         return fail(qcore::START_SERVICE, std::string(kTunRefusal));
     }
     auto run = std::make_unique<Run>();
-    run->request = request;
     auto folder = EngineDirectory::make();
     if (!folder) {
         return fail(qcore::START_SERVICE, folder.error());
@@ -377,17 +374,18 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
             events->ended(describeExit(code, reason));
         }
     };
-    run->config = dumpedAtItsSize(translated->config);
-    // The text is what the engine reads from here on; the tree would only hold the profile's size once more.
+    // The text is what the engine and the converter read; the tree would only hold the profile's size once more,
+    // and the text itself is theirs once both have it.
+    std::string config = dumpedAtItsSize(translated->config);
     translated->config = nullptr;
-    auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, run->config, lines, ended);
+    auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, config, lines, ended);
     if (!process) {
         return fail(qcore::START_SERVICE, process.error());
     }
     run->process = std::move(*process);
     // With one outbound there is nothing to switch to.
     if (run->probeSockets.size() > 1) {
-        convertHandlers(*run);
+        convertHandlers(*run, std::move(config));
     } else {
         run->handlers->finished = true;
     }
@@ -429,6 +427,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(const EngineReque
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run->watch = std::jthread([events, api](const std::stop_token& stop) { watchAnswers(api, *events, stop); });
+    run->request = std::move(request);
     run_ = std::move(run);
     // The engine's first handler swap is slower than the later ones: done now with the outbound it runs, so that no
     // switch of the user's is the first.
@@ -497,7 +496,7 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
         auto request = run_->request;
         request.selected = tag;
         stopLocked();
-        auto restarted = startLocked(request);
+        auto restarted = startLocked(std::move(request));
         if (restarted) {
             return std::nullopt;
         }
@@ -510,10 +509,10 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
     return failure;
 }
 
-void V2rayEngine::convertHandlers(Run& run) {
+void V2rayEngine::convertHandlers(Run& run, std::string config) {
     const auto handlers = run.handlers;
     // About the configuration's size: taken at once, not in doublings that each copy what came before.
-    handlers->output.reserve(run.config.size());
+    handlers->output.reserve(config.size());
     const auto finish = [handlers](int code) {
         {
             std::lock_guard lock(handlers->mutex);
@@ -530,7 +529,7 @@ void V2rayEngine::convertHandlers(Run& run) {
         handlers->converted.notify_all();
     };
     auto converter = ChildProcess::start(
-        converter_, {"config", "stdin:"}, run.directory, run.config, [](std::string_view) {}, finish,
+        converter_, {"config", "stdin:"}, run.directory, std::move(config), [](std::string_view) {}, finish,
         [handlers](std::string_view bytes) {
             std::lock_guard lock(handlers->mutex);
             handlers->output.append(bytes);

@@ -62,7 +62,7 @@ public:
                          std::string converter = std::string(kConverter));
     ~V2rayEngine() override;
 
-    std::expected<EngineRun, ConfigError> start(const EngineRequest& request) override;
+    std::expected<EngineRun, ConfigError> start(EngineRequest request) override;
     void stop() override;
     // Swaps the outbound in the running engine, so connections already open finish where they are; restarts it only
     // when it cannot be swapped.
@@ -84,10 +84,10 @@ private:
     struct Handlers;
     struct Run;
 
-    std::expected<EngineRun, ConfigError> startLocked(const EngineRequest& request);
+    std::expected<EngineRun, ConfigError> startLocked(EngineRequest request);
     void stopLocked();
     // Starts converting the run's outbounds for the handler API, without waiting for it.
-    void convertHandlers(Run& run);
+    void convertHandlers(Run& run, std::string config);
     bool swapLocked(const std::string& tag);
     static void watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
                              const std::stop_token& stop);

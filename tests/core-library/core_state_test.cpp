@@ -183,8 +183,8 @@ TEST_F(StateTest, SystemInfoFlowsOnlyWhileStarted) {
 // The simulated engine, for test engines that give its traffic figures their own way.
 class SimulatedEngineBesideTraffic : public corelib::Engine {
 public:
-    std::expected<corelib::EngineRun, corelib::ConfigError> start(const corelib::EngineRequest& request) override {
-        return inner_.start(request);
+    std::expected<corelib::EngineRun, corelib::ConfigError> start(corelib::EngineRequest request) override {
+        return inner_.start(std::move(request));
     }
     void stop() override { inner_.stop(); }
     std::optional<std::string> select(const std::string& tag) override { return inner_.select(tag); }
