@@ -90,9 +90,11 @@ void routeRules(benchmark::State& state) {
 
 // The same payloads copied as the link the app exports, read as an import from the clipboard reads them.
 void routeRulesFromClipboard(benchmark::State& state) {
-    const QString payload = rulePayload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const QString link =
-        QString::fromLatin1(routeRuleLinkPrefix) + QString::fromLatin1(QUrl::toPercentEncoding(payload));
+    // Only the link stays: it is what the clipboard holds.
+    const QString link = [&state] {
+        const QString payload = rulePayload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        return QString::fromLatin1(routeRuleLinkPrefix) + QString::fromLatin1(QUrl::toPercentEncoding(payload));
+    }();
     measure(state, link, [](const QString& text) {
         const auto carried = routeRulePayloadOfLink(text);
         return carried && *carried && RouteRuleCodec::fromPayload(**carried).has_value();
