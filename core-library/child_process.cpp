@@ -263,6 +263,8 @@ void ChildProcess::supervise(State& state, std::string input, int in, int out, i
             }
             if ((sent < 0 && errno != EAGAIN) || written == input.size()) {
                 closeFd(in);
+                // An engine's configuration is as large as its profile: it is not held for as long as the engine runs.
+                std::string().swap(input);
             }
         }
         for (auto [fd, lines, index] : {std::tuple{&out, &outLines, 1}, std::tuple{&err, &errLines, 2}}) {
