@@ -227,9 +227,11 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNoth
     succeed(repository->addLocal(QStringLiteral("vless://a@kept.example:1#Kept")));
     const QString kept = only().id();
     const QStringList filesBefore = configFiles();
+    // As many links as a profile may hold, then lines of no kind the core knows: more links would be refused as soon
+    // as the first past the bound is read, and the other lines keep its parse going for a while.
     QString content;
     for (int line = 0; line < 200000; ++line)
-        content += QStringLiteral("vless://id@one.example:443#Same\n");
+        content += line < 5000 ? QStringLiteral("vless://id@one.example:443#Same\n") : QStringLiteral("x://y\n");
     const auto parsesBefore = parseCalls();
     CancelToken token;
     std::optional<std::expected<void, ProfileFailure>> result;
