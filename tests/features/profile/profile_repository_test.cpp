@@ -373,6 +373,22 @@ TEST_F(ProfileRepositoryTest, AnOfflineEditReplacesTheContentWithTheGivenOverrid
     EXPECT_TRUE(configFiles().isEmpty());
 }
 
+TEST_F(ProfileRepositoryTest, AnOfflineEditWithoutAShareLinkKeepsTheStoredName) {
+    succeed(repository->addLocal(QStringLiteral("vless://id@one.example:443#One")));
+    const ProfileEntity added = only();
+    // What the JSON editor saves: the configuration's outbounds, no share link, no name of the user's.
+    succeed(repository->offlineUpdate(
+        added,
+        QStringLiteral(R"({"outbounds":[{"type":"vless","tag":"One","server":"one.example","server_port":443}]})")));
+    EXPECT_EQ(only().name(), QStringLiteral("One"));
+    const auto stored = runTask(repository->getById(added.id()));
+    ASSERT_TRUE(stored && *stored);
+    EXPECT_EQ((*stored)->name(), QStringLiteral("One")) << "the stored row keeps the name too";
+
+    succeed(repository->offlineUpdate(added, QStringLiteral("trojan://pw@three.example:443#Three")));
+    EXPECT_EQ(only().name(), QStringLiteral("Three")) << "a content that names itself still gives the name";
+}
+
 TEST_F(ProfileRepositoryTest, DeletingTheActiveProfileActivatesAnotherAndRemovesItsFile) {
     succeed(repository->addLocal(QStringLiteral("vless://a@first.example:1#First")));
     succeed(repository->addLocal(QStringLiteral("vless://a@second.example:1#Second")));

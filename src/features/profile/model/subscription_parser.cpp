@@ -119,6 +119,31 @@ QString nameFromLink(const QString& link) {
     return last;
 }
 
+// The display name of the content's first recognised share link, "WireGuard" for a WireGuard file.
+std::optional<QString> namedProtocol(const QString& content) {
+    if (content.contains(QStringLiteral("[Interface]")))
+        return QStringLiteral("WireGuard");
+    for (const QStringView line : QStringTokenizer(content, u'\n')) {
+        // Only a line that begins with a known scheme is parsed: parsing copies the line, which may be megabytes of
+        // JSON.
+        const auto* known = std::ranges::find_if(kProtocols, [&line](const Protocol& protocol) {
+            const QLatin1StringView scheme(protocol.scheme);
+            return line.size() > scheme.size() && line[scheme.size()] == u':' &&
+                   line.startsWith(scheme, Qt::CaseInsensitive);
+        });
+        if (known == std::end(kProtocols))
+            continue;
+        const auto uri = UriReference::parse(line.toString());
+        if (!uri)
+            continue;
+        QString label;
+        if (uri->hasFragment())
+            label = QUrl::fromPercentEncoding(uri->fragment().section(QStringLiteral(" -> "), 0, 0).toUtf8());
+        return known->labelled && !label.isEmpty() ? label : QString::fromLatin1(known->name);
+    }
+    return std::nullopt;
+}
+
 QString deriveName(const ProfileEntity& profile, const std::function<QString()>& content) {
     const HeaderMap headers = profile.populatedHeaders().value_or(HeaderMap());
     QString name = profile.userOverride() ? profile.userOverride()->name.value_or(QString()) : QString();
@@ -138,7 +163,12 @@ QString deriveName(const ProfileEntity& profile, const std::function<QString()>&
         name = nameFromLink(remote->url.trimmed());
     if (!name.trimmed().isEmpty())
         return name;
-    return profile.remote() ? QStringLiteral("Remote Profile") : SubscriptionParser::protocol(content());
+    if (profile.remote())
+        return QStringLiteral("Remote Profile");
+    // An edited configuration usually holds no share link: a stored profile keeps the name it had.
+    if (auto named = namedProtocol(content()))
+        return *std::move(named);
+    return profile.name().isEmpty() ? QStringLiteral("Unknown") : profile.name();
 }
 
 Millis hours(qint64 count) {
@@ -283,27 +313,7 @@ HeaderMap SubscriptionParser::populateHeaders(const QString& content, const std:
 }
 
 QString SubscriptionParser::protocol(const QString& content) {
-    if (content.contains(QStringLiteral("[Interface]")))
-        return QStringLiteral("WireGuard");
-    for (const QStringView line : QStringTokenizer(content, u'\n')) {
-        // Only a line that begins with a known scheme is parsed: parsing copies the line, which may be megabytes of
-        // JSON.
-        const auto* known = std::ranges::find_if(kProtocols, [&line](const Protocol& protocol) {
-            const QLatin1StringView scheme(protocol.scheme);
-            return line.size() > scheme.size() && line[scheme.size()] == u':' &&
-                   line.startsWith(scheme, Qt::CaseInsensitive);
-        });
-        if (known == std::end(kProtocols))
-            continue;
-        const auto uri = UriReference::parse(line.toString());
-        if (!uri)
-            continue;
-        QString label;
-        if (uri->hasFragment())
-            label = QUrl::fromPercentEncoding(uri->fragment().section(QStringLiteral(" -> "), 0, 0).toUtf8());
-        return known->labelled && !label.isEmpty() ? label : QString::fromLatin1(known->name);
-    }
-    return QStringLiteral("Unknown");
+    return namedProtocol(content).value_or(QStringLiteral("Unknown"));
 }
 
 QString SubscriptionParser::profileOverride(const std::optional<HeaderMap>& headers,

@@ -31,7 +31,7 @@ public:
     static HeaderMap populateHeaders(const QString& content, const std::optional<HeaderMap>& remoteHeaders);
     // `profile` with its name, update options and subscription figures derived anew and `now` as its last update.
     // Calls `content` for the profile's content only for a local profile that has no other name; what it throws
-    // fails the parse.
+    // fails the parse. A local profile whose content names no protocol keeps its name, "Unknown" when it has none.
     static std::expected<ProfileEntity, ProfileFailure> parse(const ProfileEntity& profile, const QDateTime& now,
                                                               const std::function<QString()>& content);
     // The display name of the content's first recognised share link, "WireGuard" for a WireGuard file, else
