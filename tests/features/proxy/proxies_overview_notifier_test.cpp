@@ -3,6 +3,7 @@
 #include "core/notification/in_app_notification_controller.h"
 #include "core/notification/toast_layer.h"
 #include "features/proxy/model/proxy_failure.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/notifier/proxies_sort_notifier.h"
 #include "running_core_fixture.h"
@@ -116,10 +117,36 @@ TEST_F(ProxiesOverviewTest, ChangingTheProxySelectsItInTheCoreAndInTheHeldGroup)
     ASSERT_GT(states.size(), before);
     const ProxyGroup& group = *value().valueOrNull();
     EXPECT_EQ(group.selected(), "beta");
-    EXPECT_TRUE(group.item(1).isselected());
+    // Where the sort puts it once the test that follows the choice has a result.
+    const qsizetype beta = group.tags().indexOf(QStringLiteral("beta"));
+    ASSERT_GE(beta, 0);
+    EXPECT_TRUE(group.item(int(beta)).isselected());
     EXPECT_EQ(
         logs->lines().filter(QStringLiteral("changing proxy")),
         QStringList{QStringLiteral("D ProxiesOverviewNotifier: changing proxy, group: [select] - outbound: [beta]")});
+}
+
+// Home reads "Connecting..." until the server in use has a delay: a server chosen while connected is tested at once,
+// as the one a connect starts with is, without waiting for the user's test.
+TEST_F(ProxiesOverviewTest, AServerChosenWhileConnectedIsTestedAtOnce) {
+    startCore({"alpha", "beta"});
+    planDelays({{"alpha", 300}, {"beta", 40}});
+    setRunning(true);
+    watch();
+    std::optional<qcore::OutboundInfo> active;
+    const auto following = container->listen(
+        activeProxyNotifierProvider,
+        [&active](const auto*, const AsyncValue<qcore::OutboundInfo>& next) {
+            if (next.isData())
+                active = *next.valueOrNull();
+        },
+        true);
+    ASSERT_TRUE(shows({"alpha", "beta"}));
+
+    runTask(notifier().changeProxy(QStringLiteral("select"), QStringLiteral("beta")));
+
+    EXPECT_EQ(received().last_url_test().tag(), "beta");
+    ASSERT_TRUE(waitUntil([&] { return active && active->tag() == "beta" && active->urltestdelay() == 40; }));
 }
 
 TEST_F(ProxiesOverviewTest, ASelectionOfATagTheGroupLacksLeavesTheValue) {

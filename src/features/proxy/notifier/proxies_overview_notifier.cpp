@@ -79,24 +79,29 @@ QCoro::Task<> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString out
     if (!held || !held->hasGroup())
         co_return;
     const Lifetime owner = lifetime();
+    const Logger logger = m_logger;
     auto& haptics = ref().notifier(hapticServiceProvider);
     const auto repository = ref().read(proxyRepositoryProvider);
     co_await haptics.lightImpact();
     const auto selected = co_await repository->selectProxy(groupTag, outboundTag);
     if (!selected) {
-        m_logger.warning(QStringLiteral("error selecting outbound"), textOf(selected.error()));
+        logger.warning(QStringLiteral("error selecting outbound"), textOf(selected.error()));
         if (owner.alive())
             tellWhyNotSelected(outboundTag, selected.error());
         throwFailure(selected.error());
     }
-    if (!owner.alive())
-        co_return;
-    // The group held now: events may have replaced it while the core answered.
-    const ProxyGroup* current = state().valueOrNull();
-    if (!current)
-        co_return;
-    if (auto changed = current->withSelected(outboundTag.toStdString()))
-        setState(AsyncValue<ProxyGroup>::data(std::move(*changed)));
+    if (owner.alive()) {
+        // The group held now: events may have replaced it while the core answered.
+        const ProxyGroup* current = state().valueOrNull();
+        auto changed = current ? current->withSelected(outboundTag.toStdString()) : std::nullopt;
+        if (changed)
+            setState(AsyncValue<ProxyGroup>::data(std::move(*changed)));
+    }
+    // Tested at once, as a connect tests the server it starts with: until a delay comes, the connection reads as still
+    // connecting. The result arrives with the core's next groups.
+    const auto tested = co_await repository->urlTest(outboundTag);
+    if (!tested)
+        logger.warning(QStringLiteral("error testing the chosen outbound"), textOf(tested.error()));
 }
 
 void ProxiesOverviewNotifier::tellWhyNotSelected(const QString& outboundTag, const ProxyFailure& failure) {

@@ -17,7 +17,8 @@ class ProxiesOverviewNotifier : public StreamNotifier<ProxyGroup> {
 public:
     Stream<ProxyGroup> build(Ref& ref) override;
 
-    // Acts only while a group is held (also one carried by a loading or error value).
+    // Acts only while a group is held (also one carried by a loading or error value). A chosen outbound is then tested
+    // (a failed test is logged); the task ends with the test.
     QCoro::Task<> changeProxy(QString groupTag, QString outboundTag);
     // Tests the group tagged "select"; acts only on a data value.
     QCoro::Task<> urlTest();
