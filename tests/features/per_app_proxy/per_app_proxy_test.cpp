@@ -144,6 +144,10 @@ const std::optional<QString> kMalformedClipboards[] = {
     QStringLiteral(R"({"include": []})"),
     QStringLiteral(R"({"include": {"selected": ["x", 1]}})"),
     QStringLiteral(R"({"include": {"selected": ["x"]}, "exclude": {"deselected": "y"}})"),
+    // JSON objects of another kind, which would read as the empty backup and clear every selection.
+    QStringLiteral(R"({"x": 1})"),
+    QStringLiteral(R"({"include": {"x": 1}})"),
+    QStringLiteral(R"({"exclude": {"selected": ["x"]}, "include": {"names": ["y"]}})"),
 };
 
 // A backup whose include list selects `count` apps.
@@ -183,6 +187,9 @@ TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed
     EXPECT_THROW(PerAppProxyBackup::fromFileBytes(file), std::runtime_error);
 }
 
+const QString kNotABackup =
+    QStringLiteral("error: Not imported: this is not a per-app proxy backup. Your selections are unchanged.");
+
 TEST_F(PerAppProxyTest, MalformedClipboardImportsChangeNothingAndSayTheyFailed) {
     storeChoices();
     for (const auto& content : kMalformedClipboards) {
@@ -191,7 +198,7 @@ TEST_F(PerAppProxyTest, MalformedClipboardImportsChangeNothingAndSayTheyFailed) 
         logs->clear();
         clipboard->content = content;
         EXPECT_FALSE(runTask(notifier().importClipboard()));
-        EXPECT_EQ(toasts->shown, QStringList{QStringLiteral("error: Failed to import")});
+        EXPECT_EQ(toasts->shown, QStringList{content ? kNotABackup : QStringLiteral("error: Failed to import")});
         EXPECT_TRUE(logs->lines().contains(QStringLiteral("W PerAppProxy: error importing from clipboard")));
         EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
     }
@@ -207,6 +214,7 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
         writeFile(QStringLiteral("latin1.json"),
                   QByteArray("\"{\\\"include\\\": {\\\"selected\\\": [\\\"caf\xe9\\\"]}}\"")),
         writeFile(QStringLiteral("shape.json"), QByteArray(R"("{\"exclude\": 5}")")),
+        writeFile(QStringLiteral("other.json"), QByteArray(R"("{\"x\": 1}")")),
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.value_or(QStringLiteral("<cancelled>")).toStdString());
@@ -214,13 +222,26 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
         logs->clear();
         dialogs->openPath = path;
         EXPECT_FALSE(runTask(notifier().importFile()));
-        EXPECT_EQ(toasts->shown, QStringList{QStringLiteral("error: Failed to import")});
+        const bool read = path && path != missing;
+        EXPECT_EQ(toasts->shown, QStringList{read ? kNotABackup : QStringLiteral("error: Failed to import")});
         EXPECT_TRUE(
             logs->lines().contains(QStringLiteral("W PerAppProxy: error importing config options from json file")));
         if (path == missing) {
             EXPECT_TRUE(logs->everything().contains(QStringLiteral("File does not exist: path = ") + missing));
         }
         EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
+    }
+}
+
+// The empty backup, and parts left empty, are backups: they clear the user's choices as they say.
+TEST_F(PerAppProxyTest, AnEmptyBackupStillClearsTheChoices) {
+    for (const QString& text : {QStringLiteral("{}"), QStringLiteral(R"({"include": {}, "exclude": null})")}) {
+        SCOPED_TRACE(text.toStdString());
+        storeChoices();
+        clipboard->content = text;
+        EXPECT_TRUE(runTask(notifier().importClipboard()));
+        EXPECT_TRUE(runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include)).isEmpty());
+        EXPECT_TRUE(runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::exclude)).isEmpty());
     }
 }
 

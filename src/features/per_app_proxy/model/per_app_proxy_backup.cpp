@@ -29,16 +29,24 @@ const Json* presentMember(const Json& object, const char* key) {
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
+using NotABackup = PerAppProxyBackup::NotABackup;
+
+// An object with members must hold `first` or `second`: an empty object is an empty part, another is something else.
+void requireAnyOf(const Json& object, const char* first, const char* second, const std::string& what) {
+    if (!object.empty() && !object.contains(first) && !object.contains(second))
+        throw NotABackup(what + " has neither \"" + first + "\" nor \"" + second + "\"");
+}
+
 QStringList listFrom(const Json& part, const char* key) {
     const Json* list = presentMember(part, key);
     if (!list)
         return {};
     if (!list->is_array())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a list");
+        throw NotABackup(std::string("\"") + key + "\" is not a list");
     QStringList names;
     for (const Json& name : *list) {
         if (!name.is_string())
-            throw std::runtime_error(std::string("\"") + key + "\" holds a value that is not a name");
+            throw NotABackup(std::string("\"") + key + "\" holds a value that is not a name");
         names << QString::fromStdString(name.get<std::string>());
     }
     return names;
@@ -49,14 +57,15 @@ PerAppProxyBackupMode modeFrom(const Json& root, const char* key) {
     if (!part)
         return {};
     if (!part->is_object())
-        throw std::runtime_error(std::string("\"") + key + "\" is not an object");
+        throw NotABackup(std::string("\"") + key + "\" is not an object");
+    requireAnyOf(*part, "selected", "deselected", std::string("\"") + key + '"');
     return {listFrom(*part, "selected"), listFrom(*part, "deselected")};
 }
 
 Json parsed(const std::string& text) {
     auto json = parseBoundedJson<Json>(text);
     if (!json)
-        throw std::runtime_error("invalid JSON: " + json.error());
+        throw NotABackup("invalid JSON: " + json.error());
     return std::move(*json);
 }
 
@@ -80,7 +89,8 @@ PerAppProxyBackup PerAppProxyBackup::fromJsonText(const QString& text) {
         throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
     const Json root = parsed(utf8);
     if (!root.is_object())
-        throw std::runtime_error("the backup is not an object");
+        throw NotABackup("the backup is not an object");
+    requireAnyOf(root, "include", "exclude", "the backup");
     PerAppProxyBackup backup{modeFrom(root, "include"), modeFrom(root, "exclude")};
     const qsizetype names = backup.include.selected.size() + backup.include.deselected.size() +
                             backup.exclude.selected.size() + backup.exclude.deselected.size();
@@ -100,10 +110,10 @@ PerAppProxyBackup PerAppProxyBackup::fromFileBytes(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw std::runtime_error("the file is not valid UTF-8");
+        throw NotABackup("the file is not valid UTF-8");
     const Json value = parsed(text.toStdString());
     if (!value.is_string())
-        throw std::runtime_error("the file holds no backup text");
+        throw NotABackup("the file holds no backup text");
     return fromJsonText(QString::fromStdString(value.get<std::string>()));
 }
 

@@ -25,6 +25,17 @@ using namespace std::chrono_literals;
 
 const QString kBackupFileName = QStringLiteral("per-app proxy.json");
 
+// What the user reads when an import failed: a text that holds no backup is named as such, since it changed nothing.
+QString importFailureText(const Translations& t, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PerAppProxyBackup::NotABackup&) {
+        return t.pages.settings.routing.generalOptions.perAppProxy.options.import_.notBackup();
+    } catch (...) {
+        return t.common.msg.import_.failure();
+    }
+}
+
 PerAppSelection selectionOf(const std::vector<AppProxyEntry>& rows) {
     PerAppSelection selection;
     for (const AppProxyEntry& row : rows)
@@ -192,7 +203,7 @@ QCoro::Task<bool> PerAppProxy::importClipboard() {
     const auto toasts = ref().read(inAppNotificationControllerProvider);
     const auto clipboard = ref().read(clipboardPortProvider);
     const auto dao = ref().read(appProxyDataSourceProvider);
-    std::optional<QString> error;
+    std::exception_ptr error;
     try {
         const std::optional<QString> text = co_await clipboard->text();
         if (!text)
@@ -200,11 +211,11 @@ QCoro::Task<bool> PerAppProxy::importClipboard() {
         auto importing = dao->importPkgs(PerAppProxyBackup::fromJsonText(*text));
         co_await std::move(importing);
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = std::current_exception();
     }
     if (error) {
-        m_logger.warning(QStringLiteral("error importing from clipboard"), *error);
-        toasts->showErrorToast(t->common.msg.import_.failure());
+        m_logger.warning(QStringLiteral("error importing from clipboard"), errorText(error));
+        toasts->showErrorToast(importFailureText(*t, error));
         co_return false;
     }
     toasts->showSuccessToast(t->common.msg.import_.success());
@@ -216,7 +227,7 @@ QCoro::Task<bool> PerAppProxy::importFile() {
     const auto toasts = ref().read(inAppNotificationControllerProvider);
     const auto dialogs = ref().read(fileDialogPortProvider);
     const auto dao = ref().read(appProxyDataSourceProvider);
-    std::optional<QString> error;
+    std::exception_ptr error;
     try {
         const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
         if (!path)
@@ -231,11 +242,11 @@ QCoro::Task<bool> PerAppProxy::importFile() {
             dao->importPkgs(PerAppProxyBackup::fromFileBytes(file.read(2 * PerAppProxyBackup::maxTextBytes + 1)));
         co_await std::move(importing);
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = std::current_exception();
     }
     if (error) {
-        m_logger.warning(QStringLiteral("error importing config options from json file"), *error);
-        toasts->showErrorToast(t->common.msg.import_.failure());
+        m_logger.warning(QStringLiteral("error importing config options from json file"), errorText(error));
+        toasts->showErrorToast(importFailureText(*t, error));
         co_return false;
     }
     toasts->showSuccessToast(t->common.msg.import_.success());
