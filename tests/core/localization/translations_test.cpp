@@ -67,12 +67,12 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 533u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 460},
+    EXPECT_EQ(textKeyTable().size(), 539u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 463},
                                           {TextKind::parameterised, 24},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
-                                          {TextKind::linked, 9},
+                                          {TextKind::linked, 12},
                                           {TextKind::mapEntry, 30}}));
     EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 73},
                                             {u"intro"_s, 3},
@@ -80,13 +80,13 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 35},
+                                            {u"errors"_s, 41},
                                             {u"jsonEditor"_s, 2},
                                             {u"notices"_s, 4}}));
     EXPECT_EQ(settings, 252);
     EXPECT_EQ(routing, 113);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 533);
+    EXPECT_EQ(catalogue->entryCount(), 539);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

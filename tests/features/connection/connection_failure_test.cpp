@@ -1,4 +1,5 @@
 #include "core/localization/translations.h"
+#include "default_option_record.h"
 #include "features/connection/model/connection_failure.h"
 #include "features/connection/model/connection_status.h"
 
@@ -83,6 +84,58 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"Psiphon license required", missingPsiphonMessage}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The core's refusals in its own words, without the names of the protocol around them; services out of the engine's
+// reach in plain sentences.
+INSTANTIATE_TEST_SUITE_P(
+    PlainWords, ConnectionFailureTest,
+    testing::Values(
+        FailureCase{"RefusedStart",
+                    unexpectedWith(std::make_exception_ptr(
+                        QStringLiteral("startFailed - failed to start core ERROR_BUILDING_CONFIG no outbound can be "
+                                       "served"))),
+                    "ConnectionFailure.unexpected(error: startFailed - failed to start core "
+                    "ERROR_BUILDING_CONFIG no outbound can be served, stackTrace: null)",
+                    {"Unexpected failure", QStringLiteral("no outbound can be served")}},
+        FailureCase{"RefusedOptions",
+                    unexpectedWith(std::make_exception_ptr(QStringLiteral("ERROR_BUILDING_CONFIG bad dns"))),
+                    "ConnectionFailure.unexpected(error: ERROR_BUILDING_CONFIG bad dns, stackTrace: null)",
+                    {"Unexpected failure", QStringLiteral("bad dns")}},
+        FailureCase{"DeniedStart",
+                    MissingVpnPermission{QStringLiteral("failed to start core START_SERVICE denied: no tun")},
+                    "ConnectionFailure.missingVpnPermission(message: failed to start core START_SERVICE "
+                    "denied: no tun)",
+                    {"Missing VPN permission", QStringLiteral("denied: no tun")}},
+        FailureCase{"UppercaseWordThatIsNoName",
+                    unexpectedWith(std::make_exception_ptr(QStringLiteral("TLS handshake failed"))),
+                    "ConnectionFailure.unexpected(error: TLS handshake failed, stackTrace: null)",
+                    {"Unexpected failure", QStringLiteral("TLS handshake failed")}},
+        FailureCase{"OnlyANameLeft",
+                    unexpectedWith(std::make_exception_ptr(QStringLiteral("startService - "))),
+                    "ConnectionFailure.unexpected(error: startService - , stackTrace: null)",
+                    {"Unexpected failure", QStringLiteral("startService - ")}},
+        FailureCase{"VpnModeOutOfReach",
+                    EngineCannotReach{EngineService::vpnMode},
+                    "ConnectionFailure.engineCannotReach(service: EngineService.vpnMode)",
+                    {"VPN mode is not available",
+                     QStringLiteral("The engine cannot capture all traffic: VPN mode needs a TUN device, "
+                                    "which it cannot open. Choose \"Proxy service only\" or \"Set "
+                                    "system proxy\" as the service mode, then connect again.")}},
+        FailureCase{"WarpOutOfReach",
+                    EngineCannotReach{EngineService::warp},
+                    "ConnectionFailure.engineCannotReach(service: EngineService.warp)",
+                    {"WARP is not available",
+                     QStringLiteral("The engine cannot reach WARP, so the chain cannot go through it. In "
+                                    "the chain's mode menu choose \"Profile\" or \"Disable\", then "
+                                    "connect again.")}},
+        FailureCase{"PsiphonOutOfReach",
+                    EngineCannotReach{EngineService::psiphon},
+                    "ConnectionFailure.engineCannotReach(service: EngineService.psiphon)",
+                    {"Psiphon is not available",
+                     QStringLiteral("The engine cannot reach Psiphon, so the chain cannot go through it. "
+                                    "In the chain's mode menu choose \"Profile\" or \"Disable\", then "
+                                    "connect again.")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ConnectionFailureEquality, UnexpectedFailuresCompareTheirErrorsByValue) {
     const auto list = [] { return std::make_exception_ptr(QStringLiteral("[a, b]")); };
     EXPECT_EQ(unexpectedWith(list()), unexpectedWith(list()));
@@ -100,6 +153,50 @@ TEST(ConnectionFailureConversion, CoreFailuresKeepTheirCase) {
         textOf(toConnectionFailure(UnexpectedConnectionFailure::withText(QStringLiteral("failed to start core")))),
         QStringLiteral("ConnectionFailure.unexpected(error: failed to start core, stackTrace: null)"));
 }
+
+struct ReachCase {
+    const char* name;
+    bool tun;
+    ChainStatus chain;
+    ChainMode extraSecurityMode;
+    ChainMode unblockerMode;
+    EngineReach reach;
+    std::optional<EngineService> unreached;
+};
+
+void PrintTo(const ReachCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class UnreachedServiceTest : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(UnreachedServiceTest, IsVpnModeFirstThenTheModeOfTheLevelInUse) {
+    SingboxConfigOption option = test::defaultOptionRecord();
+    option.enableTun = GetParam().tun;
+    option.chainStatus = GetParam().chain;
+    option.extraSecurity.mode = GetParam().extraSecurityMode;
+    option.unblocker.mode = GetParam().unblockerMode;
+    EXPECT_EQ(unreachedService(option, GetParam().reach), GetParam().unreached);
+}
+
+constexpr EngineReach kAppsEngine{};
+constexpr EngineReach kEverything{.vpnMode = true, .warp = true, .psiphon = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreachedServiceTest,
+    testing::Values(ReachCase{"ProxyModeWithoutChain", false, ChainStatus::off, ChainMode::warp, ChainMode::psiphon,
+                              kAppsEngine, std::nullopt},
+                    ReachCase{"VpnMode", true, ChainStatus::extraSecurity, ChainMode::warp, ChainMode::profile,
+                              kAppsEngine, EngineService::vpnMode},
+                    ReachCase{"WarpForExtraSecurity", false, ChainStatus::extraSecurity, ChainMode::warp,
+                              ChainMode::psiphon, kAppsEngine, EngineService::warp},
+                    ReachCase{"PsiphonForTheUnblocker", false, ChainStatus::unblocker, ChainMode::warp,
+                              ChainMode::psiphon, kAppsEngine, EngineService::psiphon},
+                    ReachCase{"TheOtherLevelsModeAsksNothing", false, ChainStatus::unblocker, ChainMode::warp,
+                              ChainMode::profile, kAppsEngine, std::nullopt},
+                    ReachCase{"AnEngineThatReachesAll", true, ChainStatus::extraSecurity, ChainMode::warp,
+                              ChainMode::psiphon, kEverything, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StatusCase {
     const char* name;

@@ -37,6 +37,10 @@ protected:
         core = std::move(*started);
         const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
         std::vector<Override> overrides = extraOverrides;
+        // The simulated engine plays along with every service; the app's own engine reaches what it says.
+        if (engineKind == corelib::EngineKind::Simulated)
+            overrides.push_back(
+                engineReachProvider.overrideWithValue({.vpnMode = true, .warp = true, .psiphon = true}));
         overrides.push_back(quorvelCoreServiceProvider.overrideWith([port](Ref& ref) {
             return std::make_shared<QuorvelCoreService>(ref, std::make_unique<CoreInterfaceDesktop>(port));
         }));

@@ -104,9 +104,8 @@ TEST_F(ConnectionNotifierTest, ADeniedStartShowsTheMissingPermissionAlertAndEnds
     EXPECT_FALSE(connectionValue().isError()) << "the value becomes error only once the alert is closed";
     std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
-    EXPECT_EQ(shownDialogs(),
-              QStringList{QStringLiteral(
-                  "alert: Missing VPN permission | failed to start core START_SERVICE permission denied")});
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Missing VPN permission | permission denied")})
+        << "the core's reason without the names of the protocol";
     EXPECT_FALSE(startedByUser());
     EXPECT_TRUE(linesOf(QStringLiteral("ConnectionNotifier"))
                     .contains(QStringLiteral("W ConnectionNotifier: error connecting")));
@@ -121,26 +120,24 @@ protected:
     }
 };
 
-TEST_F(RealEngineConnectionTest, VpnModeEndsDisconnectedWithTheMissingPermissionAndItsReason) {
+// The user reads what the engine cannot do and what to choose instead, and the core is not asked to start.
+TEST_F(RealEngineConnectionTest, VpnModeIsRefusedBeforeTheCoreIsAskedWithWhatToChooseInstead) {
     runTask(container->notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
-    // Held open until the status listener the start restarts has answered, as in the denied start above.
-    dialogHost->holdOpen = std::make_shared<Completion<void>>();
+    const int optionsBefore = callCount("ChangeQuorvelSettings");
 
     runTask(connection().toggleConnection());
 
-    ASSERT_TRUE(waitUntil([this] { return !dialogHost->dialogs.empty() && statusListenerAnswered(); }, Millis(10000)));
-    std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
-    const QString message =
-        QStringLiteral("failed to start core START_SERVICE permission denied: VPN mode needs a TUN device, which this "
-                       "engine cannot open; choose the proxy or system proxy service mode");
-    const auto value = connectionValue();
-    EXPECT_EQ(errorText(value.error()).toStdString(),
-              textOf(ConnectionFailure(MissingVpnPermission{message})).toStdString());
-    EXPECT_TRUE(value.valueOrNull() && std::holds_alternative<Disconnected>(*value.valueOrNull()));
-    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Missing VPN permission | ") + message});
-    EXPECT_EQ(callCount("Start"), 1);
+    EXPECT_EQ(errorText(connectionValue().error()),
+              QStringLiteral("ConnectionFailure.engineCannotReach(service: EngineService.vpnMode)"));
+    EXPECT_EQ(shownDialogs(),
+              QStringList{QStringLiteral(
+                  "alert: VPN mode is not available | The engine cannot capture all traffic: VPN mode needs a TUN "
+                  "device, which it cannot open. Choose \"Proxy service only\" or \"Set system proxy\" as the "
+                  "service mode, then connect again.")});
+    EXPECT_EQ(callCount("ChangeQuorvelSettings"), optionsBefore);
+    EXPECT_EQ(callCount("Start"), 0);
     EXPECT_FALSE(startedByUser());
 }
 
@@ -275,7 +272,7 @@ TEST_F(ConnectionNotifierTest, AnOptionRecordTheCoreRefusesFailsTheConnect) {
 
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
     EXPECT_EQ(callCount("Start"), 0);
-    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | ERROR_BUILDING_CONFIG bad dns")});
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | bad dns")});
 }
 
 TEST_F(ConnectionNotifierTest, SwitchingTheActiveProfileWhileConnectedRestartsTheCoreWithIt) {
@@ -319,7 +316,7 @@ TEST_F(ConnectionNotifierTest, AbortAfterAFailedReconnectStopsTheCoreStillRunnin
     failAReconnect();
 
     EXPECT_TRUE(container->read(serviceRunningProvider));
-    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | ERROR_READING_CONFIG no file")});
+    EXPECT_EQ(shownDialogs(), QStringList{QStringLiteral("alert: Unexpected failure | no file")});
 
     runTask(connection().abortConnection());
 
@@ -399,11 +396,11 @@ TEST_P(CoreStopWhileConnectedTest, AFailedStopIsShownAndTheButtonOffersToConnect
     EXPECT_FALSE(container->read(serviceRunningProvider));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, CoreStopWhileConnectedTest,
-    testing::Values(CoreStopCase{"EngineKilled", qcore::START_SERVICE, "engine was ended by signal 9",
-                                 "alert: Unexpected failure | startService - engine was ended by signal 9"},
-                    CoreStopCase{"PlainStop", qcore::EMPTY, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Stops, CoreStopWhileConnectedTest,
+                         testing::Values(CoreStopCase{"EngineKilled", qcore::START_SERVICE,
+                                                      "engine was ended by signal 9",
+                                                      "alert: Unexpected failure | engine was ended by signal 9"},
+                                         CoreStopCase{"PlainStop", qcore::EMPTY, "", ""}));
 
 } // namespace
 } // namespace zelno::test

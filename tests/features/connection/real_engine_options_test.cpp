@@ -137,57 +137,46 @@ struct UnservedChainCase {
     ChainStatus status;
     ChainMode extraSecurityMode;
     ChainMode unblockerMode;
-    QString consent;
-    QString reason;
+    QString alert;
 };
 
 class UnservedChainTest : public RealEngineOptionsTest, public testing::WithParamInterface<UnservedChainCase> {};
 
-TEST_P(UnservedChainTest, FailsTheConnectWithItsReasonOnlyAfterTheConsent) {
+// A chain through a service the engine cannot reach is refused in plain words before its terms are put to the user,
+// and nothing reaches the core.
+TEST_P(UnservedChainTest, IsRefusedWithWhatToChooseBeforeAnyConsent) {
     runTask(container->notifier(ConfigOptions::chainStatus).update(GetParam().status));
     runTask(container->notifier(ConfigOptions::extraSecurityMode).update(GetParam().extraSecurityMode));
     runTask(container->notifier(ConfigOptions::unblockerMode).update(GetParam().unblockerMode));
     ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
-    dialogHost->answers = {DialogAnswer::accepted()};
-    // The refused start restarts the core's status listener, whose first answer (the stopped core) replaces the
-    // value the notifier holds then. A user closes the alert long after that answer; the fake host holds the alert
-    // open until then too, or on a loaded machine the answer could come after the error and replace it.
-    dialogHost->holdOpen = std::make_shared<Completion<void>>();
-    const int restarts = container->read(coreRestartSignalProvider);
+    const int optionsBefore = callCount("ChangeQuorvelSettings");
 
     runTask(connection().toggleConnection());
 
-    ASSERT_TRUE(waitUntil([this] { return dialogHost->dialogs.size() == 1; }, Millis(60000)));
-    std::exchange(dialogHost->holdOpen, std::make_shared<Completion<void>>())->complete();
-    ASSERT_TRUE(waitUntil(
-        [this, restarts] {
-            return dialogHost->dialogs.size() == 2 && container->read(coreRestartSignalProvider) > restarts &&
-                   statusListenerAnswered();
-        },
-        Millis(60000)));
-    std::exchange(dialogHost->holdOpen, nullptr)->complete();
     ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
-    const QString message =
-        QStringLiteral("startFailed - failed to start core ERROR_BUILDING_CONFIG ") + GetParam().reason;
-    EXPECT_EQ(shownDialogs(),
-              (QStringList{GetParam().consent, QStringLiteral("alert: Unexpected failure | ") + message}))
-        << shownDialogs().join(u'\n').toStdString();
-    const auto value = connectionValue();
-    EXPECT_TRUE(value.valueOrNull() && std::holds_alternative<Disconnected>(*value.valueOrNull()));
-    EXPECT_EQ(callCount("Start"), 1);
+    EXPECT_EQ(shownDialogs(), QStringList{GetParam().alert}) << shownDialogs().join(u'\n').toStdString();
+    for (const QString& shown : shownDialogs()) {
+        for (const char* name : {"startFailed", "START_SERVICE", "ERROR_BUILDING_CONFIG", "extra_security"})
+            EXPECT_FALSE(shown.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_FALSE(container->read(Preferences::warpConsentGiven));
+    EXPECT_FALSE(container->read(Preferences::psiphonConsentGiven));
+    EXPECT_EQ(callCount("ChangeQuorvelSettings"), optionsBefore);
+    EXPECT_EQ(callCount("Start"), 0);
     EXPECT_TRUE(listeningAddress(mixedPort).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, UnservedChainTest,
-    testing::Values(UnservedChainCase{"Warp", ChainStatus::extraSecurity, ChainMode::warp, ChainMode::profile,
-                                      QStringLiteral("license: ChainMode.warp"),
-                                      QStringLiteral("the extra_security chain through WARP is not supported by the "
-                                                     "engine")},
-                    UnservedChainCase{"Psiphon", ChainStatus::unblocker, ChainMode::profile, ChainMode::psiphon,
-                                      QStringLiteral("license: ChainMode.psiphon"),
-                                      QStringLiteral("the unblocker chain through Psiphon is not supported by the "
-                                                     "engine")}),
+    testing::Values(
+        UnservedChainCase{"Warp", ChainStatus::extraSecurity, ChainMode::warp, ChainMode::profile,
+                          QStringLiteral("alert: WARP is not available | The engine cannot reach WARP, so the chain "
+                                         "cannot go through it. In the chain's mode menu choose \"Profile\" or "
+                                         "\"Disable\", then connect again.")},
+        UnservedChainCase{"Psiphon", ChainStatus::unblocker, ChainMode::profile, ChainMode::psiphon,
+                          QStringLiteral("alert: Psiphon is not available | The engine cannot reach Psiphon, so the "
+                                         "chain cannot go through it. In the chain's mode menu choose \"Profile\" or "
+                                         "\"Disable\", then connect again.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/preferences/preferences.h"
 #include "core/utils/detach.h"
 #include "features/common/data/dialog_notifier.h"
+#include "features/connection/data/connection_data_providers.h"
 #include "features/connection/data/system_proxy_service.h"
 #include "features/settings/data/config_option_repository.h"
 #include "quorvelcore/quorvel_core_service.h"
@@ -93,6 +94,9 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::applyConfigOption(
         const auto option = co_await m_configOptionRepository->fullOptionsOverrided(profile.profileOverride());
         if (!option)
             co_return fail(InvalidConfigOption{.message = std::nullopt, .configOptionFailure = option.error()});
+        // Before any consent: agreeing to the terms of a service the engine cannot reach would lead nowhere.
+        if (const auto unreached = unreachedService(*option, m_container.read(engineReachProvider)))
+            co_return fail(EngineCannotReach{*unreached});
         const auto consented = co_await settleConsents(*option);
         if (!consented)
             co_return consented;
@@ -106,11 +110,10 @@ TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::applyConfigOption(
 }
 
 TaskEither<void, ConnectionFailure> ConnectionRepositoryImpl::settleConsents(SingboxConfigOption option) {
-    if (option.chainStatus == ChainStatus::off)
-        co_return {};
     // Only the level in use counts: the other keeps its mode for later, and a mode kept there is no consent asked for.
-    const ChainMode mode =
-        option.chainStatus == ChainStatus::extraSecurity ? option.extraSecurity.mode : option.unblocker.mode;
+    const std::optional<ChainMode> mode = activeChainMode(option);
+    if (!mode)
+        co_return {};
     auto& dialogs = m_container.notifier(dialogNotifierProvider);
     if (mode == ChainMode::warp && !m_container.read(Preferences::warpConsentGiven)) {
         if (!co_await dialogs.showWarpLicense())

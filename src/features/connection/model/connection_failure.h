@@ -3,6 +3,7 @@
 #include "core/localization/text_lookup.h"
 #include "core/model/error_pair.h"
 #include "core/model/failure.h"
+#include "features/connection/model/engine_reach.h"
 #include "features/settings/data/config_option_failure.h"
 #include "quorvelcore/core_connection_failure.h"
 
@@ -30,10 +31,18 @@ struct MissingPsiphonLicense {
     friend bool operator==(const MissingPsiphonLicense&, const MissingPsiphonLicense&) = default;
 };
 
-// Why a connect, disconnect or reconnect failed, or why the core stopped. The first, third and fifth cases come
-// from the core link as they are.
-using ConnectionFailure = std::variant<UnexpectedConnectionFailure, MissingVpnPermission, MissingNotificationPermission,
-                                       InvalidConfigOption, InvalidConfig, MissingWarpLicense, MissingPsiphonLicense>;
+// The options ask for a service the engine cannot reach; found before any consent is asked or anything is sent to
+// the core.
+struct EngineCannotReach {
+    EngineService service;
+    friend bool operator==(const EngineCannotReach&, const EngineCannotReach&) = default;
+};
+
+// Why a connect, disconnect or reconnect failed, or why the core stopped. The first, second, third and fifth cases
+// come from the core link as they are.
+using ConnectionFailure =
+    std::variant<UnexpectedConnectionFailure, MissingVpnPermission, MissingNotificationPermission, InvalidConfigOption,
+                 InvalidConfig, MissingWarpLicense, MissingPsiphonLicense, EngineCannotReach>;
 
 ConnectionFailure toConnectionFailure(const CoreConnectionFailure& failure);
 // The unexpected case carrying `text` as its error.
@@ -47,8 +56,11 @@ QString textOf(const InvalidConfigOption& failure);
 QString textOf(const MissingWarpLicense& failure);
 // "ConnectionFailure.missingPsiphonLicense()"
 QString textOf(const MissingPsiphonLicense& failure);
+// "ConnectionFailure.engineCannotReach(service: EngineService.warp)"
+QString textOf(const EngineCannotReach& failure);
 
-// The alert's title and message.
+// The alert's title and message. The user reads the core's own reason without the names of the protocol around it
+// (alert and message kinds such as "startFailed" or "START_SERVICE").
 ErrorPair present(const ConnectionFailure& failure, const TextLookup& t);
 
 } // namespace zelno
