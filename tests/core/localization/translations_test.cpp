@@ -67,8 +67,8 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 539u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 463},
+    EXPECT_EQ(textKeyTable().size(), 540u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 464},
                                           {TextKind::parameterised, 24},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
@@ -80,13 +80,13 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 41},
+                                            {u"errors"_s, 42},
                                             {u"jsonEditor"_s, 2},
                                             {u"notices"_s, 4}}));
     EXPECT_EQ(settings, 252);
     EXPECT_EQ(routing, 113);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 539);
+    EXPECT_EQ(catalogue->entryCount(), 540);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace zelno::test {
 
@@ -33,7 +34,7 @@ protected:
         auto started = corelib::CoreServer::start("127.0.0.1:0", corelib::EngineKind::Simulated);
         ASSERT_TRUE(started) << started.error();
         core = std::move(*started);
-        const int port = QString::fromStdString(core->address()).section(u':', -1).toInt();
+        const int port = corePort.value_or(QString::fromStdString(core->address()).section(u':', -1).toInt());
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             environmentProvider.overrideWithValue(Environment::dev),
             secretStoreProvider.overrideWith(
@@ -71,6 +72,8 @@ protected:
         ASSERT_TRUE(result.has_value()) << textOf(result.error()).toStdString();
     }
 
+    // The port the app's core link goes to, when not the fixture's own core's; set before SetUp.
+    std::optional<int> corePort;
     QTemporaryDir home;
     std::shared_ptr<LogCapture> logs = std::make_shared<LogCapture>();
     std::unique_ptr<corelib::CoreServer> core;

@@ -4,6 +4,7 @@
 #include "core/model/error_presenter.h"
 #include "features/profile/data/active_profile.h"
 #include "features/settings/data/config_options.h"
+#include "foreign_core.h"
 #include "profile_repository_fixture.h"
 
 #include <QElapsedTimer>
@@ -387,6 +388,36 @@ TEST_F(ProfileRepositoryTest, AnOfflineEditWithoutAShareLinkKeepsTheStoredName) 
 
     succeed(repository->offlineUpdate(added, QStringLiteral("trojan://pw@three.example:443#Three")));
     EXPECT_EQ(only().name(), QStringLiteral("Three")) << "a content that names itself still gives the name";
+}
+
+// Another user's program holds the core's port, so no core can be set up: adding a profile says so, instead of
+// calling the configuration invalid for a client that is missing.
+class ForeignCorePortTest : public ProfileRepositoryFixture {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "starting a process as another user takes the superuser";
+        port = corelib::CoreServer::freeLoopbackPort();
+        foreign.emplace("127.0.0.1", port);
+        ASSERT_TRUE(foreign->listening());
+        corePort = port;
+        ProfileRepositoryFixture::SetUp();
+    }
+
+    quint16 port = 0;
+    std::optional<ForeignListener> foreign;
+};
+
+TEST_F(ForeignCorePortTest, AddingAProfileSaysTheCoreCouldNotBeStartedAndWhy) {
+    const Translations t;
+    const auto added = runTask(repository->addLocal(QStringLiteral("vless://id@one.example:443#One")), 30s);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(presentError(t, added.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
+              (ErrorPair{QStringLiteral("Failed to add profile"),
+                         QStringLiteral("The core could not be started\nthe core's port ") + QString::number(port) +
+                             QStringLiteral(" is taken by a program of another user")}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
 }
 
 TEST_F(ProfileRepositoryTest, DeletingTheActiveProfileActivatesAnotherAndRemovesItsFile) {

@@ -176,6 +176,12 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
     const auto options = m_configOptionRepository;
     const auto core = m_singbox;
     try {
+        // A core that could not be set up (its port taken, say) says why, not that its client is missing.
+        if (!core->coreInterface().isInitialized()) {
+            const auto setUp = co_await core->setup();
+            if (!setUp)
+                co_return std::unexpected(unexpectedProfileFailure(makeErrorPtr(CoreNotStartedFailure{setUp.error()})));
+        }
         const auto record = co_await options->fullOptionsOverrided(overrideJson);
         if (!record)
             co_return std::unexpected(invalidConfig(record.error()));

@@ -23,6 +23,14 @@ QString textOf(const ProfileTooLargeFailure& failure) {
            QStringLiteral(", maxBytes: ") + QString::number(failure.maxBytes) + u')';
 }
 
+QString textOf(const CoreNotStartedFailure& failure) {
+    return QStringLiteral("CoreNotStartedFailure(reason: ") + failure.reason + u')';
+}
+
+ErrorPair present(const CoreNotStartedFailure& failure, const TextLookup& t) {
+    return {t.text(QStringLiteral("errors.connectivity.coreNotStarted")), failure.reason};
+}
+
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
     struct Presenter {
         const TextLookup& t;

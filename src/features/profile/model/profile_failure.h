@@ -46,6 +46,18 @@ struct ProfileTooLargeFailure : ExpectedFailure {
     friend bool operator==(const ProfileTooLargeFailure&, const ProfileTooLargeFailure&) = default;
 };
 
+// The core could not be set up, so no configuration can be checked; `reason` is the set-up's own text. Travels as the
+// error of the unexpected case.
+struct CoreNotStartedFailure {
+    QString reason;
+    friend bool operator==(const CoreNotStartedFailure&, const CoreNotStartedFailure&) = default;
+};
+
+// "CoreNotStartedFailure(reason: <reason>)"
+QString textOf(const CoreNotStartedFailure& failure);
+// "The core could not be started" with the reason as the message.
+ErrorPair present(const CoreNotStartedFailure& failure, const TextLookup& t);
+
 // Why a profile operation failed.
 using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
                                     ProfileCancelByUserFailure, ProfileTooLargeFailure>;
