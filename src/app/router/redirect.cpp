@@ -48,6 +48,8 @@ RedirectResult redirect(const RedirectInput& input) {
     if (location.path() == introPath) {
         if (link && isImportLink(*link))
             result.addProfileLink = link;
+        else if (link)
+            result.droppedLink = link;
         result.target = homePath;
         return result;
     }

@@ -21,6 +21,8 @@ struct RedirectResult {
     std::optional<QString> target;
     bool tookPendingDeepLink = false;
     std::optional<QString> addProfileLink;
+    // A link that arrived on the intro and is dropped there, being no import link.
+    std::optional<QString> droppedLink;
 
     bool operator==(const RedirectResult&) const = default;
 };

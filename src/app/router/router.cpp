@@ -108,9 +108,15 @@ void Router::setExitHook(const QString& routeName, ExitHook hook) {
 }
 
 Router::Resolution Router::resolve(QString location) {
+    // The deep link this resolution follows: one that leads nowhere is not dropped without a word.
+    std::optional<QString> deepLink;
     if (!m_table.isLoading()) {
         int redirects = 0;
         while (true) {
+            if (!deepLink && isDeepLinkScheme(QUrl(location, QUrl::TolerantMode).scheme()))
+                deepLink = location;
+            if (!deepLink && !m_pendingDeepLink.isEmpty())
+                deepLink = m_pendingDeepLink;
             const RedirectResult result = redirect({
                 .location = location,
                 .pendingDeepLink = m_pendingDeepLink,
@@ -119,6 +125,8 @@ Router::Resolution Router::resolve(QString location) {
             });
             if (result.tookPendingDeepLink)
                 m_pendingDeepLink.clear();
+            if (result.droppedLink)
+                tellLinkNotOpened(*result.droppedLink);
             if (result.addProfileLink && m_environment.openAddProfile) {
                 // Never from inside the redirect: the sheet opens after this frame.
                 Scheduler::current().defer(
@@ -128,12 +136,22 @@ Router::Resolution Router::resolve(QString location) {
                 break;
             if (++redirects > redirectLimit) {
                 m_logger.warning(QStringLiteral("too many redirects for [") + location + u']');
+                if (deepLink)
+                    tellLinkNotOpened(*deepLink);
                 return Resolution{std::nullopt, location};
             }
             location = *result.target;
         }
     }
-    return Resolution{m_table.match(location), location};
+    auto match = m_table.match(location);
+    if (!match && deepLink && !m_table.isLoading())
+        tellLinkNotOpened(*deepLink);
+    return Resolution{std::move(match), location};
+}
+
+void Router::tellLinkNotOpened(const QString& link) const {
+    if (m_environment.linkNotOpened)
+        Scheduler::current().defer([tell = m_environment.linkNotOpened, link] { tell(link); });
 }
 
 void Router::leaveTo(Resolution target) {

@@ -31,6 +31,8 @@ public:
         std::function<bool()> introCompleted;
         std::function<std::optional<bool>()> hasAnyProfile;
         std::function<void(const QString& link)> openAddProfile;
+        // A deep link that leads nowhere: dropped, or to a location without a route.
+        std::function<void(const QString& link)> linkNotOpened;
     };
     // Runs before `route` is left; leaving goes on only when it yields true.
     using ExitHook = std::function<QCoro::Task<bool>(const RouteMatch& leaving, const MatchedRoute& route)>;
@@ -78,6 +80,8 @@ private:
     };
 
     Resolution resolve(QString location);
+    // Tells the environment, after this frame, that `link` was not opened.
+    void tellLinkNotOpened(const QString& link) const;
     void leaveTo(Resolution target);
     QCoro::Task<> runExitHooks(RouteMatch leaving, std::vector<MatchedRoute> routes, Resolution target);
     void commit(Resolution target);

@@ -4,11 +4,14 @@
 #include "core/localization/locale_preferences.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
+#include "core/utils/detach.h"
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/profile/data/active_profile.h"
 #include "features/route_rules/notifier/rule_notifier.h"
 #include "state/scheduler.h"
+
+#include <QUrl>
 
 namespace zelno {
 
@@ -18,6 +21,18 @@ std::optional<bool> currentHasAnyProfile(ProviderContainer& container) {
     const auto state = container.read(hasAnyProfileProvider);
     const bool* value = state.valueOrNull();
     return value ? std::optional<bool>(*value) : std::nullopt;
+}
+
+// Names the link without its query and fragment, where a link to download and its tokens would be.
+QCoro::Task<> tellLinkNotOpened(ProviderContainer* container, QString link) {
+    const auto translations = co_await container->future(translationsProvider);
+    const QString shown =
+        QUrl(link, QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    container->read(inAppNotificationControllerProvider)
+        ->showErrorToast(translations->text(
+            QStringLiteral("notices.linkNotOpened"),
+            {{QStringLiteral("link"), shown},
+             {QStringLiteral("example"), QStringLiteral("zelno://import/https://provider.example/sub")}}));
 }
 
 } // namespace
@@ -42,6 +57,10 @@ std::shared_ptr<Router> RouterNotifier::build(Ref& ref) {
         .openAddProfile =
             [container](const QString& link) {
                 container->notifier(bottomSheetsNotifierProvider).showAddProfile(link, true);
+            },
+        .linkNotOpened =
+            [container](const QString& link) {
+                detach(tellLinkNotOpened(container, link), QStringLiteral("telling of a link not opened"));
             },
     };
     auto router = std::make_shared<Router>(ref.read(routingConfigNotifierProvider), std::move(environment));

@@ -44,6 +44,7 @@ protected:
             .introCompleted = [this] { return introCompleted; },
             .hasAnyProfile = [this] { return hasAnyProfile; },
             .openAddProfile = [this](const QString& link) { sheets << link; },
+            .linkNotOpened = [this](const QString& link) { notOpened << link; },
         };
         return std::make_unique<Router>(std::move(table), std::move(environment));
     }
@@ -55,6 +56,7 @@ protected:
     bool introCompleted = true;
     std::optional<bool> hasAnyProfile = false;
     QStringList sheets;
+    QStringList notOpened;
 };
 
 class RedirectTableTest : public RouterFixture, public testing::WithParamInterface<RedirectCase> {};
@@ -117,6 +119,45 @@ const RedirectCase redirectCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectTableTest, testing::ValuesIn(redirectCases));
+
+struct UnopenedCase {
+    const char* name;
+    const char* start;
+    const char* pendingLink;
+    bool introCompleted;
+    // The link the user is told was not opened; "" when the link opens something.
+    const char* told;
+};
+
+class UnopenedLinkTest : public RouterFixture, public testing::WithParamInterface<UnopenedCase> {};
+
+// A deep link that leads nowhere is not dropped without a word, once, after the frame; one that opens something says
+// nothing more.
+TEST_P(UnopenedLinkTest, IsToldOfAfterTheFrame) {
+    const UnopenedCase& c = GetParam();
+    introCompleted = c.introCompleted;
+    auto router = makeRouter(RouteTable::build(false, false));
+    router->go(QString::fromUtf8(c.start));
+    if (*c.pendingLink)
+        router->deliverDeepLink(QString::fromUtf8(c.pendingLink));
+    EXPECT_TRUE(notOpened.isEmpty()) << "told only after the frame";
+    scheduler.runDue();
+    EXPECT_EQ(notOpened, *c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList{});
+}
+
+const UnopenedCase unopenedCases[] = {
+    {"another host of the app's scheme", "/home", "zelno://install-config?url=https%3A%2F%2Fh.example%2Fsub", true,
+     "zelno://install-config?url=https%3A%2F%2Fh.example%2Fsub"},
+    {"the same as a location", "zelno://install-config?url=https%3A%2F%2Fh.example%2Fsub", "", true,
+     "zelno://install-config?url=https%3A%2F%2Fh.example%2Fsub"},
+    {"a link no import dropped on the intro", "/intro", "zelno://other/X", true, "zelno://other/X"},
+    {"a path without a route", "zelno:///settings/nowhere", "", true, "zelno:///settings/nowhere"},
+    {"an import link opens the sheet", "/home", "zelno://import/https://h.example/sub", true, ""},
+    {"a route link opens its page", "zelno:///settings/routing-options?routeRule=abc", "", true, ""},
+    {"a first run keeps the link for the intro", "/home", "zelno://install-config?url=x", false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnopenedLinkTest, testing::ValuesIn(unopenedCases));
 
 TEST_F(RouterFixture, EveryDeepLinkTheReadmeShowsOpensTheSheetForItsSubscription) {
     QFile readme(QStringLiteral(ZELNO_README_PATH));

@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 540u);
+    EXPECT_EQ(textKeyTable().size(), 541u);
     EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 464},
-                                          {TextKind::parameterised, 24},
+                                          {TextKind::parameterised, 25},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 12},
@@ -82,11 +82,11 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"connection"_s, 8},
                                             {u"errors"_s, 42},
                                             {u"jsonEditor"_s, 2},
-                                            {u"notices"_s, 4}}));
+                                            {u"notices"_s, 5}}));
     EXPECT_EQ(settings, 252);
     EXPECT_EQ(routing, 113);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 540);
+    EXPECT_EQ(catalogue->entryCount(), 541);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 
