@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 
 namespace zelno::corelib {
 namespace {
@@ -970,9 +971,10 @@ std::expected<std::vector<const ProfileOutbound*>, Reason> chainPath(ProfileOutb
 // Carries the chain through the engine's outbounds: the unblocker's path goes after the main profile's outbounds, which
 // already detour through it; the extra-security path goes before them, its last outbound dialling through the user's
 // chosen one, and takes the user's traffic in their place. The path's last outbound carries its TLS or transport only
-// without a detour, so with the extra-security hop it is refused as a detour would be.
+// without a detour, so with the extra-security hop it is refused as a detour would be. `probes` are the routing rules
+// of the delay probes, each to the outbound it times.
 std::optional<Reason> placeChain(const std::vector<const ProfileOutbound*>& path, bool extraSecurity, Json& outbounds,
-                                 Json& routing) {
+                                 Json& routing, std::span<Json> probes) {
     auto copies = Json::array();
     for (const auto* proxy : path) {
         copies.push_back(proxy->translated->outbound);
@@ -986,6 +988,34 @@ std::optional<Reason> placeChain(const std::vector<const ProfileOutbound*>& path
         return "outbound \"" + shown(path.back()->tag.substr(kEngineChainPrefix.size())) +
                "\": a detour with TLS or a transport" + kUnsupported;
     }
+    // A probe times the way the user's traffic takes once its outbound is chosen: through a path of its own that
+    // dials through that outbound, so a hop that is down shows as a timeout.
+    std::set<std::string> taken{std::string(kEngineApiTag)};
+    for (const auto& outbound : outbounds) {
+        taken.insert(outbound["tag"].get<std::string>());
+    }
+    for (const auto& copy : copies) {
+        taken.insert(copy["tag"].get<std::string>());
+    }
+    auto probePaths = Json::array();
+    for (auto& probe : probes) {
+        const auto suffix = "@" + probe["inboundTag"].front().get<std::string>();
+        std::vector<std::string> tags;
+        for (const auto& copy : copies) {
+            auto tag = copy["tag"].get<std::string>() + suffix;
+            while (!taken.insert(tag).second) {
+                tag += '+';
+            }
+            tags.push_back(std::move(tag));
+        }
+        for (std::size_t hop = 0; hop < tags.size(); ++hop) {
+            auto outbound = copies[hop];
+            outbound["tag"] = tags[hop];
+            outbound["proxySettings"] = {{"tag", hop + 1 < tags.size() ? Json(tags[hop + 1]) : probe["outboundTag"]}};
+            probePaths.push_back(std::move(outbound));
+        }
+        probe["outboundTag"] = tags.front();
+    }
     last["proxySettings"] = {{"tag", kEngineSelectTag}};
     for (auto& rule : routing) {
         if (rule["outboundTag"] == kEngineSelectTag) {
@@ -993,6 +1023,7 @@ std::optional<Reason> placeChain(const std::vector<const ProfileOutbound*>& path
         }
     }
     outbounds.insert(outbounds.begin(), copies.begin(), copies.end());
+    std::ranges::move(probePaths, std::back_inserter(outbounds));
     return std::nullopt;
 }
 
@@ -1111,6 +1142,7 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
         }
         result.outbounds.push_back(std::move(entry));
     }
+    const auto probesEnd = routing.size();
     Json freedom{{"tag", kEngineDirectTag}, {"protocol", "freedom"}};
     if (const auto strategy = freedomStrategy(options, result.unexpressed); !strategy.empty()) {
         freedom["settings"] = {{"domainStrategy", strategy}};
@@ -1188,7 +1220,9 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
 
     if (chain) {
-        if (auto refused = placeChain(path, !unblocker, outbounds, routing)) {
+        const auto probes =
+            std::span(routing.get_ref<Json::array_t&>()).subspan(probesBefore, probesEnd - probesBefore);
+        if (auto refused = placeChain(path, !unblocker, outbounds, routing, probes)) {
             return std::unexpected("the " + shown(chain->level) + " chain's profile: " + *refused);
         }
     }

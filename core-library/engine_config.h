@@ -85,7 +85,8 @@ std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options);
 // "allow-connection-from-lan" and a sharing password the HTTP one asks for the user "quorvel" with that password.
 // With a chain level through a profile, `chainProfile` is that profile as Parse stored it: the unblocker's outbound
 // carries every connection of the main profile's outbounds, or the user's traffic leaves through the extra-security
-// outbound, which the chosen outbound carries. A chain the engine cannot serve is an error, never left out.
+// outbound, which the chosen outbound carries. Each outbound's delay probe goes the way the user's traffic takes once
+// that outbound is chosen, through the chain too. A chain the engine cannot serve is an error, never left out.
 // The error says why no outbound can be served.
 std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::ordered_json& profile,
                                                                const nlohmann::json& options,

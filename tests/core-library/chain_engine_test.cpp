@@ -44,6 +44,7 @@ protected:
         nlohmann::json record;
         // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
         record["mixed-port"] = mixedPort;
+        record["connection-test-url"] = probed.url();
         record["chain-status"] = level;
         record[member] = {{"mode", "profile"}, {"profile", {{"id", id}}}};
         EXPECT_EQ(core.changeOptions(record.dump()).messagetype(), qcore::EMPTY);
@@ -53,7 +54,24 @@ protected:
         return core.start(request);
     }
 
+    // The delay of an outbound as a delay test of it finds it.
+    std::int32_t testedDelay(const std::string& tag) {
+        EXPECT_EQ(core.urlTest(tag).code(), qcommon::OK);
+        auto popped = core.watchGroups(false)->pop(10s);
+        const auto* groups = std::get_if<qcore::OutboundGroupList>(&popped);
+        if (groups == nullptr || groups->items().empty()) {
+            return 0;
+        }
+        for (const auto& item : groups->items(0).items()) {
+            if (item.tag() == tag) {
+                return item.urltestdelay();
+            }
+        }
+        return 0;
+    }
+
     QTemporaryDir folder;
+    LoopbackHttpServer probed{"probed"};
     std::optional<HopServer> main;
     std::optional<HopServer> chained;
     std::uint16_t mixedPort = corelib::CoreServer::freeLoopbackPort();
@@ -75,6 +93,26 @@ TEST_F(ProfileChainTest, TheUserTrafficTakesBothServersInTheLevelsOrder) {
         EXPECT_TRUE(first.sentTo(second.port())) << level;
         EXPECT_TRUE(second.sentTo(target.port())) << level;
         EXPECT_FALSE(first.sentTo(target.port(), 0ms)) << level;
+        ASSERT_EQ(core.stop().messagetype(), qcore::EMPTY);
+    }
+}
+
+// The delay, and with it the connected state the app shows, is that of the way the user's traffic takes: with the
+// chain's server down it is a time-out, never the delay of the main server alone.
+TEST_F(ProfileChainTest, TheDelayTestTakesTheChainTheTrafficTakes) {
+    for (const auto* level : {"unblocker", "extra_security"}) {
+        std::optional<HopServer> hop;
+        hop.emplace(folder, std::string("hop-") + level);
+        ASSERT_TRUE(hop->listening()) << level;
+        write("hop-profile", hop->profile("hop-out"));
+        const bool unblocker = std::string_view(level) == "unblocker";
+        const auto response = startChained(level, unblocker ? "unblocker" : "extra-security", "hop-profile");
+        ASSERT_EQ(response.messagetype(), qcore::EMPTY) << level << ": " << response.message();
+        const auto up = testedDelay("main-out");
+        EXPECT_GT(up, 0) << level;
+        EXPECT_LT(up, ProxyCore::kFailedDelay) << level;
+        hop.reset();
+        EXPECT_EQ(testedDelay("main-out"), ProxyCore::kFailedDelay) << level;
         ASSERT_EQ(core.stop().messagetype(), qcore::EMPTY);
     }
 }

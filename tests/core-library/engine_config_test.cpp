@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace zelno::test {
 namespace {
@@ -590,13 +591,57 @@ TEST(EngineOptionsTest, TheExtraSecurityOutboundTakesTheUserTrafficThroughTheCho
     EXPECT_EQ((*withTag(outbounds, "select"))["settings"]["servers"][0]["port"], 2);
     EXPECT_FALSE(withTag(outbounds, "select")->contains("proxySettings"));
     EXPECT_EQ(withTag(outbounds, "chain:w"), nullptr);
-    // Whatever went to the chosen outbound goes to the extra-security one; the delay probes still time the main
-    // profile's own outbounds.
+    // Whatever went to the chosen outbound goes to the extra-security one.
     const auto routes = routedTo(result->config);
     EXPECT_THAT(routes, ::testing::Not(::testing::Contains("select")));
-    EXPECT_THAT(routes, ::testing::IsSupersetOf({"a", "b"}));
     EXPECT_EQ(routes.back(), "chain:x");
     EXPECT_EQ(verdictsOf(*result), (Verdicts{{"a", std::nullopt}, {"b", std::nullopt}}));
+}
+
+// The servers a connection routed to `tag` goes through, first to last.
+std::vector<std::string> serversFrom(const Json& outbounds, std::string tag) {
+    std::vector<std::string> servers;
+    while (const auto* outbound = withTag(outbounds, tag)) {
+        const auto& server = (*outbound)["settings"]["servers"][0];
+        servers.push_back(server["address"].get<std::string>() + ":" + std::to_string(server["port"].get<int>()));
+        if (!outbound->contains("proxySettings") || servers.size() > outbounds.size()) {
+            break;
+        }
+        tag = (*outbound)["proxySettings"]["tag"].get<std::string>();
+    }
+    return servers;
+}
+
+TEST(EngineOptionsTest, EachDelayProbeTakesTheExtraSecurityChainThroughItsOutbound) {
+    const auto main = Json::parse(R"({"outbounds": [
+        {"type": "socks", "tag": "a", "server": "h", "server_port": 1},
+        {"type": "socks", "tag": "b", "server": "h", "server_port": 2}]})");
+    // Two hops, one of them named as a probe's copy of the other would be.
+    const auto chain = Json::parse(R"({"outbounds": [
+        {"type": "socks", "tag": "x", "server": "u", "server_port": 7, "detour": "x@probe-1"},
+        {"type": "socks", "tag": "x@probe-1", "server": "u", "server_port": 9}]})");
+    EngineListeners listeners{.apiPort = 21085, .probeDirectory = "/probes"};
+    const auto result = translateEngineConfig(main, chainedOptions("extra_security"), listeners, "b", chain);
+    ASSERT_TRUE(result) << result.error();
+    const auto& config = result->config;
+    const auto& rules = config["routing"]["rules"];
+    const auto routeOf = [&](std::string_view inbound) {
+        const auto rule =
+            std::ranges::find_if(rules, [&](const Json& r) { return r["inboundTag"].front() == inbound; });
+        return rule == rules.end() ? std::string() : (*rule)["outboundTag"].get<std::string>();
+    };
+    // The user's traffic, and each probe the way that traffic takes once its outbound is chosen.
+    EXPECT_EQ(serversFrom(config["outbounds"], routeOf("socks-in")), (std::vector<std::string>{"u:7", "u:9", "h:2"}));
+    const std::map<std::string, std::vector<std::string>> probed{{"a", {"u:7", "u:9", "h:1"}},
+                                                                 {"b", {"u:7", "u:9", "h:2"}}};
+    for (const auto& outbound : result->outbounds) {
+        const auto probe = outbound.probeSocket.substr(outbound.probeSocket.rfind('/') + 1);
+        EXPECT_EQ(serversFrom(config["outbounds"], routeOf(probe)), probed.at(outbound.tag)) << outbound.tag;
+    }
+    std::set<std::string> tags;
+    for (const auto& outbound : config["outbounds"]) {
+        EXPECT_TRUE(tags.insert(outbound["tag"].get<std::string>()).second) << outbound["tag"];
+    }
 }
 
 TEST(EngineOptionsTest, AProfileChainTheEngineCannotServeFailsTheStart) {
