@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace zelno::corelib {
 namespace {
@@ -224,7 +225,8 @@ struct Direction {
     bool wantsWrite = false;
 };
 
-enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Connecting, Relaying, Datagrams };
+// Held: through its handshake, waiting for the engine that replaces the one before.
+enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connecting, Relaying, Datagrams };
 
 struct Connection {
     std::uint64_t id = 0;
@@ -279,14 +281,11 @@ std::optional<std::string> proxyHeader(int client) {
 
 class MixedPort::Loop {
 public:
-    Loop(MixedPort& port, Inbounds inbounds, std::optional<Login> login, bool announceClient)
+    Loop(MixedPort& port, std::optional<Login> login, bool announceClient)
         : port_(port)
-        , inbounds_(std::move(inbounds))
         , login_(std::move(login))
         , announceClient_(announceClient)
         , ownUser_("user " + std::to_string(geteuid())) {
-        const auto password = QByteArray::fromStdString(inbounds_.socksPassword);
-        trojanKey_ = QCryptographicHash::hash(password, QCryptographicHash::Sha224).toHex().toStdString();
         if (login_) {
             const auto pair = login_->user + ":" + login_->password;
             basicToken_ = QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
@@ -321,7 +320,13 @@ public:
             for (int i = 0; i < ready; ++i) {
                 const auto key = events[i].data.u64;
                 if (key == kWakeKey) {
-                    return;
+                    if (port_.closing_.load()) {
+                        return;
+                    }
+                    std::uint64_t count = 0;
+                    [[maybe_unused]] const auto read = ::read(port_.wake_, &count, sizeof(count));
+                    connectHeld();
+                    continue;
                 }
                 if (key == kListenerKey) {
                     followDescriptorLimit();
@@ -541,6 +546,12 @@ private:
                 readHandshake(connection);
             }
             return;
+        case Stage::Held:
+            // A client that gave up waiting.
+            if (fromClient && (events & (EPOLLERR | EPOLLHUP)) != 0) {
+                end(connection);
+            }
+            return;
         case Stage::Connecting:
             if (side == Side::Engine && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
                 engineConnected(connection);
@@ -579,7 +590,8 @@ private:
             connection.head.append(buffer, static_cast<std::size_t>(got));
             advance(connection);
             const auto still = connections_.find(id);
-            if (still == connections_.end() || still->second->stage == Stage::Connecting) {
+            if (still == connections_.end() || still->second->stage == Stage::Held ||
+                still->second->stage == Stage::Connecting) {
                 return;
             }
             if (connection.head.size() > kHeadLimit) {
@@ -602,14 +614,15 @@ private:
             advanceSocks5(connection);
         } else if (!login_) {
             connection.prelude = std::exchange(head, {});
-            startEngine(connection, inbounds_.httpSocket);
+            startEngine(connection);
         } else {
             advanceHttpLogin(connection);
         }
     }
 
-    std::string trojanRequest(char command, std::string_view address) const {
-        return trojanKey_ + "\r\n" + command + std::string(address) + "\r\n";
+    static std::string trojanRequest(const std::string& password, char command, std::string_view address) {
+        const auto key = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha224);
+        return key.toHex().toStdString() + "\r\n" + command + std::string(address) + "\r\n";
     }
 
     // Version, command, port, IPv4 address, user id ending in 0; an address 0.0.0.x (x > 0) is followed by a host
@@ -739,7 +752,7 @@ private:
                              (login_ ? "Proxy-Authorization: Basic " + basicToken_ + "\r\n" : std::string()) + "\r\n" +
                              std::string(rest);
         connection.awaitsAnswer = true;
-        startEngine(connection, inbounds_.httpSocket);
+        startEngine(connection);
     }
 
     // A UDP socket beside the address the client reached; the client's datagrams are taken from its address only,
@@ -771,9 +784,7 @@ private:
         bound.append(reinterpret_cast<const char*>(&local.sin_addr), 4);
         bound.append(reinterpret_cast<const char*>(&local.sin_port), 2);
         connection.reply = socks5Reply(kSocks5Succeeded, bound);
-        // The address of an association's request means nothing to the engine; each frame carries its own.
-        connection.prelude = trojanRequest(kTrojanAssociate, kNoAddress);
-        startEngine(connection, inbounds_.socksSocket);
+        startEngine(connection);
     }
 
     void advanceHttpLogin(Connection& connection) {
@@ -809,7 +820,7 @@ private:
             return;
         }
         connection.prelude = std::exchange(connection.head, {});
-        startEngine(connection, inbounds_.httpSocket);
+        startEngine(connection);
     }
 
     // A short answer during the handshake; a client whose buffer cannot take a few bytes is gone.
@@ -817,7 +828,7 @@ private:
         send(connection.clientFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-    void startEngine(Connection& connection, const std::string& inbound) {
+    void startEngine(Connection& connection) {
         deadlines_.erase({connection.deadline, connection.id});
         if (announceClient_) {
             // Always sent first, so a header the client itself sends cannot pass for ours.
@@ -829,7 +840,40 @@ private:
             }
             connection.prelude.insert(0, *header);
         }
-        connection.engineFd = connectUnix(inbound, SOCK_NONBLOCK);
+        const auto engine = port_.engine();
+        if (engine.held) {
+            connection.stage = Stage::Held;
+            connection.deadline = Clock::now() + kHandshakeLimit;
+            deadlines_.emplace(connection.deadline, connection.id);
+            setEvents(connection, Side::Client, 0);
+            held_.push_back(connection.id);
+            return;
+        }
+        connectEngine(connection, engine.inbounds);
+    }
+
+    // The engine is back: the connections that waited for it go to it.
+    void connectHeld() {
+        const auto engine = port_.engine();
+        if (engine.held) {
+            return;
+        }
+        for (const auto id : std::exchange(held_, {})) {
+            if (const auto found = connections_.find(id); found != connections_.end()) {
+                deadlines_.erase({found->second->deadline, id});
+                connectEngine(*found->second, engine.inbounds);
+            }
+        }
+    }
+
+    // Only UDP associations go through the trojan inbound, with the key of the engine they reach.
+    void connectEngine(Connection& connection, const Inbounds& inbounds) {
+        const bool datagrams = connection.datagramFd >= 0;
+        if (datagrams) {
+            // The address of an association's request means nothing to the engine; each frame carries its own.
+            connection.prelude += trojanRequest(inbounds.socksPassword, kTrojanAssociate, kNoAddress);
+        }
+        connection.engineFd = connectUnix(datagrams ? inbounds.socksSocket : inbounds.httpSocket, SOCK_NONBLOCK);
         if (connection.engineFd < 0) {
             connection.stage = Stage::Relaying;
             end(connection);
@@ -1133,11 +1177,9 @@ private:
     }
 
     MixedPort& port_;
-    Inbounds inbounds_;
     std::optional<Login> login_;
     bool announceClient_;
     std::string ownUser_;
-    std::string trojanKey_;
     std::string basicToken_;
     int epoll_ = -1;
     int diagnostics_ = -1;
@@ -1156,6 +1198,8 @@ private:
     std::uint64_t nextClosed_ = 0;
     std::map<std::uint64_t, std::uint64_t> closed_;
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
+    // Connections waiting for the engine, by id; some may have ended meanwhile.
+    std::vector<std::uint64_t> held_;
 };
 
 MixedPort::Limits MixedPort::limitsFor(rlim_t descriptors) {
@@ -1221,12 +1265,14 @@ MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inboun
                      bool announceClient)
     : listener_(listener)
     , wake_(wake)
-    , port_(port) {
-    loop_ = std::make_unique<Loop>(*this, std::move(inbounds), std::move(login), announceClient);
+    , port_(port)
+    , engine_{.inbounds = std::move(inbounds), .held = false} {
+    loop_ = std::make_unique<Loop>(*this, std::move(login), announceClient);
     thread_ = std::jthread([this] { loop_->run(); });
 }
 
 MixedPort::~MixedPort() {
+    closing_ = true;
     const std::uint64_t one = 1;
     // An eventfd takes a write until its count nears 2^64.
     [[maybe_unused]] const auto woken = write(wake_, &one, sizeof(one));
@@ -1234,6 +1280,25 @@ MixedPort::~MixedPort() {
     loop_.reset();
     close(listener_);
     close(wake_);
+}
+
+void MixedPort::hold() {
+    std::lock_guard lock(engineMutex_);
+    engine_.held = true;
+}
+
+void MixedPort::resume(Inbounds inbounds) {
+    {
+        std::lock_guard lock(engineMutex_);
+        engine_ = {.inbounds = std::move(inbounds), .held = false};
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto woken = write(wake_, &one, sizeof(one));
+}
+
+MixedPort::Engine MixedPort::engine() const {
+    std::lock_guard lock(engineMutex_);
+    return engine_;
 }
 
 } // namespace zelno::corelib

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -79,11 +80,22 @@ public:
         return {uplink_.load(std::memory_order_relaxed), downlink_.load(std::memory_order_relaxed)};
     }
 
+    // While the engine is replaced: a client through its handshake waits for the next engine instead of being
+    // refused, and the connections already with the engine end with it.
+    void hold();
+    // The engine's inbounds from now on; the clients held go there first.
+    void resume(Inbounds inbounds);
+
 private:
     class Loop;
+    struct Engine {
+        Inbounds inbounds;
+        bool held = false;
+    };
 
     MixedPort(int listener, int wake, std::uint16_t port, Inbounds inbounds, std::optional<Login> login,
               bool announceClient);
+    Engine engine() const;
 
     int listener_;
     int wake_;
@@ -92,6 +104,10 @@ private:
     std::atomic<std::size_t> perClient_{0};
     std::atomic<std::int64_t> uplink_{0};
     std::atomic<std::int64_t> downlink_{0};
+    mutable std::mutex engineMutex_;
+    Engine engine_;
+    // Set before the wake that ends the loop; a wake without it brings held clients to the engine.
+    std::atomic<bool> closing_{false};
     std::unique_ptr<Loop> loop_;
     std::jthread thread_;
 };

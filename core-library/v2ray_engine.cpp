@@ -99,6 +99,12 @@ std::string secretText() {
     return text;
 }
 
+MixedPort::Inbounds mixedPortInbounds(const EngineListeners& listeners) {
+    return {.socksSocket = listeners.socksSocket,
+            .socksPassword = listeners.socksPassword,
+            .httpSocket = listeners.httpSocket};
+}
+
 std::string describeExit(int code, const std::string& reason) {
     std::string text = code > 128 && code < 160 ? "engine was ended by signal " + std::to_string(code - 128)
                                                 : "engine exited with code " + std::to_string(code);
@@ -237,7 +243,7 @@ struct V2rayEngine::Run {
     std::map<std::string, std::string> probeSockets;
     TestTarget test;
     std::shared_ptr<Output> output;
-    Counters counters;
+    std::unique_ptr<Counters> counters;
     std::unique_ptr<v2ray::core::app::proxyman::command::HandlerService::Stub> handlerService;
     std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     std::unique_ptr<MixedPort> mixedPort;
@@ -259,6 +265,12 @@ struct V2rayEngine::Run {
     }
 };
 
+// What a restart for a switch keeps of the run before it: the mixed port with its clients, and the traffic figures.
+struct V2rayEngine::Carried {
+    std::unique_ptr<MixedPort> mixedPort;
+    std::unique_ptr<Counters> counters;
+};
+
 V2rayEngine::V2rayEngine(Translate translate, std::string program, std::string converter)
     : translate_(std::move(translate))
     , program_(std::move(program))
@@ -274,10 +286,10 @@ V2rayEngine::~V2rayEngine() {
 std::expected<EngineRun, ConfigError> V2rayEngine::start(EngineRequest request) {
     std::lock_guard lock(mutex_);
     stopLocked();
-    return startLocked(std::move(request));
+    return startLocked(std::move(request), {});
 }
 
-std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest request) {
+std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest request, Carried carried) {
     const auto fail = [](qcore::MessageType type, std::string message) {
         return std::unexpected(ConfigError{.type = type, .message = std::move(message)});
     };
@@ -286,6 +298,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest req
         return fail(qcore::START_SERVICE, std::string(kTunRefusal));
     }
     auto run = std::make_unique<Run>();
+    run->counters = carried.counters ? std::move(carried.counters) : std::make_unique<Counters>();
     auto folder = EngineDirectory::make();
     if (!folder) {
         return fail(qcore::START_SERVICE, folder.error());
@@ -323,15 +336,15 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest req
                                                                               : std::string(kDefaultTestUrl));
 
     // The mixed port is taken before the engine runs, so a port in use fails the start at once and plainly.
-    if (request.options.value("enable-mixed-port", true)) {
+    if (carried.mixedPort) {
+        run->mixedPort = std::move(carried.mixedPort);
+    } else if (request.options.value("enable-mixed-port", true)) {
         MixedPort::raiseDescriptorLimit();
         const auto lan = request.options.value("allow-connection-from-lan", false);
         const auto password = request.options.value("lan-sharing-password", std::string());
         auto mixed = MixedPort::open(
             lan ? "0.0.0.0" : "127.0.0.1", request.options.value("mixed-port", std::uint16_t{kDefaultMixedPort}),
-            {.socksSocket = run->listeners.socksSocket,
-             .socksPassword = run->listeners.socksPassword,
-             .httpSocket = run->listeners.httpSocket},
+            mixedPortInbounds(run->listeners),
             lan && !password.empty()
                 ? std::optional(MixedPort::Login{.user = std::string(kEngineLanUser), .password = password})
                 : std::nullopt,
@@ -427,6 +440,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest req
     api->WaitForConnected(std::chrono::system_clock::now() + kApiLimit);
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run->watch = std::jthread([events, api](const std::stop_token& stop) { watchAnswers(api, *events, stop); });
+    if (run->mixedPort) {
+        run->mixedPort->resume(mixedPortInbounds(run->listeners));
+    }
     run->request = std::move(request);
     run_ = std::move(run);
     // The engine's first handler swap is slower than the later ones: done now with the outbound it runs, so that no
@@ -495,8 +511,12 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
         }
         auto request = run_->request;
         request.selected = tag;
+        Carried carried{.mixedPort = std::move(run_->mixedPort), .counters = std::move(run_->counters)};
+        if (carried.mixedPort) {
+            carried.mixedPort->hold();
+        }
         stopLocked();
-        auto restarted = startLocked(std::move(request));
+        auto restarted = startLocked(std::move(request), std::move(carried));
         if (restarted) {
             return std::nullopt;
         }
@@ -621,7 +641,7 @@ std::optional<EngineTraffic> V2rayEngine::traffic() {
     if (!run_) {
         return std::nullopt;
     }
-    return run_->counters.read(run_->mixedPort ? run_->mixedPort->totals() : MixedPort::Totals{});
+    return run_->counters->read(run_->mixedPort ? run_->mixedPort->totals() : MixedPort::Totals{});
 }
 
 std::string V2rayEngine::directory() const {

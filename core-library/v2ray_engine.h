@@ -65,7 +65,8 @@ public:
     std::expected<EngineRun, ConfigError> start(EngineRequest request) override;
     void stop() override;
     // Swaps the outbound in the running engine, so connections already open finish where they are; restarts it only
-    // when it cannot be swapped.
+    // when it cannot be swapped, and then the mixed port stays open: the connections with the engine end at once, and
+    // new ones wait for the restarted engine.
     std::optional<std::string> select(const std::string& tag) override;
     std::optional<std::chrono::microseconds> probe(const OutboundEntry& outbound,
                                                    std::chrono::milliseconds timeout) override;
@@ -83,8 +84,9 @@ private:
     struct Counters;
     struct Handlers;
     struct Run;
+    struct Carried;
 
-    std::expected<EngineRun, ConfigError> startLocked(EngineRequest request);
+    std::expected<EngineRun, ConfigError> startLocked(EngineRequest request, Carried carried);
     void stopLocked();
     // Starts converting the run's outbounds for the handler API, without waiting for it.
     void convertHandlers(Run& run, std::string config);

@@ -563,6 +563,40 @@ TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
               std::string(3, '\0') + to + "back");
 }
 
+// While the engine is replaced, a client through its handshake waits instead of being refused, and then reaches the
+// next engine's inbounds, a UDP association with that engine's password.
+TEST(MixedPortHoldTest, AClientThatComesWhileTheEngineIsReplacedReachesTheNextOne) {
+    UnixListener oldSocks;
+    UnixListener oldHttp;
+    UnixListener newSocks;
+    UnixListener newHttp;
+    auto opened = MixedPort::open(
+        "127.0.0.1", 0, {.socksSocket = oldSocks.path(), .socksPassword = "old", .httpSocket = oldHttp.path()});
+    ASSERT_TRUE(opened) << opened.error();
+    auto& mixed = **opened;
+    mixed.hold();
+    const auto association = connectLoopback(mixed.port());
+    ASSERT_TRUE(sendAll(association, std::string("\x05\x01\x00\x05\x03\x00", 6) + socksLoopbackAddress(0)));
+    const std::string head = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto http = connectLoopback(mixed.port());
+    ASSERT_TRUE(sendAll(http, head));
+    // The port serves its clients in turn: once a later one is answered, both wait.
+    const auto later = connectLoopback(mixed.port());
+    ASSERT_TRUE(sendAll(later, std::string("\x05\x01\x00", 3)));
+    ASSERT_EQ(receive(later, 2), std::string("\x05\x00", 2));
+
+    mixed.resume({.socksSocket = newSocks.path(), .socksPassword = "new", .httpSocket = newHttp.path()});
+    const auto engineHttp = newHttp.next(5s);
+    ASSERT_TRUE(engineHttp.valid());
+    EXPECT_EQ(receive(engineHttp, head.size()), head);
+    const auto engineSocks = newSocks.next(5s);
+    ASSERT_TRUE(engineSocks.valid());
+    const auto request = trojanKey("new") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
+    EXPECT_EQ(receive(engineSocks, request.size()), request);
+    EXPECT_FALSE(oldSocks.next(0ms).valid());
+    EXPECT_FALSE(oldHttp.next(0ms).valid());
+}
+
 TEST_F(MixedPortTest, SharingWithTheLanTakesTheAccountOnBothProtocols) {
     engine.stop();
     const auto run = engine.start(EngineRequest{

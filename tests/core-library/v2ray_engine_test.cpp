@@ -440,6 +440,49 @@ TEST_F(V2rayEngineTest, ASwitchMovesTheNextConnectionAndLetsAnOpenOneFinishOnThe
     EXPECT_EQ(beta.served(), 2);
 }
 
+// Whether the peer ended the connection; a read that waited out its time limit fails with EAGAIN instead.
+bool endedByPeer(const Socket& socket) {
+    char byte = 0;
+    const auto got = recv(socket.fd(), &byte, 1, 0);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Where the outbound cannot be swapped the engine restarts behind the mixed port, which stays open: a client with the
+// old engine ends at once, and one that comes while the next engine starts waits for it instead of being refused.
+TEST_F(V2rayEngineTest, ARestartForASwitchEndsTheClientsOfTheOldEngineAndCarriesTheNewOnes) {
+    LoopbackListener alpha;
+    LoopbackHttpServer beta("through beta");
+    QTemporaryDir folder;
+    const auto file = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    // The engine, whose second start waits until the test lets it go on.
+    const auto program = file("engine");
+    std::ofstream(program) << "#!/bin/sh\nif [ -e '" << file("started") << "' ]; then\n  touch '" << file("restarting")
+                           << "'\n  while [ ! -e '" << file("go") << "' ]; do sleep 0.01; done\nfi\ntouch '"
+                           << file("started") << "'\nexec " << V2rayEngine::kProgram << " \"$@\"\n";
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    V2rayEngine switching(redirectedTo({{"alpha", alpha.port()}, {"beta", beta.port()}}), program,
+                          "/nonexistent/converter");
+    ASSERT_TRUE(switching.start(request({"alpha", "beta"})));
+    const auto port = switching.mixedPort();
+    const auto open = socks5Request(port, 0x01, alpha.port());
+    ASSERT_TRUE(open.valid() && sendAll(open, "ping"));
+    const auto reached = alpha.next(10s);
+    ASSERT_TRUE(reached.valid());
+
+    std::jthread selecting([&] { EXPECT_EQ(switching.select("beta"), std::nullopt); });
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file("restarting")); }, 10s));
+    EXPECT_TRUE(endedByPeer(open));
+    const auto waiting = connectLoopback(port);
+    const auto sent = waiting.valid() && sendAll(waiting, "GET " + beta.url() +
+                                                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                              "Connection: close\r\n\r\n");
+    std::ofstream(file("go")).close();
+    selecting.join();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(okBody(receiveAll(waiting)), "through beta");
+    EXPECT_EQ(switching.mixedPort(), port);
+}
+
 TEST_F(V2rayEngineTest, SelectingMovesTheNextRequestToThatOutbound) {
     LoopbackHttpServer target("selected");
     ASSERT_TRUE(engine.start(request({"dead-alpha", "beta"})));
