@@ -4,15 +4,21 @@
 //   turns in one run, and their ratios (the core counts the traffic as the app shows it all along);
 // - a delay test of a group of many outbounds (the time until every one has a result), and the start before it;
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
+// - requests through the mixed port while the outbound switches, beside the same requests through the plain v2ray
+//   client: how many were answered, hung without an answer, or failed (how fast, and whether the retry at once was
+//   answered); the same through vmess without a switch, beside a plain client through vmess; and while switches
+//   restart the engine;
 // - what the core and its v2ray child cost while connected and idle, the delay known and the traffic figures read as
 //   the app's traffic card reads them: processor use and wakeups (context switches of all their threads) per second.
 // Medians of several rounds are printed.
 //
 // usage: engine_bench [MiB per download] [download rounds] [outbounds] [delay test rounds] [switches] [idle seconds]
+//                     [switches under load] [restarting switches under load]
 
 #include "engine_loopback.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -169,6 +175,181 @@ Idle idleOf(pid_t pid, std::chrono::seconds window) {
             .wakeups = static_cast<double>(woken) / seconds};
 }
 
+// An HTTP server on 127.0.0.1 that serves many clients at once, as a site does: a connection that stalls holds up no
+// other.
+class ConcurrentHttpServer {
+public:
+    explicit ConcurrentHttpServer(std::string body)
+        : body_(std::move(body)) {
+        // Several threads wait for a client: the one that does not get it must not block.
+        fcntl(listener_.fd(), F_SETFL, O_NONBLOCK);
+        for (int i = 0; i < kThreads; ++i) {
+            threads_.emplace_back([this](const std::stop_token& stop) { serve(stop); });
+        }
+    }
+    std::uint16_t port() const { return listener_.port(); }
+
+private:
+    static constexpr int kThreads = 16;
+
+    void serve(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            pollfd watched{listener_.fd(), POLLIN, 0};
+            if (poll(&watched, 1, 50) <= 0) {
+                continue;
+            }
+            const zelno::test::Socket client(accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client.valid()) {
+                continue;
+            }
+            const timeval limit{.tv_sec = 10, .tv_usec = 0};
+            setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            zelno::test::requestHead(client);
+            zelno::test::sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                                             "\r\nConnection: close\r\n\r\n" + body_);
+        }
+    }
+
+    std::string body_;
+    zelno::test::LoopbackListener listener_;
+    std::vector<std::jthread> threads_;
+};
+
+enum class Outcome { Answered, Failed, Hung };
+
+// One page through a proxy, as SOCKS5 or as an HTTP proxy. Hung: nothing came for `limit` at some step; failed: the
+// proxy closed, refused or answered with an error.
+Outcome fetchOnce(std::uint16_t proxyPort, bool socks, std::uint16_t targetPort, std::chrono::seconds limit) {
+    const zelno::test::Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(proxyPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const timeval wait{.tv_sec = static_cast<time_t>(limit.count()), .tv_usec = 0};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+    if (connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return errno == EINPROGRESS || errno == EAGAIN ? Outcome::Hung : Outcome::Failed;
+    }
+    std::optional<Outcome> ended;
+    // Exactly `count` bytes, else how it ended.
+    const auto receive = [&](std::size_t count) {
+        std::string bytes;
+        char chunk[4096];
+        while (bytes.size() < count) {
+            const auto n = recv(socket.fd(), chunk, std::min(sizeof(chunk), count - bytes.size()), 0);
+            if (n <= 0) {
+                ended = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Outcome::Hung : Outcome::Failed;
+                break;
+            }
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    };
+    const std::string target = "127.0.0.1:" + std::to_string(targetPort);
+    if (socks) {
+        if (!zelno::test::sendAll(socket, std::string("\x05\x01\x00", 3)) || receive(2) != std::string("\x05\x00", 2) ||
+            !zelno::test::sendAll(socket,
+                                  std::string("\x05\x01\x00", 3) + zelno::test::socksLoopbackAddress(targetPort)) ||
+            receive(10).substr(0, 2) != std::string("\x05\x00", 2) ||
+            !zelno::test::sendAll(socket, "GET / HTTP/1.1\r\nHost: " + target + "\r\n\r\n")) {
+            return ended.value_or(Outcome::Failed);
+        }
+    } else if (!zelno::test::sendAll(socket, "GET http://" + target + "/ HTTP/1.1\r\nHost: " + target + "\r\n\r\n")) {
+        return Outcome::Failed;
+    }
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos && !ended) {
+        head += receive(1);
+    }
+    if (ended) {
+        return *ended;
+    }
+    const auto field = head.find("Content-Length: ");
+    if (!head.starts_with("HTTP/1.1 200") || field == std::string::npos) {
+        return Outcome::Failed;
+    }
+    receive(std::stoul(head.substr(field + 16)));
+    return ended.value_or(Outcome::Answered);
+}
+
+// Requests through a proxy by a few clients at once, half as SOCKS5 and half as HTTP, each asking again as soon as it
+// has its answer, and at once after a failure.
+class RequestLoad {
+public:
+    struct Counts {
+        int answered = 0;
+        int failed = 0;
+        // Answered right after a failure.
+        int retriesAnswered = 0;
+        int hung = 0;
+        double longestFailureMs = 0;
+
+        Counts& operator+=(const Counts& other) {
+            answered += other.answered;
+            failed += other.failed;
+            retriesAnswered += other.retriesAnswered;
+            hung += other.hung;
+            longestFailureMs = std::max(longestFailureMs, other.longestFailureMs);
+            return *this;
+        }
+        std::string text() const {
+            char line[160];
+            std::snprintf(line, sizeof(line), "%d answered, %d hung, %d failed (longest %.0f ms; %d retries answered)",
+                          answered, hung, failed, longestFailureMs, retriesAnswered);
+            return line;
+        }
+    };
+
+    RequestLoad(std::uint16_t socksPort, std::uint16_t httpPort, std::uint16_t targetPort, int clients,
+                std::chrono::seconds limit) {
+        for (int i = 0; i < clients; ++i) {
+            clients_.emplace_back([=, this](const std::stop_token& stop) {
+                Counts counts;
+                bool retrying = false;
+                while (!stop.stop_requested()) {
+                    const bool socks = i % 2 == 0;
+                    const auto began = Clock::now();
+                    const auto outcome = fetchOnce(socks ? socksPort : httpPort, socks, targetPort, limit);
+                    counts.answered += outcome == Outcome::Answered;
+                    counts.retriesAnswered += retrying && outcome == Outcome::Answered;
+                    counts.hung += outcome == Outcome::Hung;
+                    retrying = outcome == Outcome::Failed;
+                    if (retrying) {
+                        ++counts.failed;
+                        counts.longestFailureMs = std::max(counts.longestFailureMs, millisecondsSince(began));
+                    }
+                }
+                std::lock_guard lock(mutex_);
+                counts_ += counts;
+            });
+        }
+    }
+
+    // Stops the clients once their requests ended.
+    Counts finish() {
+        clients_.clear();
+        return counts_;
+    }
+
+private:
+    std::mutex mutex_;
+    Counts counts_;
+    std::vector<std::jthread> clients_;
+};
+
+// A plain v2ray client to the same server through vmess: SOCKS and HTTP inbounds, nothing else.
+std::string vmessReferenceClient(std::uint16_t socksPort, std::uint16_t httpPort, std::uint16_t vmessPort) {
+    auto config = nlohmann::json::parse(referenceClient(socksPort, httpPort, 0));
+    config["outbounds"] = {{{"protocol", "vmess"},
+                            {"settings",
+                             {{"vnext",
+                               {{{"address", "127.0.0.1"},
+                                 {"port", vmessPort},
+                                 {"users", {{{"id", kLoopbackUserId}, {"alterId", 0}, {"security", "auto"}}}}}}}}}}};
+    return config.dump();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +359,8 @@ int main(int argc, char** argv) {
     const int delayRounds = argc > 4 ? std::atoi(argv[4]) : 3;
     const int switches = argc > 5 ? std::atoi(argv[5]) : 50;
     const auto idleWindow = std::chrono::seconds(argc > 6 ? std::atoi(argv[6]) : 20);
+    const int loadedSwitches = argc > 7 ? std::atoi(argv[7]) : 60;
+    const int loadedRestarts = argc > 8 ? std::atoi(argv[8]) : 20;
     auto setUp = EngineBenchSetUp::make("engine-bench", kBody);
     if (!setUp) {
         return setUp.error();
@@ -306,7 +489,73 @@ int main(int argc, char** argv) {
     }
     std::printf("outbound switch: first of the run %.1f ms, then median %.1f ms of %d\n", first, median(later),
                 switches);
+
+    // Requests while the outbound switches among the shadowsocks outbounds, the protocol of the plain client beside
+    // them: four clients through the mixed port and four through the plain client, half of each as SOCKS5 and half as
+    // HTTP, a request hung when nothing came for 5 s.
+    constexpr auto kHangLimit = 5s;
+    const ConcurrentHttpServer site(kBody);
+    // The last requests get their time to end or hang.
+    const auto finished = [&](RequestLoad& load) {
+        std::this_thread::sleep_for(kHangLimit);
+        return load.finish();
+    };
+    if (loadedSwitches > 0) {
+        RequestLoad ours(mixedPort, mixedPort, site.port(), 4, kHangLimit);
+        RequestLoad theirs(referenceSocks, referenceHttp, site.port(), 4, kHangLimit);
+        for (int done = 0; done < loadedSwitches; ++done) {
+            const auto node = 2 * ((done * 13 + 2) % std::max(outbounds / 2, 1));
+            failed += !core.select("node-" + std::to_string(node));
+            std::this_thread::sleep_for(100ms);
+        }
+        const auto ourCounts = finished(ours);
+        const auto theirCounts = theirs.finish();
+        std::printf("requests during %d switches: mixed port %s; plain v2ray client %s\n", loadedSwitches,
+                    ourCounts.text().c_str(), theirCounts.text().c_str());
+        failed += ourCounts.hung;
+    }
+    if (loadedSwitches > 0 && outbounds > 1) {
+        // Through vmess, without a switch, beside a plain client through vmess: the server's replay filter turns away
+        // a few requests as replays and holds them without an answer, whichever client sent them.
+        const std::uint16_t vmessSocks = zelno::corelib::CoreServer::freeLoopbackPort();
+        const std::uint16_t vmessHttp = zelno::corelib::CoreServer::freeLoopbackPort();
+        Child vmessReference({std::string(zelno::corelib::V2rayEngine::kProgram), "-config", "stdin:"}, {},
+                             vmessReferenceClient(vmessSocks, vmessHttp, server.vmessPort));
+        failed += !waitForPort(vmessSocks) || !waitForPort(vmessHttp) || !core.select("node-1");
+        RequestLoad ours(mixedPort, mixedPort, site.port(), 4, kHangLimit);
+        RequestLoad theirs(vmessSocks, vmessHttp, site.port(), 4, kHangLimit);
+        std::this_thread::sleep_for(loadedSwitches * 100ms);
+        const auto ourCounts = finished(ours);
+        const auto theirCounts = theirs.finish();
+        std::printf("requests through vmess for %.1f s without a switch: mixed port %s; plain v2ray client %s\n",
+                    loadedSwitches * 0.1, ourCounts.text().c_str(), theirCounts.text().c_str());
+    }
     failed += !core.stop();
+
+    // Switches the engine cannot make in place (here: without the package's converter) restart it behind the mixed
+    // port; the requests meanwhile, through an engine in this process.
+    if (loadedRestarts > 0) {
+        zelno::corelib::V2rayEngine restarting(zelno::corelib::translateEngineConfig,
+                                               std::string(zelno::corelib::V2rayEngine::kProgram),
+                                               "/nonexistent/converter");
+        const auto port = zelno::corelib::CoreServer::freeLoopbackPort();
+        nlohmann::ordered_json twoShadowsocks{
+            {"outbounds", {shadowsocksOutbound("first", server.ssPort), shadowsocksOutbound("second", server.ssPort)}}};
+        const auto started = restarting.start({.profile = twoShadowsocks,
+                                               .options = {{"mixed-port", port}, {"log-level", "warning"}},
+                                               .selected = "first",
+                                               .chainProfile = {}});
+        failed += !started;
+        RequestLoad ours(port, port, site.port(), 4, kHangLimit);
+        for (int done = 0; done < loadedRestarts && started; ++done) {
+            failed += restarting.select(done % 2 == 0 ? "second" : "first").has_value();
+            std::this_thread::sleep_for(100ms);
+        }
+        const auto counts = finished(ours);
+        std::printf("requests during %d switches that restart the engine: mixed port %s\n", loadedRestarts,
+                    counts.text().c_str());
+        failed += counts.hung;
+    }
     std::printf("failed steps: %d\n", failed);
     return failed == 0 ? 0 : 1;
 }

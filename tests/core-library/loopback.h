@@ -133,6 +133,7 @@ public:
     }
 
     std::uint16_t port() const { return port_; }
+    int fd() const { return socket_.fd(); }
 
     Socket next(std::chrono::milliseconds wait) const { return acceptWithin(socket_, wait); }
 
@@ -140,6 +141,20 @@ private:
     Socket socket_;
     std::uint16_t port_ = 0;
 };
+
+// The head of one HTTP request, up to its blank line; less when the client stops sending before it.
+inline std::string requestHead(const Socket& client) {
+    std::string request;
+    char chunk[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto n = recv(client.fd(), chunk, sizeof(chunk), 0);
+        if (n <= 0) {
+            break;
+        }
+        request.append(chunk, static_cast<std::size_t>(n));
+    }
+    return request;
+}
 
 // A Unix socket listening in a folder of its own, as the engine's inbounds do; both go with it.
 class UnixListener {
@@ -195,16 +210,7 @@ private:
             if (!client.valid()) {
                 continue;
             }
-            std::string request;
-            char chunk[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const auto n = recv(client.fd(), chunk, sizeof(chunk), 0);
-                if (n <= 0) {
-                    break;
-                }
-                request.append(chunk, static_cast<std::size_t>(n));
-            }
-            const bool head = request.starts_with("HEAD ");
+            const bool head = requestHead(client).starts_with("HEAD ");
             // Counted before the answer goes out, so a client that has it sees the count.
             ++served_;
             // The body apart from the head: a large one is not copied.
