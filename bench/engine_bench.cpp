@@ -2,7 +2,8 @@
 // - throughput of one download through the mixed port (SOCKS5 and HTTP, shadowsocks to a loopback v2ray server)
 //   against the same download through a plain v2ray client's own SOCKS and HTTP inbounds to the same server, taking
 //   turns in one run, and their ratios (the core counts the traffic as the app shows it all along);
-// - a delay test of a group of many outbounds (the time until every one has a result), and the start before it;
+// - a delay test of a group of many outbounds (the time until every one has a result), and the start before it; the
+//   same behind the extra-security chain, its server up and down (each delay then a time-out);
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
 // - requests through the mixed port while the outbound switches, beside the same requests through the plain v2ray
 //   client: how many were answered, hung without an answer, or failed (how fast, and whether the retry at once was
@@ -489,6 +490,51 @@ int main(int argc, char** argv) {
     }
     std::printf("outbound switch: first of the run %.1f ms, then median %.1f ms of %d\n", first, median(later),
                 switches);
+
+    // The same group behind the extra-security chain through a profile of one outbound to the same server, with that
+    // server up and then (the chain profile naming a port nobody listens on) down: every delay goes through the chain.
+    const std::string hopProfiles[] = {
+        bench.writeProfile("hop",
+                           nlohmann::ordered_json{{"outbounds", {shadowsocksOutbound("hop", server.ssPort)}}}.dump()),
+        bench.writeProfile(
+            "dead-hop",
+            nlohmann::ordered_json{
+                {"outbounds", {shadowsocksOutbound("hop", zelno::corelib::CoreServer::freeLoopbackPort())}}}
+                .dump())};
+    for (const auto& hop : hopProfiles) {
+        const auto id = std::filesystem::path(hop).stem().string();
+        failed += !core.stop();
+        failed += !core.setOptions({{"mixed-port", mixedPort},
+                                    {"connection-test-url", bench.target.url()},
+                                    {"log-level", "warning"},
+                                    {"chain-status", "extra_security"},
+                                    {"extra-security", {{"mode", "profile"}, {"profile", {{"id", id}}}}}})
+                       .empty();
+        began = Clock::now();
+        if (!core.start(manyPath)) {
+            std::fprintf(stderr, "the core did not start the engine behind the chain \"%s\"\n", id.c_str());
+            return 1;
+        }
+        const double chainedStart = millisecondsSince(began);
+        std::vector<double> chainedTests;
+        // Each probe through a chain that is down waits for the engine to give up on it: one round is enough.
+        const int rounds = hop == hopProfiles[0] ? delayRounds : std::min(delayRounds, 1);
+        for (int round = 0; round < rounds; ++round) {
+            began = Clock::now();
+            failed += !core.urlTest("select");
+            chainedTests.push_back(millisecondsSince(began));
+        }
+        const auto [delays, timeouts] = core.delaysAndTimeouts();
+        std::printf(
+            "%d outbounds behind the extra-security chain \"%s\": start %.0f ms; delay test of all median %.0f ms "
+            "of %d; %d of %d delays timed out\n",
+            outbounds, id.c_str(), chainedStart, median(chainedTests), rounds, timeouts, delays);
+    }
+    failed +=
+        !core.setOptions(
+                 {{"mixed-port", mixedPort}, {"connection-test-url", bench.target.url()}, {"log-level", "warning"}})
+             .empty();
+    failed += !core.stop() || !core.start(manyPath);
 
     // Requests while the outbound switches among the shadowsocks outbounds, the protocol of the plain client beside
     // them: four clients through the mixed port and four through the plain client, half of each as SOCKS5 and half as

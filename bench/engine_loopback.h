@@ -211,6 +211,9 @@ struct LoopbackServer {
 // The stand-alone core with the real engine, each call with a deadline that only catches a hang.
 class EngineCore {
 public:
+    // The delay the core reports for an outbound that did not answer in time.
+    static constexpr std::int32_t kTimedOutDelay = 65535;
+
     EngineCore()
         : address_("127.0.0.1:" + std::to_string(corelib::CoreServer::freeLoopbackPort()))
         , process_({(std::filesystem::canonical("/proc/self/exe").parent_path() / "quorvel-core-standalone").string(),
@@ -247,6 +250,24 @@ public:
         request.set_tag(group);
         qcommon::Response response;
         return call(&qcore::Core::Stub::UrlTest, request, response) && response.code() == qcommon::OK;
+    }
+    // How many outbounds of the selector group have a delay, and how many of those timed out, as the core shows them.
+    std::pair<int, int> delaysAndTimeouts() {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + 10s);
+        const auto reader = stub_->OutboundsInfo(&context, qcommon::Empty());
+        qcore::OutboundGroupList groups;
+        int delays = 0;
+        int timeouts = 0;
+        if (reader->Read(&groups) && groups.items_size() > 0) {
+            for (const auto& item : groups.items(0).items()) {
+                delays += item.urltestdelay() != 0;
+                timeouts += item.urltestdelay() >= kTimedOutDelay;
+            }
+        }
+        context.TryCancel();
+        reader->Finish();
+        return {delays, timeouts};
     }
     bool stop() {
         qcore::CoreInfoResponse response;
