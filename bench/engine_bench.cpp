@@ -592,7 +592,9 @@ int main(int argc, char** argv) {
                                                .selected = "first",
                                                .chainProfile = {}});
         failed += !started;
-        RequestLoad ours(port, port, site.port(), 4, kHangLimit);
+        // Two clients, one of each kind: at the rate four reach, the connections the engine holds on to for a while
+        // after their clients left fill the mixed port's per-client cap, which would hide what a restart does.
+        RequestLoad ours(port, port, site.port(), 2, kHangLimit);
         for (int done = 0; done < loadedRestarts && started; ++done) {
             failed += restarting.select(done % 2 == 0 ? "second" : "first").has_value();
             std::this_thread::sleep_for(100ms);
