@@ -496,11 +496,8 @@ private:
         deadlines_.erase({connection.deadline, id});
         if (connection.closedAs) {
             closed_.erase(*connection.closedAs);
-        } else if (auto held = clients_.find(connection.client); held != clients_.end()) {
-            held->second.erase(id);
-            if (held->second.empty()) {
-                clients_.erase(held);
-            }
+        } else {
+            leaveClient(connection);
         }
         release(connection);
         connections_.erase(id);
@@ -510,17 +507,22 @@ private:
         }
     }
 
-    // The client closed its end; the engine may still answer a half-closed one for a moment.
-    void clientClosed(Connection& connection) {
-        if (connection.closedAs) {
-            return;
-        }
+    // The connection no longer counts against its client's cap.
+    void leaveClient(const Connection& connection) {
         if (auto held = clients_.find(connection.client); held != clients_.end()) {
             held->second.erase(connection.id);
             if (held->second.empty()) {
                 clients_.erase(held);
             }
         }
+    }
+
+    // The client closed its end; the engine may still answer a half-closed one for a moment.
+    void clientClosed(Connection& connection) {
+        if (connection.closedAs) {
+            return;
+        }
+        leaveClient(connection);
         connection.closedAs = nextClosed_++;
         closed_.emplace(*connection.closedAs, connection.id);
     }

@@ -509,7 +509,8 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
             run_->request.selected = tag;
             return std::nullopt;
         }
-        auto request = run_->request;
+        // Taken from the run, which goes next: a profile of megabytes is not copied for the restart.
+        auto request = std::move(run_->request);
         request.selected = tag;
         Carried carried{.mixedPort = std::move(run_->mixedPort), .counters = std::move(run_->counters)};
         if (carried.mixedPort) {

@@ -75,7 +75,6 @@ private:
 class ProfileContentTooLarge : public std::runtime_error {
 public:
     explicit ProfileContentTooLarge(qint64 bytes);
-    qint64 bytes() const { return m_bytes; }
     ProfileTooLargeFailure failure() const { return {{}, m_bytes, ProfileParser::maxContentBytes}; }
 
 private:
