@@ -1,7 +1,10 @@
 // The real engine's figures on loopback, through the stand-alone core driven over gRPC as the app drives it:
-// - throughput of one download through the mixed port (SOCKS5 and HTTP, shadowsocks to a loopback v2ray server)
-//   against the same download through a plain v2ray client's own SOCKS and HTTP inbounds to the same server, taking
-//   turns in one run, and their ratios (the core counts the traffic as the app shows it all along);
+// - throughput of one download through the mixed port (SOCKS5, HTTP GET and HTTP CONNECT, shadowsocks to a loopback
+//   v2ray server) against the same download through a plain v2ray client's own SOCKS and HTTP inbounds to the same
+//   server, taking turns in one run, and their ratios, with the processor time per GiB of the core and its engine
+//   against the plain client's (the core counts the traffic as the app shows it all along);
+// - as the superuser, the user's requests through the mixed port beside other local users: five holding as many
+//   connections as they can, and one opening and closing connections as fast as it can on processors of its own;
 // - a delay test of a group of many outbounds (the time until every one has a result), and the start before it; the
 //   same behind the extra-security chain, its server up and down (each delay then a time-out);
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
@@ -17,6 +20,7 @@
 //                     [switches under load] [restarting switches under load]
 
 #include "engine_loopback.h"
+#include "foreign_user.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -100,6 +104,17 @@ double throughput(const zelno::test::Socket& socket, std::size_t size, const std
     const auto got = download(socket, target);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     return got == size ? static_cast<double>(size) / (1024.0 * 1024.0) / seconds : 0.0;
+}
+
+// A tunnel through an HTTP proxy to 127.0.0.1:port, as a browser opens one for HTTPS; none when it was refused.
+zelno::test::Socket httpTunnel(std::uint16_t proxyPort, std::uint16_t port) {
+    auto socket = zelno::test::connectLoopback(proxyPort);
+    const auto target = "127.0.0.1:" + std::to_string(port);
+    if (!zelno::test::sendAll(socket, "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n") ||
+        !zelno::test::requestHead(socket).starts_with("HTTP/1.1 200")) {
+        return zelno::test::Socket();
+    }
+    return socket;
 }
 
 // The processes of the core: itself and its children.
@@ -351,6 +366,93 @@ std::string vmessReferenceClient(std::uint16_t socksPort, std::uint16_t httpPort
     return config.dump();
 }
 
+// Every thread of each process on `cpus`.
+void pin(const std::vector<pid_t>& pids, const cpu_set_t& cpus) {
+    for (const auto pid : pids) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            sched_setaffinity(std::stoi(task.path().filename().string()), sizeof(cpus), &cpus);
+        }
+    }
+}
+
+// Requests through the mixed port by four clients of the user's for a while, with `beside` going on meanwhile.
+RequestLoad::Counts userRequests(std::uint16_t mixedPort, std::uint16_t site, const std::function<void()>& beside) {
+    RequestLoad load(mixedPort, mixedPort, site, 4, 5s);
+    beside();
+    return load.finish();
+}
+
+// Medians over rounds of the user's requests through the mixed port: alone, beside five other users each holding
+// as many connections as they can open, and beside another user opening and closing connections as fast as it can on
+// processors the core does not run on. The failed steps.
+int otherUsers(std::uint16_t mixedPort, pid_t core, int rounds) {
+    constexpr auto kWindow = 4s;
+    const auto processors = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (int cpu = 0; cpu < processors; ++cpu) {
+        CPU_SET(cpu, &all);
+    }
+    // The churn gets a quarter of the processors, at least one; the core, its engine and the user's clients the rest.
+    cpu_set_t churnCpus;
+    cpu_set_t userCpus;
+    CPU_ZERO(&churnCpus);
+    CPU_ZERO(&userCpus);
+    const int churnCount = std::max(1, processors / 4);
+    for (int cpu = 0; cpu < processors; ++cpu) {
+        CPU_SET(cpu, cpu >= processors - churnCount ? &churnCpus : &userCpus);
+    }
+    if (processors < 2) {
+        std::printf("requests beside other users: not measured (one processor)\n");
+        return 0;
+    }
+    const ConcurrentHttpServer site(kBody);
+    pin(processTree(core), userCpus);
+    sched_setaffinity(0, sizeof(userCpus), &userCpus);
+    const auto sleep = [&] { std::this_thread::sleep_for(kWindow); };
+    std::vector<double> alone;
+    std::vector<double> crowded;
+    std::vector<double> churned;
+    std::vector<double> churns;
+    int crowdedFailed = 0;
+    int churnedFailed = 0;
+    int hung = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto by = [&](const RequestLoad::Counts& counts) {
+            hung += counts.hung;
+            return counts.answered / std::chrono::duration<double>(kWindow).count();
+        };
+        alone.push_back(by(userRequests(mixedPort, site.port(), sleep)));
+        {
+            std::vector<std::unique_ptr<zelno::test::ForeignFlood>> holding;
+            for (const uid_t user : {65534, 65533, 65532, 65531, 65530}) {
+                holding.push_back(std::make_unique<zelno::test::ForeignFlood>(mixedPort, 1000, user));
+            }
+            const auto counts = userRequests(mixedPort, site.port(), sleep);
+            crowdedFailed += counts.failed;
+            crowded.push_back(by(counts) / std::max(alone.back(), 1.0));
+        }
+        std::optional<long> opened;
+        const auto counts = userRequests(mixedPort, site.port(), [&] {
+            const zelno::test::ForeignChurn churn(mixedPort, kWindow, churnCpus);
+            opened = churn.opened();
+        });
+        churnedFailed += counts.failed;
+        churned.push_back(by(counts) / std::max(alone.back(), 1.0));
+        churns.push_back(static_cast<double>(opened.value_or(0)) / std::chrono::duration<double>(kWindow).count());
+    }
+    pin(processTree(core), all);
+    sched_setaffinity(0, sizeof(all), &all);
+    std::printf("requests beside other users, %d rounds of %lld s, medians: alone %.0f/s; beside five holding "
+                "connections %.2fx of that (%d failed in all); beside one opening and closing %.0f connections/s on "
+                "%d processors of its own %.2fx (%d failed in all); %d hung\n",
+                rounds, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kWindow).count()),
+                median(alone), median(crowded), crowdedFailed, median(churns), churnCount, median(churned),
+                churnedFailed, hung);
+    return crowdedFailed + churnedFailed + hung > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -389,38 +491,88 @@ int main(int argc, char** argv) {
     const auto size = mebibytes * 1024 * 1024;
     zelno::test::LoopbackHttpServer bulk(std::string(size, 'x'));
     const auto proxiedUrl = bulk.url();
+    // Each way's processes: the core and its engine, or the plain client; the server's share is the same for all.
+    const auto ours = [&] { return processTree(core.pid()); };
+    const auto theirs = [&] { return std::vector<pid_t>{reference.pid()}; };
     struct Way {
         const char* name;
         std::function<double()> once;
+        std::function<std::vector<pid_t>()> processes;
         std::vector<double> figures;
+        std::vector<double> secondsPerGiB;
     };
     std::vector<Way> ways{
-        {"direct", [&] { return throughput(zelno::test::connectLoopback(bulk.port()), size); }, {}},
+        {"direct", [&] { return throughput(zelno::test::connectLoopback(bulk.port()), size); }, {}, {}, {}},
         {"mixed SOCKS5",
          [&] { return throughput(zelno::test::socks5Request(mixedPort, 0x01, bulk.port()), size); },
+         ours,
+         {},
          {}},
         {"v2ray SOCKS5",
          [&] { return throughput(zelno::test::socks5Request(referenceSocks, 0x01, bulk.port()), size); },
+         theirs,
+         {},
          {}},
-        {"mixed HTTP", [&] { return throughput(zelno::test::connectLoopback(mixedPort), size, proxiedUrl); }, {}},
-        {"v2ray HTTP", [&] { return throughput(zelno::test::connectLoopback(referenceHttp), size, proxiedUrl); }, {}},
+        {"mixed HTTP GET",
+         [&] { return throughput(zelno::test::connectLoopback(mixedPort), size, proxiedUrl); },
+         ours,
+         {},
+         {}},
+        {"v2ray HTTP GET",
+         [&] { return throughput(zelno::test::connectLoopback(referenceHttp), size, proxiedUrl); },
+         theirs,
+         {},
+         {}},
+        {"mixed HTTP CONNECT", [&] { return throughput(httpTunnel(mixedPort, bulk.port()), size); }, ours, {}, {}},
+        {"v2ray HTTP CONNECT",
+         [&] { return throughput(httpTunnel(referenceHttp, bulk.port()), size); },
+         theirs,
+         {},
+         {}},
+    };
+    const auto ticksOf = [](const std::vector<pid_t>& pids) {
+        long ticks = 0;
+        for (const auto pid : pids) {
+            ticks += processorTicks(pid);
+        }
+        return ticks;
     };
     for (int round = 0; round < downloads; ++round) {
         for (auto& way : ways) {
+            const auto pids = way.processes ? way.processes() : std::vector<pid_t>{};
+            const auto ticksBefore = ticksOf(pids);
             way.figures.push_back(way.once());
             failed += way.figures.back() == 0.0;
+            way.secondsPerGiB.push_back(static_cast<double>(ticksOf(pids) - ticksBefore) /
+                                        static_cast<double>(sysconf(_SC_CLK_TCK)) * 1024.0 /
+                                        static_cast<double>(mebibytes));
         }
     }
-    const auto ratio = [&](std::size_t ours, std::size_t theirs) {
-        const auto reference = median(ways[theirs].figures);
-        return reference > 0 ? median(ways[ours].figures) / reference : 0.0;
+    const auto ratio = [&](std::size_t ours, std::size_t theirs, auto figures) {
+        const auto reference = median(ways[theirs].*figures);
+        return reference > 0 ? median(ways[ours].*figures) / reference : 0.0;
     };
     std::printf("throughput, %zu MiB x %d, MiB/s:", mebibytes, downloads);
     for (const auto& way : ways) {
         std::printf(" %s %.0f;", way.name, median(way.figures));
     }
-    std::printf("\nmixed port against v2ray's own inbound: SOCKS5 ratio %.3f, HTTP ratio %.3f\n", ratio(1, 2),
-                ratio(3, 4));
+    std::printf("\nprocessor time per GiB, s (the core and its engine, or the plain client):");
+    for (const auto& way : ways) {
+        if (way.processes) {
+            std::printf(" %s %.2f;", way.name, median(way.secondsPerGiB));
+        }
+    }
+    std::printf("\nmixed port against v2ray's own inbound: SOCKS5 ratio %.3f, HTTP GET ratio %.3f, HTTP CONNECT ratio "
+                "%.3f; processor time per GiB: SOCKS5 %.2fx, HTTP GET %.2fx, HTTP CONNECT %.2fx\n",
+                ratio(1, 2, &Way::figures), ratio(3, 4, &Way::figures), ratio(5, 6, &Way::figures),
+                ratio(1, 2, &Way::secondsPerGiB), ratio(3, 4, &Way::secondsPerGiB), ratio(5, 6, &Way::secondsPerGiB));
+
+    // The user's requests beside other local users, who can reach the mixed port but must not crowd the user out.
+    if (geteuid() == 0 && downloads > 0) {
+        failed += otherUsers(mixedPort, core.pid(), downloads);
+    } else {
+        std::printf("requests beside other users: not measured (it takes the superuser)\n");
+    }
 
     // Idle: connected, the delay known, the traffic figures read; after a settling time.
     if (idleWindow.count() > 0) {

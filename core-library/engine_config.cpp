@@ -722,9 +722,13 @@ std::string freedomStrategy(const nlohmann::json& options, std::vector<std::stri
     return {};
 }
 
-Json userInbound(std::string_view tag, const char* protocol, const std::string& socket, Json settings,
+Json userInbound(std::string_view tag, const char* protocol, std::uint16_t port, Json settings,
                  const RuleTranslation& rules) {
-    Json inbound{{"tag", tag}, {"listen", socket}, {"protocol", protocol}, {"settings", std::move(settings)}};
+    Json inbound{{"tag", tag},
+                 {"listen", "127.0.0.1"},
+                 {"port", port},
+                 {"protocol", protocol},
+                 {"settings", std::move(settings)}};
     if (rules.sniffs) {
         inbound["sniffing"] = {{"enabled", true}, {"destOverride", {"http", "tls"}}};
     }
@@ -1202,17 +1206,13 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
 
     if (!member(options, "enable-mixed-port").is_boolean() || optionFlag(options, "enable-mixed-port")) {
-        // The mixed port checks every client's login; the HTTP inbound, which carries SOCKS clients' connections too,
-        // is told it again.
-        const Json socks{{"clients", {{{"password", listeners.socksPassword}}}}};
-        Json http = Json::object();
-        const auto password = optionText(options, "lan-sharing-password");
-        if (optionFlag(options, "allow-connection-from-lan") && !password.empty()) {
-            http = {{"accounts", {{{"user", kEngineLanUser}, {"pass", password}}}}};
-        }
+        // The mixed port checks every client's login and names the run's own to the engine, whose inbounds any local
+        // user can reach: over TCP the engine writes large, where a Unix socket had it write 2 KiB at a time.
+        Json socks{{"clients", {{{"password", listeners.password}}}}};
+        Json http{{"accounts", {{{"user", kEngineLanUser}, {"pass", listeners.password}}}}};
         inbounds.insert(inbounds.begin(),
-                        {userInbound(kEngineSocksInboundTag, "trojan", listeners.socksSocket, socks, rules),
-                         userInbound(kEngineHttpInboundTag, "http", listeners.httpSocket, std::move(http), rules)});
+                        {userInbound(kEngineSocksInboundTag, "trojan", listeners.udpPort, std::move(socks), rules),
+                         userInbound(kEngineHttpInboundTag, "http", listeners.httpPort, std::move(http), rules)});
         result.clientAddressHeader = rules.bySource;
         routing.push_back({{"type", "field"},
                            {"inboundTag", {kEngineSocksInboundTag, kEngineHttpInboundTag}},

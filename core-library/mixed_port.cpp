@@ -1,6 +1,6 @@
 #include "mixed_port.h"
 
-#include "unix_socket.h"
+#include "proxy_request_stream.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -18,6 +18,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <set>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // A client that has not chosen a protocol (and logged in, where one must) by then is dropped.
 constexpr auto kHandshakeLimit = std::chrono::seconds(30);
-// The most a client may send before its login is checked: an HTTP request head.
+// The most a SOCKS client may send before its request is whole.
 constexpr std::size_t kHeadLimit = 16 * 1024;
 // What one move takes at most: a pipe's usual capacity, and what the pipe of a bulk transfer grows to (pipes are few
 // enough pages per user to leave the many small connections at the usual size).
@@ -52,8 +53,10 @@ constexpr auto kLimitCheckPeriod = std::chrono::seconds(1);
 constexpr std::size_t kDatagramBacklog = 256 * 1024;
 // A trojan UDP frame: address, length, CRLF and at most a datagram's payload.
 constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
-// A burst of events of one connection gives way to the others after this many moves.
+// A burst of events of one connection gives way to the others after this many moves, and a burst of new clients to
+// the connections already served after this many are taken.
 constexpr int kMovesPerEvent = 16;
+constexpr int kAcceptsPerEvent = 64;
 
 constexpr std::uint64_t kListenerKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
@@ -77,52 +80,82 @@ bool isLoopback(const sockaddr_in& address) {
     return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
-// The user who owns the client end of a loopback connection, asked of the kernel's socket diagnostics for that one
-// socket; none when it cannot tell.
-std::optional<uid_t> loopbackOwner(int diagnostics, const sockaddr_in& peer, const sockaddr_in& local) {
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof(message);
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
-    message.request.sdiag_family = AF_INET;
-    message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_states = ~0U;
-    message.request.id.idiag_sport = peer.sin_port;
-    message.request.id.idiag_dport = local.sin_port;
-    message.request.id.idiag_src[0] = peer.sin_addr.s_addr;
-    message.request.id.idiag_dst[0] = local.sin_addr.s_addr;
-    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (sendto(diagnostics, &message, sizeof(message), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof(kernel)) !=
-        static_cast<ssize_t>(sizeof(message))) {
-        return std::nullopt;
-    }
-    alignas(nlmsghdr) char answer[1024];
-    const auto got = recv(diagnostics, answer, sizeof(answer), 0);
-    if (got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg)))) {
-        return std::nullopt;
-    }
-    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
-    if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) {
-        return std::nullopt;
-    }
-    return static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid;
-}
-
-int openDiagnostics() {
-    const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd >= 0) {
+// The users who own the far ends of loopback sockets, asked of the kernel's socket diagnostics one socket at a time.
+// Each answer is matched to its question: one that came too late for an earlier question must not name the owner of
+// the next.
+class SocketOwners {
+public:
+    SocketOwners()
+        : fd_(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {
         // The kernel answers at once; this only bounds a surprise.
         const timeval limit{.tv_sec = 0, .tv_usec = 100'000};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     }
-    return fd;
-}
+    SocketOwners(const SocketOwners&) = delete;
+    SocketOwners& operator=(const SocketOwners&) = delete;
+    ~SocketOwners() { closeIfOpen(fd_); }
+
+    // The owner of the TCP socket at `peer` connected to this port's at `local`, or of the UDP socket at `peer` that
+    // sends to this port's at `local`; none when it cannot tell (the socket is gone).
+    std::optional<uid_t> of(std::uint8_t protocol, const sockaddr_in& peer, const sockaddr_in& local) {
+        if (fd_ < 0) {
+            return std::nullopt;
+        }
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof(message);
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST;
+        message.header.nlmsg_seq = ++sequence_;
+        message.request.sdiag_family = AF_INET;
+        message.request.sdiag_protocol = protocol;
+        message.request.idiag_states = ~0U;
+        // TCP looks up the socket that would take a segment from `local` to `peer`; UDP names the ends the other way.
+        const bool tcp = protocol == IPPROTO_TCP;
+        const auto& source = tcp ? peer : local;
+        const auto& destination = tcp ? local : peer;
+        message.request.id.idiag_sport = source.sin_port;
+        message.request.id.idiag_dport = destination.sin_port;
+        message.request.id.idiag_src[0] = source.sin_addr.s_addr;
+        message.request.id.idiag_dst[0] = destination.sin_addr.s_addr;
+        message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (sendto(fd_, &message, sizeof(message), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof(kernel)) !=
+            static_cast<ssize_t>(sizeof(message))) {
+            return std::nullopt;
+        }
+        alignas(nlmsghdr) char answer[1024];
+        while (true) {
+            const auto got = recv(fd_, answer, sizeof(answer), 0);
+            if (got < static_cast<ssize_t>(NLMSG_LENGTH(0))) {
+                return std::nullopt;
+            }
+            const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+            if (header->nlmsg_seq != sequence_) {
+                continue;
+            }
+            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg)))) {
+                return std::nullopt;
+            }
+            // A UDP socket may be bound to any address.
+            const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            if (found->id.idiag_sport != peer.sin_port ||
+                (found->id.idiag_src[0] != peer.sin_addr.s_addr && found->id.idiag_src[0] != INADDR_ANY)) {
+                return std::nullopt;
+            }
+            return found->idiag_uid;
+        }
+    }
+
+private:
+    int fd_;
+    std::uint32_t sequence_ = 0;
+};
 
 // Loopback loses nothing and queues nothing, so congestion control has nothing to do there; a pacing one (the system's
 // default may be BBR) still arms a timer for each burst sent, which costs the relay a good part of its time. Where the
@@ -130,21 +163,6 @@ int openDiagnostics() {
 void plainCongestionControl(int fd) {
     static constexpr char kPlain[] = "reno";
     setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kPlain, sizeof(kPlain) - 1);
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-    // Every byte is compared, so the time taken does not tell how much of a guess was right.
-    unsigned char differs = a.size() != b.size() ? 1 : 0;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        differs |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ b[i]);
-    }
-    return differs == 0;
-}
-
-std::string lowered(std::string_view text) {
-    std::string copy(text);
-    std::ranges::transform(copy, copy.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return copy;
 }
 
 // The length of a SOCKS5 address (type, address, port) at the start of `bytes`: 0 while incomplete, nothing for an
@@ -213,6 +231,33 @@ constexpr char kSocks5CommandUnsupported = 0x07;
 constexpr char kSocks5AddressUnsupported = 0x08;
 constexpr char kTrojanAssociate = 0x03;
 
+constexpr std::string_view kAuthenticationAsked = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: "
+                                                  "Basic realm=\"proxy\"\r\nContent-Length: 0\r\nConnection: "
+                                                  "close\r\n\r\n";
+
+std::string basicToken(const std::string& user, const std::string& password) {
+    const auto pair = user + ":" + password;
+    return QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
+}
+
+// A non-blocking connection under way to 127.0.0.1:port; -1 when none could be begun.
+int connectLoopback(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    plainCongestionControl(fd);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // One way of a connection: bytes read from `from` wait in a pipe until `to` takes them.
 struct Direction {
     int pipeRead = -1;
@@ -231,28 +276,38 @@ enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connectin
 struct Connection {
     std::uint64_t id = 0;
     std::string client;
+    // A program of the user this process runs as.
+    bool own = false;
+    // The local user behind a loopback client, when known.
+    std::optional<uid_t> owner;
     int clientFd = -1;
     int engineFd = -1;
     Stage stage = Stage::Greeting;
     Clock::time_point deadline;
     // What the client sent before the relay began, and what goes to the engine first; with datagrams, every frame
-    // for the engine waits there.
+    // for the engine waits there. An HTTP client's head waits as it came until the engine it goes to is known.
     std::string head;
     std::string prelude;
-    // The SOCKS client's answer once the engine took its request, and whether the engine's answer to the CONNECT made
-    // for it is still to be taken off the stream.
+    // Where a SOCKS client's connection goes ("host:port"), the SOCKS client's answer once the engine took its request,
+    // and whether the engine's answer to the CONNECT made for it is still to be taken off the stream.
+    std::string authority;
     std::string reply;
     bool awaitsAnswer = false;
+    // An HTTP client's requests, each given the engine's login, until one turns into a tunnel.
+    std::optional<ProxyRequestStream> requests;
     std::array<Direction, 2> directions;
     std::uint32_t clientEvents = 0;
     std::uint32_t engineEvents = 0;
-    // The client closed its end: it holds no place of its client's any more, only one in all.
+    // The client closed its end; the place is its client's until the engine lets it go, or a new one of the same
+    // client's needs it.
     std::optional<std::uint64_t> closedAs;
     // A UDP ASSOCIATE: this port's UDP socket for the client, where the client sends from (its port taken from the
-    // first datagram when the request named none), and the engine's frames read but not yet passed on.
+    // first datagram when the request named none), and the engine's frames read but not yet passed on. A loopback
+    // client's datagrams are taken only once one came from a socket of the user who asked for the association.
     int datagramFd = -1;
     sockaddr_in datagramClient{};
     bool datagramClientKnown = false;
+    bool datagramSenderChecked = false;
     std::string fromEngine;
 };
 
@@ -287,8 +342,7 @@ public:
         , announceClient_(announceClient)
         , ownUser_("user " + std::to_string(geteuid())) {
         if (login_) {
-            const auto pair = login_->user + ":" + login_->password;
-            basicToken_ = QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
+            basicToken_ = basicToken(login_->user, login_->password);
         }
         followDescriptorLimit();
     }
@@ -298,13 +352,11 @@ public:
             release(*connection);
         }
         closeIfOpen(epoll_);
-        closeIfOpen(diagnostics_);
         closeIfOpen(spare_);
     }
 
     void run() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        diagnostics_ = openDiagnostics();
         spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (epoll_ < 0) {
             return;
@@ -330,7 +382,7 @@ public:
                 }
                 if (key == kListenerKey) {
                     followDescriptorLimit();
-                    acceptAll();
+                    acceptSome();
                     continue;
                 }
                 const auto found = connections_.find(key >> 2);
@@ -343,6 +395,14 @@ public:
     }
 
 private:
+    // What one client holds.
+    struct Share {
+        // Every connection of its, by id: the newest last.
+        std::set<std::uint64_t> held;
+        // Those it closed, in the order it closed them.
+        std::map<std::uint64_t, std::uint64_t> closed;
+    };
+
     void watch(int fd, std::uint32_t events, std::uint64_t key, int operation) {
         epoll_event event{};
         event.events = events;
@@ -379,7 +439,8 @@ private:
     }
 
     // Takes the limits the descriptor limit now allows; one lowered under what the port holds makes it let go of the
-    // connections the others closed, then of the largest client's newest, until the rest of the process has room.
+    // connections the clients closed, the others' first, then of the newest of the client over its share, or of the
+    // largest, until the rest of the process has room.
     void followDescriptorLimit() {
         limitCheckedAt_ = Clock::now();
         rlimit descriptors{};
@@ -390,42 +451,100 @@ private:
         limits_ = limitsFor(descriptorLimit_);
         port_.connections_.store(limits_.connections, std::memory_order_relaxed);
         port_.perClient_.store(limits_.perClient, std::memory_order_relaxed);
-        while (connections_.size() > limits_.connections && endOldestClosed()) {
+        port_.others_.store(limits_.others, std::memory_order_relaxed);
+        while (connections_.size() > limits_.connections &&
+               (endOldestClosedOfOthers() || endOldestClosedOf(ownUser_))) {
         }
         while (true) {
-            auto over = std::ranges::find_if(
-                clients_, [this](const auto& client) { return client.second.size() > capOf(client.first); });
+            auto over = std::ranges::find_if(clients_, [this](const auto& client) {
+                return client.first != ownUser_ && client.second.held.size() > limits_.perClient;
+            });
+            if (over == clients_.end() && othersHeld_ > limits_.others) {
+                over = largestOther();
+            }
             if (over == clients_.end() && connections_.size() > limits_.connections) {
-                over = std::ranges::max_element(clients_, {}, [](const auto& client) { return client.second.size(); });
+                over = std::ranges::max_element(clients_, {},
+                                                [](const auto& client) { return client.second.held.size(); });
             }
             if (over == clients_.end()) {
                 return;
             }
-            end(*connections_.at(*over->second.rbegin()));
+            end(*connections_.at(*over->second.held.rbegin()));
         }
     }
 
-    std::size_t capOf(const std::string& client) const {
-        return client == ownUser_ ? limits_.connections : limits_.perClient;
+    std::size_t heldBy(const std::string& client) const {
+        const auto share = clients_.find(client);
+        return share == clients_.end() ? 0 : share->second.held.size();
     }
 
-    bool endOldestClosed() {
-        if (closed_.empty()) {
+    std::map<std::string, Share>::iterator largestOther() {
+        auto largest = clients_.end();
+        for (auto client = clients_.begin(); client != clients_.end(); ++client) {
+            if (client->first != ownUser_ &&
+                (largest == clients_.end() || client->second.held.size() > largest->second.held.size())) {
+                largest = client;
+            }
+        }
+        return largest;
+    }
+
+    // Ends the connection `client` closed first; false when it closed none.
+    bool endOldestClosedOf(const std::string& client) {
+        const auto share = clients_.find(client);
+        if (share == clients_.end() || share->second.closed.empty()) {
             return false;
         }
-        end(*connections_.at(closed_.begin()->second));
+        end(*connections_.at(share->second.closed.begin()->second));
         return true;
     }
 
-    void acceptAll() {
-        while (true) {
+    bool endOldestClosedOfOthers() {
+        if (othersClosed_.empty()) {
+            return false;
+        }
+        end(*connections_.at(othersClosed_.begin()->second));
+        return true;
+    }
+
+    // Room for one more connection of `client`'s, made by ending connections it closed, or any other client closed;
+    // the user's own programs also take the place of another client's newest connection. False when there is none.
+    bool makeRoomFor(const std::string& client) {
+        const bool own = client == ownUser_;
+        while (heldBy(client) >= (own ? limits_.connections : limits_.perClient)) {
+            if (!endOldestClosedOf(client)) {
+                return false;
+            }
+        }
+        while (!own && othersHeld_ >= limits_.others) {
+            if (!endOldestClosedOf(client) && !endOldestClosedOfOthers()) {
+                return false;
+            }
+        }
+        while (connections_.size() >= limits_.connections) {
+            if (endOldestClosedOfOthers() || (own && endOldestClosedOf(client))) {
+                continue;
+            }
+            const auto other = own ? largestOther() : clients_.end();
+            if (other == clients_.end()) {
+                return false;
+            }
+            end(*connections_.at(*other->second.held.rbegin()));
+        }
+        return true;
+    }
+
+    // Takes the clients waiting, a burst at a time.
+    void acceptSome() {
+        for (int taken = 0; taken < kAcceptsPerEvent; ++taken) {
             sockaddr_in peer{};
             socklen_t length = sizeof(peer);
             const int fd =
                 accept4(port_.listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) {
                 // Out of descriptors the kernel says so before it looks whether anyone waits.
-                if ((errno == EMFILE || errno == ENFILE) && (endOldestClosed() || shedOne())) {
+                if ((errno == EMFILE || errno == ENFILE) &&
+                    (endOldestClosedOfOthers() || endOldestClosedOf(ownUser_) || shedOne())) {
                     continue;
                 }
                 // Nothing more waiting, or a client that left before it was taken.
@@ -462,8 +581,9 @@ private:
         socklen_t length = sizeof(local);
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
         std::string client;
+        std::optional<uid_t> owner;
         if (isLoopback(peer)) {
-            const auto owner = diagnostics_ >= 0 ? loopbackOwner(diagnostics_, peer, local) : std::nullopt;
+            owner = owners_.of(IPPROTO_TCP, peer, local);
             client = owner ? "user " + std::to_string(*owner) : "loopback";
         } else {
             char text[INET_ADDRSTRLEN] = {};
@@ -473,15 +593,16 @@ private:
         // Descriptors are handed out lowest first: one this high leaves the rest of the process too few, whatever
         // the port counted on.
         const bool crowded = static_cast<rlim_t>(fd) + kDescriptorsPerConnection + kSpareDescriptors > descriptorLimit_;
-        const auto held = clients_.find(client);
-        if (crowded || (held != clients_.end() && held->second.size() >= capOf(client)) ||
-            (connections_.size() >= limits_.connections && !endOldestClosed())) {
+        if (crowded || !makeRoomFor(client)) {
             close(fd);
             return;
         }
         auto connection = std::make_unique<Connection>();
         connection->id = nextId_++;
-        clients_[client].insert(connection->id);
+        connection->own = client == ownUser_;
+        connection->owner = owner;
+        clients_[client].held.insert(connection->id);
+        othersHeld_ += connection->own ? 0 : 1;
         connection->client = std::move(client);
         connection->clientFd = fd;
         connection->deadline = Clock::now() + kHandshakeLimit;
@@ -494,11 +615,7 @@ private:
     void end(Connection& connection) {
         const auto id = connection.id;
         deadlines_.erase({connection.deadline, id});
-        if (connection.closedAs) {
-            closed_.erase(*connection.closedAs);
-        } else {
-            leaveClient(connection);
-        }
+        leaveClient(connection);
         release(connection);
         connections_.erase(id);
         if (listenerPaused_) {
@@ -507,12 +624,20 @@ private:
         }
     }
 
-    // The connection no longer counts against its client's cap.
     void leaveClient(const Connection& connection) {
-        if (auto held = clients_.find(connection.client); held != clients_.end()) {
-            held->second.erase(connection.id);
-            if (held->second.empty()) {
-                clients_.erase(held);
+        if (auto share = clients_.find(connection.client); share != clients_.end()) {
+            share->second.held.erase(connection.id);
+            if (connection.closedAs) {
+                share->second.closed.erase(*connection.closedAs);
+            }
+            if (share->second.held.empty()) {
+                clients_.erase(share);
+            }
+        }
+        if (!connection.own) {
+            --othersHeld_;
+            if (connection.closedAs) {
+                othersClosed_.erase(*connection.closedAs);
             }
         }
     }
@@ -522,9 +647,11 @@ private:
         if (connection.closedAs) {
             return;
         }
-        leaveClient(connection);
         connection.closedAs = nextClosed_++;
-        closed_.emplace(*connection.closedAs, connection.id);
+        clients_[connection.client].closed.emplace(*connection.closedAs, connection.id);
+        if (!connection.own) {
+            othersClosed_.emplace(*connection.closedAs, connection.id);
+        }
     }
 
     static void release(Connection& connection) {
@@ -614,11 +741,8 @@ private:
             advanceSocks4(connection);
         } else if (connection.stage != Stage::HttpHead && (first == 0x05 || connection.stage != Stage::Greeting)) {
             advanceSocks5(connection);
-        } else if (!login_) {
-            connection.prelude = std::exchange(head, {});
-            startEngine(connection);
         } else {
-            advanceHttpLogin(connection);
+            advanceHttp(connection);
         }
     }
 
@@ -703,8 +827,8 @@ private:
                 return;
             }
             const std::string_view sent(head);
-            const bool accepted = head[0] == 0x01 && sameText(sent.substr(2, userLength), login_->user) &&
-                                  sameText(sent.substr(3 + userLength, passwordLength), login_->password);
+            const bool accepted = head[0] == 0x01 && sameSecret(sent.substr(2, userLength), login_->user) &&
+                                  sameSecret(sent.substr(3 + userLength, passwordLength), login_->password);
             sendSmall(connection, accepted ? std::string_view("\x01\x00", 2) : std::string_view("\x01\x01", 2));
             if (!accepted) {
                 end(connection);
@@ -750,9 +874,8 @@ private:
             end(connection);
             return;
         }
-        connection.prelude = "CONNECT " + *authority + " HTTP/1.1\r\nHost: " + *authority + "\r\n" +
-                             (login_ ? "Proxy-Authorization: Basic " + basicToken_ + "\r\n" : std::string()) + "\r\n" +
-                             std::string(rest);
+        connection.authority = *authority;
+        connection.prelude = rest;
         connection.awaitsAnswer = true;
         startEngine(connection);
     }
@@ -789,40 +912,26 @@ private:
         startEngine(connection);
     }
 
-    void advanceHttpLogin(Connection& connection) {
+    // The head is read through here only to check the client's login: it goes to the engine as it came, with the
+    // engine's login given it then.
+    void advanceHttp(Connection& connection) {
         connection.stage = Stage::HttpHead;
-        const auto& head = connection.head;
-        const auto end = head.find("\r\n\r\n");
-        if (end == std::string::npos) {
+        ProxyRequestStream check({}, login_ ? std::optional(basicToken_) : std::nullopt);
+        std::string checked;
+        switch (check.take(connection.head, checked)) {
+        case ProxyRequestStream::Outcome::Going:
+            if (check.heads() > 0) {
+                startEngine(connection);
+            }
+            return;
+        case ProxyRequestStream::Outcome::LoginRefused:
+            sendSmall(connection, kAuthenticationAsked);
+            end(connection);
+            return;
+        case ProxyRequestStream::Outcome::Malformed:
+            end(connection);
             return;
         }
-        bool accepted = false;
-        std::size_t at = head.find("\r\n");
-        while (at < end) {
-            const auto next = head.find("\r\n", at + 2);
-            const std::string_view line = std::string_view(head).substr(at + 2, next - at - 2);
-            at = next;
-            const auto colon = line.find(':');
-            if (colon == std::string_view::npos || lowered(line.substr(0, colon)) != "proxy-authorization") {
-                continue;
-            }
-            auto value = line.substr(colon + 1);
-            value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-            if (lowered(value.substr(0, 6)) == "basic ") {
-                auto token = value.substr(6);
-                token = token.substr(0, token.find_last_not_of(' ') + 1);
-                accepted = sameText(token, basicToken_);
-            }
-            break;
-        }
-        if (!accepted) {
-            sendSmall(connection, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                                  "realm=\"proxy\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            this->end(connection);
-            return;
-        }
-        connection.prelude = std::exchange(connection.head, {});
-        startEngine(connection);
     }
 
     // A short answer during the handshake; a client whose buffer cannot take a few bytes is gone.
@@ -832,16 +941,6 @@ private:
 
     void startEngine(Connection& connection) {
         deadlines_.erase({connection.deadline, connection.id});
-        if (announceClient_) {
-            // Always sent first, so a header the client itself sends cannot pass for ours.
-            const auto header = proxyHeader(connection.clientFd);
-            if (!header) {
-                connection.stage = Stage::Relaying;
-                end(connection);
-                return;
-            }
-            connection.prelude.insert(0, *header);
-        }
         const auto engine = port_.engine();
         if (engine.held) {
             connection.stage = Stage::Held;
@@ -868,14 +967,35 @@ private:
         }
     }
 
-    // Only UDP associations go through the trojan inbound, with the key of the engine they reach.
+    // What the engine hears first is made for the engine it reaches, whose login it carries. Only UDP associations go
+    // through the trojan inbound.
     void connectEngine(Connection& connection, const Inbounds& inbounds) {
+        std::string first;
+        if (announceClient_) {
+            // Always sent first, so a header the client itself sends cannot pass for ours.
+            const auto header = proxyHeader(connection.clientFd);
+            if (!header) {
+                connection.stage = Stage::Relaying;
+                end(connection);
+                return;
+            }
+            first = *header;
+        }
         const bool datagrams = connection.datagramFd >= 0;
+        const auto login = basicToken(inbounds.user, inbounds.password);
         if (datagrams) {
             // The address of an association's request means nothing to the engine; each frame carries its own.
-            connection.prelude += trojanRequest(inbounds.socksPassword, kTrojanAssociate, kNoAddress);
+            first += trojanRequest(inbounds.password, kTrojanAssociate, kNoAddress);
+        } else if (!connection.authority.empty()) {
+            first += "CONNECT " + connection.authority + " HTTP/1.1\r\nHost: " + connection.authority +
+                     "\r\nProxy-Authorization: Basic " + login + "\r\n\r\n";
+        } else {
+            connection.requests.emplace(login, login_ ? std::optional(basicToken_) : std::nullopt);
+            // Checked whole during the handshake.
+            connection.requests->take(std::exchange(connection.head, {}), first);
         }
-        connection.engineFd = connectUnix(datagrams ? inbounds.socksSocket : inbounds.httpSocket, SOCK_NONBLOCK);
+        connection.prelude.insert(0, first);
+        connection.engineFd = connectLoopback(datagrams ? inbounds.udpPort : inbounds.httpPort);
         if (connection.engineFd < 0) {
             connection.stage = Stage::Relaying;
             end(connection);
@@ -902,6 +1022,7 @@ private:
         }
         const int on = 1;
         setsockopt(connection.clientFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        setsockopt(connection.engineFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         if (connection.datagramFd >= 0) {
             connection.stage = Stage::Datagrams;
             sendSmall(connection, connection.reply);
@@ -983,6 +1104,51 @@ private:
         return true;
     }
 
+    // An HTTP client's requests: read here and given the engine's login on their way through the prelude, until one
+    // turns into a tunnel, which then moves kernel to kernel.
+    bool pumpRequests(Connection& connection) {
+        static thread_local std::array<char, kChunk> buffer;
+        auto& up = connection.directions[kUp];
+        for (int moves = 0; moves < kMovesPerEvent; ++moves) {
+            if (!sendPrelude(connection)) {
+                return false;
+            }
+            if (!connection.prelude.empty()) {
+                up.wantsWrite = true;
+                return true;
+            }
+            if (connection.requests->tunnelling()) {
+                return pump(connection, kUp);
+            }
+            if (up.readEnded) {
+                if (!up.writeShut) {
+                    shutdown(connection.engineFd, SHUT_WR);
+                    up.writeShut = true;
+                }
+                return true;
+            }
+            const auto got = recv(connection.clientFd, buffer.data(), buffer.size(), 0);
+            if (got == 0) {
+                up.readEnded = true;
+                continue;
+            }
+            if (got < 0) {
+                up.wantsRead = errno == EAGAIN || errno == EINTR;
+                return up.wantsRead;
+            }
+            port_.uplink_.fetch_add(got, std::memory_order_relaxed);
+            // A later request without the client's login ends the connection: an answer of the port's own could land
+            // amid the engine's answer to the one before.
+            if (connection.requests->take(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                                          connection.prelude) != ProxyRequestStream::Outcome::Going) {
+                return false;
+            }
+        }
+        up.wantsRead = connection.prelude.empty();
+        up.wantsWrite = !connection.prelude.empty();
+        return true;
+    }
+
     // Moves what it can one way; false when the connection failed.
     bool pump(Connection& connection, std::size_t index) {
         auto& direction = connection.directions[index];
@@ -991,9 +1157,12 @@ private:
         auto& counter = index == kUp ? port_.uplink_ : port_.downlink_;
         direction.wantsRead = false;
         direction.wantsWrite = false;
-        // The engine's answer waits while the client's prelude is not through, or while its answer to the CONNECT made
+        if (index == kUp && connection.requests && !connection.requests->tunnelling()) {
+            return pumpRequests(connection);
+        }
+        // The client's bytes wait while the prelude is not through; the engine's while its answer to the CONNECT made
         // for the client is not whole.
-        if (!connection.prelude.empty() || (index == kDown && connection.awaitsAnswer)) {
+        if (index == kUp ? !connection.prelude.empty() : connection.awaitsAnswer) {
             direction.wantsRead = index == kDown;
             return true;
         }
@@ -1074,6 +1243,20 @@ private:
         }
     }
 
+    // Any local user can send to the association's socket, whose port every user can read in the system's tables: the
+    // first datagram of a loopback client's is taken only from a socket of the user who asked for the association.
+    bool fromTheClientsUser(Connection& connection, const sockaddr_in& from) {
+        if (connection.datagramSenderChecked || !isLoopback(from)) {
+            return true;
+        }
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        getsockname(connection.datagramFd, reinterpret_cast<sockaddr*>(&local), &length);
+        const auto sender = owners_.of(IPPROTO_UDP, from, local);
+        connection.datagramSenderChecked = sender && sender == connection.owner;
+        return connection.datagramSenderChecked;
+    }
+
     void takeDatagrams(Connection& connection) {
         static thread_local std::array<char, 65536> datagram;
         for (int taken = 0; taken < kMovesPerEvent; ++taken) {
@@ -1086,7 +1269,8 @@ private:
             }
             auto& client = connection.datagramClient;
             if (from.sin_addr.s_addr != client.sin_addr.s_addr ||
-                (connection.datagramClientKnown && from.sin_port != client.sin_port)) {
+                (connection.datagramClientKnown && from.sin_port != client.sin_port) ||
+                !fromTheClientsUser(connection, from)) {
                 continue;
             }
             client.sin_port = from.sin_port;
@@ -1184,7 +1368,7 @@ private:
     std::string ownUser_;
     std::string basicToken_;
     int epoll_ = -1;
-    int diagnostics_ = -1;
+    SocketOwners owners_;
     // Kept open to take and drop a client while the process is out of descriptors.
     int spare_ = -1;
     bool listenerPaused_ = false;
@@ -1194,11 +1378,12 @@ private:
     // Ids 0 and 1 are the listener's and the wake's.
     std::uint64_t nextId_ = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
-    // The connections each client holds open, by id, the oldest first.
-    std::map<std::string, std::set<std::uint64_t>> clients_;
-    // The connections their clients closed, the first closed first.
+    std::map<std::string, Share> clients_;
+    // The connections of every client but the user's own programs, and those of them their clients closed, the first
+    // closed first.
+    std::size_t othersHeld_ = 0;
+    std::map<std::uint64_t, std::uint64_t> othersClosed_;
     std::uint64_t nextClosed_ = 0;
-    std::map<std::uint64_t, std::uint64_t> closed_;
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
     // Connections waiting for the engine, by id; some may have ended meanwhile.
     std::vector<std::uint64_t> held_;
@@ -1207,7 +1392,10 @@ private:
 MixedPort::Limits MixedPort::limitsFor(rlim_t descriptors) {
     const rlim_t room = descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
     const auto connections = std::clamp<rlim_t>(room / kDescriptorsPerConnection, 16, kMaxConnections);
-    return {.connections = connections, .perClient = std::max<std::size_t>(connections / 4, 8)};
+    const auto perClient = std::max<std::size_t>(connections / 4, 8);
+    return {.connections = connections,
+            .perClient = perClient,
+            .others = std::max<std::size_t>(connections / 2, perClient)};
 }
 
 void MixedPort::raiseDescriptorLimit() {
@@ -1270,7 +1458,11 @@ MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inboun
     , port_(port)
     , engine_{.inbounds = std::move(inbounds), .held = false} {
     loop_ = std::make_unique<Loop>(*this, std::move(login), announceClient);
-    thread_ = std::jthread([this] { loop_->run(); });
+    thread_ = std::jthread([this] {
+        // Named for its work, not after the thread that opened the port.
+        pthread_setname_np(pthread_self(), "mixed-port");
+        loop_->run();
+    });
 }
 
 MixedPort::~MixedPort() {

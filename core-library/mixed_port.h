@@ -13,11 +13,12 @@
 
 namespace zelno::corelib {
 
-// One port for SOCKS and HTTP proxy clients alike, the engine's only door for them: the engine listens on Unix sockets
-// in its private directory, which no other user can enter. The first byte of a connection (4 or 5 for SOCKS) decides.
-// An HTTP client's bytes pass through to the engine's HTTP inbound unchanged, both ways. A SOCKS client is answered
-// here: its connection goes on as an HTTP CONNECT to the same inbound, and the datagrams of its UDP ASSOCIATE go to and
-// fro through a UDP socket of this port's own and a trojan association with the engine's other inbound.
+// One port for SOCKS and HTTP proxy clients alike, the engine's only door for them: the engine's inbounds listen on
+// loopback and take only the login made for its run, which no other user knows. The first byte of a connection (4 or
+// 5 for SOCKS) decides. An HTTP client's requests go to the engine's HTTP inbound, each head with the engine's login.
+// A SOCKS client is answered here: its connection goes on as an HTTP CONNECT to the same inbound, and the datagrams of
+// its UDP ASSOCIATE go to and fro through a UDP socket of this port's own and a trojan association with the engine's
+// other inbound.
 //
 // One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
 // are counted on the way: they are the user's traffic figures.
@@ -26,25 +27,29 @@ namespace zelno::corelib {
 // client, so the engine's rules by source address see the client instead of this port.
 class MixedPort final {
 public:
-    // The account a client must name when sharing with the LAN asks for one; checked here before the engine hears of
-    // the client, and again by the engine.
+    // The account a client must name when sharing with the LAN asks for one; checked here, on every request of an HTTP
+    // client, before the engine hears of it.
     struct Login {
         std::string user;
         std::string password;
     };
-    // The engine's inbounds this port hands its clients to.
+    // The engine's inbounds this port hands its clients to, on 127.0.0.1.
     struct Inbounds {
-        // Takes trojan UDP associations with `socksPassword`.
-        std::string socksSocket;
-        std::string socksPassword;
-        std::string httpSocket;
+        // Takes HTTP proxy requests from `user` with `password`.
+        std::uint16_t httpPort = 0;
+        // Takes trojan UDP associations with `password`.
+        std::uint16_t udpPort = 0;
+        std::string user;
+        std::string password;
     };
-    // How many connections are served at once: in all, and per client (a LAN address, or a local user other than the
-    // one this process runs as, whose programs are held to the total only). A connection its client closed counts in
-    // all until the engine lets it go, and gives way to a new one when none is left.
+    // How many connections are served at once: in all, per client (a LAN address, or a local user other than the one
+    // this process runs as, whose programs are held to the total only), and by all other clients together, so that
+    // the user's own programs always find room. A connection counts against its client until the engine lets it go;
+    // one its client closed gives way to a new one of the same client, and the user's own ones to the user's only.
     struct Limits {
         std::size_t connections = 0;
         std::size_t perClient = 0;
+        std::size_t others = 0;
 
         bool operator==(const Limits&) const = default;
     };
@@ -74,7 +79,8 @@ public:
 
     std::uint16_t port() const { return port_; }
     Limits limits() const {
-        return {connections_.load(std::memory_order_relaxed), perClient_.load(std::memory_order_relaxed)};
+        return {connections_.load(std::memory_order_relaxed), perClient_.load(std::memory_order_relaxed),
+                others_.load(std::memory_order_relaxed)};
     }
     Totals totals() const {
         return {uplink_.load(std::memory_order_relaxed), downlink_.load(std::memory_order_relaxed)};
@@ -102,6 +108,7 @@ private:
     std::uint16_t port_;
     std::atomic<std::size_t> connections_{0};
     std::atomic<std::size_t> perClient_{0};
+    std::atomic<std::size_t> others_{0};
     std::atomic<std::int64_t> uplink_{0};
     std::atomic<std::int64_t> downlink_{0};
     mutable std::mutex engineMutex_;

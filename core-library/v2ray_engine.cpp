@@ -11,8 +11,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <grpcpp/create_channel.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <thread>
@@ -41,8 +44,10 @@ std::string dumpedAtItsSize(const nlohmann::ordered_json& json) {
 using namespace std::chrono_literals;
 
 constexpr auto kApiSocket = "api.sock";
-constexpr auto kSocksSocket = "socks.sock";
-constexpr auto kHttpSocket = "http.sock";
+// The engine's inbounds take ports from here up to where the system's range for connections begins.
+constexpr std::uint32_t kLowestInboundPort = 10000;
+// A start whose inbound port another program took first is tried again on other ports, this often in all.
+constexpr int kStartAttempts = 3;
 // How v2ray says, at the warning level, that every inbound listens: "v2ray.com/core: V2Ray 4.34.0 started".
 constexpr std::string_view kStartedLine = "v2ray.com/core: V2Ray ";
 // Enough for the rest of a HEAD answer; a far end that keeps the connection open costs a probe no more.
@@ -100,9 +105,51 @@ std::string secretText() {
 }
 
 MixedPort::Inbounds mixedPortInbounds(const EngineListeners& listeners) {
-    return {.socksSocket = listeners.socksSocket,
-            .socksPassword = listeners.socksPassword,
-            .httpSocket = listeners.httpSocket};
+    return {.httpPort = listeners.httpPort,
+            .udpPort = listeners.udpPort,
+            .user = std::string(kEngineLanUser),
+            .password = listeners.password};
+}
+
+// `port` on 127.0.0.1, or one the system chooses for 0, if it can be listened on now; 0 when not.
+std::uint16_t listenable(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    // As the engine binds: a connection of an earlier run's still closing does not hold the port.
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+// Two ports on 127.0.0.1 that nothing holds now, below the range the system hands out to connections, so that no
+// program's connection takes one before the engine listens there; from that range when it leaves no room below.
+std::optional<std::array<std::uint16_t, 2>> freeInboundPorts() {
+    std::uint32_t firstEphemeral = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> firstEphemeral;
+    const bool roomBelow = firstEphemeral > kLowestInboundPort + 1000;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::uint32_t> below(kLowestInboundPort, roomBelow ? firstEphemeral - 1 : 65535);
+    std::array<std::uint16_t, 2> ports{};
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        for (int tried = 0; ports[i] == 0 || (i > 0 && ports[i] == ports[0]); ++tried) {
+            if (tried == 128) {
+                return std::nullopt;
+            }
+            ports[i] = listenable(roomBelow && tried < 64 ? static_cast<std::uint16_t>(below(random)) : 0);
+        }
+    }
+    return ports;
 }
 
 std::string describeExit(int code, const std::string& reason) {
@@ -290,14 +337,32 @@ std::expected<EngineRun, ConfigError> V2rayEngine::start(EngineRequest request) 
 }
 
 std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest request, Carried carried) {
-    const auto fail = [](qcore::MessageType type, std::string message) {
+    for (int attempt = 1;; ++attempt) {
+        auto started = startOnce(request, carried);
+        // Its ports were free when chosen, and another program took one before the engine listened there.
+        if (started || attempt == kStartAttempts ||
+            started.error().message.find("bind: address already in use") == std::string::npos) {
+            return started;
+        }
+    }
+}
+
+std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& request, Carried& carried) {
+    auto run = std::make_unique<Run>();
+    // A start that fails gives back what it was given, and the mixed port it opened, for the next one.
+    const auto fail = [&run, &carried](qcore::MessageType type, std::string message) {
+        if (run->mixedPort) {
+            carried.mixedPort = std::move(run->mixedPort);
+        }
+        if (run->counters) {
+            carried.counters = std::move(run->counters);
+        }
         return std::unexpected(ConfigError{.type = type, .message = std::move(message)});
     };
     // Only the mixed port would work, and the user would believe every application's traffic is carried.
     if (const auto tun = request.options.find("enable-tun"); tun != request.options.end() && *tun == true) {
         return fail(qcore::START_SERVICE, std::string(kTunRefusal));
     }
-    auto run = std::make_unique<Run>();
     run->counters = carried.counters ? std::move(carried.counters) : std::make_unique<Counters>();
     auto folder = EngineDirectory::make();
     if (!folder) {
@@ -305,9 +370,13 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest req
     }
     run->folder = std::move(*folder);
     run->directory = run->folder->path();
-    run->listeners.socksSocket = run->directory + "/" + kSocksSocket;
-    run->listeners.socksPassword = secretText();
-    run->listeners.httpSocket = run->directory + "/" + kHttpSocket;
+    const auto ports = freeInboundPorts();
+    if (!ports) {
+        return fail(qcore::START_SERVICE, "no free port on 127.0.0.1 for the engine's inbounds");
+    }
+    run->listeners.httpPort = ports->at(0);
+    run->listeners.udpPort = ports->at(1);
+    run->listeners.password = secretText();
     run->listeners.probeDirectory = run->directory;
     auto translated =
         translate_(request.profile, request.options, run->listeners, request.selected, request.chainProfile);
@@ -353,6 +422,8 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startLocked(EngineRequest req
             return fail(qcore::START_SERVICE, "mixed port: " + mixed.error());
         }
         run->mixedPort = std::move(*mixed);
+        // Its clients wait until the engine listens.
+        run->mixedPort->hold();
     }
 
     run->output = std::make_shared<Output>();

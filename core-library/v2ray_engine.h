@@ -24,8 +24,9 @@ struct EngineLogLine {
 EngineLogLine engineLogLine(std::string_view line);
 
 // Carries traffic through Debian's v2ray, run as this process's child with its configuration on standard input, so
-// no credential is written to disk. Its API, its delay probes and its inbounds for the mixed port's clients listen on
-// Unix sockets in a directory of its own that only this user can enter; it is never restarted behind the core's back.
+// no credential is written to disk. Its API and its delay probes listen on Unix sockets in a directory of its own that
+// only this user can enter; its inbounds for the mixed port's clients on loopback ports, asking for a login made for
+// each run. It is never restarted behind the core's back.
 class V2rayEngine final : public Engine {
 public:
     using Translate = std::function<std::expected<EngineConfig, std::string>(
@@ -74,7 +75,7 @@ public:
 
     // The private directory of the running engine; empty while stopped.
     std::string directory() const;
-    // The sockets of the SOCKS and HTTP clients' inbounds of the running engine.
+    // The ports and login of the SOCKS and HTTP clients' inbounds of the running engine.
     EngineListeners listeners() const;
     // The port SOCKS and HTTP clients use; 0 while stopped or without one.
     std::uint16_t mixedPort() const;
@@ -87,6 +88,7 @@ private:
     struct Carried;
 
     std::expected<EngineRun, ConfigError> startLocked(EngineRequest request, Carried carried);
+    std::expected<EngineRun, ConfigError> startOnce(EngineRequest& request, Carried& carried);
     void stopLocked();
     // Starts converting the run's outbounds for the handler API, without waiting for it.
     void convertHandlers(Run& run, std::string config);

@@ -38,28 +38,27 @@ nlohmann::json structure(const Json& json) {
 }
 
 EngineListeners measuredListeners() {
-    return {.socksSocket = "@engine-research/socks.sock",
-            .socksPassword = "0123456789abcdef0123456789abcdef",
-            .httpSocket = "@engine-research/http.sock",
+    return {.httpPort = 21081,
+            .udpPort = 21080,
+            .password = "0123456789abcdef0123456789abcdef",
             .apiPort = 21085,
             .probeDirectory = "@engine-research"};
 }
 
 // The measured configurations name their probe sockets "@engine-research-probe-N" and count them from 0 or 1; ours
-// sit in one directory and count from 1. Their SOCKS and HTTP inbounds listen on TCP ports; ours on Unix sockets, the
-// SOCKS clients' taking trojan requests.
+// sit in one directory and count from 1. Their SOCKS and HTTP inbounds take anyone; ours ask for the run's login, the
+// SOCKS clients' one taking trojan requests.
 Json withOurListeners(Json client) {
     const auto listeners = measuredListeners();
     std::map<std::string, std::string> renamed;
     for (auto& inbound : client["inbounds"]) {
         const auto tag = inbound["tag"].get<std::string>();
-        if (tag == "socks-in" || tag == "http-in") {
-            inbound.erase("port");
-            inbound["listen"] = tag == "socks-in" ? listeners.socksSocket : listeners.httpSocket;
-        }
         if (tag == "socks-in") {
             inbound["protocol"] = "trojan";
-            inbound["settings"] = {{"clients", {{{"password", listeners.socksPassword}}}}};
+            inbound["settings"] = {{"clients", {{{"password", listeners.password}}}}};
+        }
+        if (tag == "http-in") {
+            inbound["settings"] = {{"accounts", {{{"user", "quorvel"}, {"pass", listeners.password}}}}};
         }
         if (tag.starts_with("probe-")) {
             const auto ours = "probe-" + std::to_string(renamed.size() + 1);
@@ -748,25 +747,23 @@ TEST(EngineOptionsTest, WithoutTheMixedPortOnlyTheEnginesOwnInboundsListen) {
     EXPECT_EQ(rules.find("socks-in"), std::string::npos);
 }
 
-TEST(EngineOptionsTest, LanSharingAsksForTheSharingUser) {
-    const nlohmann::json sharing{{"allow-connection-from-lan", true}, {"lan-sharing-password", "hunter2"}};
-    const auto result = translateEngineConfig(oneSocksProfile(), sharing, measuredListeners());
-    ASSERT_TRUE(result) << result.error();
-    const auto& inbounds = result->config["inbounds"];
-    const auto socksSettings =
-        nlohmann::json::parse(R"({"clients": [{"password": "0123456789abcdef0123456789abcdef"}]})");
-    EXPECT_EQ(structure((*withTag(inbounds, "socks-in"))["settings"]), socksSettings);
-    EXPECT_EQ(structure((*withTag(inbounds, "http-in"))["settings"]),
-              nlohmann::json::parse(R"({"accounts": [{"user": "quorvel", "pass": "hunter2"}]})"));
-    for (const auto& line : result->unexpressed) {
-        EXPECT_EQ(line.find("hunter2"), std::string::npos);
-    }
-
-    for (const auto& unshared : {nlohmann::json{{"allow-connection-from-lan", false}, {"lan-sharing-password", "x"}},
-                                 nlohmann::json{{"allow-connection-from-lan", true}, {"lan-sharing-password", ""}}}) {
-        const auto open = translateEngineConfig(oneSocksProfile(), unshared, measuredListeners());
-        EXPECT_EQ(structure((*withTag(open->config["inbounds"], "socks-in"))["settings"]), socksSettings);
-        EXPECT_EQ((*withTag(open->config["inbounds"], "http-in"))["settings"], Json::object());
+// The inbounds the mixed port hands its clients to listen on loopback and ask for the run's login, whether the user
+// shares with the LAN or not: the sharing password is the mixed port's to check and never reaches the engine.
+TEST(EngineOptionsTest, TheUserInboundsAskForTheRunsLoginOnly) {
+    const auto socksInbound = nlohmann::json::parse(R"({"tag": "socks-in", "listen": "127.0.0.1", "port": 21080,
+        "protocol": "trojan", "settings": {"clients": [{"password": "0123456789abcdef0123456789abcdef"}]}})");
+    const auto httpInbound = nlohmann::json::parse(R"({"tag": "http-in", "listen": "127.0.0.1", "port": 21081,
+        "protocol": "http", "settings": {"accounts": [{"user": "quorvel", "pass": "0123456789abcdef0123456789abcdef"}]}})");
+    for (const auto& sharing :
+         {nlohmann::json{{"allow-connection-from-lan", true}, {"lan-sharing-password", "hunter2"}},
+          nlohmann::json{{"allow-connection-from-lan", false}, {"lan-sharing-password", "hunter2"}},
+          nlohmann::json{{"allow-connection-from-lan", true}, {"lan-sharing-password", ""}}}) {
+        const auto result = translateEngineConfig(oneSocksProfile(), sharing, measuredListeners());
+        ASSERT_TRUE(result) << result.error();
+        const auto& inbounds = result->config["inbounds"];
+        EXPECT_EQ(structure(*withTag(inbounds, "socks-in")), socksInbound) << sharing.dump();
+        EXPECT_EQ(structure(*withTag(inbounds, "http-in")), httpInbound) << sharing.dump();
+        EXPECT_EQ(result->config.dump().find("hunter2"), std::string::npos) << sharing.dump();
     }
 }
 
@@ -1051,9 +1048,9 @@ protected:
 
     EngineListeners listeners() const {
         const auto path = folder.path().toStdString();
-        return {.socksSocket = path + "/socks.sock",
-                .socksPassword = "0123456789abcdef0123456789abcdef",
-                .httpSocket = path + "/http.sock",
+        return {.httpPort = 21081,
+                .udpPort = 21080,
+                .password = "0123456789abcdef0123456789abcdef",
                 .apiPort = 21085,
                 .probeDirectory = path};
     }

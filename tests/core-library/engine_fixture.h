@@ -26,20 +26,18 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     auto& config = result.config;
     config["log"] = {{"loglevel", options.value("log-level", std::string("info"))}};
     config["inbounds"] = nlohmann::ordered_json::array();
-    // Sharing with the LAN behind a password: the HTTP inbound asks for the account, as in the real layout.
-    auto http = nlohmann::ordered_json::object();
-    if (const auto password = options.value("lan-sharing-password", std::string());
-        options.value("allow-connection-from-lan", false) && !password.empty()) {
-        http = {{"accounts", {{{"user", kEngineLanUser}, {"pass", password}}}}};
-    }
+    // The inbounds ask for the run's login, as in the real layout.
     config["inbounds"].push_back({{"tag", kEngineSocksInboundTag},
-                                  {"listen", listeners.socksSocket},
+                                  {"listen", "127.0.0.1"},
+                                  {"port", listeners.udpPort},
                                   {"protocol", "trojan"},
-                                  {"settings", {{"clients", {{{"password", listeners.socksPassword}}}}}}});
-    config["inbounds"].push_back({{"tag", kEngineHttpInboundTag},
-                                  {"listen", listeners.httpSocket},
-                                  {"protocol", "http"},
-                                  {"settings", std::move(http)}});
+                                  {"settings", {{"clients", {{{"password", listeners.password}}}}}}});
+    config["inbounds"].push_back(
+        {{"tag", kEngineHttpInboundTag},
+         {"listen", "127.0.0.1"},
+         {"port", listeners.httpPort},
+         {"protocol", "http"},
+         {"settings", {{"accounts", {{{"user", kEngineLanUser}, {"pass", listeners.password}}}}}}});
     config["inbounds"].push_back({{"tag", kEngineApiInboundTag},
                                   {"listen", listeners.apiAddress},
                                   {"port", listeners.apiPort},

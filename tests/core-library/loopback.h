@@ -127,7 +127,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        listen(socket_.fd(), 64);
+        // As long a queue as the engine's.
+        listen(socket_.fd(), SOMAXCONN);
         getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }

@@ -1,5 +1,6 @@
 #include "core_server.h"
 #include "engine_fixture.h"
+#include "foreign_user.h"
 #include "loopback.h"
 #include "mixed_port.h"
 
@@ -35,6 +36,14 @@ std::string basicLogin(const std::string& user, const std::string& password) {
 // What a test's requests to an engine standing in for the real one ask for; it answers anything.
 constexpr auto kAnyUrl = "http://127.0.0.1/";
 
+// An engine standing in for the real one at `inbound`, as the mixed port's inbounds, with the login "quorvel:pw".
+MixedPort::Inbounds standIn(std::uint16_t httpPort, std::uint16_t udpPort = 0) {
+    return {.httpPort = httpPort, .udpPort = udpPort, .user = "quorvel", .password = "pw"};
+}
+
+// The header each request reaches a stand-in engine with.
+const std::string kStandInLogin = "Proxy-Authorization: " + basicLogin("quorvel", "pw") + "\r\n";
+
 // As many as there can be while the process has none left to read its list with.
 std::size_t openDescriptors() {
     std::error_code error;
@@ -42,60 +51,6 @@ std::size_t openDescriptors() {
     return error ? std::numeric_limits<std::size_t>::max()
                  : static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
 }
-
-// A local user, another one (nobody) unless told, holding silent connections to a port, in a process of its own; they
-// go when it does.
-class ForeignFlood {
-public:
-    ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534) {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only system calls from here on: the parent has threads. Nothing of the parent's is held, its listeners
-            // least of all.
-            close_range(3, ready[1] - 1, 0);
-            close_range(ready[1] + 1, ~0U, 0);
-            const rlimit plenty{.rlim_cur = 8192, .rlim_max = 8192};
-            if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 ||
-                (user != geteuid() && (setgid(user) != 0 || setuid(user) != 0))) {
-                _exit(3);
-            }
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            for (int i = 0; i < connections; ++i) {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-            }
-            const char done = 1;
-            [[maybe_unused]] const auto written = write(ready[1], &done, 1);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char done = 0;
-        pollfd watched{ready[0], POLLIN, 0};
-        flooded_ = poll(&watched, 1, 30'000) == 1 && read(ready[0], &done, 1) == 1;
-        close(ready[0]);
-    }
-    ForeignFlood(const ForeignFlood&) = delete;
-    ForeignFlood& operator=(const ForeignFlood&) = delete;
-    ~ForeignFlood() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool flooded() const { return flooded_; }
-
-private:
-    pid_t pid_ = -1;
-    bool flooded_ = false;
-};
 
 // The inodes of the TCP sockets a process listens on, from the kernel's socket tables.
 std::vector<std::string> listeningTcpSocketsOf(pid_t pid) {
@@ -340,38 +295,38 @@ TEST_F(MixedPortTest, CountsTheBytesItPassesAsTheTraffic) {
     EXPECT_GE(after->uplinkTotal - before->uplinkTotal, 2 * static_cast<std::int64_t>(std::strlen("GET / HTTP/1.1")));
 }
 
-// Another local user reaches the engine only through the mixed port: the engine listens on no TCP port, and its
-// inbounds' Unix sockets sit where that user cannot enter.
-TEST_F(MixedPortTest, AnotherUserCannotReachTheEnginesInbounds) {
+// The engine listens on loopback for the mixed port only: another local user reaches it there, but without the run's
+// login it is refused, and a flood of such connections to it leaves the user's traffic flowing.
+TEST_F(MixedPortTest, AnotherUserCannotUseTheEnginesInbounds) {
     const auto children = childrenOf(getpid());
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_THAT(listeningTcpSocketsOf(children.front()), ::testing::IsEmpty());
+    EXPECT_EQ(listeningTcpSocketsOf(children.front()).size(), 2u);
     const auto listeners = engine.listeners();
-    EXPECT_TRUE(connectUnix(listeners.socksSocket).valid());
-    EXPECT_TRUE(connectUnix(listeners.httpSocket).valid());
+    LoopbackHttpServer target("only with the login");
+    const auto request = "GET " + target.url() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto asked = [&](std::uint16_t inbound, const std::string& sent) {
+        const auto client = connectLoopback(inbound);
+        return sendAll(client, sent) ? receiveAll(client) : std::string("not sent");
+    };
+    EXPECT_THAT(asked(listeners.httpPort, request), ::testing::StartsWith("HTTP/1.1 407 "));
+    EXPECT_THAT(asked(listeners.httpPort, "CONNECT 127.0.0.1:" + std::to_string(target.port()) +
+                                              " HTTP/1.1\r\nProxy-Authorization: " + basicLogin("quorvel", "guess") +
+                                              "\r\n\r\n"),
+                ::testing::StartsWith("HTTP/1.1 407 "));
+    EXPECT_EQ(asked(listeners.udpPort,
+                    trojanKey("guess") + "\r\n\x01" + socksLoopbackAddress(target.port()) + "\r\n" + request),
+              "");
+    EXPECT_EQ(target.served(), 0);
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "connecting as another user takes the superuser";
+        GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    for (const auto& socket : {listeners.socksSocket, listeners.httpSocket}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Only system calls from here on: the parent has threads.
-            if (setgid(65534) != 0 || setuid(65534) != 0) {
-                _exit(3);
-            }
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            _exit(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0
-                  : errno == EACCES                                                              ? 1
-                                                                                                 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << socket << " " << status;
-    }
+    ForeignFlood httpFlood(listeners.httpPort, 3000);
+    ForeignFlood udpFlood(listeners.udpPort, 3000);
+    ASSERT_TRUE(httpFlood.flooded());
+    ASSERT_TRUE(udpFlood.flooded());
+    EXPECT_EQ(fetchThroughHttpProxy(port, target.url()), "only with the login");
+    EXPECT_EQ(fetchThroughSocks5(port, target.port()), "only with the login");
+    EXPECT_EQ(target.served(), 2);
 }
 
 // A descriptor limit lowered from outside while another user floods the port: the port lets go of the flood until the
@@ -386,7 +341,7 @@ TEST_F(MixedPortTest, ALimitLoweredUnderAFloodMakesThePortLetGoOfIt) {
     }
     LoopbackHttpServer target("after the flood");
     ASSERT_EQ(fetchThroughSocks5(port, target.port()), "after the flood");
-    ASSERT_EQ(MixedPort::limitsFor(8192), (MixedPort::Limits{.connections = 1322, .perClient = 330}));
+    ASSERT_EQ(MixedPort::limitsFor(8192), (MixedPort::Limits{.connections = 1322, .perClient = 330, .others = 661}));
     ForeignFlood flood(port, 1100);
     ASSERT_TRUE(flood.flooded());
     // And the user's own idle connections, a browser's.
@@ -417,18 +372,18 @@ TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) 
         rlim_t descriptors;
         MixedPort::Limits limits;
     } cases[] = {
-        {256, {.connections = 21, .perClient = 8}},
-        {1024, {.connections = 128, .perClient = 32}},
-        {4096, {.connections = 640, .perClient = 160}},
-        {1'048'576, {.connections = 4096, .perClient = 1024}},
+        {256, {.connections = 21, .perClient = 8, .others = 10}},
+        {1024, {.connections = 128, .perClient = 32, .others = 64}},
+        {4096, {.connections = 640, .perClient = 160, .others = 320}},
+        {1'048'576, {.connections = 4096, .perClient = 1024, .others = 2048}},
     };
     for (const auto& [descriptors, limits] : cases) {
         EXPECT_EQ(MixedPort::limitsFor(descriptors), limits) << descriptors;
     }
 }
 
-// The loopback leg of a local client's connection moves its bytes without a pacing congestion control; a port open to
-// the LAN leaves its clients' connections to the system's choice. The engine's leg is a Unix socket.
+// The loopback legs of a connection move their bytes without a pacing congestion control; a port open to the LAN
+// leaves its clients' connections to the system's choice.
 TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
     std::string systemDefault;
     std::ifstream("/proc/sys/net/ipv4/tcp_congestion_control") >> systemDefault;
@@ -437,14 +392,18 @@ TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
         std::string clientLeg;
     } cases[] = {{"127.0.0.1", "reno"}, {"0.0.0.0", systemDefault}};
     for (const auto& [address, clientLeg] : cases) {
-        UnixListener httpInbound;
-        auto mixed = MixedPort::open(address, 0, {.httpSocket = httpInbound.path()});
+        LoopbackListener httpInbound;
+        auto mixed = MixedPort::open(address, 0, standIn(httpInbound.port()));
         ASSERT_TRUE(mixed) << mixed.error();
         const auto client = connectLoopback((*mixed)->port());
-        ASSERT_TRUE(sendAll(client, "GET http://127.0.0.1/ HTTP/1.1\r\n"));
+        ASSERT_TRUE(sendAll(client, "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n"));
         const auto engineSide = httpInbound.next(5s);
         ASSERT_TRUE(engineSide.valid()) << address;
+        sockaddr_in mixedSide{};
+        socklen_t length = sizeof(mixedSide);
+        getpeername(engineSide.fd(), reinterpret_cast<sockaddr*>(&mixedSide), &length);
         EXPECT_EQ(congestionControlOf((*mixed)->port(), localPort(client)), clientLeg) << address;
+        EXPECT_EQ(congestionControlOf(ntohs(mixedSide.sin_port), httpInbound.port()), "reno") << address;
     }
 }
 
@@ -452,16 +411,14 @@ TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
 class MixedPortLoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = MixedPort::open(
-            "127.0.0.1", 0,
-            {.socksSocket = socksInbound.path(), .socksPassword = "inner", .httpSocket = httpInbound.path()},
-            MixedPort::Login{.user = "quorvel", .password = "hunter2"});
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(httpInbound.port(), socksInbound.port()),
+                                      MixedPort::Login{.user = "quorvel", .password = "hunter2"});
         ASSERT_TRUE(opened) << opened.error();
         mixed = std::move(*opened);
     }
 
-    UnixListener socksInbound;
-    UnixListener httpInbound;
+    LoopbackListener socksInbound;
+    LoopbackListener httpInbound;
     std::unique_ptr<MixedPort> mixed;
 };
 
@@ -495,9 +452,9 @@ TEST_F(MixedPortLoginTest, AWrongOrMissingLoginIsAnsweredWithoutReachingTheEngin
     EXPECT_FALSE(httpInbound.next(100ms).valid());
 }
 
-// A SOCKS client's login is answered here and its request reaches the engine as a CONNECT with the login, which the
-// engine checks again, as it does an HTTP client's.
-TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
+// A SOCKS client's login is answered here and its request reaches the engine as a CONNECT with the engine's login; an
+// HTTP client's requests reach it with the engine's login in place of the client's, each checked here.
+TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineAsTheEnginesOwn) {
     const auto socks = connectLoopback(mixed->port());
     ASSERT_TRUE(sendAll(socks, std::string("\x05\x02\x00\x02", 4)));
     EXPECT_EQ(receive(socks, 2), std::string("\x05\x02", 2));
@@ -507,22 +464,28 @@ TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngine) {
     EXPECT_EQ(receive(socks, 2), std::string("\x01\x00", 2));
     const auto connectEngine = httpInbound.next(5s);
     ASSERT_TRUE(connectEngine.valid());
-    const auto connect = "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\nProxy-Authorization: " +
-                         basicLogin("quorvel", "hunter2") + "\r\n\r\n";
+    const auto connect = "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n" + kStandInLogin + "\r\n";
     EXPECT_EQ(receive(connectEngine, connect.size() + 4), connect + "ping");
     // The engine's answer is the port's to take; the client hears SOCKS.
     ASSERT_TRUE(sendAll(connectEngine, "HTTP/1.1 200 Connection established\r\n\r\npong"));
     EXPECT_EQ(receive(socks, 10 + 4), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10) + "pong");
 
-    const auto head = "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " +
-                      basicLogin("quorvel", "hunter2") + "\r\n\r\n";
+    const auto head = [](const std::string& login) {
+        return "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " + login + "\r\n\r\n";
+    };
+    const auto reached = "GET http://127.0.0.1/ HTTP/1.1\r\n" + kStandInLogin + "Host: 127.0.0.1\r\n\r\n";
     const auto http = connectLoopback(mixed->port());
-    ASSERT_TRUE(sendAll(http, head));
+    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "hunter2"))));
     const auto httpEngine = httpInbound.next(5s);
     ASSERT_TRUE(httpEngine.valid());
-    EXPECT_EQ(receive(httpEngine, head.size()), head);
+    EXPECT_EQ(receive(httpEngine, reached.size()), reached);
     ASSERT_TRUE(sendAll(httpEngine, "HTTP/1.1 204 No Content\r\n\r\n"));
-    EXPECT_EQ(receive(http, 25), "HTTP/1.1 204 No Content\r\n");
+    EXPECT_EQ(receive(http, 27), "HTTP/1.1 204 No Content\r\n\r\n");
+    // The next request of the connection is checked again: without the login it goes no further.
+    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "hunter2"))));
+    EXPECT_EQ(receive(httpEngine, reached.size()), reached);
+    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "wrong"))));
+    EXPECT_EQ(receiveAll(httpEngine), "");
 }
 
 // A UDP association reaches the engine as a trojan one, each datagram a frame of it both ways; the datagrams of the
@@ -534,7 +497,7 @@ TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
     ASSERT_TRUE(control.valid());
     const auto engine = socksInbound.next(5s);
     ASSERT_TRUE(engine.valid());
-    const auto association = trojanKey("inner") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
+    const auto association = trojanKey("pw") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
     EXPECT_EQ(receive(engine, association.size()), association);
 
     const auto to = socksLoopbackAddress(80);
@@ -563,15 +526,70 @@ TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
               std::string(3, '\0') + to + "back");
 }
 
+// The association's port is in the system's tables for every user to read: another user's datagram to it, sent before
+// the user's first, is dropped, and the association carries the user's datagrams, whether the user's client named the
+// port it sends from or not.
+TEST(MixedPortDatagramTest, AnotherUsersDatagramIsDroppedAndTheAssociationStaysTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "sending as another user takes the superuser";
+    }
+    for (const bool named : {false, true}) {
+        LoopbackListener socksInbound;
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(0, socksInbound.port()));
+        ASSERT_TRUE(opened) << opened.error();
+        const Socket client(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        sockaddr_in bound{};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(client.fd(), reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)), 0);
+        timeval limit{.tv_sec = 10, .tv_usec = 0};
+        setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        sockaddr_in relay{};
+        const auto control = socks5Request((*opened)->port(), 0x03, named ? localPort(client) : 0, &relay);
+        ASSERT_TRUE(control.valid());
+        const auto engine = socksInbound.next(5s);
+        ASSERT_TRUE(engine.valid());
+        const auto association = trojanKey("pw") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
+        ASSERT_EQ(receive(engine, association.size()), association);
+
+        const auto to = socksLoopbackAddress(80);
+        const auto frame = [&](const std::string& payload) {
+            return to + std::string{'\0', static_cast<char>(payload.size())} + "\r\n" + payload;
+        };
+        const auto datagram = std::string(3, '\0') + to + "foreign";
+        const ForeignUser foreign([&relay, &datagram] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            return sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&relay),
+                          sizeof(relay)) == static_cast<ssize_t>(datagram.size())
+                       ? 0L
+                       : -1L;
+        });
+        ASSERT_EQ(foreign.result(), 0L);
+        pollfd watched{engine.fd(), POLLIN, 0};
+        EXPECT_EQ(poll(&watched, 1, 300), 0) << named;
+        const auto mine = std::string(3, '\0') + to + "mine";
+        ASSERT_EQ(
+            sendto(client.fd(), mine.data(), mine.size(), 0, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)),
+            static_cast<ssize_t>(mine.size()));
+        EXPECT_EQ(receive(engine, frame("mine").size()), frame("mine")) << named;
+        ASSERT_TRUE(sendAll(engine, frame("back")));
+        char answer[64];
+        const auto got = recv(client.fd(), answer, sizeof(answer), 0);
+        EXPECT_EQ(std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+                  std::string(3, '\0') + to + "back")
+            << named;
+    }
+}
+
 // While the engine is replaced, a client through its handshake waits instead of being refused, and then reaches the
-// next engine's inbounds, a UDP association with that engine's password.
+// next engine's inbounds with that engine's login.
 TEST(MixedPortHoldTest, AClientThatComesWhileTheEngineIsReplacedReachesTheNextOne) {
-    UnixListener oldSocks;
-    UnixListener oldHttp;
-    UnixListener newSocks;
-    UnixListener newHttp;
+    LoopbackListener oldSocks;
+    LoopbackListener oldHttp;
+    LoopbackListener newSocks;
+    LoopbackListener newHttp;
     auto opened = MixedPort::open(
-        "127.0.0.1", 0, {.socksSocket = oldSocks.path(), .socksPassword = "old", .httpSocket = oldHttp.path()});
+        "127.0.0.1", 0, {.httpPort = oldHttp.port(), .udpPort = oldSocks.port(), .user = "quorvel", .password = "old"});
     ASSERT_TRUE(opened) << opened.error();
     auto& mixed = **opened;
     mixed.hold();
@@ -585,10 +603,12 @@ TEST(MixedPortHoldTest, AClientThatComesWhileTheEngineIsReplacedReachesTheNextOn
     ASSERT_TRUE(sendAll(later, std::string("\x05\x01\x00", 3)));
     ASSERT_EQ(receive(later, 2), std::string("\x05\x00", 2));
 
-    mixed.resume({.socksSocket = newSocks.path(), .socksPassword = "new", .httpSocket = newHttp.path()});
+    mixed.resume({.httpPort = newHttp.port(), .udpPort = newSocks.port(), .user = "quorvel", .password = "new"});
     const auto engineHttp = newHttp.next(5s);
     ASSERT_TRUE(engineHttp.valid());
-    EXPECT_EQ(receive(engineHttp, head.size()), head);
+    const auto reached = "GET http://127.0.0.1/ HTTP/1.1\r\nProxy-Authorization: " + basicLogin("quorvel", "new") +
+                         "\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(receive(engineHttp, reached.size()), reached);
     const auto engineSocks = newSocks.next(5s);
     ASSERT_TRUE(engineSocks.valid());
     const auto request = trojanKey("new") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
@@ -621,12 +641,12 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
     DescriptorLimit limit(1024);
-    UnixHttpServer engine("still served");
+    LoopbackHttpServer engine("still served");
     const auto before = openDescriptors();
-    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
-    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 128, .perClient = 32}));
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 128, .perClient = 32, .others = 64}));
 
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
@@ -647,12 +667,12 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
     if (!limit.set()) {
         GTEST_SKIP() << "the system keeps the descriptor limit under 4096";
     }
-    UnixHttpServer engine("burst");
+    LoopbackHttpServer engine("burst");
     const auto before = openDescriptors();
-    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
-    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 640, .perClient = 160}));
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 640, .perClient = 160, .others = 320}));
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
     EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
@@ -675,8 +695,8 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    UnixHttpServer engine("served again");
-    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    LoopbackHttpServer engine("served again");
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
     {
@@ -691,34 +711,103 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
 }
 
 // An inbound that answers each request and then keeps the connection, as the engine does for a moment after its client
-// closed: the connections the port's clients closed pile up there. It lets go of one when the port does.
+// closed: the connections the port's clients closed pile up there. Held, it answers only once told to.
 class LingeringInbound {
 public:
-    LingeringInbound() {
+    explicit LingeringInbound(bool held = false)
+        : answering_(!held) {
         thread_ = std::jthread([this](const std::stop_token& stop) {
-            std::vector<Socket> held;
+            std::vector<Socket> waiting;
+            std::vector<Socket> answered;
             while (!stop.stop_requested()) {
                 if (auto accepted = listener_.next(20ms); accepted.valid()) {
-                    receive(accepted, std::strlen(kRequest));
-                    sendAll(accepted, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-                    held.push_back(std::move(accepted));
+                    requestHead(accepted);
+                    waiting.push_back(std::move(accepted));
+                    ++held_;
                 }
-                // Gone once the port closed its end, not when it only passed on its client's close.
-                std::erase_if(held, [](const Socket& socket) {
-                    pollfd watched{socket.fd(), 0, 0};
-                    return poll(&watched, 1, 0) == 1 && (watched.revents & POLLHUP) != 0;
-                });
+                for (auto& client : waiting) {
+                    if (answering_) {
+                        sendAll(client, kAnswer);
+                        answered.push_back(std::move(client));
+                    }
+                }
+                std::erase_if(waiting, [](const Socket& client) { return !client.valid(); });
             }
         });
     }
 
     static constexpr const char* kRequest = "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n";
-    const std::string& path() const { return listener_.path(); }
+    static constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    std::uint16_t port() const { return listener_.port(); }
+    // How many connections it holds, answered or not.
+    std::size_t held() const { return held_; }
+    void answer() { answering_ = true; }
 
 private:
-    UnixListener listener_;
+    LoopbackListener listener_;
+    std::atomic<bool> answering_;
+    std::atomic<std::size_t> held_{0};
     std::jthread thread_;
 };
+
+// Other users together hold half of the connections at most, however many they are: the user's own programs find room
+// beside them, and take the place of another user's connection once the user's own fill the rest.
+TEST(MixedPortFloodTest, OtherUsersTogetherLeaveTheUserRoom) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as other users takes the superuser";
+    }
+    DescriptorLimit limit(1024);
+    LoopbackHttpServer engine("room");
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    std::vector<std::unique_ptr<ForeignFlood>> floods;
+    for (const uid_t user : {65534, 65533, 65532, 65531, 65530}) {
+        floods.push_back(std::make_unique<ForeignFlood>(mixed.port(), 100, user));
+        ASSERT_TRUE(floods.back()->flooded()) << user;
+    }
+    // The user's own idle connections, all but the room for the requests.
+    ForeignFlood idle(mixed.port(), static_cast<int>(mixed.limits().connections - mixed.limits().others), geteuid());
+    ASSERT_TRUE(idle.flooded());
+    for (int request = 0; request < 3; ++request) {
+        EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), kAnyUrl), "room") << request;
+    }
+}
+
+// A client that sends its request and closes its end waits for the answer: another user's connections never take
+// its place.
+TEST(MixedPortFloodTest, TheUsersClosedConnectionsAreNotEndedForAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user takes the superuser";
+    }
+    DescriptorLimit limit(1024);
+    LingeringInbound engine(true);
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
+    ASSERT_TRUE(opened) << opened.error();
+    const auto& mixed = **opened;
+    const auto own = mixed.limits().connections - mixed.limits().others;
+    std::vector<Socket> waiting;
+    for (std::size_t i = 0; i < own; ++i) {
+        waiting.push_back(connectLoopback(mixed.port()));
+        ASSERT_TRUE(sendAll(waiting.back(), LingeringInbound::kRequest)) << i;
+        shutdown(waiting.back().fd(), SHUT_WR);
+    }
+    for (int waited = 0; waited < 500 && engine.held() < own; ++waited) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(engine.held(), own);
+    std::vector<std::unique_ptr<ForeignFlood>> floods;
+    for (const uid_t user : {65534, 65533, 65532}) {
+        floods.push_back(std::make_unique<ForeignFlood>(mixed.port(), 100, user));
+        ASSERT_TRUE(floods.back()->flooded()) << user;
+    }
+    engine.answer();
+    std::size_t answered = 0;
+    for (const auto& client : waiting) {
+        answered += receive(client, LingeringInbound::kAnswer.size()) == LingeringInbound::kAnswer;
+    }
+    EXPECT_EQ(answered, own);
+}
 
 // A program opening short connections one after the other: each stops counting against it as it closes it, and the
 // closed ones the engine still holds give way to new ones once the port is full.
@@ -726,18 +815,19 @@ TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
     DescriptorLimit limit(512);
     LingeringInbound engine;
     const auto before = openDescriptors();
-    auto opened = MixedPort::open("127.0.0.1", 0, {.httpSocket = engine.path()});
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
-    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 42, .perClient = 10}));
+    ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 42, .perClient = 10, .others = 21}));
     int served = 0;
     for (int i = 0; i < 100; ++i) {
         const auto client = connectLoopback(mixed.port());
-        served += sendAll(client, LingeringInbound::kRequest) && receive(client, 40).ends_with("\r\n\r\nok");
+        served += sendAll(client, LingeringInbound::kRequest) &&
+                  receive(client, LingeringInbound::kAnswer.size()) == LingeringInbound::kAnswer;
     }
     EXPECT_EQ(served, 100);
-    // The port's connections and the engine's ends of them, no more.
-    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().connections * 7 + 8);
+    // The port's connections, no more, beside the engine's ends of all of them.
+    EXPECT_LE(openDescriptors() - engine.held(), before + 5 + mixed.limits().connections * 6 + 8);
 }
 
 } // namespace

@@ -50,24 +50,24 @@ std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std
 }
 
 TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAddressBeforeAnythingTheClientSends) {
-    const UnixListener socksInbound;
-    const UnixListener httpInbound;
+    const LoopbackListener httpInbound;
     auto mixed = corelib::MixedPort::open(
-        "127.0.0.1", 0, {.socksSocket = socksInbound.path(), .socksPassword = "pw", .httpSocket = httpInbound.path()},
+        "127.0.0.1", 0, {.httpPort = httpInbound.port(), .udpPort = 0, .user = "quorvel", .password = "pw"},
         std::nullopt, true);
     ASSERT_TRUE(mixed) << mixed.error();
     const auto mixedPort = (*mixed)->port();
+    const auto login = "Proxy-Authorization: Basic " + QByteArray("quorvel:pw").toBase64().toStdString() + "\r\n";
     const auto request = std::string{'\x05', '\x01', '\x00'} + socksLoopbackAddress(80);
     const struct {
         const char* name;
         std::string sent;
-        std::string reached;
-        const UnixListener& inbound;
-    } cases[] = {{"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request,
-                  "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n", httpInbound},
-                 // A client's own header reaches the engine only after ours, where it is no header.
-                 {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n",
-                  "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n", httpInbound}};
+        std::optional<std::string> reached;
+    } cases[] = {
+        {"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request,
+         "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n" + login + "\r\n"},
+        {"HTTP", "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n", "GET http://127.0.0.1/ HTTP/1.1\r\n" + login + "\r\n"},
+        // A client's own header is no request: it never reaches the engine.
+        {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n\r\n", std::nullopt}};
     for (const auto& c : cases) {
         Socket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in from{};
@@ -82,11 +82,16 @@ TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAdd
         socklen_t length = sizeof(from);
         getsockname(client.fd(), reinterpret_cast<sockaddr*>(&from), &length);
         ASSERT_TRUE(sendAll(client, c.sent));
-        const auto engineSide = c.inbound.next(10s);
+        if (!c.reached) {
+            EXPECT_EQ(receiveAll(client), "") << c.name;
+            EXPECT_FALSE(httpInbound.next(100ms).valid()) << c.name;
+            continue;
+        }
+        const auto engineSide = httpInbound.next(10s);
         ASSERT_TRUE(engineSide.valid()) << c.name;
         const auto header = "PROXY TCP4 127.0.0.2 127.0.0.1 " + std::to_string(ntohs(from.sin_port)) + " " +
                             std::to_string(mixedPort) + "\r\n";
-        EXPECT_EQ(receive(engineSide, header.size() + c.reached.size()), header + c.reached) << c.name;
+        EXPECT_EQ(receive(engineSide, header.size() + c.reached->size()), header + *c.reached) << c.name;
     }
 }
 

@@ -106,7 +106,8 @@ TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAn
     EXPECT_FALSE(engine.traffic());
     EXPECT_TRUE(gone(children.front()));
     EXPECT_FALSE(std::filesystem::exists(directory));
-    EXPECT_FALSE(connectUnix(listeners.socksSocket).valid());
+    EXPECT_FALSE(connectLoopback(listeners.httpPort).valid());
+    EXPECT_FALSE(connectLoopback(listeners.udpPort).valid());
     EXPECT_TRUE(endings().empty());
 }
 

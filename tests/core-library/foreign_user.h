@@ -1,0 +1,127 @@
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelno::test {
+
+// Another local user's program: a process of its own that runs `work` as `user` (nobody unless told) and reports one
+// number back; it ends with its owner. Only the superuser can start it as another user.
+class ForeignUser {
+public:
+    // `work` runs in a fork of a process with threads: system calls only. `cpus`, when given, are the processors it
+    // runs on.
+    ForeignUser(const std::function<long()>& work, uid_t user = 65534, std::optional<cpu_set_t> cpus = std::nullopt) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Nothing of the parent's is held, its listeners least of all.
+            close_range(3, ready[1] - 1, 0);
+            close_range(ready[1] + 1, ~0U, 0);
+            const rlimit plenty{.rlim_cur = 8192, .rlim_max = 8192};
+            if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 || (cpus && sched_setaffinity(0, sizeof(*cpus), &*cpus) != 0) ||
+                (user != geteuid() && (setgid(user) != 0 || setuid(user) != 0))) {
+                _exit(3);
+            }
+            const long result = work();
+            [[maybe_unused]] const auto written = write(ready[1], &result, sizeof(result));
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        pollfd watched{ready[0], POLLIN, 0};
+        long result = 0;
+        if (poll(&watched, 1, 60'000) == 1 && read(ready[0], &result, sizeof(result)) == sizeof(result)) {
+            result_ = result;
+        }
+        close(ready[0]);
+    }
+    ForeignUser(const ForeignUser&) = delete;
+    ForeignUser& operator=(const ForeignUser&) = delete;
+    ~ForeignUser() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // What the work reported; nothing when it did not run.
+    std::optional<long> result() const { return result_; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<long> result_;
+};
+
+inline sockaddr_in loopbackAddress(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Another local user holding `connections` silent connections to a port; they go when it does.
+class ForeignFlood {
+public:
+    ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534)
+        : user_(
+              [port, connections] {
+                  const auto address = loopbackAddress(port);
+                  for (int i = 0; i < connections; ++i) {
+                      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+                  }
+                  return 0L;
+              },
+              user) {}
+    bool flooded() const { return user_.result().has_value(); }
+
+private:
+    ForeignUser user_;
+};
+
+// Another local user opening connections to a port and closing them at once, as fast as it can, for `duration`, on
+// `cpus`; counts them.
+class ForeignChurn {
+public:
+    ForeignChurn(std::uint16_t port, std::chrono::milliseconds duration, std::optional<cpu_set_t> cpus,
+                 uid_t user = 65534)
+        : user_(
+              [port, duration] {
+                  const auto address = loopbackAddress(port);
+                  timespec now{};
+                  clock_gettime(CLOCK_MONOTONIC, &now);
+                  const auto end = now.tv_sec * 1000L + now.tv_nsec / 1'000'000 + duration.count();
+                  long opened = 0;
+                  while (now.tv_sec * 1000L + now.tv_nsec / 1'000'000 < end) {
+                      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                      opened += connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+                      close(fd);
+                      clock_gettime(CLOCK_MONOTONIC, &now);
+                  }
+                  return opened;
+              },
+              user, cpus) {}
+    // How many it opened; nothing when it did not run.
+    std::optional<long> opened() const { return user_.result(); }
+
+private:
+    ForeignUser user_;
+};
+
+} // namespace zelno::test
