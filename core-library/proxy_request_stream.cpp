@@ -15,7 +15,7 @@ std::string lowered(std::string_view text) {
     return copy;
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view withoutBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
         return {};
@@ -202,11 +202,11 @@ ProxyRequestStream::Outcome ProxyRequestStream::takeHead(std::string& out) {
             return Outcome::Malformed;
         }
         const auto name = lowered(line.substr(0, colon));
-        const auto value = trimmed(line.substr(colon + 1));
+        const auto value = withoutBlanks(line.substr(colon + 1));
         dropping = name == "proxy-authorization";
         if (dropping) {
             if (clientLogin_ && !loggedIn && lowered(value.substr(0, 6)) == "basic ") {
-                loggedIn = sameSecret(trimmed(value.substr(6)), *clientLogin_);
+                loggedIn = sameSecret(withoutBlanks(value.substr(6)), *clientLogin_);
             }
             continue;
         }
@@ -230,7 +230,7 @@ ProxyRequestStream::Outcome ProxyRequestStream::takeHead(std::string& out) {
     } else if (encoding) {
         // Only a body whose last coding is chunked can be told apart from the next request.
         const auto comma = encoding->rfind(',');
-        const auto last = trimmed(std::string_view(*encoding).substr(comma == std::string::npos ? 0 : comma + 1));
+        const auto last = withoutBlanks(std::string_view(*encoding).substr(comma == std::string::npos ? 0 : comma + 1));
         if (last != "chunked") {
             return Outcome::Malformed;
         }
