@@ -1458,11 +1458,9 @@ MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inboun
     , port_(port)
     , engine_{.inbounds = std::move(inbounds), .held = false} {
     loop_ = std::make_unique<Loop>(*this, std::move(login), announceClient);
-    thread_ = std::jthread([this] {
-        // Named for its work, not after the thread that opened the port.
-        pthread_setname_np(pthread_self(), "mixed-port");
-        loop_->run();
-    });
+    thread_ = std::jthread([this] { loop_->run(); });
+    // Named for its work, not after the thread that opened the port.
+    pthread_setname_np(thread_.native_handle(), "mixed-port");
 }
 
 MixedPort::~MixedPort() {

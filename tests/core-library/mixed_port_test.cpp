@@ -382,6 +382,31 @@ TEST(MixedPortLimitsTest, LeaveRoomForTheRestOfTheCoreWithinTheDescriptorLimit) 
     }
 }
 
+// The names of this process's threads.
+std::multiset<std::string> threadNames() {
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        names.insert(name);
+    }
+    return names;
+}
+
+// The port's thread is named for its work, not after the thread that opened it (a gRPC one, in the core).
+TEST(MixedPortThreadTest, IsNamedForItsWork) {
+    const auto before = threadNames();
+    std::unique_ptr<MixedPort> mixed;
+    std::thread([&mixed] {
+        pthread_setname_np(pthread_self(), "grpcpp_sync_ser");
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(0));
+        mixed = opened ? std::move(*opened) : nullptr;
+    }).join();
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(threadNames().count("mixed-port"), before.count("mixed-port") + 1);
+    EXPECT_EQ(threadNames().count("grpcpp_sync_ser"), before.count("grpcpp_sync_ser"));
+}
+
 // The loopback legs of a connection move their bytes without a pacing congestion control; a port open to the LAN
 // leaves its clients' connections to the system's choice.
 TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {

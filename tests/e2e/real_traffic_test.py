@@ -3,10 +3,11 @@
 carries to an HTTP server of the script's own), a subscription listing both and a hysteria2 server the engine cannot
 serve, the link pasted into the add-profile sheet, a connection with the app's own engine, "Connected" once the core's
 first delay test passed, and a page of a host no resolver knows fetched through the app's mixed port, once as a SOCKS5
-client and once as an HTTP proxy client. Then the engine is killed under the connected app: the failure must be shown
-and the button must offer to connect within 2 s, and connecting again must carry traffic. Then the vmess server is
-chosen on the proxies page and carries the next requests, and a disconnection closes the port and leaves no engine
-process. Fails when the bytes do not come back, or come back through the wrong server.
+client, once as an HTTP proxy client and once through an HTTP tunnel (CONNECT). Then the engine is killed under the
+connected app: the failure must be shown and the button must offer to connect within 2 s, and connecting again must
+carry traffic. Then the vmess server is chosen on the proxies page and carries the next requests, and a disconnection
+closes the port and leaves no engine process. Fails when the bytes do not come back, or come back through the wrong
+server.
 
 usage: real_traffic_test.py <app binary> [screenshot folder]
 With a screenshot folder it writes the pictures of the README there: home-connected.png, profiles.png and proxies.png.
@@ -169,6 +170,23 @@ def fetch_through_http_proxy(proxy_port):
         return read_answer(connection)
 
 
+def fetch_through_http_tunnel(proxy_port):
+    """GET the target through a tunnel an HTTP proxy opened, as a browser's HTTPS goes."""
+    with socket.create_connection(("127.0.0.1", proxy_port), timeout=10) as connection:
+        host = TARGET_HOST.encode()
+        connection.sendall(b"CONNECT %s:80 HTTP/1.1\r\nHost: %s:80\r\n\r\n" % (host, host))
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            chunk = connection.recv(1)
+            if not chunk:
+                break
+            answer += chunk
+        if not re.match(rb"HTTP/1\.[01] 200", answer):
+            raise Failure("the mixed port did not open a tunnel: %r" % answer)
+        connection.sendall(b"GET /target HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n" % host)
+        return read_answer(connection)
+
+
 def check_fetch(how, fetch, proxy_port, via):
     try:
         answer = fetch(proxy_port)
@@ -308,6 +326,7 @@ def drive(desktop, app, console, link, mixed_port):
         raise Failure("connected without exactly one engine process: %s" % engine_children(app))
     check_fetch("a SOCKS5 request", fetch_through_socks, mixed_port, "ss")
     check_fetch("an HTTP proxy request", fetch_through_http_proxy, mixed_port, "ss")
+    check_fetch("a request through an HTTP tunnel", fetch_through_http_tunnel, mixed_port, "ss")
     time.sleep(1.5)
     shoot("home-connected")
     survive_engine_kill(desktop, window, app, console, mixed_port)
