@@ -385,8 +385,9 @@ RequestLoad::Counts userRequests(std::uint16_t mixedPort, std::uint16_t site, co
 
 // Medians over rounds of the user's requests through the mixed port: alone, beside five other users each holding
 // as many connections as they can open, and beside another user opening and closing connections as fast as it can on
-// processors the core does not run on. The failed steps.
-int otherUsers(std::uint16_t mixedPort, pid_t core, int rounds) {
+// processors the user's side does not run on (the core, its engine, the server and the user's clients). The failed
+// steps.
+int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
     constexpr auto kWindow = 4s;
     const auto processors = static_cast<int>(std::thread::hardware_concurrency());
     cpu_set_t all;
@@ -407,9 +408,14 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, int rounds) {
         std::printf("requests beside other users: not measured (one processor)\n");
         return 0;
     }
-    const ConcurrentHttpServer site(kBody);
-    pin(processTree(core), userCpus);
+    const auto userSide = [&] {
+        auto pids = processTree(core);
+        pids.push_back(server);
+        return pids;
+    };
+    pin(userSide(), userCpus);
     sched_setaffinity(0, sizeof(userCpus), &userCpus);
+    const ConcurrentHttpServer site(kBody);
     const auto sleep = [&] { std::this_thread::sleep_for(kWindow); };
     std::vector<double> alone;
     std::vector<double> crowded;
@@ -442,7 +448,7 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, int rounds) {
         churned.push_back(by(counts) / std::max(alone.back(), 1.0));
         churns.push_back(static_cast<double>(opened.value_or(0)) / std::chrono::duration<double>(kWindow).count());
     }
-    pin(processTree(core), all);
+    pin(userSide(), all);
     sched_setaffinity(0, sizeof(all), &all);
     std::printf("requests beside other users, %d rounds of %lld s, medians: alone %.0f/s; beside five holding "
                 "connections %.2fx of that (%d failed in all); beside one opening and closing %.0f connections/s on "
@@ -569,7 +575,7 @@ int main(int argc, char** argv) {
 
     // The user's requests beside other local users, who can reach the mixed port but must not crowd the user out.
     if (geteuid() == 0 && downloads > 0) {
-        failed += otherUsers(mixedPort, core.pid(), downloads);
+        failed += otherUsers(mixedPort, core.pid(), server.process.pid(), downloads);
     } else {
         std::printf("requests beside other users: not measured (it takes the superuser)\n");
     }

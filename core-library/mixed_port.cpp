@@ -20,6 +20,7 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <set>
+#include <span>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -58,7 +59,7 @@ constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
 constexpr int kMovesPerEvent = 16;
 constexpr int kAcceptsPerEvent = 64;
 
-constexpr std::uint64_t kListenerKey = 0;
+constexpr std::uint64_t kArrivedKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
 
 // Which of a connection's descriptors an event is for; the key of an event is the connection's id shifted left by 2,
@@ -74,6 +75,15 @@ void closeIfOpen(int& fd) {
         close(fd);
         fd = -1;
     }
+}
+
+// Closes a connection whose client closed it before saying anything, with a reset: the client's end then leaves at
+// once instead of waiting out its time in TIME_WAIT, where another user's churn of such connections would take the
+// ports every program's connections to this port need, the user's own among them.
+void closeAbortively(int fd) {
+    const linger now{.l_onoff = 1, .l_linger = 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    close(fd);
 }
 
 bool isLoopback(const sockaddr_in& address) {
@@ -334,10 +344,225 @@ std::optional<std::string> proxyHeader(int client) {
 
 } // namespace
 
+// Takes the port's new clients off the listener on a thread of its own and tells who they are, so that a client that
+// only opens and closes connections as fast as it can keeps this thread busy, not the loop that serves everyone's
+// connections. A client gone before it said anything is let go here.
+class MixedPort::Acceptor {
+public:
+    struct Client {
+        int fd = -1;
+        // "user <uid>" for a loopback client whose user is known, "loopback" for one whose is not, else its address.
+        std::string name;
+        std::optional<uid_t> owner;
+        // It sent something with its connect already.
+        bool spoke = false;
+    };
+
+    explicit Acceptor(int listener)
+        : listener_(listener)
+        , stop_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , taken_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , arrived_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    Acceptor(const Acceptor&) = delete;
+    Acceptor& operator=(const Acceptor&) = delete;
+    ~Acceptor() {
+        for (auto& client : waiting_) {
+            closeIfOpen(client.fd);
+        }
+        closeIfOpen(epoll_);
+        closeIfOpen(spare_);
+        closeIfOpen(stop_);
+        closeIfOpen(taken_);
+        closeIfOpen(arrived_);
+    }
+
+    // Readable while clients wait for the loop.
+    int arrived() const { return arrived_; }
+    // The clients taken since the last call.
+    std::vector<Client> take() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(arrived_, &count, sizeof(count));
+        std::lock_guard lock(mutex_);
+        if (std::exchange(full_, false)) {
+            signal(taken_);
+        }
+        return std::exchange(waiting_, {});
+    }
+    // Out of descriptors: the loop is asked to let go of a connection a client closed.
+    bool roomWanted() { return roomWanted_.exchange(false); }
+
+    void stop() { signal(stop_); }
+
+    // Clients are taken while the loop keeps up with them, and waits for descriptors a while when none are left.
+    void run() {
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (epoll_ < 0) {
+            return;
+        }
+        watch(stop_, EPOLLIN, EPOLL_CTL_ADD);
+        watch(taken_, EPOLLIN, EPOLL_CTL_ADD);
+        watch(listener_, EPOLLIN, EPOLL_CTL_ADD);
+        bool outOfDescriptors = false;
+        while (true) {
+            std::array<epoll_event, 3> events{};
+            const int ready = epoll_wait(epoll_, events.data(), events.size(), outOfDescriptors ? kPauseMs : -1);
+            if (ready < 0 && errno != EINTR) {
+                return;
+            }
+            for (const auto& event : std::span(events).first(std::max(ready, 0))) {
+                if (event.data.fd == stop_) {
+                    return;
+                }
+                if (event.data.fd == taken_) {
+                    std::uint64_t count = 0;
+                    [[maybe_unused]] const auto read = ::read(taken_, &count, sizeof(count));
+                }
+            }
+            if (loopBehind()) {
+                listen(false);
+                continue;
+            }
+            listen(true);
+            outOfDescriptors = !acceptSome();
+            listen(!outOfDescriptors);
+        }
+    }
+
+private:
+    // How long a listener with clients no descriptor can take is left alone.
+    static constexpr int kPauseMs = 50;
+    // Clients taken that the loop has not yet: more wait in the system's queue, not as descriptors here.
+    static constexpr std::size_t kWaitingLimit = 4 * kAcceptsPerEvent;
+
+    static void signal(int eventFd) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(eventFd, &one, sizeof(one));
+    }
+
+    void watch(int fd, std::uint32_t events, int operation) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        epoll_ctl(epoll_, operation, fd, &event);
+    }
+
+    void listen(bool on) {
+        if (listening_ != on) {
+            listening_ = on;
+            watch(listener_, on ? EPOLLIN : 0, EPOLL_CTL_MOD);
+        }
+    }
+
+    // As many clients wait for the loop as may: the loop says when it took them.
+    bool loopBehind() {
+        std::lock_guard lock(mutex_);
+        full_ = waiting_.size() >= kWaitingLimit;
+        return full_;
+    }
+
+    // Takes the clients waiting, a burst at a time, and hands them to the loop; false when clients wait that no
+    // descriptor can take.
+    bool acceptSome() {
+        std::vector<Client> clients;
+        const bool taken = takeWaiting(clients);
+        if (!clients.empty()) {
+            {
+                std::lock_guard lock(mutex_);
+                std::ranges::move(clients, std::back_inserter(waiting_));
+            }
+            signal(arrived_);
+        }
+        return taken;
+    }
+
+    bool takeWaiting(std::vector<Client>& clients) {
+        for (int taken = 0; taken < kAcceptsPerEvent; ++taken) {
+            sockaddr_in peer{};
+            socklen_t length = sizeof(peer);
+            const int fd =
+                accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                if (auto client = identify(fd, peer)) {
+                    clients.push_back(std::move(*client));
+                }
+                continue;
+            }
+            // Out of descriptors the kernel says so before it looks whether anyone waits.
+            if (errno == EMFILE || errno == ENFILE) {
+                roomWanted_ = true;
+                signal(arrived_);
+                if (shedOne()) {
+                    continue;
+                }
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+            // Nothing more waiting, or a client that left before it was taken.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // Who the client is; nothing when it is gone already, as one that only opens and closes connections.
+    std::optional<Client> identify(int fd, const sockaddr_in& peer) {
+        char first = 0;
+        const auto spoke = recv(fd, &first, 1, MSG_PEEK);
+        if (spoke == 0) {
+            closeAbortively(fd);
+            return std::nullopt;
+        }
+        Client client{.fd = fd, .name = {}, .owner = std::nullopt, .spoke = spoke > 0};
+        if (isLoopback(peer)) {
+            sockaddr_in local{};
+            socklen_t length = sizeof(local);
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+            client.owner = owners_.of(IPPROTO_TCP, peer, local);
+            client.name = client.owner ? "user " + std::to_string(*client.owner) : "loopback";
+        } else {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
+            client.name = text;
+        }
+        return client;
+    }
+
+    // Out of descriptors: the waiting client is taken with the one kept spare and let go at once, so it does not wake
+    // this thread again and again. False once none waits, or none can be taken.
+    bool shedOne() {
+        closeIfOpen(spare_);
+        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int error = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
+        spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        errno = error;
+        return fd >= 0;
+    }
+
+    int listener_;
+    int stop_;
+    // Signalled by the loop when it took the clients waiting while as many waited as may.
+    int taken_;
+    int arrived_;
+    int epoll_ = -1;
+    bool listening_ = true;
+    // Kept open to take and drop a client while the process is out of descriptors.
+    int spare_ = -1;
+    SocketOwners owners_;
+    std::atomic<bool> roomWanted_{false};
+    std::mutex mutex_;
+    std::vector<Client> waiting_;
+    bool full_ = false;
+};
+
 class MixedPort::Loop {
 public:
-    Loop(MixedPort& port, std::optional<Login> login, bool announceClient)
+    Loop(MixedPort& port, Acceptor& acceptor, std::optional<Login> login, bool announceClient)
         : port_(port)
+        , acceptor_(acceptor)
         , login_(std::move(login))
         , announceClient_(announceClient)
         , ownUser_("user " + std::to_string(geteuid())) {
@@ -352,16 +577,14 @@ public:
             release(*connection);
         }
         closeIfOpen(epoll_);
-        closeIfOpen(spare_);
     }
 
     void run() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (epoll_ < 0) {
             return;
         }
-        watch(port_.listener_, EPOLLIN, kListenerKey, EPOLL_CTL_ADD);
+        watch(acceptor_.arrived(), EPOLLIN, kArrivedKey, EPOLL_CTL_ADD);
         watch(port_.wake_, EPOLLIN, kWakeKey, EPOLL_CTL_ADD);
         std::array<epoll_event, 64> events{};
         while (true) {
@@ -380,9 +603,14 @@ public:
                     connectHeld();
                     continue;
                 }
-                if (key == kListenerKey) {
+                if (key == kArrivedKey) {
                     followDescriptorLimit();
-                    acceptSome();
+                    if (acceptor_.roomWanted() && !endOldestClosedOfOthers()) {
+                        endOldestClosedOf(ownUser_);
+                    }
+                    for (auto& client : acceptor_.take()) {
+                        admit(client);
+                    }
                     continue;
                 }
                 const auto found = connections_.find(key >> 2);
@@ -534,82 +762,32 @@ private:
         return true;
     }
 
-    // Takes the clients waiting, a burst at a time.
-    void acceptSome() {
-        for (int taken = 0; taken < kAcceptsPerEvent; ++taken) {
-            sockaddr_in peer{};
-            socklen_t length = sizeof(peer);
-            const int fd =
-                accept4(port_.listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) {
-                // Out of descriptors the kernel says so before it looks whether anyone waits.
-                if ((errno == EMFILE || errno == ENFILE) &&
-                    (endOldestClosedOfOthers() || endOldestClosedOf(ownUser_) || shedOne())) {
-                    continue;
-                }
-                // Nothing more waiting, or a client that left before it was taken.
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    return;
-                }
-                continue;
-            }
-            admit(fd, peer);
-        }
-    }
-
-    // Out of descriptors: the waiting client is taken with the one kept spare and let go at once, so it does not wake
-    // this loop again and again. False once none waits.
-    bool shedOne() {
-        closeIfOpen(spare_);
-        const int fd = accept4(port_.listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        const bool waiting = fd >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        if (fd >= 0) {
-            close(fd);
-        }
-        spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && waiting) {
-            // Still nothing to take the client with: it waits in the queue until a connection ends.
-            watch(port_.listener_, 0, kListenerKey, EPOLL_CTL_MOD);
-            listenerPaused_ = true;
-            return false;
-        }
-        return waiting;
-    }
-
-    void admit(int fd, const sockaddr_in& peer) {
-        sockaddr_in local{};
-        socklen_t length = sizeof(local);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-        std::string client;
-        std::optional<uid_t> owner;
-        if (isLoopback(peer)) {
-            owner = owners_.of(IPPROTO_TCP, peer, local);
-            client = owner ? "user " + std::to_string(*owner) : "loopback";
-        } else {
-            char text[INET_ADDRSTRLEN] = {};
-            inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
-            client = text;
-        }
+    void admit(Acceptor::Client& client) {
+        const int fd = std::exchange(client.fd, -1);
         // Descriptors are handed out lowest first: one this high leaves the rest of the process too few, whatever
         // the port counted on.
         const bool crowded = static_cast<rlim_t>(fd) + kDescriptorsPerConnection + kSpareDescriptors > descriptorLimit_;
-        if (crowded || !makeRoomFor(client)) {
+        if (crowded || !makeRoomFor(client.name)) {
             close(fd);
             return;
         }
         auto connection = std::make_unique<Connection>();
         connection->id = nextId_++;
-        connection->own = client == ownUser_;
-        connection->owner = owner;
-        clients_[client].held.insert(connection->id);
+        connection->own = client.name == ownUser_;
+        connection->owner = client.owner;
+        clients_[client.name].held.insert(connection->id);
         othersHeld_ += connection->own ? 0 : 1;
-        connection->client = std::move(client);
+        connection->client = std::move(client.name);
         connection->clientFd = fd;
         connection->deadline = Clock::now() + kHandshakeLimit;
         deadlines_.emplace(connection->deadline, connection->id);
         connection->clientEvents = EPOLLIN;
         watch(fd, EPOLLIN, keyOf(connection->id, Side::Client), EPOLL_CTL_ADD);
-        connections_.emplace(connection->id, std::move(connection));
+        auto& admitted = *connections_.emplace(connection->id, std::move(connection)).first->second;
+        // What the client sent with its connect is read now, not after a round of everyone else's events.
+        if (client.spoke) {
+            readHandshake(admitted);
+        }
     }
 
     void end(Connection& connection) {
@@ -618,10 +796,6 @@ private:
         leaveClient(connection);
         release(connection);
         connections_.erase(id);
-        if (listenerPaused_) {
-            listenerPaused_ = false;
-            watch(port_.listener_, EPOLLIN, kListenerKey, EPOLL_CTL_MOD);
-        }
     }
 
     void leaveClient(const Connection& connection) {
@@ -709,7 +883,12 @@ private:
         char buffer[4096];
         while (true) {
             const auto got = recv(connection.clientFd, buffer, sizeof(buffer), 0);
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            if (got == 0) {
+                closeAbortively(std::exchange(connection.clientFd, -1));
+                end(connection);
+                return;
+            }
+            if (got < 0 && errno != EAGAIN && errno != EINTR) {
                 end(connection);
                 return;
             }
@@ -1363,15 +1542,13 @@ private:
     }
 
     MixedPort& port_;
+    Acceptor& acceptor_;
     std::optional<Login> login_;
     bool announceClient_;
     std::string ownUser_;
     std::string basicToken_;
     int epoll_ = -1;
     SocketOwners owners_;
-    // Kept open to take and drop a client while the process is out of descriptors.
-    int spare_ = -1;
-    bool listenerPaused_ = false;
     rlim_t descriptorLimit_ = 0;
     Limits limits_;
     Clock::time_point limitCheckedAt_;
@@ -1457,19 +1634,25 @@ MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inboun
     , wake_(wake)
     , port_(port)
     , engine_{.inbounds = std::move(inbounds), .held = false} {
-    loop_ = std::make_unique<Loop>(*this, std::move(login), announceClient);
+    acceptor_ = std::make_unique<Acceptor>(listener);
+    loop_ = std::make_unique<Loop>(*this, *acceptor_, std::move(login), announceClient);
     thread_ = std::jthread([this] { loop_->run(); });
-    // Named for its work, not after the thread that opened the port.
-    pthread_setname_np(thread_.native_handle(), "mixed-port");
+    acceptorThread_ = std::jthread([this] { acceptor_->run(); });
+    // Named for their work, not after the thread that opened the port.
+    pthread_setname_np(thread_.native_handle(), "mixed-relay");
+    pthread_setname_np(acceptorThread_.native_handle(), "mixed-accept");
 }
 
 MixedPort::~MixedPort() {
+    acceptor_->stop();
+    acceptorThread_.join();
     closing_ = true;
     const std::uint64_t one = 1;
     // An eventfd takes a write until its count nears 2^64.
     [[maybe_unused]] const auto woken = write(wake_, &one, sizeof(one));
     thread_.join();
     loop_.reset();
+    acceptor_.reset();
     close(listener_);
     close(wake_);
 }

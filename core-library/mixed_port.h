@@ -20,8 +20,8 @@ namespace zelno::corelib {
 // its UDP ASSOCIATE go to and fro through a UDP socket of this port's own and a trojan association with the engine's
 // other inbound.
 //
-// One thread serves every connection and sleeps while nothing happens. The bytes move kernel to kernel (splice), and
-// are counted on the way: they are the user's traffic figures.
+// One thread takes new clients and tells who they are; another serves every connection. Both sleep while nothing
+// happens. The bytes move kernel to kernel (splice), and are counted on the way: they are the user's traffic figures.
 //
 // With `announceClient`, each connection to the engine begins with a PROXY protocol (version 1) header naming the
 // client, so the engine's rules by source address see the client instead of this port.
@@ -93,6 +93,7 @@ public:
     void resume(Inbounds inbounds);
 
 private:
+    class Acceptor;
     class Loop;
     struct Engine {
         Inbounds inbounds;
@@ -115,8 +116,10 @@ private:
     Engine engine_;
     // Set before the wake that ends the loop; a wake without it brings held clients to the engine.
     std::atomic<bool> closing_{false};
+    std::unique_ptr<Acceptor> acceptor_;
     std::unique_ptr<Loop> loop_;
     std::jthread thread_;
+    std::jthread acceptorThread_;
 };
 
 } // namespace zelno::corelib

@@ -44,12 +44,25 @@ MixedPort::Inbounds standIn(std::uint16_t httpPort, std::uint16_t udpPort = 0) {
 // The header each request reaches a stand-in engine with.
 const std::string kStandInLogin = "Proxy-Authorization: " + basicLogin("quorvel", "pw") + "\r\n";
 
+// What the port holds whatever its clients: its listener and wake, and its two threads' own (each a poll set and a
+// socket to ask the kernel who a client is; the taking thread's spare, stop and two to hand clients over too).
+constexpr std::size_t kPortsOwnDescriptors = 10;
+
 // As many as there can be while the process has none left to read its list with.
 std::size_t openDescriptors() {
     std::error_code error;
     const std::filesystem::directory_iterator listed("/proc/self/fd", error);
     return error ? std::numeric_limits<std::size_t>::max()
                  : static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
+}
+
+// The descriptors open once the port has let go of the clients it took beyond their share: at most `bound`, or more
+// when it has not within 5 s.
+std::size_t settledDescriptors(std::size_t bound) {
+    for (int waited = 0; waited < 500 && openDescriptors() > bound; ++waited) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return openDescriptors();
 }
 
 // The inodes of the TCP sockets a process listens on, from the kernel's socket tables.
@@ -393,8 +406,8 @@ std::multiset<std::string> threadNames() {
     return names;
 }
 
-// The port's thread is named for its work, not after the thread that opened it (a gRPC one, in the core).
-TEST(MixedPortThreadTest, IsNamedForItsWork) {
+// The port's threads are named for their work, not after the thread that opened it (a gRPC one, in the core).
+TEST(MixedPortThreadTest, AreNamedForTheirWork) {
     const auto before = threadNames();
     std::unique_ptr<MixedPort> mixed;
     std::thread([&mixed] {
@@ -403,7 +416,8 @@ TEST(MixedPortThreadTest, IsNamedForItsWork) {
         mixed = opened ? std::move(*opened) : nullptr;
     }).join();
     ASSERT_TRUE(mixed);
-    EXPECT_EQ(threadNames().count("mixed-port"), before.count("mixed-port") + 1);
+    EXPECT_EQ(threadNames().count("mixed-relay"), before.count("mixed-relay") + 1);
+    EXPECT_EQ(threadNames().count("mixed-accept"), before.count("mixed-accept") + 1);
     EXPECT_EQ(threadNames().count("grpcpp_sync_ser"), before.count("grpcpp_sync_ser"));
 }
 
@@ -678,8 +692,9 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
     for (int request = 0; request < 3; ++request) {
         EXPECT_EQ(fetchThroughHttpProxy(mixed.port(), kAnyUrl), "still served") << request;
     }
-    // The listener, the wake, the loop's own and the other user's share, with a little slack for the requests.
-    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
+    // The port's own and the other user's share, with a little slack for the requests.
+    const auto bound = before + kPortsOwnDescriptors + mixed.limits().perClient + 8;
+    EXPECT_LE(settledDescriptors(bound), bound);
 }
 
 // A browser opens hundreds of connections at once: the user's own programs are held to the port's total only, while
@@ -700,7 +715,8 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
     ASSERT_EQ(mixed.limits(), (MixedPort::Limits{.connections = 640, .perClient = 160, .others = 320}));
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
-    EXPECT_LE(openDescriptors(), before + 5 + mixed.limits().perClient + 8);
+    const auto bound = before + kPortsOwnDescriptors + mixed.limits().perClient + 8;
+    EXPECT_LE(settledDescriptors(bound), bound);
 
     std::vector<Socket> burst;
     for (int i = 0; i < 300; ++i) {
@@ -852,7 +868,7 @@ TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
     }
     EXPECT_EQ(served, 100);
     // The port's connections, no more, beside the engine's ends of all of them.
-    EXPECT_LE(openDescriptors() - engine.held(), before + 5 + mixed.limits().connections * 6 + 8);
+    EXPECT_LE(openDescriptors() - engine.held(), before + kPortsOwnDescriptors + mixed.limits().connections * 6 + 8);
 }
 
 } // namespace
