@@ -114,9 +114,9 @@ private:
     bool set_ = false;
 };
 
-// The congestion control of the loopback TCP socket from port `local` to port `peer`, as the kernel's socket
-// diagnostics report it; empty when it does not.
-std::string congestionControlOf(std::uint16_t local, std::uint16_t peer) {
+// What the kernel's socket diagnostics tell of the loopback TCP socket from port `local` to port `peer`, in whatever
+// state, with `extension` asked for: the message and its attributes; none when there is no such socket.
+std::optional<std::string> diagnosed(std::uint16_t local, std::uint16_t peer, std::uint8_t extension = 0) {
     const Socket diagnostics(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     struct {
         nlmsghdr header;
@@ -127,7 +127,7 @@ std::string congestionControlOf(std::uint16_t local, std::uint16_t peer) {
     message.header.nlmsg_flags = NLM_F_REQUEST;
     message.request.sdiag_family = AF_INET;
     message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_ext = 1 << (INET_DIAG_CONG - 1);
+    message.request.idiag_ext = extension == 0 ? 0 : 1 << (extension - 1);
     message.request.idiag_states = ~0U;
     message.request.id.idiag_sport = htons(local);
     message.request.id.idiag_dport = htons(peer);
@@ -139,18 +139,27 @@ std::string congestionControlOf(std::uint16_t local, std::uint16_t peer) {
     kernel.nl_family = AF_NETLINK;
     if (sendto(diagnostics.fd(), &message, sizeof(message), 0, reinterpret_cast<const sockaddr*>(&kernel),
                sizeof(kernel)) != static_cast<ssize_t>(sizeof(message))) {
-        return {};
+        return std::nullopt;
     }
     alignas(nlmsghdr) char answer[4096];
     const auto got = recv(diagnostics.fd(), answer, sizeof(answer), 0);
     const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
     if (got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY) {
+        return std::nullopt;
+    }
+    return std::string(static_cast<const char*>(NLMSG_DATA(header)), header->nlmsg_len - NLMSG_LENGTH(0));
+}
+
+// The congestion control of the loopback TCP socket from port `local` to port `peer`; empty when the kernel does not
+// tell.
+std::string congestionControlOf(std::uint16_t local, std::uint16_t peer) {
+    const auto message = diagnosed(local, peer, INET_DIAG_CONG);
+    if (!message) {
         return {};
     }
-    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-    auto length = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof(*found)));
-    for (const auto* attribute = reinterpret_cast<const rtattr*>(found + 1); RTA_OK(attribute, length);
-         attribute = RTA_NEXT(attribute, length)) {
+    auto length = static_cast<int>(message->size() - sizeof(inet_diag_msg));
+    for (const auto* attribute = reinterpret_cast<const rtattr*>(message->data() + sizeof(inet_diag_msg));
+         RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
         if (attribute->rta_type == INET_DIAG_CONG) {
             return static_cast<const char*>(RTA_DATA(attribute));
         }
@@ -790,6 +799,28 @@ private:
     std::atomic<std::size_t> held_{0};
     std::jthread thread_;
 };
+
+// A client that closes its connection before it says anything (a flood of them is another user's way to slow the
+// port) is let go with a reset: its port is free at once, instead of after a minute in TIME_WAIT, where a flood of
+// them would slow every program's connects to the port.
+TEST(MixedPortChurnTest, AClientThatClosesBeforeSayingAnythingLeavesNoTimeWait) {
+    LoopbackHttpServer engine("answered");
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
+    ASSERT_TRUE(opened) << opened.error();
+    std::uint16_t port = 0;
+    {
+        const auto silent = connectLoopback((*opened)->port());
+        ASSERT_TRUE(silent.valid());
+        port = localPort(silent);
+    }
+    bool lingering = true;
+    for (int waited = 0; waited < 500 && lingering; ++waited) {
+        std::this_thread::sleep_for(10ms);
+        lingering = diagnosed(port, (*opened)->port()).has_value();
+    }
+    EXPECT_FALSE(lingering);
+    EXPECT_EQ(fetchThroughHttpProxy((*opened)->port(), kAnyUrl), "answered");
+}
 
 // Other users together hold half of the connections at most, however many they are: the user's own programs find room
 // beside them, and take the place of another user's connection once the user's own fill the rest.
