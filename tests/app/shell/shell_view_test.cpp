@@ -10,6 +10,7 @@
 #include "features/common/notifier/active_breakpoint_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/intro/view/intro_page.h"
+#include "qstring_printer.h"
 #include "test_support.h"
 #include "ui/snapshot_fade.h"
 #include "ui/theme/theme_preferences.h"
@@ -315,6 +316,55 @@ TEST_F(ShellViewTest, TheSliderSwallowsUpAndMovesOnWithDown) {
     QTest::keyClick(focused, Qt::Key_Escape);
     EXPECT_EQ(runTask(std::move(slider)), std::nullopt);
 }
+
+// The setting dialogs' buttons read as every other dialog's: in the catalogue's words of the language in use, in its
+// capitalisation, not the toolkit's own words in capitals.
+struct ButtonRowCase {
+    const char* name;
+    AppLocale locale;
+    std::function<QCoro::Task<>(DialogNotifier& dialogs)> open;
+    QStringList buttons;
+};
+
+void PrintTo(const ButtonRowCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+QCoro::Task<> openUrlInput(DialogNotifier& dialogs) {
+    SettingInputOptions<QString> options{.title = QStringLiteral("Connection test URL"),
+                                         .value = QStringLiteral("http://captive.apple.com/hotspot-detect.html")};
+    auto shown = dialogs.showSettingInput<QString>(std::move(options));
+    co_await std::move(shown);
+}
+
+QCoro::Task<> openIntervalSlider(DialogNotifier& dialogs) {
+    auto shown = dialogs.showSettingSlider(QStringLiteral("Interval"), 10, {}, {});
+    co_await std::move(shown);
+}
+
+class DialogButtonRowTest : public ShellViewTest, public testing::WithParamInterface<ButtonRowCase> {};
+
+TEST_P(DialogButtonRowTest, ReadsInTheCataloguesWords) {
+    start();
+    runTask(container->notifier(localePreferencesProvider).changeLocale(GetParam().locale));
+    runTask(container->future(translationsProvider));
+    auto dialog = GetParam().open(container->notifier(dialogNotifierProvider));
+    ASSERT_TRUE(waitUntil([&] { return overlay() != nullptr; }));
+    QStringList buttons;
+    for (const QPushButton* button : overlay()->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, GetParam().buttons);
+    QTest::keyClick(overlay(), Qt::Key_Escape);
+    runTask(std::move(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogButtonRowTest,
+    testing::Values(ButtonRowCase{"UrlInput", AppLocale::en, openUrlInput, {"Reset", "Cancel", "OK"}},
+                    ButtonRowCase{"Slider", AppLocale::en, openIntervalSlider, {"Reset", "Cancel", "OK"}},
+                    ButtonRowCase{
+                        "UrlInputInSpanish", AppLocale::es, openUrlInput, {"Restablecer", "Cancelar", "Aceptar"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An alert opens with the keyboard on its button, not on its message, so Return closes it.
 struct AlertCase {

@@ -73,7 +73,7 @@ QWidget* experimentalNoticeDialog(const dialog::ExperimentalNotice&, const Trans
     });
     content->layout()->addWidget(settings);
     card->setContent(content, true);
-    QObject::connect(card->addButton(toolkitText("Cancel")), &QPushButton::clicked,
+    QObject::connect(card->addButton(t.common.cancel()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
     QObject::connect(card->addButton(t.connection.connect()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::accepted()); });

@@ -172,9 +172,9 @@ QWidget* settingSliderDialog(const dialog::SettingSlider& request, const Transla
     card->setContent(content);
     QObject::connect(card->addButton(t.common.reset()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::reset()); });
-    QObject::connect(card->addButton(toolkitText("Cancel")), &QPushButton::clicked,
+    QObject::connect(card->addButton(t.common.cancel()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
-    QPushButton* okButton = card->addButton(toolkitText("OK"));
+    QPushButton* okButton = card->addButton(t.common.ok());
     card->setDefaultButton(okButton);
     QObject::connect(okButton, &QPushButton::clicked, [close, current] {
         DialogAnswer answer = DialogAnswer::accepted();
@@ -196,9 +196,9 @@ QWidget* settingInputDialog(const dialog::SettingInput& request, const Translati
     card->setContent(field);
     QObject::connect(card->addButton(t.common.reset()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::reset()); });
-    QObject::connect(card->addButton(toolkitText("Cancel")), &QPushButton::clicked,
+    QObject::connect(card->addButton(t.common.cancel()), &QPushButton::clicked,
                      [close] { close(DialogAnswer::cancelled()); });
-    auto* okButton = card->addButton(toolkitText("OK"));
+    auto* okButton = card->addButton(t.common.ok());
     card->setDefaultButton(okButton);
     auto submit = [field, close] {
         DialogAnswer answer = DialogAnswer::accepted();

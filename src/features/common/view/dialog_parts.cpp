@@ -4,16 +4,11 @@
 #include "ui/choice_keys.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace zelno::dialog_parts {
-
-QString toolkitText(const char* text) {
-    return QCoreApplication::translate("QPlatformTheme", text).remove(u'&').toUpper();
-}
 
 QLabel* messageLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

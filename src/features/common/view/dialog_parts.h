@@ -10,9 +10,6 @@
 
 namespace zelno::dialog_parts {
 
-// The toolkit's own label of a standard button in the active language, upper case.
-QString toolkitText(const char* text);
-
 // A dialog's message: wrapped, plain, selectable.
 QLabel* messageLabel(const QString& text, QWidget* parent = nullptr);
 
