@@ -11,6 +11,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/toggle_switch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,6 +241,22 @@ TEST_F(AddProfileModalTest, TheWaitingViewKeepsTheSheetsHeight) {
     modal->loading()->cancelButton()->click();
     QTest::keyClick(host.findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
     runTask(std::move(shown));
+}
+
+// The form opens with the keyboard on its first field, not on its close button, and Tab goes on down the form.
+TEST_F(AddProfileModalTest, TheManualPageOpensOnItsNameField) {
+    AddProfileModal* modal = openSheet(std::nullopt);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    modal->options()->manualButton()->setFocus(Qt::TabFocusReason);
+    modal->options()->manualButton()->click();
+    ASSERT_EQ(modal->currentPage(), modal->manual());
+    EXPECT_EQ(QApplication::focusWidget(), modal->manual()->nameField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), modal->manual()->urlField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), modal->manual()->closeButton());
 }
 
 TEST_F(AddProfileModalTest, TheManualPageComesBackEmptyAndCloseReturnsToTheOptions) {

@@ -19,6 +19,7 @@
 #include "ui/toggle_switch.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -158,7 +159,8 @@ void AddProfileModal::showState() {
         page = m_loading;
     else if (m_container.read(addProfilePageNotifierProvider) == AddProfilePages::manual)
         page = m_manual;
-    if (page == m_manual && m_stack->currentWidget() != m_manual) {
+    const bool formShown = page == m_manual && m_stack->currentWidget() != m_manual;
+    if (formShown) {
         // The form starts empty each time it is shown.
         m_stack->removeWidget(m_manual);
         m_manual->deleteLater();
@@ -169,6 +171,9 @@ void AddProfileModal::showState() {
         page = m_manual;
     }
     m_stack->setCurrentWidget(page);
+    // It starts on its first field too, as a dialog's form does; the close button is a Shift+Tab away.
+    if (formShown)
+        m_manual->nameField()->setFocus(Qt::OtherFocusReason);
     updateGeometry();
 }
 
