@@ -220,9 +220,10 @@ TEST_F(JsonEditorViewTest, TheHeaderIconsTakeTheColoursOfANewPalette) {
               Icons::pixmap(Icon::search, 18, colour, editor->devicePixelRatioF()).toImage());
 }
 
+// The view button and its menu name the views in one spelling, and the menu ticks the view shown.
 TEST_F(JsonEditorViewTest, TheHeaderNamesTheViewShownAndItsButtonsShowTheirWords) {
     const auto text = [this](const char* name) { return editor->findChild<QToolButton*>(QLatin1String(name))->text(); };
-    EXPECT_EQ(text("jsonEditorViewButton"), "tree");
+    EXPECT_EQ(text("jsonEditorViewButton"), "Tree");
     EXPECT_EQ(text("jsonExpandAll"), "Expand All");
     EXPECT_EQ(text("jsonCollapseAll"), "Collapse All");
     EXPECT_EQ(text("jsonCopy"), "Copy");
@@ -230,9 +231,19 @@ TEST_F(JsonEditorViewTest, TheHeaderNamesTheViewShownAndItsButtonsShowTheirWords
     ASSERT_EQ(views.size(), 2);
     EXPECT_EQ(views[0]->text(), "Tree");
     EXPECT_EQ(views[1]->text(), "Text");
+    EXPECT_TRUE(views[0]->isChecked());
+    EXPECT_FALSE(views[1]->isChecked());
     views[1]->trigger();
-    EXPECT_EQ(text("jsonEditorViewButton"), "text");
+    EXPECT_EQ(text("jsonEditorViewButton"), "Text");
+    EXPECT_FALSE(views[0]->isChecked());
+    EXPECT_TRUE(views[1]->isChecked());
     EXPECT_EQ(text("jsonFormat"), "Format");
+    views[1]->trigger();
+    EXPECT_TRUE(views[1]->isChecked()) << "choosing the view shown keeps it ticked";
+    views[0]->trigger();
+    EXPECT_EQ(text("jsonEditorViewButton"), "Tree");
+    EXPECT_TRUE(views[0]->isChecked());
+    EXPECT_FALSE(views[1]->isChecked());
 }
 
 TEST_F(JsonEditorViewTest, AnEmptyKeyOrTextIsAWideBlankThatStillOpensItsField) {

@@ -6,6 +6,7 @@
 #include "features/profile/view/profile_icons.h"
 #include "ui/theme/icons.h"
 
+#include <QActionGroup>
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -166,10 +167,14 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& offset) { m_tree->verticalScrollBar()->setValue(offset.toInt()); });
 
-    connect(views->addAction(QString()), &QAction::triggered, this,
-            [this] { showEditor(JsonEditorModel::Editor::tree); });
-    connect(views->addAction(QString()), &QAction::triggered, this,
-            [this] { showEditor(JsonEditorModel::Editor::text); });
+    // The view shown is the one ticked.
+    auto* shownView = new QActionGroup(views);
+    for (const JsonEditorModel::Editor editor : {JsonEditorModel::Editor::tree, JsonEditorModel::Editor::text}) {
+        QAction* view = shownView->addAction(QString());
+        view->setCheckable(true);
+        views->addAction(view);
+        connect(view, &QAction::triggered, this, [this, editor] { showEditor(editor); });
+    }
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_model->searchNext(); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_model->searchNext(); });
@@ -239,10 +244,13 @@ void JsonEditor::showEditor(JsonEditorModel::Editor editor) {
 
 void JsonEditor::onStateChanged() {
     const bool tree = m_model->editor() == JsonEditorModel::Editor::tree;
-    // The button names the view shown as the view calls itself; its menu offers them in the catalogue's words.
-    m_viewButton->setText(tree ? QStringLiteral("tree") : QStringLiteral("text"));
+    const QList<QAction*> views = m_viewButton->menu()->actions();
+    views.at(0)->setChecked(tree);
+    views.at(1)->setChecked(!tree);
     if (m_translations) {
         const auto& t = m_translations->pages.profileDetails.editor;
+        // The button names the view shown in the words of its menu.
+        m_viewButton->setText(tree ? t.tree() : t.text());
         const std::optional<int> count = m_model->resultCount();
         m_results->setText(count ? t.results(*count) : QString());
     }
