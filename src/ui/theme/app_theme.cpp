@@ -122,6 +122,7 @@ QLabel { color: %ON_SURFACE%; }
 *[role="title"] { font-size: 22px; font-weight: 600; }
 *[role="headline"] { font-size: 18px; font-weight: 600; }
 *[role="secondary"] { color: %SECONDARY_TEXT%; font-size: 12px; }
+*[role="labelSmall"] { font-size: 11px; font-weight: 500; }
 *[role="body"] { font-size: 14px; }
 *[role="tileTitle"] { font-size: 16px; }
 *[role="error"] { color: %ERROR%; font-size: 12px; }

@@ -1,9 +1,12 @@
+#include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences.h"
 #include "fakes/shell_fixture.h"
 #include "features/chain/view/chain_options_page.h"
 #include "features/chain/view/quick_settings_modal.h"
+#include "features/common/data/dialog_request.h"
 #include "features/common/view/custom_text_scroll.h"
+#include "features/common/view/widget_dialog_host.h"
 #include "features/profile/data/active_profile.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/view/dns_options_page.h"
@@ -21,6 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -194,6 +199,78 @@ TEST_F(SettingsViewTest, TheQuickSettingsScrollALongProfileNameAndTheChipsLabels
     for (const CustomTextScroll* chip : chips)
         EXPECT_EQ(chip->text(), QStringLiteral("Disable"));
 }
+
+// A chain level as the strip shows it: off ("Disable", the longest label in most languages) or on in profile mode (the
+// mode's icon before its name).
+struct ChipsCase {
+    const char* name;
+    ChainStatus status;
+};
+
+void PrintTo(const ChipsCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class QuickSettingsChipsTest : public SettingsViewTest, public testing::WithParamInterface<ChipsCase> {};
+
+// On the mobile width, in the sheet as the app shows it, each language's chips show their whole labels side by side,
+// and the sheet, as tall as its content there, needs no scrolling.
+TEST_P(QuickSettingsChipsTest, EveryLanguageShowsBothChipsWholeAtTheMobileWidth) {
+    openWithProfiles(true);
+    runTask(container->notifier(ConfigOptions::chainStatus).update(GetParam().status));
+    runTask(container->notifier(ConfigOptions::extraSecurityMode).update(ChainMode::profile));
+    AppTheme::registerFontFamilies();
+    QWidget window;
+    WidgetDialogHost dialogs(&window, *container, {},
+                             {{sheetKind<sheet::QuickSettings>(), [](const SheetRequest&, ProviderContainer& scope) {
+                                   return new QuickSettingsModal(scope, [] {});
+                               }}});
+    window.resize(400, 800);
+    window.show();
+    for (const AppLocale locale : allAppLocales) {
+        const QString language = appLocaleName(locale);
+        runTask(container->notifier(localePreferencesProvider).changeLocale(locale));
+        const std::shared_ptr<const Translations> translations = runTask(container->future(translationsProvider));
+        const Translations& t = *translations;
+        AppTheme::apply(*qApp, AppTheme(AppThemeMode::dark, AppTheme::fontFamilyFor(locale)).active(false));
+        QApplication::setLayoutDirection(textDirection(locale));
+        auto shown = dialogs.showSheet(sheet::QuickSettings{});
+        auto* strip = window.findChild<QWidget*>(QStringLiteral("chainQuickSettings"));
+        ASSERT_NE(strip, nullptr) << language.toStdString();
+        const QList<CustomTextScroll*> labels =
+            strip->findChildren<CustomTextScroll*>(QStringLiteral("chainModeChipLabel"));
+        ASSERT_EQ(labels.size(), 2);
+        const QString extraSecurityLabel =
+            GetParam().status == ChainStatus::extraSecurity ? present(ChainMode::profile, t) : t.common.disable();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return strip->isVisible() && labels[0]->text() == extraSecurityLabel &&
+                   labels[1]->text() == t.common.disable();
+        })) << language.toStdString();
+
+        for (const CustomTextScroll* label : labels) {
+            EXPECT_FALSE(label->isScrolling()) << language.toStdString() << ": " << label->text().toStdString();
+            EXPECT_GE(label->width(), label->sizeHint().width()) << language.toStdString();
+        }
+        const QRect extraSecurity = strip->findChild<QWidget*>(QStringLiteral("extraSecurityModeButton"))->geometry();
+        const QRect unblocker = strip->findChild<QWidget*>(QStringLiteral("unblockerModeButton"))->geometry();
+        EXPECT_TRUE(strip->rect().contains(extraSecurity)) << language.toStdString();
+        EXPECT_TRUE(strip->rect().contains(unblocker)) << language.toStdString();
+        EXPECT_FALSE(extraSecurity.intersects(unblocker)) << language.toStdString();
+        const QScrollArea* scroll = window.findChild<QScrollArea*>();
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << language.toStdString();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << language.toStdString() << ": the sheet fits its names";
+
+        QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("sheetOverlay")), Qt::Key_Escape);
+        runTask(std::move(shown));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QuickSettingsChipsTest,
+                         testing::Values(ChipsCase{"BothOff", ChainStatus::off},
+                                         ChipsCase{"ExtraSecurityOn", ChainStatus::extraSecurity}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each page in both themes at the desktop and the mobile width, into ZELNO_SHOTS_DIR.
 TEST_F(SettingsViewTest, Screenshots) {

@@ -14,17 +14,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zelno {
 
 namespace {
 
+constexpr int kChipGap = 8;
+
+// A level's title; a long one takes a second line on a narrow sheet rather than widening its column.
 QLabel* mutedLabel() {
     auto* label = new QLabel;
     label->setProperty("role", QStringLiteral("labelSmall"));
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -42,6 +47,75 @@ QLabel* picture(Icon icon, const QWidget* host) {
     return label;
 }
 
+// Holds the row of the two mode chips in the grid: a chip high, and wide enough for both chips side by side.
+class ChipRow final : public QLayoutItem {
+public:
+    ChipRow(const QWidget* start, const QWidget* end)
+        : m_start(start)
+        , m_end(end) {}
+
+    QSize sizeHint() const override {
+        const QSize start = m_start->sizeHint();
+        const QSize end = m_end->sizeHint();
+        return {2 * std::max(start.width(), end.width()) + kChipGap, std::max(start.height(), end.height())};
+    }
+    QSize minimumSize() const override { return sizeHint(); }
+    QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, sizeHint().height()}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+
+private:
+    const QWidget* m_start;
+    const QWidget* m_end;
+    QRect m_rect;
+};
+
+// The strip's grid. Each mode chip stands under its level's column, whole: one wider than its column reaches into the
+// middle column's room, up to the middle of the strip, instead of widening its column or scrolling its label.
+class StripLayout final : public QGridLayout {
+public:
+    StripLayout(QWidget* strip, QWidget* extraSecurityChip, QWidget* unblockerChip)
+        : QGridLayout(strip)
+        , m_extraSecurityChip(extraSecurityChip)
+        , m_unblockerChip(unblockerChip)
+        , m_chips(new ChipRow(extraSecurityChip, unblockerChip)) {}
+
+    void addColumns(QLayout* extraSecurity, QLayout* middle, QLayout* unblocker) {
+        m_extraSecurity = extraSecurity;
+        m_unblocker = unblocker;
+        addLayout(extraSecurity, 0, 0);
+        addLayout(middle, 0, 1);
+        addLayout(unblocker, 0, 2);
+        addItem(m_chips, 1, 0, 1, 3);
+    }
+
+    void setGeometry(const QRect& rect) override {
+        QGridLayout::setGeometry(rect);
+        place(m_extraSecurityChip, m_extraSecurity->geometry().center().x());
+        place(m_unblockerChip, m_unblocker->geometry().center().x());
+    }
+
+private:
+    // Centred at `anchor` as far as the half of the row that holds the anchor allows.
+    void place(QWidget* chip, int anchor) const {
+        const QRect row = m_chips->geometry();
+        const int width = std::min(chip->sizeHint().width(), (row.width() - kChipGap) / 2);
+        const int middle = row.center().x();
+        const int first = anchor < middle ? row.left() : middle + kChipGap / 2;
+        const int last = anchor < middle ? middle - kChipGap / 2 - width : row.right() + 1 - width;
+        const int left = std::clamp(anchor - width / 2, first, std::max(first, last));
+        chip->setGeometry(left, row.top(), width, row.height());
+    }
+
+    QWidget* m_extraSecurityChip;
+    QWidget* m_unblockerChip;
+    ChipRow* m_chips;
+    QLayout* m_extraSecurity = nullptr;
+    QLayout* m_unblocker = nullptr;
+};
+
 } // namespace
 
 ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::function<void()> openChainOptions,
@@ -54,22 +128,22 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     , m_activeProfile(new CustomTextScroll)
     , m_unblocker(mutedLabel())
     , m_filtering(mutedLabel())
-    , m_chain(new QPushButton) {
+    // Parented first: Tab reads the strip from the top, the Chain button before the chips below it.
+    , m_chain(new QPushButton(this)) {
     setObjectName(QStringLiteral("chainQuickSettings"));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Icon across = rtl ? Icon::chevronRight : SettingIcon::arrowForward;
 
+    auto* extraSecurityChip = new ChainModeButton(container, ChainType::extraSecurity, openChainOptions, this);
     auto* left = new QVBoxLayout;
     left->setAlignment(Qt::AlignHCenter);
     left->addWidget(picture(SettingIcon::laptop, this));
     left->addWidget(m_app);
     left->addWidget(arrow(SettingIcon::arrowDownward, this));
     left->addWidget(m_extraSecurity);
-    left->addWidget(new ChainModeButton(container, ChainType::extraSecurity, openChainOptions), 0, Qt::AlignHCenter);
     auto* extraSecurityMarker = new FinalIpMarker(
         container, [](ChainStatus status) { return finalIpLevel(status) == ChainTimelineLevel::extraSecurity; });
     extraSecurityMarker->setAlignment(Qt::AlignCenter);
-    left->addWidget(extraSecurityMarker);
 
     auto* middle = new QVBoxLayout;
     m_chain->setObjectName(QStringLiteral("chainQuickSettingsButton"));
@@ -94,23 +168,22 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     middle->addLayout(through);
     middle->addStretch(1);
 
+    auto* unblockerChip = new ChainModeButton(container, ChainType::unblocker, openChainOptions, this);
     auto* right = new QVBoxLayout;
     right->setAlignment(Qt::AlignHCenter);
     right->addWidget(picture(SettingIcon::wifi, this));
     right->addWidget(m_filtering);
     right->addWidget(arrow(Icon::arrowUpward, this));
     right->addWidget(m_unblocker);
-    right->addWidget(new ChainModeButton(container, ChainType::unblocker, openChainOptions), 0, Qt::AlignHCenter);
-    // Never shown: it keeps the three columns level.
-    right->addWidget(new FinalIpMarker(container, {}));
 
-    auto* columns = new QGridLayout(this);
-    columns->setContentsMargins(8, 8, 8, 8);
-    columns->addLayout(left, 0, 0);
-    columns->addLayout(middle, 0, 1);
-    columns->addLayout(right, 0, 2);
-    for (int i = 0; i < 3; ++i)
-        columns->setColumnStretch(i, 1);
+    auto* columns = new StripLayout(this, extraSecurityChip, unblockerChip);
+    // Flush with the service modes and the sharing tile above: a narrow sheet needs every pixel for the levels' names.
+    columns->setContentsMargins(0, 8, 0, 8);
+    columns->addColumns(left, middle, right);
+    columns->addWidget(extraSecurityMarker, 2, 0);
+    // The middle takes what its texts need and the two levels share the rest alike, so the strip stays symmetric.
+    columns->setColumnStretch(0, 1);
+    columns->setColumnStretch(2, 1);
 
     m_active = container.listen(activeProfileProvider, [this](const auto*, const auto&) { retranslate(); });
     m_translations = bindTexts(container, [this](const Translations&) { retranslate(); });

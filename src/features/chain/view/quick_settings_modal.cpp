@@ -52,6 +52,14 @@ protected:
     }
 };
 
+// As tall as its content at the width it is given: on a narrow sheet the levels' names take a second line, which the
+// content's size hint does not count.
+class FittingScrollArea final : public QScrollArea {
+public:
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+};
+
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -68,7 +76,7 @@ QuickSettingsModal::QuickSettingsModal(ProviderContainer& container, std::functi
     , m_container(container)
     , m_modes(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("quickSettingsModal"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittingScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* outer = new QVBoxLayout(this);
