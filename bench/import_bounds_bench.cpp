@@ -58,7 +58,10 @@ QString backupNaming(int names) {
     nlohmann::ordered_json selected = nlohmann::ordered_json::array();
     for (int index = 0; index < names; ++index)
         selected.push_back("org.example.application" + std::to_string(index));
-    return QString::fromStdString(nlohmann::ordered_json{{"include", {{"selected", selected}}}}.dump());
+    const nlohmann::ordered_json empty = nlohmann::ordered_json::array();
+    return QString::fromStdString(nlohmann::ordered_json{{"include", {{"selected", selected}, {"deselected", empty}}},
+                                                         {"exclude", {{"selected", empty}, {"deselected", empty}}}}
+                                      .dump());
 }
 
 template <typename Read> void measure(benchmark::State& state, const QString& text, Read read) {

@@ -67,26 +67,26 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 541u);
+    EXPECT_EQ(textKeyTable().size(), 543u);
     EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 464},
-                                          {TextKind::parameterised, 25},
+                                          {TextKind::parameterised, 27},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 12},
                                           {TextKind::mapEntry, 30}}));
     EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 73},
                                             {u"intro"_s, 3},
-                                            {u"pages"_s, 330},
+                                            {u"pages"_s, 332},
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
                                             {u"errors"_s, 42},
                                             {u"jsonEditor"_s, 2},
                                             {u"notices"_s, 5}}));
-    EXPECT_EQ(settings, 252);
-    EXPECT_EQ(routing, 113);
+    EXPECT_EQ(settings, 254);
+    EXPECT_EQ(routing, 115);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 541);
+    EXPECT_EQ(catalogue->entryCount(), 543);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -2,6 +2,8 @@
 #include "core/db/db_session.h"
 #include "core/localization/locale_preferences.h"
 #include "core/preferences/preferences.h"
+#include "fakes/fake_dialog_host.h"
+#include "features/common/data/dialog_host.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/per_app_proxy_backup.h"
@@ -11,6 +13,7 @@
 #include "settings_test_support.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +44,7 @@ protected:
     void SetUp() override {
         SettingsFixture::SetUp();
         open({}, {dbProvider.overrideWithValue(db), installedAppsSourceProvider.overrideWithValue(apps)});
+        container->read(rootNavKeyProvider)->attach(dialogHost);
     }
     PerAppProxy& notifier(std::optional<AppProxyMode> mode = AppProxyMode::include) {
         return container->notifier(perAppProxyProvider(mode));
@@ -73,9 +77,22 @@ protected:
         return value.isData() ? value.requireValue() : PerAppSelection();
     }
 
+    // The questions asked so far, each as "confirmation: <title> | <message>".
+    QStringList questions() const {
+        QStringList asked;
+        for (const DialogRequest& request : dialogHost->dialogs)
+            asked << test::describeRequest(request);
+        return asked;
+    }
+
     std::shared_ptr<Db> db = std::make_shared<Db>(Db::filePathIn(directory.path()));
     std::shared_ptr<FakeInstalledApps> apps = std::make_shared<FakeInstalledApps>();
+    // Dismisses every question unless a test queues an answer.
+    std::shared_ptr<test::FakeDialogHost> dialogHost = std::make_shared<test::FakeDialogHost>();
 };
+
+const QString kImportQuestion = QStringLiteral("confirmation: Confirm import | This will replace all your current "
+                                               "per-app proxy selections. Are you sure you want to continue?");
 
 const char* const kExpectedBackup = R"({
   "include": {
@@ -117,6 +134,7 @@ TEST_F(PerAppProxyTest, BackupsHoldTheUsersChoicesByteForByte) {
     runTask(dao().clearAll(AppProxyMode::exclude));
     runTask(dao().applyAutoSelection({QStringLiteral("b"), QStringLiteral("auto")}, AppProxyMode::include));
     dialogs->openPath = dialogs->savePath;
+    dialogHost->answers.push_back(DialogAnswer::accepted());
     ASSERT_TRUE(runTask(notifier().importFile()));
     EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
     QStringList automatic = runTask(dao().getPkgsByFlag(PkgFlag::autoSelection, AppProxyMode::include));
@@ -148,17 +166,34 @@ const std::optional<QString> kMalformedClipboards[] = {
     QStringLiteral(R"({"x": 1})"),
     QStringLiteral(R"({"include": {"x": 1}})"),
     QStringLiteral(R"({"exclude": {"selected": ["x"]}, "include": {"names": ["y"]}})"),
+    // Objects without a part or a list, or with one that is null: no export writes them.
+    QStringLiteral("{}"),
+    QStringLiteral(R"({"include": null})"),
+    QStringLiteral(R"({"include": {}, "exclude": null})"),
+    QStringLiteral(R"({"include": {"selected": [], "deselected": []}})"),
+    QStringLiteral(R"({"include": {"selected": ["x"], "deselected": []}, "exclude": {"selected": []}})"),
+    QStringLiteral(
+        R"({"include": {"selected": null, "deselected": []}, "exclude": {"selected": [], "deselected": []}})"),
 };
 
-// A backup whose include list selects `count` apps.
-QString backupSelecting(qsizetype count, const QString& prefix = QStringLiteral("org.example.app")) {
+// A backup whose include list selects `count` apps, each named `prefix` and its number, and `more` after them.
+QString backupSelecting(qsizetype count, const QString& prefix = QStringLiteral("org.example.app"),
+                        const QString& more = {}) {
     QStringList names;
     for (qsizetype index = 0; index < count; ++index)
-        names << u'"' + prefix + QString::number(index) + u'"';
-    return QStringLiteral(R"({"include":{"selected":[)") + names.join(u',') + QStringLiteral("]}}");
+        names << u'"' + prefix + QString::number(index) + more + u'"';
+    return QStringLiteral(R"({"include":{"selected":[)") + names.join(u',') +
+           QStringLiteral(R"(],"deselected":[]},"exclude":{"selected":[],"deselected":[]}})");
 }
 
 TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed) {
+    // Two, three and four bytes a character in UTF-8, which the bound counts: fewer UTF-16 units than the bound's
+    // bytes.
+    const QString wide = backupSelecting(9000, QString(60, QChar(0xe9)), QStringLiteral("\u4e2d\U0001F600"));
+    const QString million = backupSelecting(1000000);
+    const auto tooLarge = [](const QString& text) {
+        return "the backup is " + std::to_string(text.toUtf8().size()) + " bytes, larger than 1048576 bytes";
+    };
     const struct {
         const char* name;
         QString text;
@@ -167,8 +202,10 @@ TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed
         {"MostNames", backupSelecting(PerAppProxyBackup::maxNames), std::nullopt},
         {"OneNameTooMany", backupSelecting(PerAppProxyBackup::maxNames + 1, QStringLiteral("a")),
          "the backup names 10001 apps, more than the 10000 allowed"},
-        {"AMillionNames", backupSelecting(1000000), "the backup is larger than 1048576 bytes"},
+        {"AMillionNames", million, tooLarge(million)},
+        {"WideCharacters", wide, tooLarge(wide)},
     };
+    ASSERT_LT(wide.size(), PerAppProxyBackup::maxTextBytes);
     for (const auto& [name, text, refusal] : cases) {
         if (!refusal) {
             EXPECT_EQ(PerAppProxyBackup::fromJsonText(text).include.selected.size(), PerAppProxyBackup::maxNames)
@@ -184,7 +221,7 @@ TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed
     }
     const QByteArray file =
         PerAppProxyBackup{{QStringList(200000, QStringLiteral("org.example.app"))}, {}}.toFileBytes();
-    EXPECT_THROW(PerAppProxyBackup::fromFileBytes(file), std::runtime_error);
+    EXPECT_THROW(PerAppProxyBackup::fromFileBytes(file), PerAppProxyBackup::TooLarge);
 }
 
 const QString kNotABackup =
@@ -202,6 +239,7 @@ TEST_F(PerAppProxyTest, MalformedClipboardImportsChangeNothingAndSayTheyFailed) 
         EXPECT_TRUE(logs->lines().contains(QStringLiteral("W PerAppProxy: error importing from clipboard")));
         EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
     }
+    EXPECT_TRUE(questions().isEmpty()) << "nothing to import asks nothing";
 }
 
 TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
@@ -215,6 +253,7 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
                   QByteArray("\"{\\\"include\\\": {\\\"selected\\\": [\\\"caf\xe9\\\"]}}\"")),
         writeFile(QStringLiteral("shape.json"), QByteArray(R"("{\"exclude\": 5}")")),
         writeFile(QStringLiteral("other.json"), QByteArray(R"("{\"x\": 1}")")),
+        writeFile(QStringLiteral("empty.json"), QByteArray(R"("{}")")),
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.value_or(QStringLiteral("<cancelled>")).toStdString());
@@ -231,18 +270,94 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
         }
         EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
     }
+    EXPECT_TRUE(questions().isEmpty()) << "nothing to import asks nothing";
 }
 
-// The empty backup, and parts left empty, are backups: they clear the user's choices as they say.
+// The empty backup, both parts with their lists empty, is a backup: once confirmed, it clears the user's choices as it
+// says. Members a backup does not have are no reason to refuse it.
 TEST_F(PerAppProxyTest, AnEmptyBackupStillClearsTheChoices) {
-    for (const QString& text : {QStringLiteral("{}"), QStringLiteral(R"({"include": {}, "exclude": null})")}) {
+    const QString empty = QStringLiteral(R"({"include": {"selected": [], "deselected": []}, )"
+                                         R"("exclude": {"selected": [], "deselected": []}})");
+    const QString withMore = QStringLiteral(R"({"version": 2, "include": {"selected": [], "deselected": [], )"
+                                            R"("auto": ["x"]}, "exclude": {"selected": [], "deselected": []}})");
+    for (const QString& text : {empty, withMore}) {
         SCOPED_TRACE(text.toStdString());
         storeChoices();
         clipboard->content = text;
+        dialogHost->answers.push_back(DialogAnswer::accepted());
         EXPECT_TRUE(runTask(notifier().importClipboard()));
         EXPECT_TRUE(runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include)).isEmpty());
         EXPECT_TRUE(runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::exclude)).isEmpty());
     }
+}
+
+// Both ways in read the backup first and then ask one question in one wording; declining changes nothing and says
+// nothing.
+TEST_F(PerAppProxyTest, ABackupIsReadFirstThenConfirmedOnceInTheSameWordsFromEitherSource) {
+    const QString backup = QStringLiteral(R"({"include": {"selected": ["new"], "deselected": []}, )"
+                                          R"("exclude": {"selected": [], "deselected": []}})");
+    dialogs->openPath = writeFile(QStringLiteral("backup.json"), PerAppProxyBackup::fromJsonText(backup).toFileBytes());
+    const auto chosen = [this] { return runTask(dao().getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include)); };
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<bool>(PerAppProxy&)> import;
+    } sources[] = {
+        {"clipboard", [](PerAppProxy& proxy) { return proxy.importClipboard(); }},
+        {"file", [](PerAppProxy& proxy) { return proxy.importFile(); }},
+    };
+    for (const auto& [name, import] : sources) {
+        SCOPED_TRACE(name);
+        runTask(dao().clearAll(AppProxyMode::include));
+        storeChoices();
+        clipboard->content = backup;
+        dialogHost->dialogs.clear();
+        toasts->shown.clear();
+        EXPECT_FALSE(runTask(import(notifier())));
+        EXPECT_EQ(questions(), QStringList{kImportQuestion});
+        EXPECT_TRUE(toasts->shown.isEmpty());
+        EXPECT_EQ(chosen(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+
+        dialogHost->answers.push_back(DialogAnswer::accepted());
+        EXPECT_TRUE(runTask(import(notifier())));
+        EXPECT_EQ(questions(), (QStringList{kImportQuestion, kImportQuestion}));
+        EXPECT_EQ(toasts->shown, QStringList{QStringLiteral("success: Imported successfully")});
+        EXPECT_EQ(chosen(), QStringList{QStringLiteral("new")});
+    }
+}
+
+// A backup past a bound says which bound and how far past it, without a question, and changes nothing.
+TEST_F(PerAppProxyTest, BackupsPastTheBoundsSayWhyTheyWereNotImported) {
+    storeChoices();
+    const QString tooManyNames = backupSelecting(PerAppProxyBackup::maxNames + 1, QStringLiteral("a"));
+    // 1,368,974 bytes.
+    const QString largeText = backupSelecting(60000);
+    const QString largeFile = writeFile(QStringLiteral("large.json"), QByteArray(3 * 1024 * 1024, ' ') + "\"{}\"");
+    const struct {
+        const char* name;
+        std::optional<QString> clipboardText;
+        std::optional<QString> file;
+        QString toast;
+    } cases[] = {
+        {"TooManyNames", tooManyNames, std::nullopt,
+         QStringLiteral("error: Not imported: the backup names 10001 apps, more than the 10000 a per-app proxy backup "
+                        "can hold. Your selections are unchanged.")},
+        {"LargeText", largeText, std::nullopt,
+         QStringLiteral("error: Not imported: the backup is 1.31MiB, larger than the 1MiB a per-app proxy backup can "
+                        "be. Your selections are unchanged.")},
+        {"LargeFile", std::nullopt, largeFile,
+         QStringLiteral("error: Not imported: the backup is 3MiB, larger than the 2MiB a per-app proxy backup can be. "
+                        "Your selections are unchanged.")},
+    };
+    for (const auto& [name, clipboardText, file, toast] : cases) {
+        SCOPED_TRACE(name);
+        toasts->shown.clear();
+        clipboard->content = clipboardText;
+        dialogs->openPath = file;
+        EXPECT_FALSE(runTask(file ? notifier().importFile() : notifier().importClipboard()));
+        EXPECT_EQ(toasts->shown, QStringList{toast});
+        EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
+    }
+    EXPECT_TRUE(questions().isEmpty());
 }
 
 TEST_F(PerAppProxyTest, ClipboardFailuresShowTheirToasts) {

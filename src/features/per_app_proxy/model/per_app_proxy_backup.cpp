@@ -23,28 +23,22 @@ Json modeJson(const PerAppProxyBackupMode& mode) {
     return Json{{"selected", listJson(mode.selected)}, {"deselected", listJson(mode.deselected)}};
 }
 
-// The member `key` of `object`, or none when it is absent or null.
-const Json* presentMember(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
 using NotABackup = PerAppProxyBackup::NotABackup;
 
-// An object with members must hold `first` or `second`: an empty object is an empty part, another is something else.
-void requireAnyOf(const Json& object, const char* first, const char* second, const std::string& what) {
-    if (!object.empty() && !object.contains(first) && !object.contains(second))
-        throw NotABackup(what + " has neither \"" + first + "\" nor \"" + second + "\"");
+// The member `key` of `object`, which every export writes; absent or null, the object holds no backup.
+const Json& requiredMember(const Json& object, const char* key, const std::string& owner) {
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        throw NotABackup(owner + " has no \"" + key + '"');
+    return *found;
 }
 
-QStringList listFrom(const Json& part, const char* key) {
-    const Json* list = presentMember(part, key);
-    if (!list)
-        return {};
-    if (!list->is_array())
+QStringList listFrom(const Json& part, const char* partKey, const char* key) {
+    const Json& list = requiredMember(part, key, std::string("\"") + partKey + '"');
+    if (!list.is_array())
         throw NotABackup(std::string("\"") + key + "\" is not a list");
     QStringList names;
-    for (const Json& name : *list) {
+    for (const Json& name : list) {
         if (!name.is_string())
             throw NotABackup(std::string("\"") + key + "\" holds a value that is not a name");
         names << QString::fromStdString(name.get<std::string>());
@@ -53,13 +47,21 @@ QStringList listFrom(const Json& part, const char* key) {
 }
 
 PerAppProxyBackupMode modeFrom(const Json& root, const char* key) {
-    const Json* part = presentMember(root, key);
-    if (!part)
-        return {};
-    if (!part->is_object())
+    const Json& part = requiredMember(root, key, "the backup");
+    if (!part.is_object())
         throw NotABackup(std::string("\"") + key + "\" is not an object");
-    requireAnyOf(*part, "selected", "deselected", std::string("\"") + key + '"');
-    return {listFrom(*part, "selected"), listFrom(*part, "deselected")};
+    return {listFrom(part, key, "selected"), listFrom(part, key, "deselected")};
+}
+
+// The length of `text` in UTF-8, without converting it: a text far past the bound is refused uncopied.
+qint64 utf8Length(QStringView text) {
+    qint64 bytes = 0;
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        // A surrogate is half of a four-byte character.
+        bytes += code < 0x80 ? 1 : code < 0x800 || unit.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
 }
 
 Json parsed(const std::string& text) {
@@ -81,22 +83,16 @@ QString PerAppProxyBackup::toJsonText() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromJsonText(const QString& text) {
-    // UTF-8 takes at least a byte for each UTF-16 unit: a text past the bound in units is refused unconverted.
-    if (text.size() > maxTextBytes)
-        throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
-    const std::string utf8 = text.toStdString();
-    if (static_cast<qsizetype>(utf8.size()) > maxTextBytes)
-        throw std::runtime_error("the backup is larger than " + std::to_string(maxTextBytes) + " bytes");
-    const Json root = parsed(utf8);
+    if (const qint64 bytes = utf8Length(text); bytes > maxTextBytes)
+        throw TooLarge("the backup", bytes, maxTextBytes);
+    const Json root = parsed(text.toStdString());
     if (!root.is_object())
         throw NotABackup("the backup is not an object");
-    requireAnyOf(root, "include", "exclude", "the backup");
     PerAppProxyBackup backup{modeFrom(root, "include"), modeFrom(root, "exclude")};
     const qsizetype names = backup.include.selected.size() + backup.include.deselected.size() +
                             backup.exclude.selected.size() + backup.exclude.deselected.size();
     if (names > maxNames)
-        throw std::runtime_error("the backup names " + std::to_string(names) + " apps, more than the " +
-                                 std::to_string(maxNames) + " allowed");
+        throw TooManyNames(names);
     return backup;
 }
 
@@ -105,8 +101,8 @@ QByteArray PerAppProxyBackup::toFileBytes() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromFileBytes(const QByteArray& bytes) {
-    if (bytes.size() > 2 * maxTextBytes)
-        throw std::runtime_error("the file is larger than " + std::to_string(2 * maxTextBytes) + " bytes");
+    if (bytes.size() > maxFileBytes)
+        throw TooLarge("the file", bytes.size(), maxFileBytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -116,6 +112,17 @@ PerAppProxyBackup PerAppProxyBackup::fromFileBytes(const QByteArray& bytes) {
         throw NotABackup("the file holds no backup text");
     return fromJsonText(QString::fromStdString(value.get<std::string>()));
 }
+
+PerAppProxyBackup::TooLarge::TooLarge(const char* what, qint64 bytes, qint64 maxBytes)
+    : std::runtime_error(std::string(what) + " is " + std::to_string(bytes) + " bytes, larger than " +
+                         std::to_string(maxBytes) + " bytes")
+    , m_bytes(bytes)
+    , m_maxBytes(maxBytes) {}
+
+PerAppProxyBackup::TooManyNames::TooManyNames(qsizetype names)
+    : std::runtime_error("the backup names " + std::to_string(names) + " apps, more than the " +
+                         std::to_string(maxNames) + " allowed")
+    , m_names(names) {}
 
 size_t qHash(const PerAppProxyBackupMode& mode, size_t seed) {
     return qHashMulti(seed, mode.selected, mode.deselected);

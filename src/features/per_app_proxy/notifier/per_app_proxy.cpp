@@ -4,6 +4,8 @@
 #include "core/model/error_text.h"
 #include "core/notification/in_app_notification_controller.h"
 #include "core/preferences/preferences.h"
+#include "core/utils/byte_formatter.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/common/data/json_export.h"
 #include "features/per_app_proxy/data/app_proxy_data_providers.h"
 #include "features/per_app_proxy/data/auto_selection_repository.h"
@@ -25,15 +27,44 @@ using namespace std::chrono_literals;
 
 const QString kBackupFileName = QStringLiteral("per-app proxy.json");
 
-// What the user reads when an import failed: a text that holds no backup is named as such, since it changed nothing.
+// What the user reads when an import failed. A text that holds no backup, or one past a bound, is named as such, since
+// it changed nothing.
 QString importFailureText(const Translations& t, const std::exception_ptr& error) {
+    const auto& texts = t.pages.settings.routing.generalOptions.perAppProxy.options.import_;
     try {
         std::rethrow_exception(error);
     } catch (const PerAppProxyBackup::NotABackup&) {
-        return t.pages.settings.routing.generalOptions.perAppProxy.options.import_.notBackup();
+        return texts.notBackup();
+    } catch (const PerAppProxyBackup::TooLarge& tooLarge) {
+        return texts.tooLarge(ByteFormatter::size(tooLarge.bytes()), ByteFormatter::size(tooLarge.maxBytes()));
+    } catch (const PerAppProxyBackup::TooManyNames& tooMany) {
+        return texts.tooManyApps(QString::number(tooMany.names()), QString::number(PerAppProxyBackup::maxNames));
     } catch (...) {
         return t.common.msg.import_.failure();
     }
+}
+
+QCoro::Task<PerAppProxyBackup> clipboardBackup(std::shared_ptr<ClipboardPort> clipboard) {
+    const std::optional<QString> text = co_await clipboard->text();
+    if (!text)
+        throw std::runtime_error("the clipboard holds no text");
+    co_return PerAppProxyBackup::fromJsonText(*text);
+}
+
+// The backup in the file the user chooses.
+QCoro::Task<PerAppProxyBackup> fileBackup(std::shared_ptr<FileDialogPort> dialogs) {
+    const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
+    if (!path)
+        throw std::runtime_error("no file was chosen");
+    QFile file(*path);
+    if (!QFileInfo(*path).isFile())
+        throw std::runtime_error(("File does not exist: path = " + *path).toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > PerAppProxyBackup::maxFileBytes)
+        throw PerAppProxyBackup::TooLarge("the file", file.size(), PerAppProxyBackup::maxFileBytes);
+    // One byte past the bound is enough to refuse a file that grew meanwhile without reading it whole.
+    co_return PerAppProxyBackup::fromFileBytes(file.read(PerAppProxyBackup::maxFileBytes + 1));
 }
 
 PerAppSelection selectionOf(const std::vector<AppProxyEntry>& rows) {
@@ -199,53 +230,38 @@ QCoro::Task<bool> PerAppProxy::exportFile() {
 }
 
 QCoro::Task<bool> PerAppProxy::importClipboard() {
-    const auto t = ref().read(translationsProvider).requireValue();
-    const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto clipboard = ref().read(clipboardPortProvider);
-    const auto dao = ref().read(appProxyDataSourceProvider);
-    std::exception_ptr error;
-    try {
-        const std::optional<QString> text = co_await clipboard->text();
-        if (!text)
-            throw std::runtime_error("the clipboard holds no text");
-        auto importing = dao->importPkgs(PerAppProxyBackup::fromJsonText(*text));
-        co_await std::move(importing);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        m_logger.warning(QStringLiteral("error importing from clipboard"), errorText(error));
-        toasts->showErrorToast(importFailureText(*t, error));
-        co_return false;
-    }
-    toasts->showSuccessToast(t->common.msg.import_.success());
-    co_return true;
+    auto importing = importBackup(clipboardBackup(ref().read(clipboardPortProvider)),
+                                  QStringLiteral("error importing from clipboard"));
+    co_return co_await std::move(importing);
 }
 
 QCoro::Task<bool> PerAppProxy::importFile() {
+    auto importing = importBackup(fileBackup(ref().read(fileDialogPortProvider)),
+                                  QStringLiteral("error importing config options from json file"));
+    co_return co_await std::move(importing);
+}
+
+QCoro::Task<bool> PerAppProxy::importBackup(QCoro::Task<PerAppProxyBackup> reading, QString failureLog) {
     const auto t = ref().read(translationsProvider).requireValue();
     const auto toasts = ref().read(inAppNotificationControllerProvider);
-    const auto dialogs = ref().read(fileDialogPortProvider);
     const auto dao = ref().read(appProxyDataSourceProvider);
+    ProviderContainer& container = ref().container();
+    const Logger logger = m_logger;
     std::exception_ptr error;
     try {
-        const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
-        if (!path)
-            throw std::runtime_error("no file was chosen");
-        QFile file(*path);
-        if (!QFileInfo(*path).isFile())
-            throw std::runtime_error(("File does not exist: path = " + *path).toStdString());
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        // One byte past the bound is enough to refuse a larger file without reading it whole.
-        auto importing =
-            dao->importPkgs(PerAppProxyBackup::fromFileBytes(file.read(2 * PerAppProxyBackup::maxTextBytes + 1)));
+        const PerAppProxyBackup backup = co_await std::move(reading);
+        auto asking =
+            container.notifier(dialogNotifierProvider)
+                .showConfirmation(t->common.msg.import_.confirm(), t->dialogs.confirmation.perAppProxy.import_.msg());
+        if (!co_await std::move(asking))
+            co_return false;
+        auto importing = dao->importPkgs(backup);
         co_await std::move(importing);
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        m_logger.warning(QStringLiteral("error importing config options from json file"), errorText(error));
+        logger.warning(failureLog, errorText(error));
         toasts->showErrorToast(importFailureText(*t, error));
         co_return false;
     }

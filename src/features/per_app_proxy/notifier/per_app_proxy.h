@@ -33,6 +33,8 @@ public:
 
     QCoro::Task<bool> exportClipboard();
     QCoro::Task<bool> exportFile();
+    // Each reads the backup first: what holds none is refused without a question; a backup replaces the selections
+    // once the user confirms.
     QCoro::Task<bool> importClipboard();
     QCoro::Task<bool> importFile();
 
@@ -41,6 +43,9 @@ private:
     AppProxyMode requireMode() const;
     // The user's choices of both lists.
     QCoro::Task<PerAppProxyBackup> exportBackup();
+    // Asks whether the backup `reading` yields may replace the selections, then imports it. A failure, the read's
+    // included, is logged as `failureLog` and shown in a toast; declining changes nothing and shows nothing.
+    QCoro::Task<bool> importBackup(QCoro::Task<PerAppProxyBackup> reading, QString failureLog);
 
     const Logger m_logger = Logger(QStringLiteral("PerAppProxy"));
 };

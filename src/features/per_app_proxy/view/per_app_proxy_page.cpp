@@ -4,7 +4,6 @@
 #include "core/localization/translations.h"
 #include "core/preferences/preferences.h"
 #include "core/utils/detach.h"
-#include "features/common/data/dialog_notifier.h"
 #include "features/common/notifier/bottom_sheets_notifier.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/per_app_list_model.h"
@@ -78,8 +77,14 @@ PerAppProxyPage::PerAppProxyPage(ProviderContainer& container, bool canGoBack, Q
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     m_importMenu = m_menu->addMenu(QString());
-    m_importClipboard = m_importMenu->addAction(QString(), this, [this] { confirmImport(false); });
-    m_importFile = m_importMenu->addAction(QString(), this, [this] { confirmImport(true); });
+    m_importClipboard = m_importMenu->addAction(QString(), this, [this] {
+        detach(m_container.notifier(perAppProxyProvider(m_listKind)).importClipboard(),
+               QStringLiteral("importing a selection from the clipboard"), m_logger);
+    });
+    m_importFile = m_importMenu->addAction(QString(), this, [this] {
+        detach(m_container.notifier(perAppProxyProvider(m_listKind)).importFile(),
+               QStringLiteral("importing a selection from a file"), m_logger);
+    });
     m_exportMenu = m_menu->addMenu(QString());
     m_exportClipboard = m_exportMenu->addAction(QString(), this, [this] {
         detach(m_container.notifier(perAppProxyProvider(m_listKind)).exportClipboard(),
@@ -383,25 +388,6 @@ void PerAppProxyPage::pressFloatingButton() {
     if (m_listKind)
         detach(m_container.notifier(bottomSheetsNotifierProvider).showAutoAppsSelection(*m_listKind),
                QStringLiteral("opening the automatic selection"), m_logger);
-}
-
-void PerAppProxyPage::confirmImport(bool fromFile) {
-    const Translations* t = currentTranslations(m_container);
-    if (!t)
-        return;
-    const auto& options = t->pages.settings.routing.generalOptions.perAppProxy.options;
-    const QString title = fromFile ? options.import_.file() : t->common.msg.import_.confirm();
-    const QString message = fromFile ? options.import_.msg() : t->dialogs.confirmation.perAppProxy.import_.msg();
-    auto run = [](ProviderContainer* container, std::optional<AppProxyMode> kind, QString title, QString message,
-                  bool fromFile) -> QCoro::Task<> {
-        const bool confirmed = co_await container->notifier(dialogNotifierProvider).showConfirmation(title, message);
-        if (!confirmed)
-            co_return;
-        auto& notifier = container->notifier(perAppProxyProvider(kind));
-        auto importing = fromFile ? notifier.importFile() : notifier.importClipboard();
-        co_await std::move(importing);
-    };
-    detach(run(&m_container, m_listKind, title, message, fromFile), QStringLiteral("importing a selection"), m_logger);
 }
 
 QCoro::Task<> PerAppProxyPage::changeMode(PerAppProxyMode chosen) {

@@ -55,7 +55,6 @@ private:
     void updateFloatingButton();
     void scrollToTop();
     void pressFloatingButton();
-    void confirmImport(bool fromFile);
     QCoro::Task<> changeMode(PerAppProxyMode chosen);
 
     ProviderContainer& m_container;
