@@ -154,6 +154,8 @@ TEST(ProfileFailure, TextForms) {
               QStringLiteral("ProfileFailure.unexpected(error: boom, stackTrace: null)"));
     EXPECT_EQ(textOf(ProfileFailure(ProfileTooLargeFailure{{}, 2, 1})),
               QStringLiteral("ProfileFailure.tooLarge(bytes: 2, maxBytes: 1)"));
+    EXPECT_EQ(textOf(ProfileFailure(ProfileTooManyValuesFailure{{}, 500000})),
+              QStringLiteral("ProfileFailure.tooManyValues(maxValues: 500000)"));
     EXPECT_EQ(ProfileCancelByUserFailure{}, (ProfileCancelByUserFailure{{}, std::nullopt}));
 }
 
@@ -192,11 +194,34 @@ INSTANTIATE_TEST_SUITE_P(
         Presentation{"tooLarge",
                      ProfileTooLargeFailure{{}, 32'700'000, 16 * 1024 * 1024},
                      {QStringLiteral("The profile is 31.19MiB, larger than the 16MiB a profile can hold")}},
+        Presentation{"tooManyValues",
+                     ProfileTooManyValuesFailure{{}, 500000},
+                     {QStringLiteral("The profile holds more than the 500000 JSON values a profile can hold")}},
         Presentation{"unexpectedWithoutError", unexpectedProfileFailure(nullptr), {QStringLiteral("Unexpected error")}},
         Presentation{"unexpectedWrappingAFailure",
                      unexpectedProfileFailure(makeErrorPtr(ProfileFailure(ProfileNotFoundFailure{}))),
                      {QStringLiteral("Profile not found")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The core's bound on JSON values, after its response code, is that failure; any other refusal keeps the core's text.
+TEST(ProfileFailure, ACoreRefusalOfTheConfigurationIsNamedByItsCause) {
+    const auto invalid = [](const char* text) {
+        return ProfileFailure(ProfileInvalidConfigFailure{{}, QString::fromUtf8(text), std::nullopt});
+    };
+    const struct {
+        const char* refusal;
+        ProfileFailure failure;
+    } cases[] = {
+        {"FAILED the profile holds more than 500000 JSON values", ProfileTooManyValuesFailure{{}, 500000}},
+        {"FAILED no supported outbound in the profile", invalid("FAILED no supported outbound in the profile")},
+        {"FAILED the profile holds more than 500000 JSON values in a selector",
+         invalid("FAILED the profile holds more than 500000 JSON values in a selector")},
+        {"FAILED the profile holds more than many JSON values",
+         invalid("FAILED the profile holds more than many JSON values")},
+    };
+    for (const auto& [refusal, failure] : cases)
+        EXPECT_EQ(configRefusalFailure(QString::fromUtf8(refusal)), failure) << refusal;
+}
 
 TEST(ProfilesSort, PresentsInEnglish) {
     const Translations t;

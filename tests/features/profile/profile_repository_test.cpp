@@ -339,6 +339,21 @@ TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
     EXPECT_TRUE(configFiles().isEmpty());
 }
 
+// The core's bound on JSON values reaches the user as a sentence naming the bound, not as the core's answer code.
+TEST_F(ProfileRepositoryTest, AProfileOfTooManyJsonValuesSaysSoInASentence) {
+    QString selector = QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"all","outbounds":["s0")");
+    selector += QStringLiteral(R"(,"s0")").repeated(500000);
+    selector += QStringLiteral(R"(]},{"type":"socks","tag":"s0","server":"h","server_port":1}]})");
+    const auto added = runTask(repository->addLocal(selector), 30s);
+    ASSERT_FALSE(added);
+    const Translations t;
+    EXPECT_EQ(presentError(t, added.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
+              (ErrorPair{QStringLiteral("Failed to add profile"),
+                         QStringLiteral("The profile holds more than the 500000 JSON values a profile can hold")}));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_TRUE(configFiles().isEmpty());
+}
+
 TEST_F(ProfileRepositoryTest, AProfileDeletedDuringItsUpdateIsNotStoredAgain) {
     serveSubscription();
     succeed(repository->upsertRemote(server.url(QStringLiteral("/sub"))));

@@ -190,7 +190,7 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
             co_return std::unexpected(invalidConfig(changed.error()));
         const auto checked = co_await core->validateConfigByPath(path, tempPath, cancelToken);
         if (!checked)
-            co_return std::unexpected(invalidConfig(checked.error()));
+            co_return std::unexpected(configRefusalFailure(checked.error()));
         QFile::setPermissions(path, kUserOnly);
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());

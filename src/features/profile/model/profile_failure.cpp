@@ -3,6 +3,8 @@
 #include "core/utils/byte_formatter.h"
 #include "state/text_form.h"
 
+#include <QRegularExpression>
+
 namespace zelno {
 
 QString textOf(const ProfileNotFoundFailure&) {
@@ -21,6 +23,10 @@ QString textOf(const ProfileCancelByUserFailure& failure) {
 QString textOf(const ProfileTooLargeFailure& failure) {
     return QStringLiteral("ProfileFailure.tooLarge(bytes: ") + QString::number(failure.bytes) +
            QStringLiteral(", maxBytes: ") + QString::number(failure.maxBytes) + u')';
+}
+
+QString textOf(const ProfileTooManyValuesFailure& failure) {
+    return QStringLiteral("ProfileFailure.tooManyValues(maxValues: ") + QString::number(failure.maxValues) + u')';
 }
 
 QString textOf(const CoreNotStartedFailure& failure) {
@@ -53,8 +59,21 @@ ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
                            {{QStringLiteral("size"), ByteFormatter::size(tooLarge.bytes)},
                             {QStringLiteral("limit"), ByteFormatter::size(tooLarge.maxBytes)}})};
         }
+        ErrorPair operator()(const ProfileTooManyValuesFailure& tooMany) const {
+            return {t.text(QStringLiteral("errors.profiles.tooManyValues"),
+                           {{QStringLiteral("limit"), QString::number(tooMany.maxValues)}})};
+        }
     };
     return std::visit(Presenter{t}, failure);
+}
+
+ProfileFailure configRefusalFailure(const QString& refusal) {
+    // The core's words for its bound, after the response code's name.
+    static const QRegularExpression tooManyValues(
+        QStringLiteral(R"(^[A-Z_]+ the profile holds more than (\d+) JSON values$)"));
+    if (const QRegularExpressionMatch match = tooManyValues.match(refusal); match.hasMatch())
+        return ProfileTooManyValuesFailure{{}, match.captured(1).toLongLong()};
+    return ProfileInvalidConfigFailure{{}, refusal, std::nullopt};
 }
 
 ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace) {

@@ -46,6 +46,13 @@ struct ProfileTooLargeFailure : ExpectedFailure {
     friend bool operator==(const ProfileTooLargeFailure&, const ProfileTooLargeFailure&) = default;
 };
 
+// The profile holds more JSON values than the core reads in one profile; `maxValues` is the core's bound.
+struct ProfileTooManyValuesFailure : ExpectedFailure {
+    qint64 maxValues = 0;
+
+    friend bool operator==(const ProfileTooManyValuesFailure&, const ProfileTooManyValuesFailure&) = default;
+};
+
 // The core could not be set up, so no configuration can be checked; `reason` is the set-up's own text. Travels as the
 // error of the unexpected case.
 struct CoreNotStartedFailure {
@@ -60,17 +67,23 @@ ErrorPair present(const CoreNotStartedFailure& failure, const TextLookup& t);
 
 // Why a profile operation failed.
 using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
-                                    ProfileCancelByUserFailure, ProfileTooLargeFailure>;
+                                    ProfileCancelByUserFailure, ProfileTooLargeFailure, ProfileTooManyValuesFailure>;
 
 // "ProfileFailure.notFound()", "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
-// "ProfileFailure.cancelByUser(message: <message>)", "ProfileFailure.tooLarge(bytes: <n>, maxBytes: <n>)"; "null" for
-// what is missing. The unexpected case and the family take the shared forms.
+// "ProfileFailure.cancelByUser(message: <message>)", "ProfileFailure.tooLarge(bytes: <n>, maxBytes: <n>)",
+// "ProfileFailure.tooManyValues(maxValues: <n>)"; "null" for what is missing. The unexpected case and the family take
+// the shared forms.
 QString textOf(const ProfileNotFoundFailure& failure);
 QString textOf(const ProfileInvalidConfigFailure& failure);
 QString textOf(const ProfileCancelByUserFailure& failure);
 QString textOf(const ProfileTooLargeFailure& failure);
+QString textOf(const ProfileTooManyValuesFailure& failure);
 // Title and message from the catalogue; an invalid configuration caused by the option record presents that failure.
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
+
+// The core's refusal of a profile's configuration, "<response code> <reason>": its bound on JSON values becomes that
+// failure, anything else an invalid configuration with the core's text.
+ProfileFailure configRefusalFailure(const QString& refusal);
 
 // The unexpected case for an error caught at the repository boundary.
 ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace = {});
