@@ -67,16 +67,16 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 544u);
+    EXPECT_EQ(textKeyTable().size(), 545u);
     EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 464},
-                                          {TextKind::parameterised, 28},
+                                          {TextKind::parameterised, 29},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 12},
                                           {TextKind::mapEntry, 30}}));
     EXPECT_EQ(sections, (QMap<QString, int>{{u"common"_s, 73},
                                             {u"intro"_s, 3},
-                                            {u"pages"_s, 332},
+                                            {u"pages"_s, 333},
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
@@ -86,7 +86,7 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
     EXPECT_EQ(settings, 254);
     EXPECT_EQ(routing, 115);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 544);
+    EXPECT_EQ(catalogue->entryCount(), 545);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

@@ -119,9 +119,9 @@ TEST_F(ProfilesListTest, TappingATileTwiceQuicklySelectsItOnceAndReportsAtOnce) 
     EXPECT_EQ(logs->lines().filter(QStringLiteral("changing active profile to")).size(), 1);
 }
 
-// The database refuses the change of active profile: the tile's own error toast says why, bottom left in the list's
-// window beside the app's toasts, and the common error toast stays unused.
-TEST_F(ProfilesListTest, AFailedSelectionShowsItsShortTextInTheTilesOwnToast) {
+// The database refuses the change of active profile: the tile's own error toast says why and that the active profile
+// stayed, bottom left in the list's window beside the app's toasts, and the common error toast stays unused.
+TEST_F(ProfilesListTest, AFailedSelectionSaysWhyInTheTilesOwnToast) {
     auto* overlay = new ToastOverlay(list.get());
     runTask(container->read(dbProvider)->run([](DbSession& session) {
         session.customStatement(SqlExpr::raw(QStringLiteral("CREATE TEMP TRIGGER refuse_selection BEFORE UPDATE OF "
@@ -133,7 +133,7 @@ TEST_F(ProfilesListTest, AFailedSelectionShowsItsShortTextInTheTilesOwnToast) {
 
     ASSERT_TRUE(waitUntil([&] { return !overlay->layer()->toasts().empty(); }));
     const Toast toast = overlay->layer()->toasts().front();
-    EXPECT_EQ(toast.message, presentShortError(Translations(), unexpectedProfileFailure(nullptr)));
+    EXPECT_EQ(toast.message, QStringLiteral("The profile was not selected: refused. The active profile is unchanged."));
     EXPECT_EQ(toast.type, NotificationType::error);
     EXPECT_EQ(toast.placement, CustomToast::placement);
     EXPECT_EQ(toast.duration, Millis(5000));

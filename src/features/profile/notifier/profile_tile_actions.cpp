@@ -20,6 +20,12 @@ QString shareLinkOf(const ProfileEntity& profile) {
     return remote ? LinkParser::generateSubShareLink(remote->url, remote->name) : QString();
 }
 
+// Why a selection failed, in a sentence: the failure's own reason, its details where it has them.
+QString selectionFailureText(const Translations& t, const ProfileFailure& failure) {
+    const ErrorPair pair = errorToPair(t, failure);
+    return t.pages.profiles.msg.select.failure(pair.message.value_or(pair.type));
+}
+
 } // namespace
 
 QCoro::Task<> update(ProviderContainer& container, ProfileEntity profile) {
@@ -71,7 +77,8 @@ QCoro::Task<std::expected<void, ProfileFailure>> select(ProviderContainer& conta
     if (!selected) {
         if (ToastLayer* layer = tileLayer()) {
             const auto t = container.read(translationsProvider).requireValue();
-            const CustomToast toast{presentShortError(*t, selected.error()), AlertType::error, QString(), Millis(5000)};
+            const CustomToast toast{selectionFailureText(*t, selected.error()), AlertType::error, QString(),
+                                    Millis(5000)};
             toast.show(layer);
         }
     }

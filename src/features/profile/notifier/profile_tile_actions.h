@@ -25,8 +25,9 @@ QCoro::Task<> showShareQr(ProviderContainer& container, ProfileEntity profile);
 QCoro::Task<> exportJson(ProviderContainer& container, ProfileEntity profile);
 // Asks first; deletes only when the user confirms.
 QCoro::Task<> confirmDelete(ProviderContainer& container, ProfileEntity profile);
-// Makes the profile the active one. A failure shows its short text in the tile's own error toast (bottom left, beside
-// the others) on `tileLayer`: the toast layer of the tile's window while the tile is shown, else none.
+// Makes the profile the active one. A failure says why, and that the active profile stayed, in the tile's own error
+// toast (bottom left, beside the others) on `tileLayer`: the toast layer of the tile's window while the tile is shown,
+// else none.
 QCoro::Task<std::expected<void, ProfileFailure>> select(ProviderContainer& container, QString id,
                                                         std::function<ToastLayer*()> tileLayer);
 
