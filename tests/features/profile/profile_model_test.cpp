@@ -203,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {QStringLiteral("Profile not found")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The core's bound on JSON values, after its response code, is that failure; any other refusal keeps the core's text.
+// The core's bound on JSON values, after its response code, is that failure; any other refusal keeps the core's reason
+// without the name of the response code.
 TEST(ProfileFailure, ACoreRefusalOfTheConfigurationIsNamedByItsCause) {
     const auto invalid = [](const char* text) {
         return ProfileFailure(ProfileInvalidConfigFailure{{}, QString::fromUtf8(text), std::nullopt});
@@ -213,11 +214,11 @@ TEST(ProfileFailure, ACoreRefusalOfTheConfigurationIsNamedByItsCause) {
         ProfileFailure failure;
     } cases[] = {
         {"FAILED the profile holds more than 500000 JSON values", ProfileTooManyValuesFailure{{}, 500000}},
-        {"FAILED no supported outbound in the profile", invalid("FAILED no supported outbound in the profile")},
+        {"FAILED no supported outbound in the profile", invalid("no supported outbound in the profile")},
         {"FAILED the profile holds more than 500000 JSON values in a selector",
-         invalid("FAILED the profile holds more than 500000 JSON values in a selector")},
+         invalid("the profile holds more than 500000 JSON values in a selector")},
         {"FAILED the profile holds more than many JSON values",
-         invalid("FAILED the profile holds more than many JSON values")},
+         invalid("the profile holds more than many JSON values")},
     };
     for (const auto& [refusal, failure] : cases)
         EXPECT_EQ(configRefusalFailure(QString::fromUtf8(refusal)), failure) << refusal;

@@ -319,6 +319,7 @@ TEST_F(ProfileRepositoryTest, TwoUpdatesOfOneProfileAtOnceKeepTheirOwnTemporaryF
     EXPECT_EQ(configFiles(), QStringList{id + QStringLiteral(".json")});
 }
 
+// In the core's own words, without the protocol's name for its answer.
 TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
     server.answer({Answer{200, {}, "hello\nworld\n"}});
     const auto result = runTask(repository->upsertRemote(server.url(QStringLiteral("/bad"))), 30s);
@@ -326,7 +327,7 @@ TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
     const Translations t;
     EXPECT_EQ(presentError(t, result.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
               (ErrorPair{QStringLiteral("Failed to add profile"),
-                         QStringLiteral("Invalid configs\nFAILED no supported outbound in the profile")}));
+                         QStringLiteral("Invalid configs\nno supported outbound in the profile")}));
     EXPECT_TRUE(profiles().empty());
     EXPECT_TRUE(configFiles().isEmpty());
 
@@ -334,7 +335,7 @@ TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
     ASSERT_FALSE(local);
     EXPECT_EQ(presentError(t, local.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
               (ErrorPair{QStringLiteral("Failed to add profile"),
-                         QStringLiteral("Invalid configs\nFAILED no supported outbound in the profile")}))
+                         QStringLiteral("Invalid configs\nno supported outbound in the profile")}))
         << "a local add wraps the failure, which still presents its own words";
     EXPECT_TRUE(configFiles().isEmpty());
 }

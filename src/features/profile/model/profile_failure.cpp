@@ -68,12 +68,15 @@ ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
 }
 
 ProfileFailure configRefusalFailure(const QString& refusal) {
-    // The core's words for its bound, after the response code's name.
-    static const QRegularExpression tooManyValues(
-        QStringLiteral(R"(^[A-Z_]+ the profile holds more than (\d+) JSON values$)"));
-    if (const QRegularExpressionMatch match = tooManyValues.match(refusal); match.hasMatch())
+    // The response code's name comes first; it is the protocol's word, not the user's.
+    static const QRegularExpression answer(QStringLiteral(R"(^[A-Z_]+ (.+)$)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch answered = answer.match(refusal);
+    const QString words = answered.hasMatch() ? answered.captured(1) : refusal;
+    static const QRegularExpression tooManyValues(QStringLiteral(R"(^the profile holds more than (\d+) JSON values$)"));
+    if (const QRegularExpressionMatch match = tooManyValues.match(words); match.hasMatch())
         return ProfileTooManyValuesFailure{{}, match.captured(1).toLongLong()};
-    return ProfileInvalidConfigFailure{{}, refusal, std::nullopt};
+    return ProfileInvalidConfigFailure{{}, words, std::nullopt};
 }
 
 ProfileFailure unexpectedProfileFailure(std::exception_ptr error, QString stackTrace) {

@@ -82,7 +82,7 @@ QString textOf(const ProfileTooManyValuesFailure& failure);
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
 
 // The core's refusal of a profile's configuration, "<response code> <reason>": its bound on JSON values becomes that
-// failure, anything else an invalid configuration with the core's text.
+// failure, anything else an invalid configuration with the core's reason.
 ProfileFailure configRefusalFailure(const QString& refusal);
 
 // The unexpected case for an error caught at the repository boundary.
