@@ -1,18 +1,21 @@
 #include "delay_test.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace zelno::corelib {
 
-DelayTest::DelayTest(std::vector<OutboundEntry> targets, DelayPlan plan, Measure measure)
+DelayTest::DelayTest(std::vector<OutboundEntry> targets, DelayPlan plan, Measure measure,
+                     std::chrono::milliseconds patience)
     : targets_(std::move(targets))
     , plan_(std::move(plan))
-    , measure_(std::move(measure)) {}
+    , measure_(std::move(measure))
+    , patience_(patience) {}
 
 void DelayTest::run(std::chrono::milliseconds period, const Report& report) {
     using Clock = std::chrono::steady_clock;
@@ -29,22 +32,41 @@ void DelayTest::run(std::chrono::milliseconds period, const Report& report) {
     std::condition_variable changed;
     std::vector<std::optional<std::int32_t>> results(count);
     std::size_t finished = 0;
-    std::atomic<std::size_t> next{0};
-
+    std::size_t next = 0;
+    // When each open probe began, earliest first.
+    std::multiset<Clock::time_point> open;
+    // Each thread runs one probe at a time; while they are all busy, the one that starts a probe adds the thread that
+    // will start the next.
+    std::function<void()> probeNext;
+    // After what they run, so that they end first.
     std::vector<std::jthread> probes;
-    for (std::size_t i = 0; i < std::min(kMaxProbes, count); ++i) {
-        probes.emplace_back([&] {
-            for (std::size_t index = next++; index < count; index = next++) {
-                const auto scripted = plan_.delays.find(targets_[index].tag);
-                const auto delay = scripted != plan_.delays.end() ? scripted->second : measure_(targets_[index]);
-                {
-                    std::lock_guard lock(mutex);
-                    results[index] = delay;
-                    ++finished;
-                }
-                changed.notify_all();
+    probeNext = [&] {
+        std::unique_lock lock(mutex);
+        while (next < count) {
+            const auto now = Clock::now();
+            const auto recent = open.upper_bound(now - patience_);
+            if (static_cast<std::size_t>(std::distance(recent, open.end())) >= kMaxProbes) {
+                changed.wait_until(lock, *recent + patience_);
+                continue;
             }
-        });
+            const auto index = next++;
+            const auto began = open.insert(now);
+            if (next < count && probes.size() == open.size() && probes.size() < kMaxOpenProbes) {
+                probes.emplace_back(probeNext);
+            }
+            lock.unlock();
+            const auto scripted = plan_.delays.find(targets_[index].tag);
+            const auto delay = scripted != plan_.delays.end() ? scripted->second : measure_(targets_[index]);
+            lock.lock();
+            results[index] = delay;
+            ++finished;
+            open.erase(began);
+            changed.notify_all();
+        }
+    };
+    {
+        std::lock_guard lock(mutex);
+        probes.emplace_back(probeNext);
     }
 
     std::vector<bool> reported(count, false);

@@ -30,12 +30,18 @@ struct DelayResult {
 // so a large group fills in over time instead of all at once at the end.
 class DelayTest final {
 public:
+    // At most kMaxProbes probes begin within any `patience`: one still waiting for its answer by then (a server that is
+    // down takes the engine a second to give up on) no longer holds back the next, up to kMaxOpenProbes open at once,
+    // so a thousand outbounds behind a hop that is down are tested in seconds, not in 32 s.
     static constexpr std::size_t kMaxProbes = 32;
+    static constexpr std::size_t kMaxOpenProbes = 256;
+    static constexpr std::chrono::milliseconds kPatience{100};
 
     using Measure = std::function<std::int32_t(const OutboundEntry&)>;
     using Report = std::function<void(const std::vector<DelayResult>&)>;
 
-    DelayTest(std::vector<OutboundEntry> targets, DelayPlan plan, Measure measure);
+    DelayTest(std::vector<OutboundEntry> targets, DelayPlan plan, Measure measure,
+              std::chrono::milliseconds patience = kPatience);
 
     // Blocks until every result was reported; `report` runs on the calling thread, at most once per `period` while
     // results arrive, and once more for the last ones.
@@ -45,6 +51,7 @@ private:
     std::vector<OutboundEntry> targets_;
     DelayPlan plan_;
     Measure measure_;
+    std::chrono::milliseconds patience_;
 };
 
 } // namespace zelno::corelib

@@ -117,6 +117,42 @@ TEST_F(ProfileChainTest, TheDelayTestTakesTheChainTheTrafficTakes) {
     }
 }
 
+// A probe through a chain whose server is down ends once the engine gives up on that server, as one through a main
+// server that is down does: long before its time-out, which would hold the probe's place in a delay test that long.
+TEST_F(ProfileChainTest, AProbeThroughAServerThatIsDownEndsBeforeItsTimeOut) {
+    const auto down = [](nlohmann::ordered_json profile) {
+        profile["outbounds"][0]["server_port"] = corelib::CoreServer::freeLoopbackPort();
+        return profile;
+    };
+    const nlohmann::json chainOptions{{"chain-status", "extra_security"},
+                                      {"extra-security", {{"mode", "profile"}, {"profile", {{"id", "hop-profile"}}}}}};
+    const struct {
+        const char* name;
+        nlohmann::ordered_json profile;
+        nlohmann::json options;
+        nlohmann::ordered_json chainProfile;
+    } cases[] = {
+        {"main server down", down(main->profile("main-out")), nlohmann::json::object(), nullptr},
+        {"chain server down", main->profile("main-out"), chainOptions, down(chained->profile("hop-out"))},
+    };
+    constexpr auto kTimeOut = 60s;
+    for (const auto& c : cases) {
+        auto options = c.options;
+        options["mixed-port"] = mixedPort;
+        options["connection-test-url"] = probed.url();
+        corelib::V2rayEngine engine(corelib::translateEngineConfig);
+        ASSERT_TRUE(engine.start(
+            {.profile = c.profile, .options = options, .selected = "main-out", .chainProfile = c.chainProfile}))
+            << c.name;
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine.probe({.tag = "main-out", .type = "shadowsocks", .host = "127.0.0.1", .port = 1}, kTimeOut),
+                  std::nullopt)
+            << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, kTimeOut) << c.name;
+        engine.stop();
+    }
+}
+
 TEST_F(ProfileChainTest, AChainProfileThatCannotBeReadFailsTheStart) {
     const struct {
         const char* id;
