@@ -59,6 +59,9 @@ constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
 constexpr int kMovesPerEvent = 16;
 constexpr int kAcceptsPerEvent = 64;
 
+// The events of a side the loop does not watch at all.
+constexpr std::uint32_t kUnwatched = ~0U;
+
 constexpr std::uint64_t kArrivedKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
 
@@ -866,11 +869,18 @@ private:
         case Stage::Relaying: {
             const auto id = connection.id;
             relay(connection);
-            // A socket that hung up or failed while neither way waits on it would be reported again and again.
+            // A socket that hung up or failed while neither way waits on it would be reported again and again. One
+            // that only hung up goes unwatched while what it sent still waits for the other side, which gets all of
+            // it first: ending there cut off the tail of a download whose client read slower than the engine sent.
             const auto still = connections_.find(id);
             if (still != connections_.end() && (events & (EPOLLERR | EPOLLHUP)) != 0 &&
                 (fromClient ? still->second->clientEvents : still->second->engineEvents) == 0) {
-                end(*still->second);
+                const auto& from = still->second->directions[fromClient ? kUp : kDown];
+                if ((events & EPOLLERR) == 0 && (from.inPipe > 0 || !from.readEnded)) {
+                    unwatch(*still->second, side);
+                } else {
+                    end(*still->second);
+                }
             }
             return;
         }
@@ -1534,11 +1544,19 @@ private:
     void setEvents(Connection& connection, Side side, std::uint32_t events) {
         const bool client = side == Side::Client;
         auto& current = client ? connection.clientEvents : connection.engineEvents;
-        if (current != events) {
-            current = events;
-            watch(client ? connection.clientFd : connection.engineFd, events, keyOf(connection.id, side),
-                  EPOLL_CTL_MOD);
+        if (current == events || (current == kUnwatched && events == 0)) {
+            return;
         }
+        const auto operation = current == kUnwatched ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        current = events;
+        watch(client ? connection.clientFd : connection.engineFd, events, keyOf(connection.id, side), operation);
+    }
+
+    // Until a way wants the side again: not even its hang-up is reported meanwhile.
+    void unwatch(Connection& connection, Side side) {
+        const bool client = side == Side::Client;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, client ? connection.clientFd : connection.engineFd, nullptr);
+        (client ? connection.clientEvents : connection.engineEvents) = kUnwatched;
     }
 
     MixedPort& port_;

@@ -15,8 +15,10 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <set>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -900,6 +902,53 @@ TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
     EXPECT_EQ(served, 100);
     // The port's connections, no more, beside the engine's ends of all of them.
     EXPECT_LE(openDescriptors() - engine.held(), before + kPortsOwnDescriptors + mixed.limits().connections * 6 + 8);
+}
+
+// An engine that sends an answer and hangs up before the client has read it: the answer still reaches the client whole,
+// then the end. A port that ended the connection at the hang-up cut off the tail of a download whose client read slower
+// than the engine sent.
+TEST(MixedPortClosingTest, WhatTheEngineSentBeforeItHungUpReachesTheClientWhole) {
+    LoopbackListener engine;
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
+    ASSERT_TRUE(opened) << opened.error();
+    // A client that takes little at a time: the way to it is full long before the engine is through.
+    const Socket client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int small = 4096;
+    setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    const timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    sockaddr_in address{.sin_family = AF_INET,
+                        .sin_port = htons((*opened)->port()),
+                        .sin_addr = {htonl(INADDR_LOOPBACK)},
+                        .sin_zero = {}};
+    ASSERT_EQ(connect(client.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(sendAll(client, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    std::size_t sent = 0;
+    {
+        const auto answering = engine.next(5s);
+        ASSERT_TRUE(answering.valid());
+        requestHead(answering);
+        // While the client reads nothing: as much as every buffer on the way takes, until what waits for the port to
+        // read it has stayed the same for a while.
+        fcntl(answering.fd(), F_SETFL, O_NONBLOCK);
+        const std::string chunk(64 * 1024, 'x');
+        for (int unread = -1, unchanged = 0; unchanged < 5;) {
+            for (auto written = send(answering.fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL); written > 0;
+                 written = send(answering.fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL)) {
+                sent += static_cast<std::size_t>(written);
+                unchanged = 0;
+            }
+            pollfd writable{answering.fd(), POLLOUT, 0};
+            int waiting = 0;
+            const bool stuck = poll(&writable, 1, 100) == 0 && ioctl(answering.fd(), SIOCOUTQ, &waiting) == 0 &&
+                               waiting > 0 && std::exchange(unread, waiting) == waiting;
+            unchanged = stuck ? unchanged + 1 : 0;
+        }
+    }
+    // The port meets the hang-up before the client reads on.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(sent, 64u * 1024);
+    EXPECT_EQ(receiveAll(client).size(), sent);
 }
 
 } // namespace
