@@ -644,7 +644,7 @@ bool V2rayEngine::swapLocked(const std::string& tag) {
     add.mutable_outbound()->set_tag(std::string(kEngineSelectTag));
     command::AddOutboundResponse added;
     grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + kApiLimit);
+    context.set_deadline(std::chrono::system_clock::now() + kSwapLimit);
     // The engine puts a handler added under a tag it has in the place of the old one at once: a connection made
     // meanwhile finds one or the other, never none, and connections already open keep the handler they have.
     return run_->handlerService->AddOutbound(&context, add, &added).ok();

@@ -52,6 +52,9 @@ public:
     static constexpr std::uint16_t kDefaultMixedPort = 12334;
     // A call to the engine's API that takes longer fails.
     static constexpr std::chrono::milliseconds kApiLimit{1000};
+    // A switch waits as long as a start for the engine to take the outbound: a busy engine answers late, and the
+    // restart that follows a failed switch ends every connection it carries.
+    static constexpr std::chrono::milliseconds kSwapLimit = kStartLimit;
     // A running engine is asked for an answer each period; one that misses that many in a row has stopped answering
     // (it was stopped, or hangs) and is reported as ended. Each question wakes both processes, so it is asked seldom
     // and the misses allowed are few: a hang is still reported within 12 s.

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -519,6 +520,80 @@ TEST_F(V2rayEngineTest, NoConnectionMadeDuringASwitchFails) {
     clients.clear();
     EXPECT_EQ(failed, 0);
     EXPECT_GT(fetched, 0);
+}
+
+// The body of an answer "200 OK" that ends with its connection, `arrived` told its size so far after each read; nothing
+// for any other answer.
+std::optional<std::size_t> receiveBody(const Socket& socket, const std::function<void(std::size_t)>& arrived) {
+    std::string head;
+    std::size_t body = 0;
+    std::vector<char> buffer(256 * 1024);
+    while (true) {
+        const auto got = recv(socket.fd(), buffer.data(), buffer.size(), 0);
+        if (got <= 0) {
+            return head.starts_with("HTTP/1.1 200") && got == 0 ? std::optional(body) : std::nullopt;
+        }
+        if (const auto bodyAt = head.find("\r\n\r\n"); bodyAt != std::string::npos) {
+            body += static_cast<std::size_t>(got);
+        } else {
+            head.append(buffer.data(), static_cast<std::size_t>(got));
+            const auto end = head.find("\r\n\r\n");
+            body = end == std::string::npos ? 0 : head.size() - end - 4;
+        }
+        arrived(body);
+    }
+}
+
+// A switch made in place never ends a connection the engine carries: a download through the mixed port arrives whole
+// however often the outbound changes under it, also when the engine is slow to take the new outbound (held still for
+// longer than a switch once waited, after which it restarted the engine and ended every connection).
+TEST_F(V2rayEngineTest, ADownloadArrivesWholeWhileTheOutboundSwitchesInPlaceUnderIt) {
+    constexpr std::size_t kSize = 32 << 20;
+    constexpr std::size_t kSwitchEvery = 2 << 20;
+    LoopbackHttpServer bulk(std::string(kSize, 'x'));
+    ASSERT_TRUE(engine.start(request({"alpha", "beta"})));
+    const auto port = engine.mixedPort();
+    const auto engineBefore = childrenOf(getpid());
+    ASSERT_EQ(engineBefore.size(), 1u);
+    const struct {
+        const char* name;
+        bool socks;
+        // How long the engine is held still during the first switch.
+        std::chrono::milliseconds held;
+    } cases[] = {
+        {"SOCKS5", true, 0ms},
+        {"HTTP", false, 0ms},
+        {"SOCKS5, the engine held still", true, 2 * V2rayEngine::kApiLimit},
+        {"HTTP, the engine held still", false, 2 * V2rayEngine::kApiLimit},
+    };
+    int switches = 0;
+    for (const auto& c : cases) {
+        const auto socket = c.socks ? socks5Request(port, 0x01, bulk.port()) : connectLoopback(port);
+        ASSERT_TRUE(socket.valid() && sendAll(socket, "GET " + (c.socks ? std::string("/") : bulk.url()) +
+                                                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"))
+            << c.name;
+        auto held = c.held;
+        auto nextSwitch = kSwitchEvery;
+        const auto body = receiveBody(socket, [&](std::size_t arrived) {
+            if (arrived < nextSwitch || arrived >= kSize) {
+                return;
+            }
+            nextSwitch += kSwitchEvery;
+            std::jthread resume;
+            if (held > 0ms) {
+                kill(engineBefore.front(), SIGSTOP);
+                resume = std::jthread([&, held] {
+                    std::this_thread::sleep_for(held);
+                    kill(engineBefore.front(), SIGCONT);
+                });
+                held = 0ms;
+            }
+            EXPECT_EQ(engine.select(++switches % 2 == 1 ? "beta" : "alpha"), std::nullopt) << c.name;
+        });
+        EXPECT_EQ(body, kSize) << c.name;
+        EXPECT_EQ(childrenOf(getpid()), engineBefore) << c.name;
+    }
+    EXPECT_EQ(switches, 4 * static_cast<int>(kSize / kSwitchEvery - 1));
 }
 
 TEST_F(V2rayEngineTest, TheOutboundsAreConvertedForSwitchingWhileTheEngineStarts) {
