@@ -10,8 +10,8 @@
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
 // - requests through the mixed port while the outbound switches, beside the same requests through the plain v2ray
 //   client: how many were answered, hung without an answer, or failed (how fast, and whether the retry at once was
-//   answered); the same through vmess without a switch, beside a plain client through vmess; and while switches
-//   restart the engine;
+//   answered); downloads while the outbound switches in place (whole or cut); the same requests through vmess without
+//   a switch, beside a plain client through vmess; and while switches restart the engine;
 // - what the core and its v2ray child cost while connected and idle, the delay known and the traffic figures read as
 //   the app's traffic card reads them: processor use and wakeups (context switches of all their threads) per second.
 // Medians of several rounds are printed.
@@ -354,6 +354,37 @@ private:
     std::vector<std::jthread> clients_;
 };
 
+// The steps that failed, each under the name of the step under way then, in the order they first failed.
+class FailedSteps {
+public:
+    // Names the step under way.
+    void during(std::string step) { step_ = std::move(step); }
+    // Counts `failures` (true for one) against the step under way.
+    FailedSteps& operator+=(int failures) {
+        if (failures > 0) {
+            total_ += failures;
+            const auto named = std::ranges::find(steps_, step_, &std::pair<std::string, int>::first);
+            (named == steps_.end() ? steps_.emplace_back(step_, 0) : *named).second += failures;
+        }
+        return *this;
+    }
+    int count() const { return total_; }
+    // "failed steps: 0", or with the steps: "failed steps: 3 (download through mixed HTTP; requests during switches:
+    // 2)".
+    std::string text() const {
+        std::string names;
+        for (const auto& [step, failures] : steps_) {
+            names += (names.empty() ? "" : "; ") + step + (failures > 1 ? ": " + std::to_string(failures) : "");
+        }
+        return "failed steps: " + std::to_string(total_) + (names.empty() ? "" : " (" + names + ")");
+    }
+
+private:
+    std::string step_ = "set-up";
+    std::vector<std::pair<std::string, int>> steps_;
+    int total_ = 0;
+};
+
 // A plain v2ray client to the same server through vmess: SOCKS and HTTP inbounds, nothing else.
 std::string vmessReferenceClient(std::uint16_t socksPort, std::uint16_t httpPort, std::uint16_t vmessPort) {
     auto config = nlohmann::json::parse(referenceClient(socksPort, httpPort, 0));
@@ -478,7 +509,7 @@ int main(int argc, char** argv) {
     auto& core = bench.core;
     const auto& server = bench.server;
     const auto mixedPort = bench.mixedPort;
-    int failed = 0;
+    FailedSteps failed;
 
     // Throughput: one outbound; straight, through the mixed port and through the plain client, taking turns.
     const auto pair = bench.writeProfile("pair", profile("bench", server.ssPort, server.vmessPort));
@@ -545,6 +576,7 @@ int main(int argc, char** argv) {
     };
     for (int round = 0; round < downloads; ++round) {
         for (auto& way : ways) {
+            failed.during(std::string("download through ") + way.name);
             const auto pids = way.processes ? way.processes() : std::vector<pid_t>{};
             const auto ticksBefore = ticksOf(pids);
             way.figures.push_back(way.once());
@@ -575,6 +607,7 @@ int main(int argc, char** argv) {
 
     // The user's requests beside other local users, who can reach the mixed port but must not crowd the user out.
     if (geteuid() == 0 && downloads > 0) {
+        failed.during("requests beside other users");
         failed += otherUsers(mixedPort, core.pid(), server.process.pid(), downloads);
     } else {
         std::printf("requests beside other users: not measured (it takes the superuser)\n");
@@ -582,6 +615,7 @@ int main(int argc, char** argv) {
 
     // Idle: connected, the delay known, the traffic figures read; after a settling time.
     if (idleWindow.count() > 0) {
+        failed.during("delay test before the idle measure");
         failed += !core.urlTest("select");
         const auto watch = core.watchTraffic();
         std::this_thread::sleep_for(3s);
@@ -604,6 +638,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(idleWindow.count()), watch->read(), together.processor, together.wakeups,
                     apart.c_str());
     }
+    failed.during("stop after the throughput");
     failed += !core.stop();
 
     // A group of many outbounds, every other one shadowsocks and vmess, all alive.
@@ -622,6 +657,7 @@ int main(int argc, char** argv) {
     }
     const double startTook = millisecondsSince(began);
     std::vector<double> delayTests;
+    failed.during("delay test of " + std::to_string(outbounds) + " outbounds");
     for (int round = 0; round < delayRounds; ++round) {
         began = Clock::now();
         failed += !core.urlTest("select");
@@ -637,6 +673,7 @@ int main(int argc, char** argv) {
     for (int done = 0; done <= switches; ++done) {
         const auto tag = "node-" + std::to_string((done * 7 + 1) % std::max(outbounds, 1));
         began = Clock::now();
+        failed.during("switch to " + tag);
         const bool switched = core.select(tag);
         const double took = millisecondsSince(began);
         failed += !(switched && carries());
@@ -661,6 +698,7 @@ int main(int argc, char** argv) {
                 .dump())};
     for (const auto& hop : hopProfiles) {
         const auto id = std::filesystem::path(hop).stem().string();
+        failed.during("start behind the extra-security chain \"" + id + "\"");
         failed += !core.stop();
         failed += !core.setOptions({{"mixed-port", mixedPort},
                                     {"connection-test-url", bench.target.url()},
@@ -675,9 +713,8 @@ int main(int argc, char** argv) {
         }
         const double chainedStart = millisecondsSince(began);
         std::vector<double> chainedTests;
-        // Each probe through a chain that is down waits for the engine to give up on it: one round is enough.
-        const int rounds = hop == hopProfiles[0] ? delayRounds : std::min(delayRounds, 1);
-        for (int round = 0; round < rounds; ++round) {
+        failed.during("delay test behind the extra-security chain \"" + id + "\"");
+        for (int round = 0; round < delayRounds; ++round) {
             began = Clock::now();
             failed += !core.urlTest("select");
             chainedTests.push_back(millisecondsSince(began));
@@ -686,8 +723,9 @@ int main(int argc, char** argv) {
         std::printf(
             "%d outbounds behind the extra-security chain \"%s\": start %.0f ms; delay test of all median %.0f ms "
             "of %d; %d of %d delays timed out\n",
-            outbounds, id.c_str(), chainedStart, median(chainedTests), rounds, timeouts, delays);
+            outbounds, id.c_str(), chainedStart, median(chainedTests), delayRounds, timeouts, delays);
     }
+    failed.during("start without the chain");
     failed +=
         !core.setOptions(
                  {{"mixed-port", mixedPort}, {"connection-test-url", bench.target.url()}, {"log-level", "warning"}})
@@ -704,19 +742,45 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(kHangLimit);
         return load.finish();
     };
+    // Switches in place among the shadowsocks outbounds, one each 100 ms.
+    const auto switchAmongShadowsocks = [&](const std::string& during) {
+        for (int done = 0; done < loadedSwitches; ++done) {
+            const auto tag = "node-" + std::to_string(2 * ((done * 13 + 2) % std::max(outbounds / 2, 1)));
+            failed.during("switch to " + tag + " " + during);
+            failed += !core.select(tag);
+            std::this_thread::sleep_for(100ms);
+        }
+    };
     if (loadedSwitches > 0) {
         RequestLoad ours(mixedPort, mixedPort, site.port(), 4, kHangLimit);
         RequestLoad theirs(referenceSocks, referenceHttp, site.port(), 4, kHangLimit);
-        for (int done = 0; done < loadedSwitches; ++done) {
-            const auto node = 2 * ((done * 13 + 2) % std::max(outbounds / 2, 1));
-            failed += !core.select("node-" + std::to_string(node));
-            std::this_thread::sleep_for(100ms);
-        }
+        switchAmongShadowsocks("during requests");
         const auto ourCounts = finished(ours);
         const auto theirCounts = theirs.finish();
         std::printf("requests during %d switches: mixed port %s; plain v2ray client %s\n", loadedSwitches,
                     ourCounts.text().c_str(), theirCounts.text().c_str());
+        failed.during("requests during switches");
         failed += ourCounts.hung;
+
+        // Downloads through the mixed port one after another, as SOCKS5 and as HTTP by turns, while the outbound
+        // switches in place: a switch never ends a connection the engine already carries.
+        std::atomic<bool> switching{true};
+        std::atomic<int> whole{0};
+        std::atomic<int> cut{0};
+        std::jthread downloading([&] {
+            for (int turn = 0; switching; ++turn) {
+                const auto got = turn % 2 == 0 ? download(zelno::test::socks5Request(mixedPort, 0x01, bulk.port()))
+                                               : download(zelno::test::connectLoopback(mixedPort), proxiedUrl);
+                ++(got == size ? whole : cut);
+            }
+        });
+        switchAmongShadowsocks("during downloads");
+        switching = false;
+        downloading.join();
+        std::printf("downloads of %zu MiB during %d switches: %d whole, %d cut\n", mebibytes, loadedSwitches,
+                    whole.load(), cut.load());
+        failed.during("downloads during switches");
+        failed += cut;
     }
     if (loadedSwitches > 0 && outbounds > 1) {
         // Through vmess, without a switch, beside a plain client through vmess: the server's replay filter turns away
@@ -725,6 +789,7 @@ int main(int argc, char** argv) {
         const std::uint16_t vmessHttp = zelno::corelib::CoreServer::freeLoopbackPort();
         Child vmessReference({std::string(zelno::corelib::V2rayEngine::kProgram), "-config", "stdin:"}, {},
                              vmessReferenceClient(vmessSocks, vmessHttp, server.vmessPort));
+        failed.during("start of the plain client through vmess");
         failed += !waitForPort(vmessSocks) || !waitForPort(vmessHttp) || !core.select("node-1");
         RequestLoad ours(mixedPort, mixedPort, site.port(), 4, kHangLimit);
         RequestLoad theirs(vmessSocks, vmessHttp, site.port(), 4, kHangLimit);
@@ -734,6 +799,7 @@ int main(int argc, char** argv) {
         std::printf("requests through vmess for %.1f s without a switch: mixed port %s; plain v2ray client %s\n",
                     loadedSwitches * 0.1, ourCounts.text().c_str(), theirCounts.text().c_str());
     }
+    failed.during("stop after the switches");
     failed += !core.stop();
 
     // Switches the engine cannot make in place (here: without the package's converter) restart it behind the mixed
@@ -749,10 +815,12 @@ int main(int argc, char** argv) {
                                                .options = {{"mixed-port", port}, {"log-level", "warning"}},
                                                .selected = "first",
                                                .chainProfile = {}});
+        failed.during("start of the engine that restarts to switch");
         failed += !started;
         // Two clients, one of each kind: at the rate four reach, the connections the engine holds on to for a while
         // after their clients left fill the mixed port's per-client cap, which would hide what a restart does.
         RequestLoad ours(port, port, site.port(), 2, kHangLimit);
+        failed.during("switch that restarts the engine");
         for (int done = 0; done < loadedRestarts && started; ++done) {
             failed += restarting.select(done % 2 == 0 ? "second" : "first").has_value();
             std::this_thread::sleep_for(100ms);
@@ -760,8 +828,9 @@ int main(int argc, char** argv) {
         const auto counts = finished(ours);
         std::printf("requests during %d switches that restart the engine: mixed port %s\n", loadedRestarts,
                     counts.text().c_str());
+        failed.during("requests during switches that restart the engine");
         failed += counts.hung;
     }
-    std::printf("failed steps: %d\n", failed);
-    return failed == 0 ? 0 : 1;
+    std::printf("%s\n", failed.text().c_str());
+    return failed.count() == 0 ? 0 : 1;
 }
