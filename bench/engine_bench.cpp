@@ -415,9 +415,9 @@ RequestLoad::Counts userRequests(std::uint16_t mixedPort, std::uint16_t site, co
 }
 
 // Medians over rounds of the user's requests through the mixed port: alone, beside five other users each holding
-// as many connections as they can open, and beside another user opening and closing connections as fast as it can on
-// processors the user's side does not run on (the core, its engine, the server and the user's clients). The failed
-// steps.
+// as many connections as they can open, and beside another user opening and closing connections on processors the
+// user's side does not run on (the core, its engine, the server and the user's clients), as fast as it can and at
+// 19,000 a second. The failed steps.
 int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
     constexpr auto kWindow = 4s;
     const auto processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -450,8 +450,11 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
     const auto sleep = [&] { std::this_thread::sleep_for(kWindow); };
     std::vector<double> alone;
     std::vector<double> crowded;
+    // The most connections a second the churn of the issue that asked for this measurement reached, 305,000 in 16 s.
+    constexpr long kMeasuredChurn = 19'000;
     std::vector<double> churned;
     std::vector<double> churns;
+    std::vector<double> paced;
     int crowdedFailed = 0;
     int churnedFailed = 0;
     int hung = 0;
@@ -478,15 +481,20 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
         churnedFailed += counts.failed;
         churned.push_back(by(counts) / std::max(alone.back(), 1.0));
         churns.push_back(static_cast<double>(opened.value_or(0)) / std::chrono::duration<double>(kWindow).count());
+        const auto pacedCounts = userRequests(mixedPort, site.port(), [&] {
+            const zelno::test::ForeignChurn churn(mixedPort, kWindow, churnCpus, kMeasuredChurn);
+        });
+        churnedFailed += pacedCounts.failed;
+        paced.push_back(by(pacedCounts) / std::max(alone.back(), 1.0));
     }
     pin(userSide(), all);
     sched_setaffinity(0, sizeof(all), &all);
     std::printf("requests beside other users, %d rounds of %lld s, medians: alone %.0f/s; beside five holding "
-                "connections %.2fx of that (%d failed in all); beside one opening and closing %.0f connections/s on "
-                "%d processors of its own %.2fx (%d failed in all); %d hung\n",
+                "connections %.2fx of that (%d failed in all); beside one opening and closing connections on %d "
+                "processors of its own, %ld/s %.2fx and as fast as it can (%.0f/s) %.2fx (%d failed in all); %d hung\n",
                 rounds, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kWindow).count()),
-                median(alone), median(crowded), crowdedFailed, median(churns), churnCount, median(churned),
-                churnedFailed, hung);
+                median(alone), median(crowded), crowdedFailed, churnCount, kMeasuredChurn, median(paced),
+                median(churns), median(churned), churnedFailed, hung);
     return crowdedFailed + churnedFailed + hung > 0 ? 1 : 0;
 }
 

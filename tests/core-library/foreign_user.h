@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zelno::test {
@@ -95,24 +96,31 @@ private:
     ForeignUser user_;
 };
 
-// Another local user opening connections to a port and closing them at once, as fast as it can, for `duration`, on
-// `cpus`; counts them.
+// Another local user opening connections to a port and closing them at once for `duration`, on `cpus`: as fast as it
+// can, or at most `perSecond`; counts them.
 class ForeignChurn {
 public:
     ForeignChurn(std::uint16_t port, std::chrono::milliseconds duration, std::optional<cpu_set_t> cpus,
-                 uid_t user = 65534)
+                 long perSecond = 0, uid_t user = 65534)
         : user_(
-              [port, duration] {
+              [port, duration, perSecond] {
                   const auto address = loopbackAddress(port);
-                  timespec now{};
-                  clock_gettime(CLOCK_MONOTONIC, &now);
-                  const auto end = now.tv_sec * 1000L + now.tv_nsec / 1'000'000 + duration.count();
+                  const auto milliseconds = [] {
+                      timespec now{};
+                      clock_gettime(CLOCK_MONOTONIC, &now);
+                      return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
+                  };
+                  const auto begun = milliseconds();
                   long opened = 0;
-                  while (now.tv_sec * 1000L + now.tv_nsec / 1'000'000 < end) {
+                  for (auto now = begun; now < begun + duration.count(); now = milliseconds()) {
+                      if (perSecond > 0 && opened >= (now - begun) * perSecond / 1000) {
+                          const timespec pause{.tv_sec = 0, .tv_nsec = 100'000};
+                          nanosleep(&pause, nullptr);
+                          continue;
+                      }
                       const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
                       opened += connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
                       close(fd);
-                      clock_gettime(CLOCK_MONOTONIC, &now);
                   }
                   return opened;
               },
