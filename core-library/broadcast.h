@@ -9,14 +9,18 @@
 
 namespace zelno::corelib {
 
-// Hands every published value to each open stream of one kind.
+// Hands every published value to each open stream of one kind; for a stream of states, only the latest value that
+// waits.
 template <typename T> class Broadcast final {
 public:
     using Queue = StreamQueue<T>;
 
+    explicit Broadcast(bool latestOnly = false)
+        : latestOnly_(latestOnly) {}
+
     // The first values reach the new queue before any value published after this call.
     std::shared_ptr<Queue> subscribe(std::vector<T> first = {}) {
-        auto queue = std::make_shared<Queue>();
+        auto queue = std::make_shared<Queue>(latestOnly_);
         for (auto& value : first) {
             queue->push(std::move(value));
         }
@@ -58,6 +62,7 @@ private:
         std::erase_if(queues_, [](const auto& weak) { return weak.expired(); });
     }
 
+    const bool latestOnly_;
     std::mutex mutex_;
     std::vector<std::weak_ptr<Queue>> queues_;
 };

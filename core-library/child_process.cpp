@@ -104,7 +104,7 @@ ChildProcess::ChildProcess(std::shared_ptr<State> state)
 
 std::expected<std::unique_ptr<ChildProcess>, std::string>
 ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingDirectory, std::string input, Line line, Ended ended, Output output) {
+                    const std::string& workingDirectory, Input input, Line line, Ended ended, Output output) {
     auto state = std::make_shared<State>();
     state->line = std::move(line);
     state->ended = std::move(ended);
@@ -188,7 +188,7 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
         state->pid = pid;
         spawned.set_value(pid);
         // The promise is gone from here on: start() has returned.
-        supervise(*state, std::move(input), in->write, out->read, err->read);
+        supervise(*state, std::move(input.text), in->write, out->read, err->read);
     });
     auto result = outcome.get();
     if (!result) {
@@ -198,7 +198,7 @@ ChildProcess::start(const std::string& program, const std::vector<std::string>& 
     return child;
 }
 
-void ChildProcess::supervise(State& state, std::string input, int in, int out, int err) {
+void ChildProcess::supervise(State& state, std::shared_ptr<const std::string> input, int in, int out, int err) {
     // A child that ends before reading its input must fail the write with EPIPE, not end the whole app with SIGPIPE.
     // Blocked only on this thread and after the fork, so the child keeps the default action.
     sigset_t pipeSignal;
@@ -207,7 +207,7 @@ void ChildProcess::supervise(State& state, std::string input, int in, int out, i
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
     std::size_t written = 0;
-    if (input.empty()) {
+    if (!input || input->empty()) {
         closeFd(in);
     }
     const pid_t pid = state.pid;
@@ -257,14 +257,14 @@ void ChildProcess::supervise(State& state, std::string input, int in, int out, i
             break;
         }
         if (in >= 0 && watched[0].revents != 0) {
-            const auto sent = write(in, input.data() + written, input.size() - written);
+            const auto sent = write(in, input->data() + written, input->size() - written);
             if (sent > 0) {
                 written += static_cast<std::size_t>(sent);
             }
-            if ((sent < 0 && errno != EAGAIN) || written == input.size()) {
+            if ((sent < 0 && errno != EAGAIN) || written == input->size()) {
                 closeFd(in);
                 // An engine's configuration is as large as its profile: it is not held for as long as the engine runs.
-                std::string().swap(input);
+                input.reset();
             }
         }
         for (auto [fd, lines, index] : {std::tuple{&out, &outLines, 1}, std::tuple{&err, &errLines, 2}}) {

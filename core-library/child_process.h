@@ -23,11 +23,21 @@ public:
     using Line = std::function<void(std::string_view line)>;
     using Ended = std::function<void(int exitCode)>;
     using Output = std::function<void(std::string_view bytes)>;
+    // What goes to its standard input: shared, so that children fed the same large text do not each hold a copy.
+    struct Input {
+        Input() = default;
+        Input(std::string text)
+            : text(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+        Input(std::shared_ptr<const std::string> text)
+            : text(std::move(text)) {}
+
+        std::shared_ptr<const std::string> text;
+    };
 
     // Fails when the program cannot be run at all.
     static std::expected<std::unique_ptr<ChildProcess>, std::string>
     start(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingDirectory,
-          std::string input, Line line, Ended ended, Output output = {});
+          Input input, Line line, Ended ended, Output output = {});
 
     // Runs a program to its end and returns its standard output whole; or why not: it could not run, it exited with
     // another code than 0 (its last line of error output is the reason), or it outlived `limit` and was killed.
@@ -54,7 +64,7 @@ private:
     struct State;
 
     explicit ChildProcess(std::shared_ptr<State> state);
-    static void supervise(State& state, std::string input, int in, int out, int err);
+    static void supervise(State& state, std::shared_ptr<const std::string> input, int in, int out, int err);
 
     std::shared_ptr<State> state_;
     std::thread thread_;

@@ -45,13 +45,16 @@ CoreService::Plan<T> CoreService::serve(const char* method, std::function<std::s
 }
 
 template <typename T>
-typename StreamWriter<T>::Answer
-CoreService::withoutRequest(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe) {
-    return [this, method, subscribe = std::move(subscribe)](const grpc::ByteBuffer& request) {
+typename StreamWriter<T>::Answer CoreService::withoutRequest(const char* method,
+                                                             std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
+                                                             std::shared_ptr<WriteGate> gate) {
+    return [this, method, subscribe = std::move(subscribe), gate = std::move(gate)](const grpc::ByteBuffer& request) {
         if (const auto refusal = unreadable<qcommon::Empty>(&request)) {
             return StreamWriter<T>::refusal(*refusal);
         }
-        return serve<T>(method, subscribe);
+        auto plan = serve<T>(method, subscribe);
+        plan.gate = gate;
+        return plan;
     };
 }
 
@@ -65,12 +68,14 @@ void CoreService::serveStreams(ServingQueue& queue) {
     StreamWriter<qcore::CoreInfoResponse>::await(
         ask(&CoreService::RequestCoreInfoListener),
         withoutRequest<qcore::CoreInfoResponse>("CoreInfoListener", [this] { return core_.watchStatus(); }), queue);
-    StreamWriter<qcore::OutboundGroupList>::await(
-        ask(&CoreService::RequestOutboundsInfo),
-        withoutRequest<qcore::OutboundGroupList>("OutboundsInfo", [this] { return core_.watchGroups(false); }), queue);
-    StreamWriter<qcore::OutboundGroupList>::await(
+    StreamWriter<GroupListing>::await(ask(&CoreService::RequestOutboundsInfo),
+                                      withoutRequest<GroupListing>(
+                                          "OutboundsInfo", [this] { return core_.watchGroups(false); }, groupListings_),
+                                      queue);
+    StreamWriter<GroupListing>::await(
         ask(&CoreService::RequestMainOutboundsInfo),
-        withoutRequest<qcore::OutboundGroupList>("MainOutboundsInfo", [this] { return core_.watchGroups(true); }),
+        withoutRequest<GroupListing>(
+            "MainOutboundsInfo", [this] { return core_.watchGroups(true); }, groupListings_),
         queue);
     StreamWriter<qcore::SystemInfo>::await(
         ask(&CoreService::RequestGetSystemInfoStream),

@@ -44,10 +44,11 @@ public:
 private:
     template <typename T> using Plan = typename StreamWriter<T>::Plan;
 
-    // Serves a stream whose request is empty, refusing an unreadable one.
+    // Serves a stream whose request is empty, refusing an unreadable one; through `gate` when it has one.
     template <typename T>
     typename StreamWriter<T>::Answer withoutRequest(const char* method,
-                                                    std::function<std::shared_ptr<StreamQueue<T>>()> subscribe);
+                                                    std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
+                                                    std::shared_ptr<WriteGate> gate = nullptr);
     // Subscribes once the scripted opening lets the stream go on, and records the call then.
     template <typename T>
     Plan<T> serve(const char* method, std::function<std::shared_ptr<StreamQueue<T>>()> subscribe,
@@ -56,6 +57,8 @@ private:
     ProxyCore& core_;
     CallScript& script_;
     ReceivedCalls& received_;
+    // The group listings of both views go out one at a time: each holds every outbound's names twice.
+    const std::shared_ptr<WriteGate> groupListings_ = std::make_shared<WriteGate>();
 };
 
 } // namespace zelno::corelib

@@ -1,6 +1,7 @@
 #include "proxy_core.h"
 
 #include "engine_config.h"
+#include "freed_memory.h"
 #include "option_check.h"
 #include "profile_config.h"
 
@@ -24,9 +25,6 @@
 namespace zelno::corelib {
 namespace {
 
-constexpr auto kSelectGroup = "select";
-constexpr auto kAutoGroup = "auto";
-
 // "2026/12/16 15:04:21 ", in local time: the two words a core of this kind begins each log message with, and which
 // the client's log page leaves out of what it shows.
 std::string localStamp(std::chrono::system_clock::time_point time) {
@@ -36,14 +34,6 @@ std::string localStamp(std::chrono::system_clock::time_point time) {
     char text[32];
     const std::size_t length = std::strftime(text, sizeof(text), "%Y/%m/%d %H:%M:%S ", &local);
     return std::string(text, length);
-}
-
-google::protobuf::Timestamp timestampOf(std::chrono::system_clock::time_point time) {
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
-    google::protobuf::Timestamp stamp;
-    stamp.set_seconds(sinceEpoch.count() / 1'000'000'000);
-    stamp.set_nanos(static_cast<std::int32_t>(sinceEpoch.count() % 1'000'000'000));
-    return stamp;
 }
 
 // Read at its size in one piece: a string stream would hold the text two and three times over while it grows.
@@ -191,7 +181,10 @@ ProxyCore::~ProxyCore() {
 
 qcore::CoreInfoResponse ProxyCore::start(const qcore::StartRequest& request) {
     std::lock_guard cycle(lifecycle_);
-    return startCycle(request);
+    auto answer = startCycle(request);
+    // The profile's text and the trees made of it on the way are gone.
+    releaseFreedMemory();
+    return answer;
 }
 
 qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
@@ -209,7 +202,9 @@ qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
     if (request.delaystart()) {
         std::this_thread::sleep_for(pause);
     }
-    return startCycle(request);
+    auto answer = startCycle(request);
+    releaseFreedMemory();
+    return answer;
 }
 
 qcore::CoreInfoResponse ProxyCore::stop() {
@@ -249,7 +244,7 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     if (!config) {
         return fail(config.error().type, config.error().message);
     }
-    const auto proxies = proxyOutbounds(*config);
+    auto proxies = proxyOutbounds(*config);
     if (!proxies) {
         return fail(proxies.error().type, proxies.error().message);
     }
@@ -267,20 +262,20 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     }
     std::lock_guard lock(mutex_);
     items_.clear();
-    for (const auto& entry : *proxies) {
+    for (auto& entry : *proxies) {
         const auto refused = run->refused.find(entry.tag);
         const bool served = refused == run->refused.end();
-        items_.push_back(Item{.entry = entry,
+        items_.push_back(Item{.entry = std::make_shared<const OutboundEntry>(std::move(entry)),
                               .delay = served ? 0 : kFailedDelay,
                               .testedAt = std::nullopt,
                               .refusal = served ? std::nullopt : std::optional(refused->second)});
     }
     const auto firstServed = std::ranges::find_if(items_, [](const Item& item) { return !item.refusal; });
-    selected_ = firstServed != items_.end() ? firstServed->entry.tag : items_.front().entry.tag;
+    selected_ = firstServed != items_.end() ? firstServed->entry->tag : items_.front().entry->tag;
     profileName_ = request.configname();
     for (const auto& item : items_) {
         if (item.refusal) {
-            log(qcore::WARNING, qcore::CONFIG, "outbound \"" + item.entry.tag + "\" is left out: " + *item.refusal);
+            log(qcore::WARNING, qcore::CONFIG, "outbound \"" + item.entry->tag + "\" is left out: " + *item.refusal);
         }
     }
     for (const auto& unexpressed : run->unexpressed) {
@@ -453,8 +448,8 @@ std::string ProxyCore::fullConfig(const nlohmann::ordered_json& config,
                                     {"listen_port", option("mixed-port", 12334)}});
     }
     full["outbounds"] = nlohmann::ordered_json::array();
-    full["outbounds"].push_back({{"type", "selector"}, {"tag", kSelectGroup}, {"outbounds", tags}});
-    full["outbounds"].push_back({{"type", "urltest"}, {"tag", kAutoGroup}, {"outbounds", tags}});
+    full["outbounds"].push_back({{"type", "selector"}, {"tag", kSelectGroupTag}, {"outbounds", tags}});
+    full["outbounds"].push_back({{"type", "urltest"}, {"tag", kAutoGroupTag}, {"outbounds", tags}});
     for (const auto& outbound : config["outbounds"]) {
         full["outbounds"].push_back(outbound);
     }
@@ -482,12 +477,12 @@ qcommon::Response ProxyCore::selectOutbound(const std::string& groupTag, const s
             response.set_message("core is not started");
             return response;
         }
-        if (groupTag != kSelectGroup) {
-            response.set_message(groupTag == kAutoGroup ? "outbound group \"" + groupTag + "\" is not selectable"
-                                                        : "no outbound group \"" + groupTag + "\"");
+        if (groupTag != kSelectGroupTag) {
+            response.set_message(groupTag == kAutoGroupTag ? "outbound group \"" + groupTag + "\" is not selectable"
+                                                           : "no outbound group \"" + groupTag + "\"");
             return response;
         }
-        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry.tag == outboundTag; });
+        const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry->tag == outboundTag; });
         if (item == items_.end()) {
             response.set_message("no outbound \"" + outboundTag + "\" in group \"" + groupTag + "\"");
             return response;
@@ -525,9 +520,9 @@ qcommon::Response ProxyCore::urlTest(const std::string& tag) {
             response.set_message("core is not started");
             return response;
         }
-        const bool wholeGroup = tag.empty() || tag == kSelectGroup || tag == kAutoGroup;
+        const bool wholeGroup = tag.empty() || tag == kSelectGroupTag || tag == kAutoGroupTag;
         for (const auto& item : items_) {
-            if (!wholeGroup && item.entry.tag != tag) {
+            if (!wholeGroup && item.entry->tag != tag) {
                 continue;
             }
             // An outbound the engine cannot carry keeps its failed delay.
@@ -537,7 +532,7 @@ qcommon::Response ProxyCore::urlTest(const std::string& tag) {
                 return response;
             }
             if (!item.refusal) {
-                targets.push_back(item.entry);
+                targets.push_back(*item.entry);
             }
         }
         if (targets.empty() && !wholeGroup) {
@@ -555,7 +550,7 @@ qcommon::Response ProxyCore::urlTest(const std::string& tag) {
         for (const auto& result : results) {
             // The core may have been restarted meanwhile: only the same outbound takes the result.
             const auto& target = targets[result.index];
-            const auto item = std::ranges::find_if(items_, [&](const Item& it) { return it.entry == target; });
+            const auto item = std::ranges::find_if(items_, [&](const Item& it) { return *it.entry == target; });
             if (item != items_.end()) {
                 item->delay = result.delay;
                 item->testedAt = testedAt;
@@ -586,54 +581,27 @@ std::string ProxyCore::bestTagLocked() const {
         }
     }
     if (best != nullptr) {
-        return best->entry.tag;
+        return best->entry->tag;
     }
-    return items_.empty() ? std::string() : items_.front().entry.tag;
+    return items_.empty() ? std::string() : items_.front().entry->tag;
 }
 
-qcore::OutboundGroupList ProxyCore::groupsLocked(bool mainView) const {
-    qcore::OutboundGroupList list;
+GroupListing ProxyCore::listingLocked(bool mainView) const {
     if (state_ != qcore::STARTED) {
-        return list;
+        return {};
     }
-    const auto addGroup = [&](const std::string& tag, const std::string& type, const std::string& selected,
-                              bool selectable) {
-        auto& group = *list.add_items();
-        group.set_tag(tag);
-        group.set_type(type);
-        group.set_selected(selected);
-        group.set_selectable(selectable);
-        group.set_is_expand(true);
-        std::vector<const Item*> ordered;
-        for (const auto& item : items_) {
-            ordered.push_back(&item);
-        }
-        if (mainView) {
-            std::ranges::stable_partition(ordered, [&](const Item* item) { return item->entry.tag == selected; });
-        }
-        for (const auto* item : ordered) {
-            auto& info = *group.add_items();
-            info.set_tag(item->entry.tag);
-            info.set_type(item->entry.type);
-            info.set_tagdisplay(item->entry.tag);
-            info.set_host(item->entry.host);
-            info.set_port(item->entry.port);
-            info.set_urltestdelay(item->delay);
-            if (item->testedAt) {
-                *info.mutable_urltesttime() = timestampOf(*item->testedAt);
-            }
-            info.set_isselected(item->entry.tag == selected);
-            info.set_isvisible(true);
-        }
-    };
-    addGroup(kSelectGroup, "selector", selected_, true);
-    addGroup(kAutoGroup, "urltest", bestTagLocked(), false);
-    return list;
+    // The outbounds are shared, not copied: only their delays of the moment are.
+    auto rows = std::make_shared<std::vector<GroupListing::Row>>();
+    rows->reserve(items_.size());
+    for (const auto& item : items_) {
+        rows->push_back({.entry = item.entry, .delay = item.delay, .testedAt = item.testedAt});
+    }
+    return GroupListing(std::move(rows), selected_, bestTagLocked(), mainView);
 }
 
 void ProxyCore::publishGroupsLocked() {
-    outbounds_.publish(groupsLocked(false));
-    mainOutbounds_.publish(groupsLocked(true));
+    outbounds_.publish(listingLocked(false));
+    mainOutbounds_.publish(listingLocked(true));
 }
 
 qcore::LANIPResponse ProxyCore::lanIp() const {
@@ -673,9 +641,9 @@ std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> ProxyCore::watchStatus() {
     return status_.subscribe({current});
 }
 
-std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> ProxyCore::watchGroups(bool mainView) {
+std::shared_ptr<StreamQueue<GroupListing>> ProxyCore::watchGroups(bool mainView) {
     std::lock_guard lock(mutex_);
-    return (mainView ? mainOutbounds_ : outbounds_).subscribe({groupsLocked(mainView)});
+    return (mainView ? mainOutbounds_ : outbounds_).subscribe({listingLocked(mainView)});
 }
 
 std::shared_ptr<StreamQueue<qcore::LogMessage>> ProxyCore::watchLogs() {

@@ -3,6 +3,7 @@
 #include "broadcast.h"
 #include "delay_test.h"
 #include "engine.h"
+#include "group_listing.h"
 #include "log_emitter.h"
 #include "outbound_entry.h"
 #include "path_confinement.h"
@@ -81,8 +82,9 @@ public:
 
     // The current state comes first.
     std::shared_ptr<StreamQueue<qcore::CoreInfoResponse>> watchStatus();
-    // The current groups come first; the main view puts each group's selected outbound first.
-    std::shared_ptr<StreamQueue<qcore::OutboundGroupList>> watchGroups(bool mainView);
+    // The current groups come first; the main view puts each group's selected outbound first. A stream is handed the
+    // latest groups only: groups published while older ones still wait replace them.
+    std::shared_ptr<StreamQueue<GroupListing>> watchGroups(bool mainView);
     std::shared_ptr<StreamQueue<qcore::LogMessage>> watchLogs();
     // The traffic figures now and then each second while started.
     std::shared_ptr<StreamQueue<qcore::SystemInfo>> watchSystemInfo();
@@ -101,7 +103,8 @@ public:
 
 private:
     struct Item {
-        OutboundEntry entry;
+        // Shared with the group listings on their way to the streams.
+        std::shared_ptr<const OutboundEntry> entry;
         std::int32_t delay = 0;
         std::optional<std::chrono::system_clock::time_point> testedAt;
         // Why the engine cannot carry it; nothing when it can.
@@ -124,7 +127,7 @@ private:
     void setStateLocked(qcore::CoreStates state, qcore::MessageType type = qcore::EMPTY,
                         const std::string& message = {});
     qcore::CoreInfoResponse answerLocked(qcore::MessageType type = qcore::EMPTY, const std::string& message = {}) const;
-    qcore::OutboundGroupList groupsLocked(bool mainView) const;
+    GroupListing listingLocked(bool mainView) const;
     void publishGroupsLocked();
     std::string bestTagLocked() const;
     // The configuration the core would run: the profile's outbounds, the groups and what the options ask for.
@@ -142,8 +145,8 @@ private:
     nlohmann::json options_ = nlohmann::json::object();
 
     Broadcast<qcore::CoreInfoResponse> status_;
-    Broadcast<qcore::OutboundGroupList> outbounds_;
-    Broadcast<qcore::OutboundGroupList> mainOutbounds_;
+    Broadcast<GroupListing> outbounds_{true};
+    Broadcast<GroupListing> mainOutbounds_{true};
     Broadcast<qcore::LogMessage> logs_;
     Broadcast<qcore::SystemInfo> systemInfo_;
     // The traffic figures every stream shows, serialized, as the tick sent them or a first stream began with them;

@@ -11,11 +11,15 @@
 
 namespace zelno::corelib {
 
-// The values waiting for one open server stream, and how that stream ends once they are sent.
+// The values waiting for one open server stream, and how that stream ends once they are sent. A queue of states keeps
+// only the latest value waiting: each replaces the one before it that was not taken yet.
 template <typename T> class StreamQueue final {
 public:
     struct Timeout {};
     using Item = std::variant<T, grpc::Status, Timeout>;
+
+    explicit StreamQueue(bool latestOnly = false)
+        : latestOnly_(latestOnly) {}
 
     void push(T value) {
         std::function<void()> waker;
@@ -23,6 +27,9 @@ public:
             std::lock_guard lock(mutex_);
             if (end_) {
                 return;
+            }
+            if (latestOnly_) {
+                values_.clear();
             }
             values_.push_back(std::move(value));
             waker = waker_;
@@ -49,6 +56,12 @@ public:
     void setWaker(std::function<void()> waker) {
         std::lock_guard lock(mutex_);
         waker_ = std::move(waker);
+    }
+
+    // Whether a value waits to be taken.
+    bool hasValue() {
+        std::lock_guard lock(mutex_);
+        return !values_.empty();
     }
 
     // The next value, else the end status once every value went out, else nothing; never waits.
@@ -83,6 +96,7 @@ private:
         }
     }
 
+    const bool latestOnly_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<T> values_;

@@ -2,6 +2,7 @@
 
 #include "serving_queue.h"
 #include "stream_queue.h"
+#include "write_gate.h"
 
 #include <chrono>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zelno::corelib {
 
@@ -34,11 +36,13 @@ public:
     // Whether a value goes out; the others are skipped.
     using Keep = std::function<bool(const T&)>;
     // How one call is served: `opened` runs once the pause is over, after the subscription when the stream goes on.
+    // With a gate, each value is taken and written only while this stream holds it.
     struct Plan {
         StreamOpening opening;
         Subscribe subscribe;
         std::function<void()> opened;
         Keep keep;
+        std::shared_ptr<WriteGate> gate;
     };
     // The plan for a call, from its request.
     using Answer = std::function<Plan(const grpc::ByteBuffer& request)>;
@@ -92,6 +96,7 @@ private:
         subscribe_ = std::move(plan.subscribe);
         opened_ = std::move(plan.opened);
         keep_ = std::move(plan.keep);
+        gate_ = std::move(plan.gate);
         if (plan.opening.delay.count() > 0) {
             failure_ = std::move(plan.opening.failure);
             std::lock_guard lock(mutex_);
@@ -116,10 +121,15 @@ private:
     }
 
     void written(bool ok) {
+        bool wasHeld = false;
         {
             std::lock_guard lock(mutex_);
             writing_ = false;
             cancelled_ = cancelled_ || !ok;
+            wasHeld = std::exchange(holdsGate_, false);
+        }
+        if (wasHeld) {
+            gate_->leave(this);
         }
         next();
         settle(1);
@@ -175,6 +185,8 @@ private:
     // Starts the next write, or ends the call, unless a write is under way.
     void next() {
         std::optional<grpc::Status> end;
+        // Left once the lock is given back, when no write comes of holding it.
+        bool leaving = false;
         {
             std::lock_guard lock(mutex_);
             if (finished_ || writing_ || !queue_) {
@@ -183,16 +195,28 @@ private:
             if (cancelled_) {
                 end = grpc::Status::CANCELLED;
             }
+            if (!end && gate_ && !holdsGate_ && queue_->hasValue()) {
+                if (!gate_->enter(this, [weak = this->weak_from_this()] {
+                        if (const auto writer = weak.lock()) {
+                            writer->next();
+                        }
+                    })) {
+                    return;
+                }
+                holdsGate_ = true;
+            }
+            // Not kept once written: the call takes its own share of the bytes and lets each part go once it is sent,
+            // and a group listing may be tens of megabytes.
+            grpc::ByteBuffer message;
             while (!end) {
                 auto item = queue_->tryPop();
                 if (!item) {
-                    return;
+                    break;
                 }
                 if (auto* value = std::get_if<T>(&*item)) {
                     bool own = false;
-                    current_.Clear();
                     if ((!keep_ || keep_(*value)) &&
-                        grpc::SerializationTraits<T>::Serialize(*value, &current_, &own).ok()) {
+                        grpc::SerializationTraits<T>::Serialize(*value, &message, &own).ok()) {
                         writing_ = true;
                         break;
                     }
@@ -201,19 +225,23 @@ private:
                 }
             }
             // Completions come through the queue's thread, never inline, so the lock may be held.
-            if (serving_.whileOpen([this, &end] {
+            if ((writing_ || end) && serving_.whileOpen([this, &end, &message] {
                     if (end) {
                         writer_.Finish(*end, &written_);
                     } else {
-                        writer_.Write(current_, &written_);
+                        writer_.Write(message, &written_);
                     }
                 })) {
                 finished_ = end.has_value();
                 ++pending_;
             } else {
+                finished_ = finished_ || writing_ || end.has_value();
                 writing_ = false;
-                finished_ = true;
             }
+            leaving = !writing_ && std::exchange(holdsGate_, false);
+        }
+        if (leaving) {
+            gate_->leave(this);
         }
     }
 
@@ -255,15 +283,17 @@ private:
     Subscribe subscribe_;
     std::function<void()> opened_;
     Keep keep_;
+    std::shared_ptr<WriteGate> gate_;
     std::optional<grpc::Status> failure_;
     grpc::Alarm pause_;
     std::mutex mutex_;
     std::shared_ptr<StreamQueue<T>> queue_;
-    grpc::ByteBuffer current_;
     // The arrival and the end of the call, then each write, finish and pause under way.
     int pending_ = 2;
     bool pausing_ = false;
     bool writing_ = false;
+    // From the gate's entry until its write is done.
+    bool holdsGate_ = false;
     bool cancelled_ = false;
     bool finished_ = false;
     std::shared_ptr<StreamWriter> self_;

@@ -2,6 +2,7 @@
 
 #include "engine_directory.h"
 #include "engine_handler.grpc.pb.h"
+#include "freed_memory.h"
 #include "mixed_port.h"
 #include "unix_socket.h"
 
@@ -10,8 +11,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl.h>
+#include <google/protobuf/wire_format_lite.h>
 #include <grpcpp/create_channel.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -249,9 +254,17 @@ struct V2rayEngine::Counters {
 };
 
 // Each outbound of the configuration by its tag, as the handler API takes it, converted by the package's converter
-// while the engine starts, so that no switch waits for a conversion of the whole configuration.
+// while the engine starts, so that no switch waits for a conversion of the whole configuration. The converted
+// configuration is as large as the profile: it waits in a file without a name in the run's own folder, and a switch
+// reads the one outbound it takes.
 struct V2rayEngine::Handlers {
     using Config = v2ray::core::app::proxyman::command::OutboundHandlerConfig;
+
+    ~Handlers() {
+        if (file >= 0) {
+            close(file);
+        }
+    }
 
     bool ready() {
         std::lock_guard lock(mutex);
@@ -263,22 +276,99 @@ struct V2rayEngine::Handlers {
         converted.wait_until(lock, limit, [this] { return finished; });
     }
 
-    // Waits for the conversion; nothing when it failed or did not end in time.
-    const Config* find(const std::string& tag) {
+    // Waits for the conversion; nothing when it failed, did not end in time or has no such outbound.
+    std::optional<Config> find(const std::string& tag) {
         std::unique_lock lock(mutex);
         if (!converted.wait_for(lock, kConvertLimit, [this] { return finished; })) {
-            return nullptr;
+            return std::nullopt;
         }
         const auto found = byTag.find(tag);
-        return found == byTag.end() ? nullptr : &found->second;
+        if (found == byTag.end()) {
+            return std::nullopt;
+        }
+        std::string bytes(found->second.length, '\0');
+        if (pread(file, bytes.data(), bytes.size(), found->second.offset) != static_cast<ssize_t>(bytes.size())) {
+            return std::nullopt;
+        }
+        Config config;
+        if (!config.ParseFromString(bytes)) {
+            return std::nullopt;
+        }
+        return config;
     }
+
+    // Appends what the converter wrote; a failed write leaves no outbounds to switch to.
+    void write(std::string_view bytes) {
+        std::lock_guard lock(mutex);
+        while (!failed && !bytes.empty()) {
+            const auto done = ::write(file, bytes.data(), bytes.size());
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
+            failed = done <= 0;
+            bytes.remove_prefix(done > 0 ? static_cast<std::size_t>(done) : 0);
+        }
+    }
+
+    // Where each outbound of the written configuration lies, once the converter is done.
+    void index(bool converterDone) {
+        std::lock_guard lock(mutex);
+        if (converterDone && !failed && lseek(file, 0, SEEK_SET) == 0) {
+            google::protobuf::io::FileInputStream stream(file);
+            google::protobuf::io::CodedInputStream input(&stream);
+            if (!indexOutbounds(input)) {
+                byTag.clear();
+            }
+        }
+        finished = true;
+    }
+
+    struct Place {
+        off_t offset = 0;
+        std::size_t length = 0;
+    };
 
     std::mutex mutex;
     std::condition_variable converted;
     bool finished = false;
-    std::string output;
-    std::map<std::string, Config> byTag;
+    bool failed = false;
+    int file = -1;
+    std::map<std::string, Place> byTag;
     std::unique_ptr<ChildProcess> converter;
+
+private:
+    bool indexOutbounds(google::protobuf::io::CodedInputStream& input) {
+        using google::protobuf::internal::WireFormatLite;
+        constexpr auto kOutbound = WireFormatLite::MakeTag(2, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+        constexpr auto kTag = WireFormatLite::MakeTag(1, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+        while (const auto field = input.ReadTag()) {
+            if (field != kOutbound) {
+                if (!WireFormatLite::SkipField(&input, field)) {
+                    return false;
+                }
+                continue;
+            }
+            int length = 0;
+            if (!input.ReadVarintSizeAsInt(&length)) {
+                return false;
+            }
+            const Place place{.offset = input.CurrentPosition(), .length = static_cast<std::size_t>(length)};
+            const auto limit = input.PushLimit(length);
+            std::string tag;
+            while (const auto inner = input.ReadTag()) {
+                if (inner == kTag ? !WireFormatLite::ReadString(&input, &tag)
+                                  : !WireFormatLite::SkipField(&input, inner)) {
+                    return false;
+                }
+            }
+            if (!input.ConsumedEntireMessage()) {
+                return false;
+            }
+            input.PopLimit(limit);
+            byTag.emplace(std::move(tag), place);
+        }
+        return input.ConsumedEntireMessage();
+    }
 };
 
 struct V2rayEngine::Run {
@@ -458,9 +548,9 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
             events->ended(describeExit(code, reason));
         }
     };
-    // The text is what the engine and the converter read; the tree would only hold the profile's size once more,
-    // and the text itself is theirs once both have it.
-    std::string config = dumpedAtItsSize(translated->config);
+    // One text, which the engine and the converter both read: the tree would only hold the profile's size once more,
+    // and the text goes once both have it.
+    auto config = std::make_shared<const std::string>(dumpedAtItsSize(translated->config));
     translated->config = nullptr;
     auto process = ChildProcess::start(program_, {"-config", "stdin:"}, run->directory, config, lines, ended);
     if (!process) {
@@ -474,7 +564,11 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
         run->handlers->finished = true;
     }
 
-    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    const auto began = std::chrono::steady_clock::now();
+    const auto limit = began + kStartLimit;
+    // The engine logs that it started through a queue that drops what does not fit, and a burst of other lines (one
+    // for each listener at the info level) may take that line's place: an engine whose API answers has started too.
+    auto nextAsk = began + kStartedLineWait;
     while (true) {
         if (const auto code = run->process->exitCode()) {
             std::string reason;
@@ -490,6 +584,12 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
             if (run->output->ready) {
                 break;
             }
+        }
+        if (const auto now = std::chrono::steady_clock::now(); now >= nextAsk) {
+            if (apiAnswers(apiSocket)) {
+                break;
+            }
+            nextAsk = std::chrono::steady_clock::now() + kStartedLineWait / 4;
         }
         if (std::chrono::steady_clock::now() > limit) {
             return fail(qcore::START_SERVICE,
@@ -522,6 +622,22 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
         swapLocked(translated->selected);
     }
     return served;
+}
+
+bool V2rayEngine::apiAnswers(const std::string& apiSocket) {
+    if (!std::filesystem::exists(apiSocket)) {
+        return false;
+    }
+    // Its API runs once its listeners and outbounds do; until then a call finds no answer.
+    const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
+    const auto handlers = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
+    v2ray::core::app::proxyman::command::RemoveOutboundRequest request;
+    request.set_tag("quorvel-watch");
+    v2ray::core::app::proxyman::command::RemoveOutboundResponse response;
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + kStartedLineWait / 4);
+    const auto code = handlers->RemoveOutbound(&context, request, &response).error_code();
+    return code != grpc::StatusCode::DEADLINE_EXCEEDED && code != grpc::StatusCode::UNAVAILABLE;
 }
 
 void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
@@ -601,31 +717,21 @@ std::optional<std::string> V2rayEngine::select(const std::string& tag) {
     return failure;
 }
 
-void V2rayEngine::convertHandlers(Run& run, std::string config) {
+void V2rayEngine::convertHandlers(Run& run, ChildProcess::Input config) {
     const auto handlers = run.handlers;
-    // About the configuration's size: taken at once, not in doublings that each copy what came before.
-    handlers->output.reserve(config.size());
     const auto finish = [handlers](int code) {
-        {
-            std::lock_guard lock(handlers->mutex);
-            v2ray::core::app::proxyman::command::ConvertedConfig config;
-            if (code == 0 && config.ParseFromString(handlers->output)) {
-                for (auto& outbound : *config.mutable_outbound()) {
-                    handlers->byTag.emplace(outbound.tag(), std::move(outbound));
-                }
-            }
-            // Its room too: the converted handlers are as large as the profile.
-            std::string().swap(handlers->output);
-            handlers->finished = true;
-        }
+        handlers->index(code == 0);
         handlers->converted.notify_all();
+        releaseFreedMemory();
     };
+    handlers->file = open(run.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handlers->file < 0) {
+        finish(-1);
+        return;
+    }
     auto converter = ChildProcess::start(
         converter_, {"config", "stdin:"}, run.directory, std::move(config), [](std::string_view) {}, finish,
-        [handlers](std::string_view bytes) {
-            std::lock_guard lock(handlers->mutex);
-            handlers->output.append(bytes);
-        });
+        [handlers](std::string_view bytes) { handlers->write(bytes); });
     if (converter) {
         handlers->converter = std::move(*converter);
     } else {
@@ -635,12 +741,12 @@ void V2rayEngine::convertHandlers(Run& run, std::string config) {
 
 bool V2rayEngine::swapLocked(const std::string& tag) {
     namespace command = v2ray::core::app::proxyman::command;
-    const auto* handler = run_->handlers->find(tag);
-    if (handler == nullptr) {
+    auto handler = run_->handlers->find(tag);
+    if (!handler) {
         return false;
     }
     command::AddOutboundRequest add;
-    *add.mutable_outbound() = *handler;
+    *add.mutable_outbound() = std::move(*handler);
     add.mutable_outbound()->set_tag(std::string(kEngineSelectTag));
     command::AddOutboundResponse added;
     grpc::ClientContext context;

@@ -42,6 +42,8 @@ public:
     static constexpr int kInvalidConfig = 23;
     static constexpr int kFailedToStart = 255;
     static constexpr std::chrono::seconds kStartLimit{10};
+    // How long a start waits for the engine's line that it started before it also asks the engine's API.
+    static constexpr std::chrono::milliseconds kStartedLineWait{1000};
     static constexpr std::chrono::milliseconds kStopGrace{2000};
     // Why VPN mode does not start: no TUN engine is packaged here, and a TUN device needs administrator rights. The
     // client reads "denied" as a missing VPN permission.
@@ -94,8 +96,10 @@ private:
     std::expected<EngineRun, ConfigError> startOnce(EngineRequest& request, Carried& carried);
     void stopLocked();
     // Starts converting the run's outbounds for the handler API, without waiting for it.
-    void convertHandlers(Run& run, std::string config);
+    void convertHandlers(Run& run, ChildProcess::Input config);
     bool swapLocked(const std::string& tag);
+    // Whether the engine's API gives any answer: it runs once the engine has started.
+    static bool apiAnswers(const std::string& apiSocket);
     static void watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
                              const std::stop_token& stop);
 

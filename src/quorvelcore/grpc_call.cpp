@@ -65,14 +65,13 @@ void unmapBlock(void* block, std::size_t size) {
 }
 #endif
 
-// The strings of an answer live outside its arena; once freed, malloc keeps their pages unless asked.
+} // namespace
+
 void releaseFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
-
-} // namespace
 
 std::shared_ptr<google::protobuf::Arena> makeAnswerArena() {
     google::protobuf::ArenaOptions options;

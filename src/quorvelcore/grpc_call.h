@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace zelno {
 
@@ -107,45 +108,20 @@ QCoro::Task<Response> callUnary(std::shared_ptr<void> owner, Begin begin, Reques
 
 namespace detail {
 
-// A protobuf arena for one large answer, with blocks large enough that the system takes them back once the answer is
-// dropped. The last owner may drop it on any thread; the arena is then freed on a worker thread, so the UI thread
-// never frees the tens of thousands of strings of a large group listing.
+// A protobuf arena for (part of) one large answer, with blocks large enough that the system takes them back once the
+// answer is dropped. The last owner may drop it on any thread; the arena is then freed on a worker thread, so the UI
+// thread never frees the tens of thousands of strings of a large group listing.
 std::shared_ptr<google::protobuf::Arena> makeAnswerArena();
 
-// Where a stream reader reads its next answer into, and the value it posts once read: the answer itself, moved, or an
-// answer in an arena of its own, shared.
-template <typename Response, typename Value> class AnswerSlot final {
+// Gives the pages of what was freed back to the system: malloc keeps them otherwise, and after a large answer they
+// are tens of megabytes.
+void releaseFreedMemory();
+
+// Reads one server stream into a sink, one answer at a time; alive until gRPC reports the end. An answer too large to
+// copy or free on the UI thread is read as a type of its own that keeps what the app needs of it.
+template <typename Response, typename Request> class StreamReader final : public PendingOperation {
 public:
-    Response* next() {
-        m_response = Response();
-        return &m_response;
-    }
-    Value take() { return std::move(m_response); }
-
-private:
-    Response m_response;
-};
-
-template <typename Response> class AnswerSlot<Response, std::shared_ptr<const Response>> final {
-public:
-    Response* next() {
-        m_arena = makeAnswerArena();
-        m_response = google::protobuf::Arena::CreateMessage<Response>(m_arena.get());
-        return m_response;
-    }
-    std::shared_ptr<const Response> take() { return std::shared_ptr<const Response>(std::move(m_arena), m_response); }
-
-private:
-    std::shared_ptr<google::protobuf::Arena> m_arena;
-    Response* m_response = nullptr;
-};
-
-// Reads one server stream into a sink, one answer at a time; alive until gRPC reports the end. `Value` is the answer
-// itself or, for answers too large to copy or free on the UI thread, a shared answer made on the queue's thread.
-template <typename Response, typename Request, typename Value = Response>
-class StreamReader final : public PendingOperation {
-public:
-    StreamReader(std::shared_ptr<void> owner, Request request, StreamSink<Value> sink)
+    StreamReader(std::shared_ptr<void> owner, Request request, StreamSink<Response> sink)
         : request(std::move(request))
         , m_owner(std::move(owner))
         , m_sink(std::move(sink)) {}
@@ -168,10 +144,12 @@ public:
                 if (m_step == Step::Reading) {
                     // Moved, not copied, on the UI thread: a group listing of a large profile holds tens of thousands
                     // of items.
-                    postToUiThread([sink = m_sink, value = m_answer.take()]() mutable { sink.add(std::move(value)); });
+                    postToUiThread([sink = m_sink, value = std::exchange(m_answer, Response())]() mutable {
+                        sink.add(std::move(value));
+                    });
                 }
                 m_step = Step::Reading;
-                m_reader->Read(m_answer.next(), this);
+                m_reader->Read(&m_answer, this);
                 return;
             }
             m_step = Step::Finishing;
@@ -192,8 +170,8 @@ private:
     enum class Step { Starting, Reading, Finishing };
 
     std::shared_ptr<void> m_owner;
-    StreamSink<Value> m_sink;
-    AnswerSlot<Response, Value> m_answer;
+    StreamSink<Response> m_sink;
+    Response m_answer;
     // Lives in the call's memory, so it goes before the context.
     std::unique_ptr<grpc::ClientAsyncReader<Response>> m_reader;
     Step m_step = Step::Starting;
@@ -204,13 +182,12 @@ private:
 } // namespace detail
 
 // A server stream that opens a call for each listener and cancels it when the listener cancels.
-// `begin(context, request, queue)` prepares it on a stub's PrepareAsync method.
-// With `Value` a shared pointer to the answer, every listener shares one answer instead of copying it.
-template <typename Response, typename Request, typename Begin, typename Value = Response>
-Stream<Value> openServerStream(std::shared_ptr<void> owner, Begin begin, Request request) {
-    return Stream<Value>([owner = std::move(owner), begin = std::move(begin),
-                          request = std::move(request)](StreamSink<Value> sink) -> Cleanup {
-        auto reader = std::make_shared<detail::StreamReader<Response, Request, Value>>(owner, request, sink);
+// `begin(context, request, queue)` prepares it, on a stub's PrepareAsync method or as a reader of another `Response`.
+template <typename Response, typename Request, typename Begin>
+Stream<Response> openServerStream(std::shared_ptr<void> owner, Begin begin, Request request) {
+    return Stream<Response>([owner = std::move(owner), begin = std::move(begin),
+                             request = std::move(request)](StreamSink<Response> sink) -> Cleanup {
+        auto reader = std::make_shared<detail::StreamReader<Response, Request>>(owner, request, sink);
         reader->begin(reader, begin(&reader->context, reader->request, callQueue()));
         return [reader] { reader->context.TryCancel(); };
     });

@@ -380,11 +380,10 @@ Stream<QList<qcore::OutboundGroup>> QuorvelCoreService::watchActiveGroups() {
                                QStringLiteral("error watching active groups: "), [weak](QuorvelCoreService& self) {
                                    return self.m_coreInterface->requireBgClient()
                                        ->mainOutboundsInfo(qcommon::Empty())
-                                       .map([weak](const qcore::OutboundGroupList& list) {
-                                           Groups groups(list.items().begin(), list.items().end());
+                                       .map([weak](const MainGroups& main) {
                                            if (const auto alive = weak.lock())
-                                               alive->m_activeGroups = groups;
-                                           return groups;
+                                               alive->m_activeGroups = main.groups;
+                                           return main.groups;
                                        })
                                        .startWith(self.m_activeGroups);
                                });
@@ -396,11 +395,7 @@ Stream<std::shared_ptr<const qcore::OutboundGroup>> QuorvelCoreService::watchGro
                               QStringLiteral("error watching group: "), [](QuorvelCoreService& self) {
                                   return self.m_coreInterface->requireBgClient()
                                       ->outboundsInfo(qcommon::Empty())
-                                      .map([](const std::shared_ptr<const qcore::OutboundGroupList>& list) -> Group {
-                                          if (list->items().empty())
-                                              return nullptr;
-                                          return Group(list, &list->items(0));
-                                      });
+                                      .map([](const FirstGroup& first) { return first.group; });
                               });
 }
 

@@ -67,7 +67,8 @@ public:
     Stream<CoreStatus> watchStatus();
     // The log buffer (oldest first, at most maxLogs), latest first, then after every message; empty before set-up.
     Stream<QList<qcore::LogMessage>> watchLogs();
-    // The main outbound groups, beginning with the last known list; empty before set-up.
+    // The main outbound groups, each with its first outbound only (the active one), beginning with the last known
+    // list; empty before set-up.
     Stream<QList<qcore::OutboundGroup>> watchActiveGroups();
     // The first group of the proxies view, or none; empty before set-up.
     // The listing's first group, sharing the listing; none when the listing is empty.

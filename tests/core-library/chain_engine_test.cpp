@@ -57,9 +57,8 @@ protected:
     // The delay of an outbound as a delay test of it finds it.
     std::int32_t testedDelay(const std::string& tag) {
         EXPECT_EQ(core.urlTest(tag).code(), qcommon::OK);
-        auto popped = core.watchGroups(false)->pop(10s);
-        const auto* groups = std::get_if<qcore::OutboundGroupList>(&popped);
-        if (groups == nullptr || groups->items().empty()) {
+        const auto groups = nextGroups(*core.watchGroups(false));
+        if (!groups || groups->items().empty()) {
             return 0;
         }
         for (const auto& item : groups->items(0).items()) {

@@ -46,7 +46,7 @@ TEST(ChildProcessTest, TakesItsInputReadsBothOutputsLineByLineAndReportsItsExitC
     Seen seen;
     auto child =
         ChildProcess::start("/bin/sh", {"-c", "while read -r line; do echo \"out $line\"; done; echo err >&2; exit 23"},
-                            "/", "one\r\ntwo\n", seen.line(), seen.ended());
+                            "/", std::string("one\r\ntwo\n"), seen.line(), seen.ended());
     ASSERT_TRUE(child) << child.error();
     ASSERT_TRUE(waitUntil([&] { return !seen.ends().empty(); }, 10s));
     EXPECT_EQ(seen.ends(), std::vector<int>{23});

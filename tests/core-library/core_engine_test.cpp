@@ -58,7 +58,7 @@ protected:
 
     std::map<std::string, std::int32_t> delays() {
         std::map<std::string, std::int32_t> delays;
-        const auto groups = next(*core.watchGroups(false));
+        const auto groups = nextGroups(*core.watchGroups(false));
         for (const auto& item : groups->items(0).items()) {
             delays[item.tag()] = item.urltestdelay();
         }
@@ -143,7 +143,7 @@ TEST_F(CoreOverEngineTest, ACoreThatTestsItsSelectionDoesSoRightAfterStartAndThe
     std::map<std::string, std::int32_t> last;
     std::string selected;
     while (testTimes.size() < 2) {
-        const auto list = next(*groups);
+        const auto list = nextGroups(*groups);
         ASSERT_TRUE(list) << "no second test of the selected outbound";
         if (list->items_size() == 0) {
             continue;

@@ -1,11 +1,15 @@
 #include "core_server_fixture.h"
+#include "group_listing_reading.h"
 #include "proxy_core.h"
 #include "simulated_engine.h"
 
 #include <QTemporaryDir>
 #include <atomic>
 #include <fstream>
+#include <grpcpp/support/byte_buffer.h>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace zelno::test {
 namespace {
@@ -269,6 +273,93 @@ TEST(SystemInfoTickTest, UnchangedFiguresAreNotSentAgain) {
     ASSERT_TRUE(std::holds_alternative<qcore::SystemInfo>(moved));
     EXPECT_EQ(std::get<qcore::SystemInfo>(moved).downlinktotal(), 4096);
     EXPECT_TRUE(std::holds_alternative<corelib::StreamQueue<qcore::SystemInfo>::Timeout>(stream->pop(1500ms)));
+}
+
+TEST(GroupListingTest, AStreamHasOnlyTheLatestListingWaitingAndItReadsAsTheWholeList) {
+    using namespace std::chrono_literals;
+    corelib::ProxyCore core(std::make_unique<corelib::SimulatedEngine>(), corelib::ProxyCore::Timing{});
+    QTemporaryDir folder;
+    ASSERT_NO_FATAL_FAILURE(startOnTwoProxies(core, folder));
+    const auto listings = core.watchGroups(false);
+    const auto main = core.watchGroups(true);
+    // Three selections while nobody reads: each listing replaces the one that waited.
+    for (const char* tag : {"beta", "alpha", "beta"}) {
+        ASSERT_EQ(core.selectOutbound("select", tag).code(), qcommon::OK);
+    }
+    const auto latest = nextGroups(*listings, 0ms);
+    ASSERT_TRUE(latest);
+    EXPECT_FALSE(nextGroups(*listings, 100ms));
+    ASSERT_EQ(latest->items_size(), 2);
+    EXPECT_EQ(latest->items(0).tag(), "select");
+    EXPECT_EQ(latest->items(0).selected(), "beta");
+    ASSERT_EQ(latest->items(0).items_size(), 2);
+    EXPECT_EQ(latest->items(0).items(0).tag(), "alpha");
+    EXPECT_TRUE(latest->items(0).items(1).isselected());
+    EXPECT_EQ(latest->items(1).tag(), "auto");
+    EXPECT_FALSE(latest->items(1).selectable());
+    // The main view puts the selected outbound first.
+    const auto mainLatest = nextGroups(*main, 0ms);
+    ASSERT_TRUE(mainLatest);
+    EXPECT_EQ(mainLatest->items(0).items(0).tag(), "beta");
+    EXPECT_EQ(mainLatest->items(0).items(1).tag(), "alpha");
+}
+
+TEST(GroupListingTest, LongNamesGoOutAsTheOutboundsOwnBytesAndTheListingReadsAsProtobufWritesIt) {
+    const auto testedAt = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'766'000'000'123));
+    auto rows = std::make_shared<std::vector<corelib::GroupListing::Row>>();
+    const std::string longHost = "a" + std::string(60'000, 'h');
+    const std::string longTag = "Node " + std::string(3'000, 't');
+    rows->push_back({.entry = std::make_shared<const corelib::OutboundEntry>(
+                         corelib::OutboundEntry{.tag = "short", .type = "vless", .host = "example.net", .port = 443}),
+                     .delay = 120,
+                     .testedAt = testedAt});
+    rows->push_back({.entry = std::make_shared<const corelib::OutboundEntry>(
+                         corelib::OutboundEntry{.tag = longTag, .type = "socks", .host = longHost, .port = 1080}),
+                     .delay = -1});
+    rows->push_back({.entry = std::make_shared<const corelib::OutboundEntry>(
+                         corelib::OutboundEntry{.tag = "direct-ish", .type = "trojan", .host = longHost, .port = 0})});
+    const corelib::GroupListing listing(rows, longTag, "short", true);
+
+    qcore::OutboundGroupList expected;
+    for (const auto& [tag, type, selected, selectable] : {std::tuple{"select", "selector", longTag, true},
+                                                          std::tuple{"auto", "urltest", std::string("short"), false}}) {
+        auto& group = *expected.add_items();
+        group.set_tag(tag);
+        group.set_type(type);
+        group.set_selected(selected);
+        group.set_selectable(selectable);
+        group.set_is_expand(true);
+        // The main view puts the selected outbound first.
+        const auto order = selected == longTag ? std::vector{1, 0, 2} : std::vector{0, 1, 2};
+        for (const int index : order) {
+            const auto& row = (*rows)[index];
+            auto& info = *group.add_items();
+            info.set_tag(row.entry->tag);
+            info.set_type(row.entry->type);
+            info.set_tagdisplay(row.entry->tag);
+            info.set_host(row.entry->host);
+            info.set_port(row.entry->port);
+            info.set_urltestdelay(row.delay);
+            if (row.testedAt) {
+                *info.mutable_urltesttime() = corelib::timestampOf(*row.testedAt);
+            }
+            info.set_isselected(row.entry->tag == selected);
+            info.set_isvisible(true);
+        }
+    }
+
+    std::vector<grpc::Slice> parts;
+    ASSERT_TRUE(listing.serialized().Dump(&parts).ok());
+    std::string bytes;
+    int sharedHosts = 0;
+    for (const auto& part : parts) {
+        const auto* begin = reinterpret_cast<const char*>(part.begin());
+        sharedHosts += begin == (*rows)[1].entry->host.data() || begin == (*rows)[2].entry->host.data() ? 1 : 0;
+        bytes.append(begin, part.size());
+    }
+    // Each long host of each group is the outbound's own string, not a copy.
+    EXPECT_EQ(sharedHosts, 4);
+    EXPECT_EQ(bytes, expected.SerializeAsString());
 }
 
 TEST_F(StateTest, HelloAnswersAndCallsAreRecordedInOrder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine_config.h"
+#include "group_listing_reading.h"
 #include "v2ray_engine.h"
 
 #include <QCryptographicHash>

@@ -354,6 +354,24 @@ TEST_F(V2rayEngineTest, AnEngineThatStopsAnsweringIsReportedAsEnded) {
     EXPECT_TRUE(gone(children.front()));
 }
 
+// The engine logs through a queue that drops lines when many come at once, such as one for each listener at the info
+// level, and the line that says it started may be one of them.
+TEST_F(V2rayEngineTest, AStartEndsOnceTheEngineAnswersEvenWhenItsStartedLineWasDropped) {
+    QTemporaryDir folder;
+    const auto program = folder.filePath(QStringLiteral("v2ray-without-started-line")).toStdString();
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << V2rayEngine::kProgram << " \"$@\" 2>&1 | grep --line-buffered -v ' started$'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    V2rayEngine withoutLine(directTranslation, program);
+    LoopbackHttpServer target("through the engine");
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = withoutLine.start(request({"alpha", "beta"}));
+    ASSERT_TRUE(run) << run.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, V2rayEngine::kStartLimit / 2);
+    EXPECT_EQ(fetchThroughSocks5(withoutLine.mixedPort(), target.port()), "through the engine");
+    withoutLine.stop();
+}
+
 // What the engine makes in its folder is the user's alone whatever the umask; the folder of a run that a kill ended
 // is removed by the next engine, and a folder of a run that still lasts is not.
 TEST_F(V2rayEngineTest, ItsFolderIsPrivateWhateverTheUmaskAndDeadRunsFoldersAreRemoved) {

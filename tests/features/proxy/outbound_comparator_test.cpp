@@ -234,6 +234,16 @@ TEST(ProxyGroupTest, SelectingMarksTheItemAndTheGroupAndKeepsTheOrderAndOldFlags
     EXPECT_TRUE(selected->item(1).isselected());
     EXPECT_FALSE(selected->item(0).isselected());
     EXPECT_NE(*selected, group);
+    // The items are still the core's, not a copy.
+    EXPECT_EQ(&selected->group(), &group.group());
+    EXPECT_EQ(&selected->item(0), &group.item(0));
+    // A second selection marks its item too; the first keeps its flag.
+    const auto again = selected->withSelected("alpha");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->selected(), "alpha");
+    EXPECT_TRUE(again->item(2).isselected());
+    EXPECT_TRUE(again->item(1).isselected());
+    EXPECT_EQ(selected->selected(), "gamma");
     // The shared original is untouched.
     EXPECT_EQ(group.selected(), "alpha");
     EXPECT_FALSE(group.item(1).isselected());

@@ -15,6 +15,15 @@ ProxyGroup::ProxyGroup(qcore::OutboundGroup group)
 ProxyGroup::ProxyGroup(std::shared_ptr<const qcore::OutboundGroup> group)
     : m_group(std::move(group)) {}
 
+const qcore::OutboundInfo& ProxyGroup::item(int index) const {
+    const int core = coreIndex(index);
+    if (m_selection) {
+        if (const auto marked = m_selection->marked.find(core); marked != m_selection->marked.end())
+            return marked->second;
+    }
+    return m_group->items(core);
+}
+
 QStringList ProxyGroup::tags() const {
     QStringList tags;
     tags.reserve(size());
@@ -110,12 +119,11 @@ std::optional<ProxyGroup> ProxyGroup::withSelected(const std::string& outboundTa
         ++shown;
     if (shown == size())
         return std::nullopt;
-    auto changed = std::make_shared<qcore::OutboundGroup>(*m_group);
-    changed->mutable_items(m_order ? (*m_order)[shown] : shown)->set_isselected(true);
-    changed->set_selected(outboundTag);
-    ProxyGroup result(std::shared_ptr<const qcore::OutboundGroup>(std::move(changed)));
-    result.m_order = m_order;
-    result.m_sort = m_sort;
+    auto selection = m_selection ? std::make_shared<Selection>(*m_selection) : std::make_shared<Selection>();
+    selection->tag = outboundTag;
+    selection->marked.insert_or_assign(coreIndex(shown), item(shown)).first->second.set_isselected(true);
+    ProxyGroup result(*this);
+    result.m_selection = std::move(selection);
     return result;
 }
 

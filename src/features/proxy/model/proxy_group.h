@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelno {
@@ -24,11 +26,11 @@ public:
     // As the core sent it; only when there is a group.
     const qcore::OutboundGroup& group() const { return *m_group; }
     const std::string& tag() const { return m_group->tag(); }
-    const std::string& selected() const { return m_group->selected(); }
+    const std::string& selected() const { return m_selection ? m_selection->tag : m_group->selected(); }
 
     // The items in the order shown.
     int size() const { return m_group ? m_group->items_size() : 0; }
-    const qcore::OutboundInfo& item(int index) const { return m_group->items(coreIndex(index)); }
+    const qcore::OutboundInfo& item(int index) const;
     // Where the item shown at `index` stands in the core's order.
     int coreIndex(int index) const { return m_order ? (*m_order)[index] : index; }
     QStringList tags() const;
@@ -42,19 +44,27 @@ public:
     // and traffic may differ).
     bool hasSameItemsAs(const ProxyGroup& other) const;
     // The group with the first shown item tagged `outboundTag` selected (the others keep their flags), in the same
-    // order; none when no item has that tag.
+    // order; none when no item has that tag. The group itself is still the core's: only the marked items are copied.
     std::optional<ProxyGroup> withSelected(const std::string& outboundTag) const;
 
-    // The same group in the same order.
+    // The same group in the same order with the same selection.
     friend bool operator==(const ProxyGroup& a, const ProxyGroup& b) {
-        return a.m_group == b.m_group && a.m_order == b.m_order;
+        return a.m_group == b.m_group && a.m_order == b.m_order && a.m_selection == b.m_selection;
     }
 
 private:
+    // A selection made before the core's next listing shows it: the selected tag, and the items marked selected since,
+    // by their place in the core's order.
+    struct Selection {
+        std::string tag;
+        std::map<int, qcore::OutboundInfo> marked;
+    };
+
     std::shared_ptr<const qcore::OutboundGroup> m_group;
     // Indexes into the group's items; none: the group's own order.
     std::shared_ptr<const std::vector<int>> m_order;
     ProxiesSort m_sort = ProxiesSort::unsorted;
+    std::shared_ptr<const Selection> m_selection;
 };
 
 // "OutboundGroup(tag: select, selected: alpha, items: 3)", or "null" without a group.
