@@ -15,13 +15,12 @@ namespace {
 
 using google::protobuf::internal::WireFormatLite;
 using google::protobuf::io::CodedOutputStream;
+using google::protobuf::io::StringOutputStream;
 
 constexpr std::uint32_t kGroupTag =
     WireFormatLite::MakeTag(qcore::OutboundGroupList::kItemsFieldNumber, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
 constexpr std::uint32_t kItemTag =
     WireFormatLite::MakeTag(qcore::OutboundGroup::kItemsFieldNumber, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
-
-using google::protobuf::io::StringOutputStream;
 
 // Names at least this long go out as slices of the outbound's own strings instead of copies: a listing holds every
 // outbound twice, so a profile of long names would cost its size twice more for each listing on its way.

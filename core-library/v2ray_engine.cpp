@@ -624,20 +624,29 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
     return served;
 }
 
+namespace {
+
+// Whether the engine answers a call that changes nothing, removing a handler that does not exist, within `limit`.
+bool answersWithin(v2ray::core::app::proxyman::command::HandlerService::Stub& handlers,
+                   std::chrono::milliseconds limit) {
+    v2ray::core::app::proxyman::command::RemoveOutboundRequest request;
+    request.set_tag("quorvel-watch");
+    v2ray::core::app::proxyman::command::RemoveOutboundResponse response;
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + limit);
+    const auto code = handlers.RemoveOutbound(&context, request, &response).error_code();
+    return code != grpc::StatusCode::DEADLINE_EXCEEDED && code != grpc::StatusCode::UNAVAILABLE;
+}
+
+} // namespace
+
 bool V2rayEngine::apiAnswers(const std::string& apiSocket) {
     if (!std::filesystem::exists(apiSocket)) {
         return false;
     }
     // Its API runs once its listeners and outbounds do; until then a call finds no answer.
     const auto api = grpc::CreateChannel("unix:" + apiSocket, grpc::InsecureChannelCredentials());
-    const auto handlers = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
-    v2ray::core::app::proxyman::command::RemoveOutboundRequest request;
-    request.set_tag("quorvel-watch");
-    v2ray::core::app::proxyman::command::RemoveOutboundResponse response;
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + kStartedLineWait / 4);
-    const auto code = handlers->RemoveOutbound(&context, request, &response).error_code();
-    return code != grpc::StatusCode::DEADLINE_EXCEEDED && code != grpc::StatusCode::UNAVAILABLE;
+    return answersWithin(*v2ray::core::app::proxyman::command::HandlerService::NewStub(api), kStartedLineWait / 4);
 }
 
 void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const EngineEvents& events,
@@ -654,15 +663,8 @@ void V2rayEngine::watchAnswers(const std::shared_ptr<grpc::Channel>& api, const 
                 return;
             }
         }
-        // Removing a handler that does not exist changes nothing; any answer shows the engine still works.
-        command::RemoveOutboundRequest request;
-        request.set_tag("quorvel-watch");
-        command::RemoveOutboundResponse response;
-        grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + kWatchLimit);
-        const auto code = handlers->RemoveOutbound(&context, request, &response).error_code();
-        const bool silent = code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::UNAVAILABLE;
-        missed = silent ? missed + 1 : 0;
+        // Any answer shows the engine still works.
+        missed = answersWithin(*handlers, kWatchLimit) ? 0 : missed + 1;
     }
     if (events.ended) {
         events.ended("the engine stopped answering for " +
