@@ -1,0 +1,187 @@
+// The datagrams of a SOCKS5 UDP association, to and from the engine as trojan frames.
+#include "mixed_port_loop.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/epoll.h>
+
+namespace zelno::corelib {
+
+using namespace mixed;
+
+namespace {
+
+std::string bigEndian16(std::size_t value) {
+    return {static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
+}
+
+} // namespace
+
+// A UDP socket beside the address the client reached; the client's datagrams are taken from its address only,
+// and from the port it named, if any, else the one it first sends from.
+void MixedPort::Loop::associate(Connection& connection, std::string_view requested) {
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    socklen_t peerLength = sizeof(connection.datagramClient);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    connection.datagramFd = fd;
+    if (fd < 0 || getsockname(connection.clientFd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+        getpeername(connection.clientFd, reinterpret_cast<sockaddr*>(&connection.datagramClient), &peerLength) != 0) {
+        sendSmall(connection, socks5Reply(kSocks5Failed));
+        end(connection);
+        return;
+    }
+    local.sin_port = 0;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        sendSmall(connection, socks5Reply(kSocks5Failed));
+        end(connection);
+        return;
+    }
+    // The port is the address's last two bytes, whatever its type.
+    std::memcpy(&connection.datagramClient.sin_port, requested.data() + requested.size() - 2, 2);
+    connection.datagramClientKnown = connection.datagramClient.sin_port != 0;
+    std::string bound(1, '\x01');
+    bound.append(reinterpret_cast<const char*>(&local.sin_addr), 4);
+    bound.append(reinterpret_cast<const char*>(&local.sin_port), 2);
+    connection.reply = socks5Reply(kSocks5Succeeded, bound);
+    startEngine(connection);
+}
+
+// An association lives as long as its client's connection; datagrams go both ways meanwhile, each a trojan frame
+// (address, length, CRLF, payload) towards the engine.
+void MixedPort::Loop::serveDatagrams(Connection& connection, Side side, std::uint32_t events) {
+    switch (side) {
+    case Side::Client: {
+        char ignored[512];
+        const auto got = recv(connection.clientFd, ignored, sizeof(ignored), 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            end(connection);
+        }
+        return;
+    }
+    case Side::Datagrams:
+        takeDatagrams(connection);
+        flushFrames(connection);
+        return;
+    case Side::Engine:
+        if ((events & EPOLLOUT) != 0) {
+            flushFrames(connection);
+        }
+        if ((events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0) {
+            passFrames(connection);
+        }
+        return;
+    }
+}
+
+// Any local user can send to the association's socket, whose port every user can read in the system's tables: the
+// first datagram of a loopback client's is taken only from a socket of the user who asked for the association.
+bool MixedPort::Loop::fromTheClientsUser(Connection& connection, const sockaddr_in& from) {
+    if (connection.datagramSenderChecked || !isLoopback(from)) {
+        return true;
+    }
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    getsockname(connection.datagramFd, reinterpret_cast<sockaddr*>(&local), &length);
+    const auto sender = owners_.of(IPPROTO_UDP, from, local);
+    connection.datagramSenderChecked = sender && sender == connection.owner;
+    return connection.datagramSenderChecked;
+}
+
+void MixedPort::Loop::takeDatagrams(Connection& connection) {
+    static thread_local std::array<char, 65536> datagram;
+    for (int taken = 0; taken < kMovesPerEvent; ++taken) {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const auto got = recvfrom(connection.datagramFd, datagram.data(), datagram.size(), 0,
+                                  reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0) {
+            return;
+        }
+        auto& client = connection.datagramClient;
+        if (from.sin_addr.s_addr != client.sin_addr.s_addr ||
+            (connection.datagramClientKnown && from.sin_port != client.sin_port) ||
+            !fromTheClientsUser(connection, from)) {
+            continue;
+        }
+        client.sin_port = from.sin_port;
+        connection.datagramClientKnown = true;
+        // Reserved, fragment (unfragmented only), address, payload.
+        const std::string_view sent(datagram.data(), static_cast<std::size_t>(got));
+        const auto addressLength = sent.size() < 4 ? std::nullopt : socksAddressLength(sent.substr(3));
+        if (!addressLength || *addressLength == 0 || sent[2] != 0) {
+            continue;
+        }
+        const auto payload = sent.substr(3 + *addressLength);
+        if (connection.prelude.size() + payload.size() > kDatagramBacklog) {
+            continue;
+        }
+        connection.prelude.append(sent.substr(3, *addressLength));
+        connection.prelude.append(bigEndian16(payload.size()));
+        connection.prelude.append("\r\n");
+        connection.prelude.append(payload);
+        port_.uplink_.fetch_add(static_cast<std::int64_t>(payload.size()), std::memory_order_relaxed);
+    }
+}
+
+void MixedPort::Loop::flushFrames(Connection& connection) {
+    if (!sendPrelude(connection)) {
+        end(connection);
+        return;
+    }
+    setEvents(connection, Side::Engine, EPOLLIN | (connection.prelude.empty() ? 0u : EPOLLOUT));
+}
+
+// Each whole frame of the engine's goes to the client as a datagram; one the client cannot take now is dropped.
+void MixedPort::Loop::passFrames(Connection& connection) {
+    auto& frames = connection.fromEngine;
+    char chunk[16384];
+    const auto got = recv(connection.engineFd, chunk, sizeof(chunk), 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+        end(connection);
+        return;
+    }
+    if (got > 0) {
+        frames.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::size_t at = 0;
+    while (true) {
+        const std::string_view rest = std::string_view(frames).substr(at);
+        const auto addressLength = socksAddressLength(rest);
+        if (!addressLength) {
+            end(connection);
+            return;
+        }
+        if (*addressLength == 0 || rest.size() < *addressLength + 4) {
+            break;
+        }
+        const auto payloadLength = static_cast<std::size_t>(static_cast<unsigned char>(rest[*addressLength])) << 8 |
+                                   static_cast<unsigned char>(rest[*addressLength + 1]);
+        if (rest.substr(*addressLength + 2, 2) != "\r\n") {
+            end(connection);
+            return;
+        }
+        const auto frameLength = *addressLength + 4 + payloadLength;
+        if (rest.size() < frameLength) {
+            break;
+        }
+        if (connection.datagramClientKnown) {
+            auto datagram = std::string(3, '\0');
+            datagram.append(rest.substr(0, *addressLength));
+            datagram.append(rest.substr(*addressLength + 4, payloadLength));
+            if (sendto(connection.datagramFd, datagram.data(), datagram.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&connection.datagramClient),
+                       sizeof(connection.datagramClient)) >= 0) {
+                port_.downlink_.fetch_add(static_cast<std::int64_t>(payloadLength), std::memory_order_relaxed);
+            }
+        }
+        at += frameLength;
+    }
+    frames.erase(0, at);
+    if (frames.size() > kFrameLimit) {
+        end(connection);
+    }
+}
+
+} // namespace zelno::corelib

@@ -1,0 +1,195 @@
+#pragma once
+
+// What the mixed port's rooms share: its bounds, a connection's record and the small socket helpers. Internal to the
+// library.
+
+#include "mixed_port.h"
+#include "proxy_request_stream.h"
+
+#include <QByteArray>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zelno::corelib::mixed {
+
+using Clock = std::chrono::steady_clock;
+
+// A client that has not chosen a protocol (and logged in, where one must) by then is dropped.
+constexpr auto kHandshakeLimit = std::chrono::seconds(30);
+// The most a SOCKS client may send before its request is whole.
+constexpr std::size_t kHeadLimit = 16 * 1024;
+// What one move takes at most: a pipe's usual capacity, and what the pipe of a bulk transfer grows to (pipes are few
+// enough pages per user to leave the many small connections at the usual size).
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kBulkChunk = 512 * 1024;
+// Per connection: both sockets and a pipe each way.
+constexpr rlim_t kDescriptorsPerConnection = 6;
+// Left for everything else the process opens: the core's calls, the engine's pipes, the app's files.
+constexpr rlim_t kReservedDescriptors = 256;
+// Never taken by a connection, whatever the port counted on: a thread the app starts needs a few.
+constexpr rlim_t kSpareDescriptors = 64;
+constexpr rlim_t kMaxConnections = 4096;
+// How often the port looks at the descriptor limit while it holds connections: it can be lowered from outside.
+constexpr auto kLimitCheckPeriod = std::chrono::seconds(1);
+// Datagrams of one association waiting for the engine; more are dropped, as a full network would.
+constexpr std::size_t kDatagramBacklog = 256 * 1024;
+// A trojan UDP frame: address, length, CRLF and at most a datagram's payload.
+constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
+// A burst of events of one connection gives way to the others after this many moves, and a burst of new clients to
+// the connections already served after this many are taken.
+constexpr int kMovesPerEvent = 16;
+constexpr int kAcceptsPerEvent = 64;
+
+// The events of a side the loop does not watch at all.
+constexpr std::uint32_t kUnwatched = ~0U;
+
+constexpr std::uint64_t kArrivedKey = 0;
+constexpr std::uint64_t kWakeKey = 1;
+
+// Which of a connection's descriptors an event is for; the key of an event is the connection's id shifted left by 2,
+// with the side in the low bits.
+enum class Side : std::uint64_t { Client = 0, Engine = 1, Datagrams = 2 };
+
+inline std::uint64_t keyOf(std::uint64_t id, Side side) {
+    return (id << 2) | static_cast<std::uint64_t>(side);
+}
+
+inline void closeIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// Closes a connection whose client closed it before saying anything, with a reset: the client's end then leaves at
+// once instead of waiting out its time in TIME_WAIT, where another user's churn of such connections would take the
+// ports every program's connections to this port need, the user's own among them.
+inline void closeAbortively(int fd) {
+    const linger now{.l_onoff = 1, .l_linger = 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    close(fd);
+}
+
+inline bool isLoopback(const sockaddr_in& address) {
+    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+// Loopback loses nothing and queues nothing, so congestion control has nothing to do there; a pacing one (the system's
+// default may be BBR) still arms a timer for each burst sent, which costs the relay a good part of its time. Where the
+// plain one cannot be had, the system's stays.
+inline void plainCongestionControl(int fd) {
+    static constexpr char kPlain[] = "reno";
+    setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kPlain, sizeof(kPlain) - 1);
+}
+
+// The length of a SOCKS5 address (type, address, port) at the start of `bytes`: 0 while incomplete, nothing for an
+// unknown type. Trojan requests and frames carry addresses the same way.
+inline std::optional<std::size_t> socksAddressLength(std::string_view bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    std::size_t length = 0;
+    switch (bytes[0]) {
+    case 0x01:
+        length = 1 + 4 + 2;
+        break;
+    case 0x03:
+        if (bytes.size() < 2) {
+            return 0;
+        }
+        length = 1 + 1 + static_cast<unsigned char>(bytes[1]) + 2;
+        break;
+    case 0x04:
+        length = 1 + 16 + 2;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return bytes.size() < length ? 0 : length;
+}
+
+// 0.0.0.0:0, as a SOCKS5 address.
+constexpr std::string_view kNoAddress("\x01\0\0\0\0\0\0", 7);
+
+// A SOCKS5 reply with the address it binds, none by default.
+inline std::string socks5Reply(char status, std::string_view address = kNoAddress) {
+    return std::string{'\x05', status, '\x00'} + std::string(address);
+}
+
+constexpr char kSocks5Succeeded = 0x00;
+constexpr char kSocks5Failed = 0x01;
+constexpr char kSocks5CommandUnsupported = 0x07;
+constexpr char kSocks5AddressUnsupported = 0x08;
+constexpr char kTrojanAssociate = 0x03;
+
+inline std::string basicToken(const std::string& user, const std::string& password) {
+    const auto pair = user + ":" + password;
+    return QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
+}
+
+// One way of a connection: bytes read from `from` wait in a pipe until `to` takes them.
+struct Direction {
+    int pipeRead = -1;
+    int pipeWrite = -1;
+    std::size_t inPipe = 0;
+    std::size_t chunk = kChunk;
+    bool readEnded = false;
+    bool writeShut = false;
+    bool wantsRead = false;
+    bool wantsWrite = false;
+};
+
+// Held: through its handshake, waiting for the engine that replaces the one before.
+enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connecting, Relaying, Datagrams };
+
+struct Connection {
+    std::uint64_t id = 0;
+    std::string client;
+    // A program of the user this process runs as.
+    bool own = false;
+    // The local user behind a loopback client, when known.
+    std::optional<uid_t> owner;
+    int clientFd = -1;
+    int engineFd = -1;
+    Stage stage = Stage::Greeting;
+    Clock::time_point deadline;
+    // What the client sent before the relay began, and what goes to the engine first; with datagrams, every frame
+    // for the engine waits there. An HTTP client's head waits as it came until the engine it goes to is known.
+    std::string head;
+    std::string prelude;
+    // Where a SOCKS client's connection goes ("host:port"), the SOCKS client's answer once the engine took its request,
+    // and whether the engine's answer to the CONNECT made for it is still to be taken off the stream.
+    std::string authority;
+    std::string reply;
+    bool awaitsAnswer = false;
+    // An HTTP client's requests, each given the engine's login, until one turns into a tunnel.
+    std::optional<ProxyRequestStream> requests;
+    std::array<Direction, 2> directions;
+    std::uint32_t clientEvents = 0;
+    std::uint32_t engineEvents = 0;
+    // The client closed its end; the place is its client's until the engine lets it go, or a new one of the same
+    // client's needs it.
+    std::optional<std::uint64_t> closedAs;
+    // A UDP ASSOCIATE: this port's UDP socket for the client, where the client sends from (its port taken from the
+    // first datagram when the request named none), and the engine's frames read but not yet passed on. A loopback
+    // client's datagrams are taken only once one came from a socket of the user who asked for the association.
+    int datagramFd = -1;
+    sockaddr_in datagramClient{};
+    bool datagramClientKnown = false;
+    bool datagramSenderChecked = false;
+    std::string fromEngine;
+};
+
+constexpr std::size_t kUp = 0;
+constexpr std::size_t kDown = 1;
+
+} // namespace zelno::corelib::mixed

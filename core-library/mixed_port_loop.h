@@ -1,0 +1,120 @@
+#pragma once
+
+#include "mixed_port.h"
+#include "mixed_port_acceptor.h"
+#include "mixed_port_internal.h"
+#include "socket_owners.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zelno::corelib {
+
+// Serves every connection of the mixed port on one thread: its members are defined room by room, each in a file of
+// its own (the loop itself, the shares, the handshakes, the engine's leg, the relay, the datagrams).
+class MixedPort::Loop {
+public:
+    using Connection = mixed::Connection;
+    using Side = mixed::Side;
+    using Clock = mixed::Clock;
+
+    Loop(MixedPort& port, Acceptor& acceptor, std::optional<Login> login, bool announceClient);
+    ~Loop();
+
+    void run();
+
+private:
+    // What one client holds.
+    struct Share {
+        // Every connection of its, by id: the newest last.
+        std::set<std::uint64_t> held;
+        // Those it closed, in the order it closed them.
+        std::map<std::uint64_t, std::uint64_t> closed;
+    };
+
+    // The loop (mixed_port_loop.cpp).
+    void watch(int fd, std::uint32_t events, std::uint64_t key, int operation);
+    int timeoutMs() const;
+    void dropLate();
+    void serve(Connection& connection, Side side, std::uint32_t events);
+    void end(Connection& connection);
+    static void release(Connection& connection);
+    void setEvents(Connection& connection, Side side, std::uint32_t events);
+    void unwatch(Connection& connection, Side side);
+
+    // Admission and the clients' shares (mixed_port_shares.cpp).
+    void followDescriptorLimit();
+    std::size_t heldBy(const std::string& client) const;
+    std::map<std::string, Share>::iterator largestOther();
+    bool endOldestClosedOf(const std::string& client);
+    bool endOldestClosedOfOthers();
+    bool makeRoomFor(const std::string& client);
+    void admit(Acceptor::Client& client);
+    void leaveClient(const Connection& connection);
+    void clientClosed(Connection& connection);
+
+    // The SOCKS4, SOCKS5 and HTTP handshakes (mixed_port_handshakes.cpp).
+    void readHandshake(Connection& connection);
+    void advance(Connection& connection);
+    void advanceSocks4(Connection& connection);
+    void advanceSocks5(Connection& connection);
+    void connectThroughHttp(Connection& connection, std::string_view address, std::string_view rest,
+                            std::string_view refusal);
+    void advanceHttp(Connection& connection);
+    static void sendSmall(Connection& connection, std::string_view bytes);
+
+    // The engine's leg (mixed_port_engine_leg.cpp).
+    static std::string trojanRequest(const std::string& password, char command, std::string_view address);
+    void startEngine(Connection& connection);
+    void connectHeld();
+    void connectEngine(Connection& connection, const Inbounds& inbounds);
+    void engineConnected(Connection& connection);
+
+    // The relay (mixed_port_relay.cpp).
+    void relay(Connection& connection);
+    static bool sendPrelude(Connection& connection);
+    static bool takeAnswer(Connection& connection);
+    bool pumpRequests(Connection& connection);
+    bool pump(Connection& connection, std::size_t index);
+
+    // The datagrams of a UDP association (mixed_port_datagrams.cpp).
+    void associate(Connection& connection, std::string_view requested);
+    void serveDatagrams(Connection& connection, Side side, std::uint32_t events);
+    bool fromTheClientsUser(Connection& connection, const sockaddr_in& from);
+    void takeDatagrams(Connection& connection);
+    void flushFrames(Connection& connection);
+    void passFrames(Connection& connection);
+
+    MixedPort& port_;
+    Acceptor& acceptor_;
+    std::optional<Login> login_;
+    bool announceClient_;
+    std::string ownUser_;
+    std::string basicToken_;
+    int epoll_ = -1;
+    SocketOwners owners_;
+    rlim_t descriptorLimit_ = 0;
+    Limits limits_;
+    Clock::time_point limitCheckedAt_;
+    // Ids 0 and 1 are the listener's and the wake's.
+    std::uint64_t nextId_ = 1;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    std::map<std::string, Share> clients_;
+    // The connections of every client but the user's own programs, and those of them their clients closed, the first
+    // closed first.
+    std::size_t othersHeld_ = 0;
+    std::map<std::uint64_t, std::uint64_t> othersClosed_;
+    std::uint64_t nextClosed_ = 0;
+    std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
+    // Connections waiting for the engine, by id; some may have ended meanwhile.
+    std::vector<std::uint64_t> held_;
+};
+
+} // namespace zelno::corelib
