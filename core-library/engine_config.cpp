@@ -1206,17 +1206,14 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
 
     if (!member(options, "enable-mixed-port").is_boolean() || optionFlag(options, "enable-mixed-port")) {
-        // The mixed port checks every client's login and names the run's own to the engine, whose inbounds any local
-        // user can reach: over TCP the engine writes large, where a Unix socket had it write 2 KiB at a time.
-        Json socks{{"clients", {{{"password", listeners.password}}}}};
-        Json http{{"accounts", {{{"user", kEngineLanUser}, {"pass", listeners.password}}}}};
+        // The mixed port checks every client's login and hands each request on as a trojan stream with the run's key:
+        // over TCP the engine writes large, where a Unix socket had it write 2 KiB at a time.
+        Json trojan{{"clients", {{{"password", listeners.password}}}}};
         inbounds.insert(inbounds.begin(),
-                        {userInbound(kEngineSocksInboundTag, "trojan", listeners.udpPort, std::move(socks), rules),
-                         userInbound(kEngineHttpInboundTag, "http", listeners.httpPort, std::move(http), rules)});
+                        userInbound(kEngineSocksInboundTag, "trojan", listeners.inboundPort, std::move(trojan), rules));
         result.clientAddressHeader = rules.bySource;
-        routing.push_back({{"type", "field"},
-                           {"inboundTag", {kEngineSocksInboundTag, kEngineHttpInboundTag}},
-                           {"outboundTag", kEngineSelectTag}});
+        routing.push_back(
+            {{"type", "field"}, {"inboundTag", {kEngineSocksInboundTag}}, {"outboundTag", kEngineSelectTag}});
     }
 
     if (chain) {

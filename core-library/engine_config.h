@@ -16,21 +16,17 @@ inline constexpr std::string_view kEngineDirectTag = "direct";
 inline constexpr std::string_view kEngineBlockTag = "block";
 inline constexpr std::string_view kEngineApiTag = "api";
 inline constexpr std::string_view kEngineSocksInboundTag = "socks-in";
-inline constexpr std::string_view kEngineHttpInboundTag = "http-in";
 inline constexpr std::string_view kEngineApiInboundTag = "api-in";
-// The account a LAN client names when sharing asks for a password, and the one the mixed port names to the engine.
+// The account a LAN client names when sharing asks for a password.
 inline constexpr std::string_view kEngineLanUser = "quorvel";
 // Put before the tags of the chain profile's outbounds.
 inline constexpr std::string_view kEngineChainPrefix = "chain:";
 
 // Where the engine's own listeners go; the caller chooses them.
 struct EngineListeners {
-    // The ports on 127.0.0.1 the mixed port hands its clients to: HTTP proxy clients' requests and SOCKS clients'
-    // connections as CONNECT requests to `httpPort`, which asks each request for the user "quorvel" with `password`,
-    // and SOCKS clients' UDP associations as trojan ones with `password` to `udpPort`. The password is made for each
-    // run, so that no other local user can use them.
-    std::uint16_t httpPort = 0;
-    std::uint16_t udpPort = 0;
+    // The port on 127.0.0.1 the mixed port hands its clients to: every request and UDP association as a trojan one with
+    // `password`, made for each run, so that no other local user can use it.
+    std::uint16_t inboundPort = 0;
     std::string password;
     // The API inbound (StatsService, HandlerService, LoggerService).
     std::string apiAddress = "127.0.0.1";

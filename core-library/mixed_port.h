@@ -13,12 +13,15 @@
 
 namespace zelno::corelib {
 
-// One port for SOCKS and HTTP proxy clients alike, the engine's only door for them: the engine's inbounds listen on
-// loopback and take only the login made for its run, which no other user knows. The first byte of a connection (4 or
-// 5 for SOCKS) decides. An HTTP client's requests go to the engine's HTTP inbound, each head with the engine's login.
-// A SOCKS client is answered here: its connection goes on as an HTTP CONNECT to the same inbound, and the datagrams of
-// its UDP ASSOCIATE go to and fro through a UDP socket of this port's own and a trojan association with the engine's
-// other inbound.
+class EngineDoor;
+
+// One port for SOCKS and HTTP proxy clients alike, the engine's only door for them. The first byte of a connection (4
+// or 5 for SOCKS) decides. Every client's request reaches the engine as a trojan stream whose first bytes (the run's
+// key, the command and the target) the port writes, so no byte of a client's can change what the engine reads as a
+// request or a login: the port answers SOCKS and HTTP CONNECT clients itself, and is the HTTP proxy for plain
+// requests, each on a stream of its own to its server. The datagrams of a SOCKS client's UDP ASSOCIATE go to and fro
+// through a UDP socket of this port's own and a trojan association. Before it sends the engine anything, the port
+// makes sure that the listener it reached is the engine's, a socket of this process's user.
 //
 // One thread takes new clients and tells who they are; another serves every connection. Both sleep while nothing
 // happens. The bytes move kernel to kernel (splice), and are counted on the way: they are the user's traffic figures.
@@ -28,19 +31,18 @@ namespace zelno::corelib {
 class MixedPort final {
 public:
     // The account a client must name when sharing with the LAN asks for one; checked here, on every request of an HTTP
-    // client, before the engine hears of it.
+    // client, and never passed on.
     struct Login {
         std::string user;
         std::string password;
     };
-    // The engine's inbounds this port hands its clients to, on 127.0.0.1.
+    // The engine's inbound this port hands its clients to, on 127.0.0.1.
     struct Inbounds {
-        // Takes HTTP proxy requests from `user` with `password`.
-        std::uint16_t httpPort = 0;
-        // Takes trojan UDP associations with `password`.
-        std::uint16_t udpPort = 0;
-        std::string user;
+        // Takes trojan streams and UDP associations with `password`.
+        std::uint16_t port = 0;
         std::string password;
+        // The engine's listener as the port holds it; none for an engine the core did not start.
+        std::shared_ptr<EngineDoor> door;
     };
     // How many connections are served at once: in all, per client (a LAN address, or a local user other than the one
     // this process runs as, whose programs are held to the total only), and by all other clients together, so that

@@ -45,6 +45,7 @@ void MixedPort::Loop::associate(Connection& connection, std::string_view request
     bound.append(reinterpret_cast<const char*>(&local.sin_addr), 4);
     bound.append(reinterpret_cast<const char*>(&local.sin_port), 2);
     connection.reply = socks5Reply(kSocks5Succeeded, bound);
+    connection.failure = socks5Reply(kSocks5Failed);
     startEngine(connection);
 }
 

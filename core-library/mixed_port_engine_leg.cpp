@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <vector>
 
 namespace zelno::corelib {
 
@@ -13,8 +14,9 @@ using namespace mixed;
 
 namespace {
 
-// A non-blocking connection under way to 127.0.0.1:port; -1 when none could be begun.
-int connectLoopback(std::uint16_t port) {
+// A non-blocking connection under way to the engine's door, from a port of 127.0.0.1 that the door lets in and that no
+// other socket can share meanwhile (no SO_REUSEADDR); -1 when none could be begun.
+int connectToDoor(const MixedPort::Inbounds& inbounds, std::uint16_t& letInFrom) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return -1;
@@ -22,9 +24,22 @@ int connectLoopback(std::uint16_t port) {
     plainCongestionControl(fd);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (inbounds.door) {
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            !inbounds.door->let(ntohs(address.sin_port))) {
+            close(fd);
+            return -1;
+        }
+        letInFrom = ntohs(address.sin_port);
+    }
+    address.sin_port = htons(inbounds.port);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno != EINPROGRESS) {
+        if (inbounds.door) {
+            inbounds.door->close(std::exchange(letInFrom, 0));
+        }
         close(fd);
         return -1;
     }
@@ -84,8 +99,43 @@ void MixedPort::Loop::connectHeld() {
     }
 }
 
-// What the engine hears first is made for the engine it reaches, whose login it carries. Only UDP associations go
-// through the trojan inbound.
+// The engine's process is watched while its door is the one clients go to.
+void MixedPort::Loop::watchDoor(const std::shared_ptr<EngineDoor>& door) {
+    if (door == watchedDoor_) {
+        return;
+    }
+    if (watchedDoor_ && watchedDoor_->process() >= 0) {
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, watchedDoor_->process(), nullptr);
+    }
+    watchedDoor_ = door;
+    if (door && door->process() >= 0) {
+        watch(door->process(), EPOLLIN, kEngineEndedKey, EPOLL_CTL_ADD);
+    }
+}
+
+// The engine ended: what its door still took waits where no one reads it, so every connection that came in by it ends,
+// one still connecting with its client's plain failure. The door stays this port's until the engine is replaced, so no
+// other user can listen on its port meanwhile.
+void MixedPort::Loop::engineEnded() {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, watchedDoor_->process(), nullptr);
+    std::vector<std::uint64_t> ended;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->door == watchedDoor_) {
+            ended.push_back(id);
+        }
+    }
+    for (const auto id : ended) {
+        if (const auto found = connections_.find(id); found != connections_.end()) {
+            if (found->second->stage == Stage::Connecting) {
+                failOnEngine(*found->second);
+            } else {
+                end(*found->second);
+            }
+        }
+    }
+}
+
+// What the engine hears first is made for the engine it reaches, whose key it carries; the client's bytes come after.
 void MixedPort::Loop::connectEngine(Connection& connection, const Inbounds& inbounds) {
     std::string first;
     if (announceClient_) {
@@ -98,24 +148,18 @@ void MixedPort::Loop::connectEngine(Connection& connection, const Inbounds& inbo
         }
         first = *header;
     }
-    const bool datagrams = connection.datagramFd >= 0;
-    const auto login = basicToken(inbounds.user, inbounds.password);
-    if (datagrams) {
-        // The address of an association's request means nothing to the engine; each frame carries its own.
-        first += trojanRequest(inbounds.password, kTrojanAssociate, kNoAddress);
-    } else if (!connection.authority.empty()) {
-        first += "CONNECT " + connection.authority + " HTTP/1.1\r\nHost: " + connection.authority +
-                 "\r\nProxy-Authorization: Basic " + login + "\r\n\r\n";
-    } else {
-        connection.requests.emplace(login, login_ ? std::optional(basicToken_) : std::nullopt);
-        // Checked whole during the handshake.
-        connection.requests->take(std::exchange(connection.head, {}), first);
-    }
+    // The address of an association's request means nothing to the engine; each frame carries its own.
+    first += connection.datagramFd >= 0 ? trojanRequest(inbounds.password, kTrojanAssociate, kNoAddress)
+                                        : trojanRequest(inbounds.password, kTrojanConnect, connection.target);
     connection.prelude.insert(0, first);
-    connection.engineFd = connectLoopback(datagrams ? inbounds.udpPort : inbounds.httpPort);
+    connection.door = inbounds.door;
+    if (connection.door && connection.door->ended()) {
+        failOnEngine(connection);
+        return;
+    }
+    connection.engineFd = connectToDoor(inbounds, connection.letInFrom);
     if (connection.engineFd < 0) {
-        connection.stage = Stage::Relaying;
-        end(connection);
+        failOnEngine(connection);
         return;
     }
     connection.stage = Stage::Connecting;
@@ -127,22 +171,44 @@ void MixedPort::Loop::connectEngine(Connection& connection, const Inbounds& inbo
     watch(connection.engineFd, EPOLLOUT, keyOf(connection.id, Side::Engine), EPOLL_CTL_ADD);
 }
 
+// The client's request fails plainly, and the engine's leg is closed before it heard anything.
+void MixedPort::Loop::failOnEngine(Connection& connection) {
+    connection.stage = Stage::Relaying;
+    sendSmall(connection, connection.failure);
+    end(connection);
+}
+
+// The listener the leg reached is the engine's only while it is a socket of this process's user: one of another
+// user's, listening on the engine's port once the engine ended, hears nothing.
+bool MixedPort::Loop::reachedTheEngine(const Connection& connection) {
+    sockaddr_in engine{};
+    socklen_t length = sizeof(engine);
+    if (getpeername(connection.engineFd, reinterpret_cast<sockaddr*>(&engine), &length) != 0) {
+        return false;
+    }
+    const auto listener = owners_.listenerAt(engine);
+    return listener && listener->owner == geteuid() && !(connection.door && connection.door->ended());
+}
+
 void MixedPort::Loop::engineConnected(Connection& connection) {
     int error = 0;
     socklen_t length = sizeof(error);
     getsockopt(connection.engineFd, SOL_SOCKET, SO_ERROR, &error, &length);
     deadlines_.erase({connection.deadline, connection.id});
-    connection.stage = Stage::Relaying;
-    if (error != 0) {
-        end(connection);
+    if (connection.door) {
+        connection.door->close(std::exchange(connection.letInFrom, 0));
+    }
+    if (error != 0 || !reachedTheEngine(connection)) {
+        failOnEngine(connection);
         return;
     }
+    connection.stage = Stage::Relaying;
     const int on = 1;
     setsockopt(connection.clientFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     setsockopt(connection.engineFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    sendSmall(connection, std::exchange(connection.reply, {}));
     if (connection.datagramFd >= 0) {
         connection.stage = Stage::Datagrams;
-        sendSmall(connection, connection.reply);
         watch(connection.datagramFd, EPOLLIN, keyOf(connection.id, Side::Datagrams), EPOLL_CTL_ADD);
         setEvents(connection, Side::Client, EPOLLIN);
         flushFrames(connection);

@@ -12,31 +12,16 @@ using namespace mixed;
 
 namespace {
 
-// "host:port" of a SOCKS address, for an HTTP CONNECT; nothing for a name that could be read as more than a host.
-std::optional<std::string> authorityOf(std::string_view address) {
-    const auto port = std::to_string(static_cast<unsigned char>(address[address.size() - 2]) << 8 |
-                                     static_cast<unsigned char>(address.back()));
-    char text[INET6_ADDRSTRLEN] = {};
-    switch (address[0]) {
-    case 0x01:
-        inet_ntop(AF_INET, address.data() + 1, text, sizeof(text));
-        return std::string(text) + ":" + port;
-    case 0x04:
-        inet_ntop(AF_INET6, address.data() + 1, text, sizeof(text));
-        return "[" + std::string(text) + "]:" + port;
-    default: {
-        const auto name = address.substr(2, address.size() - 4);
-        const bool plain = !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
-            return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_';
-        });
-        return plain ? std::optional(std::string(name) + ":" + port) : std::nullopt;
-    }
-    }
+// A SOCKS address the engine reads as the client meant it; a name that could be read as more than a host is not.
+bool plainSocksAddress(std::string_view address) {
+    return address[0] != 0x03 || plainHostName(address.substr(2, address.size() - 4));
 }
 
 constexpr std::string_view kAuthenticationAsked = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: "
                                                   "Basic realm=\"proxy\"\r\nContent-Length: 0\r\nConnection: "
                                                   "close\r\n\r\n";
+constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kTunnelEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 
 } // namespace
 
@@ -126,9 +111,10 @@ void MixedPort::Loop::advanceSocks4(Connection& connection) {
         return;
     }
     connection.reply = std::string{'\x00', '\x5a'} + port + ip;
+    connection.failure = std::string{'\x00', '\x5b'} + port + ip;
     const auto rest = head.substr(requestLength);
     head.clear();
-    connectThroughHttp(connection, address, rest, std::string{'\x00', '\x5b'} + port + ip);
+    connectTo(connection, address, rest, connection.failure);
 }
 
 void MixedPort::Loop::advanceSocks5(Connection& connection) {
@@ -193,7 +179,8 @@ void MixedPort::Loop::advanceSocks5(Connection& connection) {
     head.clear();
     if (command == 0x01) {
         connection.reply = socks5Reply(kSocks5Succeeded);
-        connectThroughHttp(connection, address, rest, socks5Reply(kSocks5AddressUnsupported));
+        connection.failure = socks5Reply(kSocks5Failed);
+        connectTo(connection, address, rest, socks5Reply(kSocks5AddressUnsupported));
     } else if (command == 0x03) {
         associate(connection, address);
     } else {
@@ -202,41 +189,49 @@ void MixedPort::Loop::advanceSocks5(Connection& connection) {
     }
 }
 
-// A SOCKS client's connection goes through the engine's HTTP inbound, which checks a sharing login again.
-void MixedPort::Loop::connectThroughHttp(Connection& connection, std::string_view address, std::string_view rest,
-                                         std::string_view refusal) {
-    const auto authority = authorityOf(address);
-    if (!authority) {
+// A client's connection goes on as a trojan stream to `address`, with what the client sent past its request.
+void MixedPort::Loop::connectTo(Connection& connection, std::string_view address, std::string_view rest,
+                                std::string_view refusal) {
+    if (!plainSocksAddress(address)) {
         sendSmall(connection, refusal);
         end(connection);
         return;
     }
-    connection.authority = *authority;
+    connection.target = address;
     connection.prelude = rest;
-    connection.awaitsAnswer = true;
     startEngine(connection);
 }
 
-// The head is read through here only to check the client's login: it goes to the engine as it came, with the
-// engine's login given it then.
+// The port is the HTTP proxy: a CONNECT is answered here, and a plain request goes to its server in origin-form, on a
+// stream of its own that ends with the server's answer.
 void MixedPort::Loop::advanceHttp(Connection& connection) {
     connection.stage = Stage::HttpHead;
-    ProxyRequestStream check({}, login_ ? std::optional(basicToken_) : std::nullopt);
-    std::string checked;
-    switch (check.take(connection.head, checked)) {
-    case ProxyRequestStream::Outcome::Going:
-        if (check.heads() > 0) {
-            startEngine(connection);
-        }
+    auto request = readProxyRequest(connection.head, login_ ? std::optional(basicToken_) : std::nullopt);
+    switch (request.outcome) {
+    case ProxyRequest::Outcome::Incomplete:
         return;
-    case ProxyRequestStream::Outcome::LoginRefused:
+    case ProxyRequest::Outcome::LoginRefused:
         sendSmall(connection, kAuthenticationAsked);
         end(connection);
         return;
-    case ProxyRequestStream::Outcome::Malformed:
+    case ProxyRequest::Outcome::Refused:
+        sendSmall(connection, kBadRequest);
         end(connection);
         return;
+    case ProxyRequest::Outcome::Ready:
+        break;
     }
+    // What the client sent is its traffic, head and all, as with every other byte it sends.
+    port_.uplink_.fetch_add(static_cast<std::int64_t>(connection.head.size()), std::memory_order_relaxed);
+    const auto rest = std::exchange(connection.head, {}).substr(request.length);
+    connection.failure = kBadGateway;
+    if (request.tunnel) {
+        connection.reply = kTunnelEstablished;
+        connectTo(connection, request.address, rest, kBadRequest);
+        return;
+    }
+    connection.awaitsAnswer = true;
+    connectTo(connection, request.address, std::move(request.forwarded) + rest, kBadRequest);
 }
 
 // A short answer during the handshake; a client whose buffer cannot take a few bytes is gone.

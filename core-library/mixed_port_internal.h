@@ -3,14 +3,16 @@
 // What the mixed port's rooms share: its bounds, a connection's record and the small socket helpers. Internal to the
 // library.
 
+#include "engine_door.h"
 #include "mixed_port.h"
-#include "proxy_request_stream.h"
+#include "proxy_request_head.h"
 
 #include <QByteArray>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -54,9 +56,10 @@ constexpr std::uint32_t kUnwatched = ~0U;
 
 constexpr std::uint64_t kArrivedKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
+constexpr std::uint64_t kEngineEndedKey = 2;
 
-// Which of a connection's descriptors an event is for; the key of an event is the connection's id shifted left by 2,
-// with the side in the low bits.
+// Which of a connection's descriptors an event is for; the key of an event is the connection's id (from 1) shifted
+// left by 2, with the side in the low bits.
 enum class Side : std::uint64_t { Client = 0, Engine = 1, Datagrams = 2 };
 
 inline std::uint64_t keyOf(std::uint64_t id, Side side) {
@@ -129,6 +132,9 @@ constexpr char kSocks5Succeeded = 0x00;
 constexpr char kSocks5Failed = 0x01;
 constexpr char kSocks5CommandUnsupported = 0x07;
 constexpr char kSocks5AddressUnsupported = 0x08;
+constexpr char kTrojanConnect = 0x01;
+// What an HTTP client hears when the engine's leg or the server failed before any answer.
+constexpr std::string_view kBadGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr char kTrojanAssociate = 0x03;
 
 inline std::string basicToken(const std::string& user, const std::string& password) {
@@ -162,17 +168,25 @@ struct Connection {
     int engineFd = -1;
     Stage stage = Stage::Greeting;
     Clock::time_point deadline;
-    // What the client sent before the relay began, and what goes to the engine first; with datagrams, every frame
-    // for the engine waits there. An HTTP client's head waits as it came until the engine it goes to is known.
+    // What the client sent during its handshake, and what goes to the engine first (after the trojan request made for
+    // the engine it reaches): what the client sent past its request, or an HTTP request's head as the server gets it;
+    // with datagrams, every frame for the engine waits there.
     std::string head;
     std::string prelude;
-    // Where a SOCKS client's connection goes ("host:port"), the SOCKS client's answer once the engine took its request,
-    // and whether the engine's answer to the CONNECT made for it is still to be taken off the stream.
-    std::string authority;
+    // Where the client's connection goes, as a SOCKS5 address.
+    std::string target;
+    // The client's answer once the engine leg is known to be the engine's, and its answer when it is not.
     std::string reply;
+    std::string failure;
+    // A plain HTTP request waits for the server's final answer head, which the port reads to tell the client the
+    // connection ends after it; `answer` holds what came of it so far, and `toClient` what goes to the client before
+    // the rest of the server's bytes.
     bool awaitsAnswer = false;
-    // An HTTP client's requests, each given the engine's login, until one turns into a tunnel.
-    std::optional<ProxyRequestStream> requests;
+    std::string answer;
+    std::string toClient;
+    // The engine's door this connection came in by, and the port it is let in from while it connects.
+    std::shared_ptr<EngineDoor> door;
+    std::uint16_t letInFrom = 0;
     std::array<Direction, 2> directions;
     std::uint32_t clientEvents = 0;
     std::uint32_t engineEvents = 0;

@@ -35,6 +35,7 @@ void MixedPort::Loop::run() {
     }
     watch(acceptor_.arrived(), EPOLLIN, kArrivedKey, EPOLL_CTL_ADD);
     watch(port_.wake_, EPOLLIN, kWakeKey, EPOLL_CTL_ADD);
+    watchDoor(port_.engine().inbounds.door);
     std::array<epoll_event, 64> events{};
     while (true) {
         const int ready = epoll_wait(epoll_, events.data(), events.size(), timeoutMs());
@@ -49,7 +50,12 @@ void MixedPort::Loop::run() {
                 }
                 std::uint64_t count = 0;
                 [[maybe_unused]] const auto read = ::read(port_.wake_, &count, sizeof(count));
+                watchDoor(port_.engine().inbounds.door);
                 connectHeld();
+                continue;
+            }
+            if (key == kEngineEndedKey) {
+                engineEnded();
                 continue;
             }
             if (key == kArrivedKey) {
@@ -161,6 +167,10 @@ void MixedPort::Loop::end(Connection& connection) {
 }
 
 void MixedPort::Loop::release(Connection& connection) {
+    // Out of the door's filter while the port is still this connection's.
+    if (connection.door && connection.letInFrom != 0) {
+        connection.door->close(std::exchange(connection.letInFrom, 0));
+    }
     closeIfOpen(connection.clientFd);
     closeIfOpen(connection.engineFd);
     closeIfOpen(connection.datagramFd);

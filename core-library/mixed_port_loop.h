@@ -65,8 +65,7 @@ private:
     void advance(Connection& connection);
     void advanceSocks4(Connection& connection);
     void advanceSocks5(Connection& connection);
-    void connectThroughHttp(Connection& connection, std::string_view address, std::string_view rest,
-                            std::string_view refusal);
+    void connectTo(Connection& connection, std::string_view address, std::string_view rest, std::string_view refusal);
     void advanceHttp(Connection& connection);
     static void sendSmall(Connection& connection, std::string_view bytes);
 
@@ -75,13 +74,16 @@ private:
     void startEngine(Connection& connection);
     void connectHeld();
     void connectEngine(Connection& connection, const Inbounds& inbounds);
+    void watchDoor(const std::shared_ptr<EngineDoor>& door);
+    void engineEnded();
+    void failOnEngine(Connection& connection);
+    bool reachedTheEngine(const Connection& connection);
     void engineConnected(Connection& connection);
 
     // The relay (mixed_port_relay.cpp).
     void relay(Connection& connection);
     static bool sendPrelude(Connection& connection);
-    static bool takeAnswer(Connection& connection);
-    bool pumpRequests(Connection& connection);
+    bool answerClient(Connection& connection);
     bool pump(Connection& connection, std::size_t index);
 
     // The datagrams of a UDP association (mixed_port_datagrams.cpp).
@@ -113,6 +115,8 @@ private:
     std::map<std::uint64_t, std::uint64_t> othersClosed_;
     std::uint64_t nextClosed_ = 0;
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
+    // The door of the engine clients go to now, whose end the loop watches for.
+    std::shared_ptr<EngineDoor> watchedDoor_;
     // Connections waiting for the engine, by id; some may have ended meanwhile.
     std::vector<std::uint64_t> held_;
 };

@@ -10,7 +10,7 @@ namespace zelno::corelib {
 using namespace mixed;
 
 void MixedPort::Loop::relay(Connection& connection) {
-    if (!sendPrelude(connection) || (connection.awaitsAnswer && !takeAnswer(connection))) {
+    if (!sendPrelude(connection)) {
         end(connection);
         return;
     }
@@ -47,74 +47,54 @@ bool MixedPort::Loop::sendPrelude(Connection& connection) {
     return true;
 }
 
-// The engine's answer to the CONNECT made for a SOCKS client is taken off the stream once whole, and the client
-// told to go on; false when the engine refused.
-bool MixedPort::Loop::takeAnswer(Connection& connection) {
-    char answer[512];
-    const auto got = recv(connection.engineFd, answer, sizeof(answer), MSG_PEEK);
-    if (got <= 0) {
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-    const std::string_view seen(answer, static_cast<std::size_t>(got));
-    const auto end = seen.find("\r\n\r\n");
-    if (end == std::string_view::npos) {
-        return seen.size() < sizeof(answer);
-    }
-    if (!seen.starts_with("HTTP/1.1 200") && !seen.starts_with("HTTP/1.0 200")) {
-        return false;
-    }
-    recv(connection.engineFd, answer, end + 4, 0);
-    connection.awaitsAnswer = false;
-    sendSmall(connection, std::exchange(connection.reply, {}));
-    return true;
-}
-
-// An HTTP client's requests: read here and given the engine's login on their way through the prelude, until one
-// turns into a tunnel, which then moves kernel to kernel.
-bool MixedPort::Loop::pumpRequests(Connection& connection) {
-    static thread_local std::array<char, kChunk> buffer;
-    auto& up = connection.directions[kUp];
-    for (int moves = 0; moves < kMovesPerEvent; ++moves) {
-        if (!sendPrelude(connection)) {
+// A plain request's answer: its heads are read here, until the final one, which tells the client that the connection
+// ends after it; then the rest moves kernel to kernel. A server or engine that ends before the final head, or sends
+// no head, leaves the client a plain 502. False when the connection is to end.
+bool MixedPort::Loop::answerClient(Connection& connection) {
+    auto& down = connection.directions[kDown];
+    while (connection.awaitsAnswer) {
+        char buffer[16384];
+        const auto got = recv(connection.engineFd, buffer, sizeof(buffer), 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            down.wantsRead = true;
+            break;
+        }
+        if (got <= 0) {
+            sendSmall(connection, std::exchange(connection.toClient, {}) + std::string(kBadGateway));
             return false;
         }
-        if (!connection.prelude.empty()) {
-            up.wantsWrite = true;
-            return true;
-        }
-        if (connection.requests->tunnelling()) {
-            return pump(connection, kUp);
-        }
-        if (up.readEnded) {
-            if (!up.writeShut) {
-                shutdown(connection.engineFd, SHUT_WR);
-                up.writeShut = true;
+        auto& answer = connection.answer;
+        answer.append(buffer, static_cast<std::size_t>(got));
+        while (connection.awaitsAnswer) {
+            const auto head = readServerAnswer(answer);
+            if (head.outcome == ServerAnswer::Outcome::Incomplete) {
+                break;
             }
-            return true;
-        }
-        const auto got = recv(connection.clientFd, buffer.data(), buffer.size(), 0);
-        if (got == 0) {
-            up.readEnded = true;
-            continue;
-        }
-        if (got < 0) {
-            up.wantsRead = errno == EAGAIN || errno == EINTR;
-            return up.wantsRead;
-        }
-        port_.uplink_.fetch_add(got, std::memory_order_relaxed);
-        // A later request without the client's login ends the connection: an answer of the port's own could land
-        // amid the engine's answer to the one before.
-        if (connection.requests->take(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-                                      connection.prelude) != ProxyRequestStream::Outcome::Going) {
-            return false;
+            if (head.outcome == ServerAnswer::Outcome::Unreadable) {
+                sendSmall(connection, std::exchange(connection.toClient, {}) + std::string(kBadGateway));
+                return false;
+            }
+            connection.toClient += head.forwarded;
+            answer.erase(0, head.length);
+            if (head.outcome == ServerAnswer::Outcome::Final) {
+                connection.toClient += std::exchange(answer, {});
+                connection.awaitsAnswer = false;
+            }
         }
     }
-    up.wantsRead = connection.prelude.empty();
-    up.wantsWrite = !connection.prelude.empty();
+    while (!connection.toClient.empty()) {
+        const auto sent =
+            send(connection.clientFd, connection.toClient.data(), connection.toClient.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            down.wantsWrite = errno == EAGAIN || errno == EINTR;
+            return down.wantsWrite;
+        }
+        connection.toClient.erase(0, static_cast<std::size_t>(sent));
+        port_.downlink_.fetch_add(sent, std::memory_order_relaxed);
+    }
     return true;
 }
 
-// Moves what it can one way; false when the connection failed.
 bool MixedPort::Loop::pump(Connection& connection, std::size_t index) {
     auto& direction = connection.directions[index];
     const int from = index == kUp ? connection.clientFd : connection.engineFd;
@@ -122,14 +102,17 @@ bool MixedPort::Loop::pump(Connection& connection, std::size_t index) {
     auto& counter = index == kUp ? port_.uplink_ : port_.downlink_;
     direction.wantsRead = false;
     direction.wantsWrite = false;
-    if (index == kUp && connection.requests && !connection.requests->tunnelling()) {
-        return pumpRequests(connection);
-    }
-    // The client's bytes wait while the prelude is not through; the engine's while its answer to the CONNECT made
-    // for the client is not whole.
-    if (index == kUp ? !connection.prelude.empty() : connection.awaitsAnswer) {
-        direction.wantsRead = index == kDown;
+    // The client's bytes wait while the prelude is not through; the engine's while the answer's head is read.
+    if (index == kUp && !connection.prelude.empty()) {
         return true;
+    }
+    if (index == kDown && (connection.awaitsAnswer || !connection.toClient.empty())) {
+        if (!answerClient(connection)) {
+            return false;
+        }
+        if (connection.awaitsAnswer || !connection.toClient.empty()) {
+            return true;
+        }
     }
     for (int moves = 0; moves < kMovesPerEvent; ++moves) {
         if (direction.inPipe > 0) {

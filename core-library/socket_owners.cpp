@@ -4,6 +4,7 @@
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,29 @@ SocketOwners::~SocketOwners() {
 }
 
 std::optional<uid_t> SocketOwners::of(std::uint8_t protocol, const sockaddr_in& peer, const sockaddr_in& local) {
+    // TCP looks up the socket that would take a segment from `local` to `peer`; UDP names the ends the other way.
+    const bool tcp = protocol == IPPROTO_TCP;
+    const auto found = tcp ? ask(protocol, peer, local) : ask(protocol, local, peer);
+    // A UDP socket may be bound to any address.
+    if (!found || found->at.sin_port != peer.sin_port ||
+        (found->at.sin_addr.s_addr != peer.sin_addr.s_addr && found->at.sin_addr.s_addr != INADDR_ANY)) {
+        return std::nullopt;
+    }
+    return found->owner;
+}
+
+std::optional<SocketOwners::Listener> SocketOwners::listenerAt(const sockaddr_in& at) {
+    // Asked for a segment from nowhere, the kernel names the socket that listens there.
+    const auto found = ask(IPPROTO_TCP, at, sockaddr_in{});
+    if (!found || found->state != TCP_LISTEN || found->at.sin_port != at.sin_port ||
+        found->at.sin_addr.s_addr != at.sin_addr.s_addr) {
+        return std::nullopt;
+    }
+    return Listener{.owner = found->owner, .inode = found->inode};
+}
+
+std::optional<SocketOwners::Found> SocketOwners::ask(std::uint8_t protocol, const sockaddr_in& source,
+                                                     const sockaddr_in& destination) {
     if (fd_ < 0) {
         return std::nullopt;
     }
@@ -37,10 +61,6 @@ std::optional<uid_t> SocketOwners::of(std::uint8_t protocol, const sockaddr_in& 
     message.request.sdiag_family = AF_INET;
     message.request.sdiag_protocol = protocol;
     message.request.idiag_states = ~0U;
-    // TCP looks up the socket that would take a segment from `local` to `peer`; UDP names the ends the other way.
-    const bool tcp = protocol == IPPROTO_TCP;
-    const auto& source = tcp ? peer : local;
-    const auto& destination = tcp ? local : peer;
     message.request.id.idiag_sport = source.sin_port;
     message.request.id.idiag_dport = destination.sin_port;
     message.request.id.idiag_src[0] = source.sin_addr.s_addr;
@@ -67,13 +87,15 @@ std::optional<uid_t> SocketOwners::of(std::uint8_t protocol, const sockaddr_in& 
             got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg)))) {
             return std::nullopt;
         }
-        // A UDP socket may be bound to any address.
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        if (found->id.idiag_sport != peer.sin_port ||
-            (found->id.idiag_src[0] != peer.sin_addr.s_addr && found->id.idiag_src[0] != INADDR_ANY)) {
-            return std::nullopt;
-        }
-        return found->idiag_uid;
+        Found answer;
+        answer.at.sin_family = AF_INET;
+        answer.at.sin_port = found->id.idiag_sport;
+        answer.at.sin_addr.s_addr = found->id.idiag_src[0];
+        answer.state = found->idiag_state;
+        answer.owner = found->idiag_uid;
+        answer.inode = found->idiag_inode;
+        return answer;
     }
 }
 

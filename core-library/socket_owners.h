@@ -21,7 +21,24 @@ public:
     // that sends to this process's at `local`; none when it cannot tell (the socket is gone).
     std::optional<uid_t> of(std::uint8_t protocol, const sockaddr_in& peer, const sockaddr_in& local);
 
+    // The TCP socket listening at `at`: its owner and its inode; none when no socket listens there.
+    struct Listener {
+        uid_t owner = 0;
+        ino_t inode = 0;
+    };
+    std::optional<Listener> listenerAt(const sockaddr_in& at);
+
 private:
+    // What the kernel knows of the socket a segment from `source` to `destination` would reach (TCP), or of the one
+    // at `source` that sends to `destination` (UDP).
+    struct Found {
+        sockaddr_in at{};
+        std::uint8_t state = 0;
+        uid_t owner = 0;
+        ino_t inode = 0;
+    };
+    std::optional<Found> ask(std::uint8_t protocol, const sockaddr_in& source, const sockaddr_in& destination);
+
     int fd_;
     std::uint32_t sequence_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "v2ray_engine.h"
 
 #include "engine_directory.h"
+#include "engine_door.h"
 #include "engine_handler.grpc.pb.h"
 #include "freed_memory.h"
 #include "mixed_port.h"
@@ -109,11 +110,8 @@ std::string secretText() {
     return text;
 }
 
-MixedPort::Inbounds mixedPortInbounds(const EngineListeners& listeners) {
-    return {.httpPort = listeners.httpPort,
-            .udpPort = listeners.udpPort,
-            .user = std::string(kEngineLanUser),
-            .password = listeners.password};
+MixedPort::Inbounds mixedPortInbounds(const EngineListeners& listeners, std::shared_ptr<EngineDoor> door = nullptr) {
+    return {.port = listeners.inboundPort, .password = listeners.password, .door = std::move(door)};
 }
 
 // `port` on 127.0.0.1, or one the system chooses for 0, if it can be listened on now; 0 when not.
@@ -138,23 +136,19 @@ std::uint16_t listenable(std::uint16_t port) {
 
 // Two ports on 127.0.0.1 that nothing holds now, below the range the system hands out to connections, so that no
 // program's connection takes one before the engine listens there; from that range when it leaves no room below.
-std::optional<std::array<std::uint16_t, 2>> freeInboundPorts() {
+std::optional<std::uint16_t> freeInboundPort() {
     std::uint32_t firstEphemeral = 32768;
     std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> firstEphemeral;
     const bool roomBelow = firstEphemeral > kLowestInboundPort + 1000;
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<std::uint32_t> below(kLowestInboundPort, roomBelow ? firstEphemeral - 1 : 65535);
-    std::array<std::uint16_t, 2> ports{};
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        for (int tried = 0; ports[i] == 0 || (i > 0 && ports[i] == ports[0]); ++tried) {
-            if (tried == 128) {
-                return std::nullopt;
-            }
-            ports[i] = listenable(roomBelow && tried < 64 ? static_cast<std::uint16_t>(below(random)) : 0);
+    for (int tried = 0; tried < 128; ++tried) {
+        if (const auto port = listenable(roomBelow && tried < 64 ? static_cast<std::uint16_t>(below(random)) : 0)) {
+            return port;
         }
     }
-    return ports;
+    return std::nullopt;
 }
 
 std::string describeExit(int code, const std::string& reason) {
@@ -460,12 +454,11 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
     }
     run->folder = std::move(*folder);
     run->directory = run->folder->path();
-    const auto ports = freeInboundPorts();
-    if (!ports) {
-        return fail(qcore::START_SERVICE, "no free port on 127.0.0.1 for the engine's inbounds");
+    const auto port = freeInboundPort();
+    if (!port) {
+        return fail(qcore::START_SERVICE, "no free port on 127.0.0.1 for the engine's inbound");
     }
-    run->listeners.httpPort = ports->at(0);
-    run->listeners.udpPort = ports->at(1);
+    run->listeners.inboundPort = *port;
     run->listeners.password = secretText();
     run->listeners.probeDirectory = run->directory;
     auto translated =
@@ -612,7 +605,12 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
     run->handlerService = v2ray::core::app::proxyman::command::HandlerService::NewStub(api);
     run->watch = std::jthread([events, api](const std::stop_token& stop) { watchAnswers(api, *events, stop); });
     if (run->mixedPort) {
-        run->mixedPort->resume(mixedPortInbounds(run->listeners));
+        auto door = EngineDoor::open(run->process->pid(), run->listeners.inboundPort);
+        if (!door->unguarded().empty() && events->log) {
+            events->log(qcore::WARNING,
+                        "the engine's inbound takes other users' connections too: " + door->unguarded());
+        }
+        run->mixedPort->resume(mixedPortInbounds(run->listeners, std::move(door)));
     }
     run->request = std::move(request);
     run_ = std::move(run);

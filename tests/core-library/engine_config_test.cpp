@@ -38,27 +38,27 @@ nlohmann::json structure(const Json& json) {
 }
 
 EngineListeners measuredListeners() {
-    return {.httpPort = 21081,
-            .udpPort = 21080,
+    return {.inboundPort = 21080,
             .password = "0123456789abcdef0123456789abcdef",
             .apiPort = 21085,
             .probeDirectory = "@engine-research"};
 }
 
 // The measured configurations name their probe sockets "@engine-research-probe-N" and count them from 0 or 1; ours
-// sit in one directory and count from 1. Their SOCKS and HTTP inbounds take anyone; ours ask for the run's login, the
-// SOCKS clients' one taking trojan requests.
+// sit in one directory and count from 1. Their SOCKS and HTTP inbounds take anyone; ours is one trojan inbound that
+// asks for the run's key.
 Json withOurListeners(Json client) {
     const auto listeners = measuredListeners();
     std::map<std::string, std::string> renamed;
-    for (auto& inbound : client["inbounds"]) {
+    auto& inbounds = client["inbounds"];
+    inbounds.erase(std::remove_if(inbounds.begin(), inbounds.end(),
+                                  [](const Json& inbound) { return inbound["tag"] == "http-in"; }),
+                   inbounds.end());
+    for (auto& inbound : inbounds) {
         const auto tag = inbound["tag"].get<std::string>();
         if (tag == "socks-in") {
             inbound["protocol"] = "trojan";
             inbound["settings"] = {{"clients", {{{"password", listeners.password}}}}};
-        }
-        if (tag == "http-in") {
-            inbound["settings"] = {{"accounts", {{{"user", "quorvel"}, {"pass", listeners.password}}}}};
         }
         if (tag.starts_with("probe-")) {
             const auto ours = "probe-" + std::to_string(renamed.size() + 1);
@@ -68,7 +68,9 @@ Json withOurListeners(Json client) {
         }
     }
     for (auto& rule : client["routing"]["rules"]) {
-        for (auto& tag : rule["inboundTag"]) {
+        auto& tags = rule["inboundTag"];
+        tags.erase(std::remove(tags.begin(), tags.end(), Json("http-in")), tags.end());
+        for (auto& tag : tags) {
             if (const auto ours = renamed.find(tag.get<std::string>()); ours != renamed.end()) {
                 tag = ours->second;
             }
@@ -493,7 +495,7 @@ TEST(EngineOptionsTest, TheDefaultRecordNamesWhatTheEngineCannotExpress) {
         {"type": "field", "inboundTag": ["probe-1"], "outboundTag": "a"},
         {"type": "field", "inboundTag": ["dns-in"], "ip": ["1.1.1.1"], "outboundTag": "direct"},
         {"type": "field", "inboundTag": ["dns-in"], "outboundTag": "select"},
-        {"type": "field", "inboundTag": ["socks-in", "http-in"], "outboundTag": "select"}])"));
+        {"type": "field", "inboundTag": ["socks-in"], "outboundTag": "select"}])"));
     EXPECT_FALSE(config["routing"].contains("domainStrategy"));
 }
 
@@ -747,13 +749,12 @@ TEST(EngineOptionsTest, WithoutTheMixedPortOnlyTheEnginesOwnInboundsListen) {
     EXPECT_EQ(rules.find("socks-in"), std::string::npos);
 }
 
-// The inbounds the mixed port hands its clients to listen on loopback and ask for the run's login, whether the user
-// shares with the LAN or not: the sharing password is the mixed port's to check and never reaches the engine.
-TEST(EngineOptionsTest, TheUserInboundsAskForTheRunsLoginOnly) {
+// The one inbound the mixed port hands its clients to listens on loopback and asks for the run's key, whether the user
+// shares with the LAN or not: the sharing password is the mixed port's to check and never reaches the engine, and no
+// HTTP inbound reads a client's head.
+TEST(EngineOptionsTest, TheUserInboundAsksForTheRunsKeyOnly) {
     const auto socksInbound = nlohmann::json::parse(R"({"tag": "socks-in", "listen": "127.0.0.1", "port": 21080,
         "protocol": "trojan", "settings": {"clients": [{"password": "0123456789abcdef0123456789abcdef"}]}})");
-    const auto httpInbound = nlohmann::json::parse(R"({"tag": "http-in", "listen": "127.0.0.1", "port": 21081,
-        "protocol": "http", "settings": {"accounts": [{"user": "quorvel", "pass": "0123456789abcdef0123456789abcdef"}]}})");
     for (const auto& sharing :
          {nlohmann::json{{"allow-connection-from-lan", true}, {"lan-sharing-password", "hunter2"}},
           nlohmann::json{{"allow-connection-from-lan", false}, {"lan-sharing-password", "hunter2"}},
@@ -762,7 +763,7 @@ TEST(EngineOptionsTest, TheUserInboundsAskForTheRunsLoginOnly) {
         ASSERT_TRUE(result) << result.error();
         const auto& inbounds = result->config["inbounds"];
         EXPECT_EQ(structure(*withTag(inbounds, "socks-in")), socksInbound) << sharing.dump();
-        EXPECT_EQ(structure(*withTag(inbounds, "http-in")), httpInbound) << sharing.dump();
+        EXPECT_EQ(withTag(inbounds, "http-in"), nullptr) << sharing.dump();
         EXPECT_EQ(result->config.dump().find("hunter2"), std::string::npos) << sharing.dump();
     }
 }
@@ -959,10 +960,8 @@ TEST(EngineOptionsTest, RulesFollowTheirListOrderAndProtocolRulesSniff) {
     const auto& routing = result->config["routing"]["rules"];
     EXPECT_EQ(routing[2]["domain"], Json({"full:first.example"}));
     EXPECT_EQ(routing[3]["domain"], Json({"full:second.example"}));
-    for (const auto* tag : {"socks-in", "http-in"}) {
-        EXPECT_EQ(structure((*withTag(result->config["inbounds"], tag))["sniffing"]),
-                  nlohmann::json::parse(R"({"enabled": true, "destOverride": ["http", "tls"]})"));
-    }
+    EXPECT_EQ(structure((*withTag(result->config["inbounds"], "socks-in"))["sniffing"]),
+              nlohmann::json::parse(R"({"enabled": true, "destOverride": ["http", "tls"]})"));
 }
 
 TEST(EngineOptionsTest, OnlyARuleBySourceMakesTheUserInboundsTakeTheClientsAddressFromTheMixedPort) {
@@ -986,13 +985,11 @@ TEST(EngineOptionsTest, OnlyARuleBySourceMakesTheUserInboundsTakeTheClientsAddre
         const auto result = translateEngineConfig(oneSocksProfile(), options, measuredListeners());
         ASSERT_TRUE(result) << result.error();
         EXPECT_EQ(result->clientAddressHeader, c.bySource) << c.name;
-        for (const auto* tag : {"socks-in", "http-in"}) {
-            const auto& inbound = *withTag(result->config["inbounds"], tag);
-            EXPECT_EQ(inbound.contains("streamSettings"), c.bySource) << c.name << " " << tag;
-            if (c.bySource) {
-                EXPECT_EQ(structure(inbound["streamSettings"]),
-                          nlohmann::json::parse(R"({"tcpSettings": {"acceptProxyProtocol": true}})"));
-            }
+        const auto& inbound = *withTag(result->config["inbounds"], "socks-in");
+        EXPECT_EQ(inbound.contains("streamSettings"), c.bySource) << c.name;
+        if (c.bySource) {
+            EXPECT_EQ(structure(inbound["streamSettings"]),
+                      nlohmann::json::parse(R"({"tcpSettings": {"acceptProxyProtocol": true}})"));
         }
     }
 }
@@ -1048,8 +1045,7 @@ protected:
 
     EngineListeners listeners() const {
         const auto path = folder.path().toStdString();
-        return {.httpPort = 21081,
-                .udpPort = 21080,
+        return {.inboundPort = 21080,
                 .password = "0123456789abcdef0123456789abcdef",
                 .apiPort = 21085,
                 .probeDirectory = path};

@@ -27,18 +27,12 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     auto& config = result.config;
     config["log"] = {{"loglevel", options.value("log-level", std::string("info"))}};
     config["inbounds"] = nlohmann::ordered_json::array();
-    // The inbounds ask for the run's login, as in the real layout.
+    // The inbound asks for the run's key, as in the real layout.
     config["inbounds"].push_back({{"tag", kEngineSocksInboundTag},
                                   {"listen", "127.0.0.1"},
-                                  {"port", listeners.udpPort},
+                                  {"port", listeners.inboundPort},
                                   {"protocol", "trojan"},
                                   {"settings", {{"clients", {{{"password", listeners.password}}}}}}});
-    config["inbounds"].push_back(
-        {{"tag", kEngineHttpInboundTag},
-         {"listen", "127.0.0.1"},
-         {"port", listeners.httpPort},
-         {"protocol", "http"},
-         {"settings", {{"accounts", {{{"user", kEngineLanUser}, {"pass", listeners.password}}}}}}});
     config["inbounds"].push_back({{"tag", kEngineApiInboundTag},
                                   {"listen", listeners.apiAddress},
                                   {"port", listeners.apiPort},
@@ -75,7 +69,7 @@ inline std::expected<corelib::EngineConfig, std::string> directTranslation(const
     }
     nlohmann::ordered_json select = {{"tag", kEngineSelectTag}, {"protocol", protocolOf(result.selected)}};
     config["outbounds"].insert(config["outbounds"].begin(), std::move(select));
-    route(nlohmann::ordered_json::array({kEngineSocksInboundTag, kEngineHttpInboundTag}), kEngineSelectTag);
+    route(nlohmann::ordered_json::array({kEngineSocksInboundTag}), kEngineSelectTag);
     config["routing"] = {{"rules", rules}};
     config["api"] = {{"tag", kEngineApiTag},
                      {"services", nlohmann::ordered_json::array({"HandlerService", "StatsService", "LoggerService"})}};

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +17,15 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <linux/sockios.h>
+#include <mutex>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace zelno::test {
 namespace {
@@ -38,13 +42,15 @@ std::string basicLogin(const std::string& user, const std::string& password) {
 // What a test's requests to an engine standing in for the real one ask for; it answers anything.
 constexpr auto kAnyUrl = "http://127.0.0.1/";
 
-// An engine standing in for the real one at `inbound`, as the mixed port's inbounds, with the login "quorvel:pw".
-MixedPort::Inbounds standIn(std::uint16_t httpPort, std::uint16_t udpPort = 0) {
-    return {.httpPort = httpPort, .udpPort = udpPort, .user = "quorvel", .password = "pw"};
+// An engine standing in for the real one at `inbound`, as the mixed port's inbound, with the key "pw".
+MixedPort::Inbounds standIn(std::uint16_t inbound, const std::string& password = "pw") {
+    return {.port = inbound, .password = password, .door = nullptr};
 }
 
-// The header each request reaches a stand-in engine with.
-const std::string kStandInLogin = "Proxy-Authorization: " + basicLogin("quorvel", "pw") + "\r\n";
+// What a stand-in engine hears first of a connection to `address` (a SOCKS5 address).
+std::string trojanConnect(const std::string& address, const std::string& password = "pw") {
+    return trojanKey(password) + "\r\n\x01" + address + "\r\n";
+}
 
 // What the port holds whatever its clients: its listener and wake, and its two threads' own (each a poll set and a
 // socket to ask the kernel who a client is; the taking thread's spare, stop and two to hand clients over too).
@@ -99,6 +105,63 @@ std::vector<std::string> listeningTcpSocketsOf(pid_t pid) {
 }
 
 // The process's descriptor limit set for a test (above the hard one only for the superuser), and put back after it.
+// How many descriptors a process holds.
+std::size_t descriptorsOf(pid_t pid) {
+    const std::filesystem::directory_iterator listed("/proc/" + std::to_string(pid) + "/fd");
+    return static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
+}
+
+// Until the process `pid`, a child of this one, has ended: its sockets are gone then.
+void waitForEnd(pid_t pid) {
+    for (int waited = 0; waited < 500 && std::filesystem::exists("/proc/" + std::to_string(pid) + "/fd/0"); ++waited) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Another user's work: tries every millisecond to listen on 127.0.0.1:`port` for `duration`, and once it does, reads
+// whatever comes; the bytes it heard. System calls only: it runs in a fork.
+long heardOn(std::uint16_t port, std::chrono::milliseconds duration) {
+    const auto address = loopbackAddress(port);
+    timespec began{};
+    clock_gettime(CLOCK_MONOTONIC, &began);
+    const auto elapsed = [&began] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (now.tv_sec - began.tv_sec) * 1000L + (now.tv_nsec - began.tv_nsec) / 1'000'000;
+    };
+    long heard = 0;
+    int listener = -1;
+    while (elapsed() < duration.count()) {
+        if (listener < 0) {
+            listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+                listen(listener, 64) != 0) {
+                close(listener);
+                listener = -1;
+                const timespec pause{.tv_sec = 0, .tv_nsec = 1'000'000};
+                nanosleep(&pause, nullptr);
+                continue;
+            }
+        }
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 10) != 1) {
+            continue;
+        }
+        const int client = accept(listener, nullptr, nullptr);
+        if (client < 0) {
+            continue;
+        }
+        const timeval limit{.tv_sec = 0, .tv_usec = 200'000};
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        char bytes[4096];
+        for (auto got = recv(client, bytes, sizeof(bytes), 0); got > 0; got = recv(client, bytes, sizeof(bytes), 0)) {
+            heard += got;
+        }
+        close(client);
+    }
+    return heard;
+}
+
 class DescriptorLimit {
 public:
     explicit DescriptorLimit(rlim_t soft) {
@@ -319,38 +382,184 @@ TEST_F(MixedPortTest, CountsTheBytesItPassesAsTheTraffic) {
     EXPECT_GE(after->uplinkTotal - before->uplinkTotal, 2 * static_cast<std::int64_t>(std::strlen("GET / HTTP/1.1")));
 }
 
-// The engine listens on loopback for the mixed port only: another local user reaches it there, but without the run's
-// login it is refused, and a flood of such connections to it leaves the user's traffic flowing.
-TEST_F(MixedPortTest, AnotherUserCannotUseTheEnginesInbounds) {
+// The engine listens on loopback for the mixed port only: a connection to its port from anywhere else is never taken,
+// not even the user's own with the run's key, and another user opening as many connections to it as it can costs the
+// engine no descriptor while the user's requests through the port are answered.
+TEST_F(MixedPortTest, NoConnectionButThePortsOwnReachesTheEngine) {
     const auto children = childrenOf(getpid());
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(listeningTcpSocketsOf(children.front()).size(), 2u);
+    EXPECT_EQ(listeningTcpSocketsOf(children.front()).size(), 1u);
     const auto listeners = engine.listeners();
-    LoopbackHttpServer target("only with the login");
-    const auto request = "GET " + target.url() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    const auto asked = [&](std::uint16_t inbound, const std::string& sent) {
-        const auto client = connectLoopback(inbound);
-        return sendAll(client, sent) ? receiveAll(client) : std::string("not sent");
-    };
-    EXPECT_THAT(asked(listeners.httpPort, request), ::testing::StartsWith("HTTP/1.1 407 "));
-    EXPECT_THAT(asked(listeners.httpPort, "CONNECT 127.0.0.1:" + std::to_string(target.port()) +
-                                              " HTTP/1.1\r\nProxy-Authorization: " + basicLogin("quorvel", "guess") +
-                                              "\r\n\r\n"),
-                ::testing::StartsWith("HTTP/1.1 407 "));
-    EXPECT_EQ(asked(listeners.udpPort,
-                    trojanKey("guess") + "\r\n\x01" + socksLoopbackAddress(target.port()) + "\r\n" + request),
-              "");
+    LoopbackHttpServer target("only through the port");
+    const Socket direct(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const auto inbound = loopbackAddress(listeners.inboundPort);
+    connect(direct.fd(), reinterpret_cast<const sockaddr*>(&inbound), sizeof(inbound));
+    pollfd connected{direct.fd(), POLLOUT, 0};
+    EXPECT_EQ(poll(&connected, 1, 1000), 0);
     EXPECT_EQ(target.served(), 0);
     if (::geteuid() != 0) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
-    ForeignFlood httpFlood(listeners.httpPort, 3000);
-    ForeignFlood udpFlood(listeners.udpPort, 3000);
-    ASSERT_TRUE(httpFlood.flooded());
-    ASSERT_TRUE(udpFlood.flooded());
-    EXPECT_EQ(fetchThroughHttpProxy(port, target.url()), "only with the login");
-    EXPECT_EQ(fetchThroughSocks5(port, target.port()), "only with the login");
+    std::vector<std::unique_ptr<ForeignFlood>> floods;
+    for (const uid_t user : {65534, 65533, 65532}) {
+        floods.push_back(std::make_unique<ForeignFlood>(listeners.inboundPort, 8000, user));
+        ASSERT_TRUE(floods.back()->flooded()) << user;
+    }
+    EXPECT_EQ(fetchThroughHttpProxy(port, target.url()), "only through the port");
+    EXPECT_EQ(fetchThroughSocks5(port, target.port()), "only through the port");
     EXPECT_EQ(target.served(), 2);
+    EXPECT_LT(descriptorsOf(children.front()), 100u);
+}
+
+// A server that keeps every byte any connection sends it.
+class RecordingServer {
+public:
+    RecordingServer() {
+        thread_ = std::jthread([this](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                const auto client = listener_.next(20ms);
+                if (client.valid()) {
+                    const timeval limit{.tv_sec = 0, .tv_usec = 200'000};
+                    setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+                    auto received = receiveAll(client);
+                    std::lock_guard lock(mutex_);
+                    heard_ += received;
+                }
+            }
+        });
+    }
+    std::uint16_t port() const { return listener_.port(); }
+    std::string heard() const {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    LoopbackListener listener_;
+    mutable std::mutex mutex_;
+    std::string heard_;
+    std::jthread thread_;
+};
+
+// A head that the port and a server (or an engine) could read two ways is refused here: another user sending one
+// through the port gets a plain 400 and nothing reaches anyone, and the user's own request reaches its server without
+// a login of any kind.
+TEST_F(MixedPortTest, AHeadTwoReadersCouldReadTwoWaysReachesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "sending as another user takes the superuser";
+    }
+    RecordingServer server;
+    const auto at = "http://127.0.0.1:" + std::to_string(server.port());
+    const auto smuggled = "GET " + at + "/second HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string sent;
+    } cases[] = {
+        {"a bare LF", "GET " + at + "/first HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: 1\nContent-Length: " +
+                          std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled},
+        {"a lone CR", "GET " + at + "/ HTTP/1.1\r\nX-Pad: 1\rContent-Length: 5\r\n\r\nhello"},
+        {"a folded line", "GET " + at + "/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: 1\r\n Content-Length: 5\r\n\r\nhello"},
+        {"a blank before the colon", "POST " + at + "/ HTTP/1.1\r\nContent-Length : 5\r\n\r\nhello"},
+        {"two lengths", "POST " + at + "/ HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+        {"a coding beside a length",
+         "POST " + at + "/ HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n"},
+        {"a body whose end cannot be told", "POST " + at + "/ HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nhello"},
+    };
+    for (const auto& [name, sent] : cases) {
+        const auto mixedPort = port;
+        const ForeignUser foreign([mixedPort, &sent] {
+            const auto address = loopbackAddress(mixedPort);
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const timeval limit{.tv_sec = 5, .tv_usec = 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+                send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size())) {
+                return -1L;
+            }
+            static constexpr char kRefused[] = "HTTP/1.1 400 Bad Request\r\n";
+            char answer[sizeof(kRefused) - 1] = {};
+            std::size_t got = 0;
+            for (auto n = recv(fd, answer, sizeof(answer), 0); n > 0 && got < sizeof(answer);
+                 n = recv(fd, answer + got, sizeof(answer) - got, 0)) {
+                got += static_cast<std::size_t>(n);
+            }
+            return got == sizeof(answer) && std::memcmp(answer, kRefused, got) == 0 ? 1L : 0L;
+        });
+        EXPECT_EQ(foreign.result(), 1L) << name;
+    }
+    const auto own = connectLoopback(port);
+    ASSERT_TRUE(sendAll(own, "GET " + at + "/own HTTP/1.1\r\nHost: 127.0.0.1\r\nProxy-Authorization: " +
+                                 basicLogin("quorvel", "own") + "\r\n\r\n"));
+    for (int waited = 0; waited < 500 && server.heard().empty(); ++waited) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(server.heard(), "GET /own HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+// Another user listening on the port the engine's inbound was on hears nothing of the user's requests: the port sends
+// nothing to a listener that is not a socket of its own user's, and the client's request fails plainly.
+TEST(MixedPortSquatterTest, AListenerOfAnotherUserHearsNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "listening as another user takes the superuser";
+    }
+    const auto taken = corelib::CoreServer::freeLoopbackPort();
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(taken));
+    ASSERT_TRUE(opened) << opened.error();
+    const auto mixedPort = (*opened)->port();
+    std::string socksReply;
+    std::string httpAnswer;
+    std::jthread clients([&] {
+        std::this_thread::sleep_for(300ms);
+        const auto socks = connectLoopback(mixedPort);
+        sendAll(socks,
+                std::string("\x05\x01\x00\x05\x01\x00", 6) + socksLoopbackAddress(80) + "GET / HTTP/1.1\r\n\r\n");
+        socksReply = receiveAll(socks);
+        const auto http = connectLoopback(mixedPort);
+        sendAll(http, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        httpAnswer = receiveAll(http);
+    });
+    const ForeignUser squatter([taken] { return heardOn(taken, 1500ms); });
+    clients.join();
+    EXPECT_EQ(squatter.result(), 0L);
+    EXPECT_EQ(socksReply, std::string("\x05\x00\x05\x01\x00\x01\0\0\0\0\0\0", 12));
+    EXPECT_EQ(httpAnswer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+// The engine ends (killed, twenty times) while another user tries every millisecond to listen on its port and the
+// user's clients go on sending: the port stays the core's until the engine is replaced, so that user hears nothing,
+// and each request that comes after the end fails plainly.
+TEST_F(MixedPortTest, WhenTheEngineEndsNoOtherUserHearsTheRequests) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "listening as another user takes the superuser";
+    }
+    for (int round = 0; round < 20; ++round) {
+        if (round > 0) {
+            engine.stop();
+            const auto run = engine.start(
+                EngineRequest{.profile = profileOf({"alpha"}), .options = {{"mixed-port", port}}, .selected = "alpha"});
+            ASSERT_TRUE(run) << run.error().message;
+        }
+        const auto children = childrenOf(getpid());
+        ASSERT_EQ(children.size(), 1u) << round;
+        const auto inbound = engine.listeners().inboundPort;
+        std::string httpAnswer;
+        std::jthread clients([&, enginePid = children.front()] {
+            std::this_thread::sleep_for(100ms);
+            kill(enginePid, SIGKILL);
+            waitForEnd(enginePid);
+            for (int request = 0; request < 5; ++request) {
+                const auto http = connectLoopback(port);
+                sendAll(http, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                httpAnswer = receiveAll(http);
+                fetchThroughSocks5(port, 80);
+            }
+        });
+        const ForeignUser squatter([inbound] { return heardOn(inbound, 700ms); });
+        clients.join();
+        EXPECT_EQ(squatter.result(), 0L) << round;
+        EXPECT_EQ(httpAnswer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") << round;
+    }
 }
 
 // A descriptor limit lowered from outside while another user floods the port: the port lets go of the flood until the
@@ -461,14 +670,13 @@ TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
 class MixedPortLoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = MixedPort::open("127.0.0.1", 0, standIn(httpInbound.port(), socksInbound.port()),
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(inbound.port()),
                                       MixedPort::Login{.user = "quorvel", .password = "hunter2"});
         ASSERT_TRUE(opened) << opened.error();
         mixed = std::move(*opened);
     }
 
-    LoopbackListener socksInbound;
-    LoopbackListener httpInbound;
+    LoopbackListener inbound;
     std::unique_ptr<MixedPort> mixed;
 };
 
@@ -498,13 +706,14 @@ TEST_F(MixedPortLoginTest, AWrongOrMissingLoginIsAnsweredWithoutReachingTheEngin
         ASSERT_TRUE(sendAll(client, sent)) << name;
         EXPECT_EQ(receiveAll(client), answer) << name;
     }
-    EXPECT_FALSE(socksInbound.next(100ms).valid());
-    EXPECT_FALSE(httpInbound.next(100ms).valid());
+    EXPECT_FALSE(inbound.next(100ms).valid());
 }
 
-// A SOCKS client's login is answered here and its request reaches the engine as a CONNECT with the engine's login; an
-// HTTP client's requests reach it with the engine's login in place of the client's, each checked here.
-TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineAsTheEnginesOwn) {
+// A SOCKS client's login is answered here and its request reaches the engine as a trojan stream with the run's key,
+// the client answered once the engine took it; an HTTP client's login is checked here and never passed on, its request
+// reaching its server in origin-form on a stream of its own, and the server's answer reaching the client with the
+// connection ending after it.
+TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineAsTheRunsKey) {
     const auto socks = connectLoopback(mixed->port());
     ASSERT_TRUE(sendAll(socks, std::string("\x05\x02\x00\x02", 4)));
     EXPECT_EQ(receive(socks, 2), std::string("\x05\x02", 2));
@@ -512,30 +721,72 @@ TEST_F(MixedPortLoginTest, ARightLoginReachesTheEngineAsTheEnginesOwn) {
     const auto request = std::string("\x05\x01\x00", 3) + socksLoopbackAddress(80);
     ASSERT_TRUE(sendAll(socks, login + request + "ping"));
     EXPECT_EQ(receive(socks, 2), std::string("\x01\x00", 2));
-    const auto connectEngine = httpInbound.next(5s);
-    ASSERT_TRUE(connectEngine.valid());
-    const auto connect = "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n" + kStandInLogin + "\r\n";
-    EXPECT_EQ(receive(connectEngine, connect.size() + 4), connect + "ping");
-    // The engine's answer is the port's to take; the client hears SOCKS.
-    ASSERT_TRUE(sendAll(connectEngine, "HTTP/1.1 200 Connection established\r\n\r\npong"));
-    EXPECT_EQ(receive(socks, 10 + 4), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10) + "pong");
+    const auto socksEngine = inbound.next(5s);
+    ASSERT_TRUE(socksEngine.valid());
+    const auto toTarget = trojanConnect(socksLoopbackAddress(80));
+    EXPECT_EQ(receive(socksEngine, toTarget.size() + 4), toTarget + "ping");
+    EXPECT_EQ(receive(socks, 10), std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+    ASSERT_TRUE(sendAll(socksEngine, "pong"));
+    EXPECT_EQ(receive(socks, 4), "pong");
 
-    const auto head = [](const std::string& login) {
-        return "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " + login + "\r\n\r\n";
-    };
-    const auto reached = "GET http://127.0.0.1/ HTTP/1.1\r\n" + kStandInLogin + "Host: 127.0.0.1\r\n\r\n";
     const auto http = connectLoopback(mixed->port());
-    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "hunter2"))));
-    const auto httpEngine = httpInbound.next(5s);
+    ASSERT_TRUE(sendAll(http, "GET http://127.0.0.1/a?b HTTP/1.1\r\nHost: 127.0.0.1\r\nproxy-authorization:  " +
+                                  basicLogin("quorvel", "hunter2") +
+                                  "\r\nProxy-Connection: keep-alive\r\nConnection: keep-alive, X-Hop\r\nX-Hop: "
+                                  "1\r\nContent-Length: 4\r\n\r\nbody"));
+    auto httpEngine = inbound.next(5s);
     ASSERT_TRUE(httpEngine.valid());
+    const auto reached =
+        toTarget + "GET /a?b HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbody";
     EXPECT_EQ(receive(httpEngine, reached.size()), reached);
-    ASSERT_TRUE(sendAll(httpEngine, "HTTP/1.1 204 No Content\r\n\r\n"));
-    EXPECT_EQ(receive(http, 27), "HTTP/1.1 204 No Content\r\n\r\n");
-    // The next request of the connection is checked again: without the login it goes no further.
-    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "hunter2"))));
-    EXPECT_EQ(receive(httpEngine, reached.size()), reached);
-    ASSERT_TRUE(sendAll(http, head(basicLogin("quorvel", "wrong"))));
-    EXPECT_EQ(receiveAll(httpEngine), "");
+    ASSERT_TRUE(sendAll(httpEngine, "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\nConnection: "
+                                    "keep-alive\r\nKeep-Alive: timeout=5\r\nX-Kept: 1\r\n\r\n"));
+    httpEngine = Socket();
+    EXPECT_EQ(receiveAll(http), "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\nX-Kept: 1\r\nConnection: "
+                                "close\r\n\r\n");
+}
+
+// What an HTTP client hears when there is no answer to give: a plain 502 when the server or the engine ends before
+// the answer's head, or sends something that is none; an HTTP CONNECT is answered here once the engine took it.
+TEST_F(MixedPortLoginTest, AnHttpClientHearsAPlainAnswerWhateverTheServerDoes) {
+    const auto login = "Proxy-Authorization: " + basicLogin("quorvel", "hunter2") + "\r\n";
+    const std::string badGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string fromServer;
+        std::string heard;
+    } cases[] = {
+        {"nothing", "", badGateway},
+        {"an interim answer only", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 100 Continue\r\n\r\n" + badGateway},
+        {"no answer", "SSH-2.0-OpenSSH\r\n\r\n", badGateway},
+        {"an answer in bare LFs", "HTTP/1.0 200 OK\nX: 1\n\nok",
+         "HTTP/1.0 200 OK\r\nX: 1\r\nConnection: close\r\n\r\nok"},
+    };
+    for (const auto& c : cases) {
+        const auto http = connectLoopback(mixed->port());
+        ASSERT_TRUE(sendAll(http, "GET http://a.example/ HTTP/1.1\r\n" + login + "\r\n")) << c.name;
+        {
+            const auto engine = inbound.next(5s);
+            ASSERT_TRUE(engine.valid()) << c.name;
+            const auto reached = trojanConnect(std::string("\x03\x09"
+                                                           "a.example\0\x50",
+                                                           13)) +
+                                 "GET / HTTP/1.1\r\nHost: a.example\r\nConnection: close\r\n\r\n";
+            EXPECT_EQ(receive(engine, reached.size()), reached) << c.name;
+            ASSERT_TRUE(sendAll(engine, c.fromServer)) << c.name;
+        }
+        EXPECT_EQ(receiveAll(http), c.heard) << c.name;
+    }
+    const auto tunnel = connectLoopback(mixed->port());
+    ASSERT_TRUE(sendAll(tunnel, "CONNECT a.example:443 HTTP/1.1\r\n" + login + "\r\nhello"));
+    const auto engine = inbound.next(5s);
+    ASSERT_TRUE(engine.valid());
+    const auto reached = trojanConnect(std::string("\x03\x09"
+                                                   "a.example\x01\xbb",
+                                                   13)) +
+                         "hello";
+    EXPECT_EQ(receive(engine, reached.size()), reached);
+    EXPECT_EQ(receive(tunnel, 39), "HTTP/1.1 200 Connection established\r\n\r\n");
 }
 
 // A UDP association reaches the engine as a trojan one, each datagram a frame of it both ways; the datagrams of the
@@ -545,7 +796,7 @@ TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
     const auto control =
         socks5Request(mixed->port(), 0x03, 0, &relay, SocksLogin{.user = "quorvel", .password = "hunter2"});
     ASSERT_TRUE(control.valid());
-    const auto engine = socksInbound.next(5s);
+    const auto engine = inbound.next(5s);
     ASSERT_TRUE(engine.valid());
     const auto association = trojanKey("pw") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
     EXPECT_EQ(receive(engine, association.size()), association);
@@ -585,7 +836,7 @@ TEST(MixedPortDatagramTest, AnotherUsersDatagramIsDroppedAndTheAssociationStaysT
     }
     for (const bool named : {false, true}) {
         LoopbackListener socksInbound;
-        auto opened = MixedPort::open("127.0.0.1", 0, standIn(0, socksInbound.port()));
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(socksInbound.port()));
         ASSERT_TRUE(opened) << opened.error();
         const Socket client(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         sockaddr_in bound{};
@@ -632,14 +883,11 @@ TEST(MixedPortDatagramTest, AnotherUsersDatagramIsDroppedAndTheAssociationStaysT
 }
 
 // While the engine is replaced, a client through its handshake waits instead of being refused, and then reaches the
-// next engine's inbounds with that engine's login.
+// next engine's inbound with that engine's key.
 TEST(MixedPortHoldTest, AClientThatComesWhileTheEngineIsReplacedReachesTheNextOne) {
-    LoopbackListener oldSocks;
-    LoopbackListener oldHttp;
-    LoopbackListener newSocks;
-    LoopbackListener newHttp;
-    auto opened = MixedPort::open(
-        "127.0.0.1", 0, {.httpPort = oldHttp.port(), .udpPort = oldSocks.port(), .user = "quorvel", .password = "old"});
+    LoopbackListener oldInbound;
+    LoopbackListener newInbound;
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(oldInbound.port(), "old"));
     ASSERT_TRUE(opened) << opened.error();
     auto& mixed = **opened;
     mixed.hold();
@@ -653,18 +901,15 @@ TEST(MixedPortHoldTest, AClientThatComesWhileTheEngineIsReplacedReachesTheNextOn
     ASSERT_TRUE(sendAll(later, std::string("\x05\x01\x00", 3)));
     ASSERT_EQ(receive(later, 2), std::string("\x05\x00", 2));
 
-    mixed.resume({.httpPort = newHttp.port(), .udpPort = newSocks.port(), .user = "quorvel", .password = "new"});
-    const auto engineHttp = newHttp.next(5s);
-    ASSERT_TRUE(engineHttp.valid());
-    const auto reached = "GET http://127.0.0.1/ HTTP/1.1\r\nProxy-Authorization: " + basicLogin("quorvel", "new") +
-                         "\r\nHost: 127.0.0.1\r\n\r\n";
-    EXPECT_EQ(receive(engineHttp, reached.size()), reached);
-    const auto engineSocks = newSocks.next(5s);
-    ASSERT_TRUE(engineSocks.valid());
-    const auto request = trojanKey("new") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
-    EXPECT_EQ(receive(engineSocks, request.size()), request);
-    EXPECT_FALSE(oldSocks.next(0ms).valid());
-    EXPECT_FALSE(oldHttp.next(0ms).valid());
+    mixed.resume(standIn(newInbound.port(), "new"));
+    std::set<std::string> reached;
+    for (int i = 0; i < 2; ++i) {
+        const auto engine = newInbound.next(5s);
+        ASSERT_TRUE(engine.valid());
+        reached.insert(receive(engine, trojanKey("new").size() + 3));
+    }
+    EXPECT_EQ(reached, (std::set<std::string>{trojanKey("new") + "\r\n\x01", trojanKey("new") + "\r\n\x03"}));
+    EXPECT_FALSE(oldInbound.next(0ms).valid());
 }
 
 TEST_F(MixedPortTest, SharingWithTheLanTakesTheAccountOnBothProtocols) {
@@ -790,6 +1035,8 @@ public:
 
     static constexpr const char* kRequest = "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n";
     static constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    // The answer as the client gets it.
+    static constexpr std::string_view kHeard = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
     std::uint16_t port() const { return listener_.port(); }
     // How many connections it holds, answered or not.
     std::size_t held() const { return held_; }
@@ -878,7 +1125,7 @@ TEST(MixedPortFloodTest, TheUsersClosedConnectionsAreNotEndedForAnotherUser) {
     engine.answer();
     std::size_t answered = 0;
     for (const auto& client : waiting) {
-        answered += receive(client, LingeringInbound::kAnswer.size()) == LingeringInbound::kAnswer;
+        answered += receive(client, LingeringInbound::kHeard.size()) == LingeringInbound::kHeard;
     }
     EXPECT_EQ(answered, own);
 }
@@ -897,7 +1144,7 @@ TEST(MixedPortClosingTest, QuickConnectionsBackToBackAreAllServed) {
     for (int i = 0; i < 100; ++i) {
         const auto client = connectLoopback(mixed.port());
         served += sendAll(client, LingeringInbound::kRequest) &&
-                  receive(client, LingeringInbound::kAnswer.size()) == LingeringInbound::kAnswer;
+                  receive(client, LingeringInbound::kHeard.size()) == LingeringInbound::kHeard;
     }
     EXPECT_EQ(served, 100);
     // The port's connections, no more, beside the engine's ends of all of them.
@@ -928,6 +1175,7 @@ TEST(MixedPortClosingTest, WhatTheEngineSentBeforeItHungUpReachesTheClientWhole)
         const auto answering = engine.next(5s);
         ASSERT_TRUE(answering.valid());
         requestHead(answering);
+        ASSERT_TRUE(sendAll(answering, "HTTP/1.1 200 OK\r\n\r\n"));
         // While the client reads nothing: as much as every buffer on the way takes, until what waits for the port to
         // read it has stayed the same for a while.
         fcntl(answering.fd(), F_SETFL, O_NONBLOCK);
@@ -948,7 +1196,7 @@ TEST(MixedPortClosingTest, WhatTheEngineSentBeforeItHungUpReachesTheClientWhole)
     // The port meets the hang-up before the client reads on.
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(sent, 64u * 1024);
-    EXPECT_EQ(receiveAll(client).size(), sent);
+    EXPECT_EQ(receiveAll(client).size(), std::strlen("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + sent);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zelno::test {
@@ -50,22 +51,21 @@ std::optional<std::string> fetchFrom(Socket socket, std::uint16_t proxyPort, std
 }
 
 TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAddressBeforeAnythingTheClientSends) {
-    const LoopbackListener httpInbound;
-    auto mixed = corelib::MixedPort::open(
-        "127.0.0.1", 0, {.httpPort = httpInbound.port(), .udpPort = 0, .user = "quorvel", .password = "pw"},
-        std::nullopt, true);
+    const LoopbackListener inbound;
+    auto mixed = corelib::MixedPort::open("127.0.0.1", 0, {.port = inbound.port(), .password = "pw", .door = nullptr},
+                                          std::nullopt, true);
     ASSERT_TRUE(mixed) << mixed.error();
     const auto mixedPort = (*mixed)->port();
-    const auto login = "Proxy-Authorization: Basic " + QByteArray("quorvel:pw").toBase64().toStdString() + "\r\n";
     const auto request = std::string{'\x05', '\x01', '\x00'} + socksLoopbackAddress(80);
+    const auto toTarget = trojanKey("pw") + "\r\n\x01" + socksLoopbackAddress(80) + "\r\n";
     const struct {
         const char* name;
         std::string sent;
         std::optional<std::string> reached;
     } cases[] = {
-        {"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request,
-         "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n" + login + "\r\n"},
-        {"HTTP", "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n", "GET http://127.0.0.1/ HTTP/1.1\r\n" + login + "\r\n"},
+        {"SOCKS5", std::string{'\x05', '\x01', '\x00'} + request, toTarget},
+        {"HTTP", "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n",
+         toTarget + "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"},
         // A client's own header is no request: it never reaches the engine.
         {"HTTP with a forged header", "PROXY TCP4 10.0.0.1 127.0.0.1 1 2\r\nGET / HTTP/1.1\r\n\r\n", std::nullopt}};
     for (const auto& c : cases) {
@@ -83,11 +83,11 @@ TEST(MixedPortClientHeaderTest, EachConnectionToTheEngineBeginsWithTheClientsAdd
         getsockname(client.fd(), reinterpret_cast<sockaddr*>(&from), &length);
         ASSERT_TRUE(sendAll(client, c.sent));
         if (!c.reached) {
-            EXPECT_EQ(receiveAll(client), "") << c.name;
-            EXPECT_FALSE(httpInbound.next(100ms).valid()) << c.name;
+            EXPECT_THAT(receiveAll(client), ::testing::StartsWith("HTTP/1.1 400 Bad Request\r\n")) << c.name;
+            EXPECT_FALSE(inbound.next(100ms).valid()) << c.name;
             continue;
         }
-        const auto engineSide = httpInbound.next(10s);
+        const auto engineSide = inbound.next(10s);
         ASSERT_TRUE(engineSide.valid()) << c.name;
         const auto header = "PROXY TCP4 127.0.0.2 127.0.0.1 " + std::to_string(ntohs(from.sin_port)) + " " +
                             std::to_string(mixedPort) + "\r\n";

@@ -107,8 +107,7 @@ TEST_F(V2rayEngineTest, CarriesTrafficAsItsChildWithItsSocketsInAPrivateFolderAn
     EXPECT_FALSE(engine.traffic());
     EXPECT_TRUE(gone(children.front()));
     EXPECT_FALSE(std::filesystem::exists(directory));
-    EXPECT_FALSE(connectLoopback(listeners.httpPort).valid());
-    EXPECT_FALSE(connectLoopback(listeners.udpPort).valid());
+    EXPECT_FALSE(connectLoopback(listeners.inboundPort).valid());
     EXPECT_TRUE(endings().empty());
 }
 
