@@ -5,6 +5,7 @@
 #include "mixed_port.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -527,12 +528,13 @@ TEST(MixedPortSquatterTest, AListenerOfAnotherUserHearsNothing) {
 }
 
 // The engine ends (killed, twenty times) while another user tries every millisecond to listen on its port and the
-// user's clients go on sending: the port stays the core's until the engine is replaced, so that user hears nothing,
-// and each request that comes after the end fails plainly.
+// user's clients go on sending, served until the end: the port stays the core's until the engine is replaced, so that
+// user hears nothing, and each request that comes after the end fails plainly.
 TEST_F(MixedPortTest, WhenTheEngineEndsNoOtherUserHearsTheRequests) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "listening as another user takes the superuser";
     }
+    LoopbackHttpServer target("served");
     for (int round = 0; round < 20; ++round) {
         if (round > 0) {
             engine.stop();
@@ -543,22 +545,38 @@ TEST_F(MixedPortTest, WhenTheEngineEndsNoOtherUserHearsTheRequests) {
         const auto children = childrenOf(getpid());
         ASSERT_EQ(children.size(), 1u) << round;
         const auto inbound = engine.listeners().inboundPort;
-        std::string httpAnswer;
-        std::jthread clients([&, enginePid = children.front()] {
+        std::atomic<bool> ended{false};
+        std::jthread killer([&ended, enginePid = children.front()] {
             std::this_thread::sleep_for(100ms);
             kill(enginePid, SIGKILL);
             waitForEnd(enginePid);
-            for (int request = 0; request < 5; ++request) {
+            ended = true;
+        });
+        int answered = 0;
+        std::vector<std::string> afterTheEnd;
+        std::jthread clients([&] {
+            for (const auto until = std::chrono::steady_clock::now() + 600ms;
+                 std::chrono::steady_clock::now() < until;) {
+                const bool after = ended;
                 const auto http = connectLoopback(port);
-                sendAll(http, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-                httpAnswer = receiveAll(http);
-                fetchThroughSocks5(port, 80);
+                sendAll(http, "GET " + target.url() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                auto answer = receiveAll(http);
+                answered += okBody(answer) == "served" ? 1 : 0;
+                answered += fetchThroughSocks5(port, target.port()) == "served" ? 1 : 0;
+                if (after) {
+                    afterTheEnd.push_back(std::move(answer));
+                }
             }
         });
-        const ForeignUser squatter([inbound] { return heardOn(inbound, 700ms); });
+        const ForeignUser squatter([inbound] { return heardOn(inbound, 800ms); });
+        killer.join();
         clients.join();
         EXPECT_EQ(squatter.result(), 0L) << round;
-        EXPECT_EQ(httpAnswer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") << round;
+        EXPECT_GT(answered, 0) << round;
+        EXPECT_FALSE(afterTheEnd.empty()) << round;
+        for (const auto& answer : afterTheEnd) {
+            EXPECT_EQ(answer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") << round;
+        }
     }
 }
 
