@@ -71,6 +71,18 @@ protected:
         file.write(bytes);
         return path;
     }
+    // Every stored row, as "<list> <name> <flags>", in order.
+    QStringList storedRows() {
+        auto query = [](DbSession& session) {
+            QStringList rows;
+            for (const SqlRow& row : session.customSelect(SqlExpr::raw(QStringLiteral(
+                     "SELECT mode, pkg_name, flags FROM app_proxy_entries ORDER BY mode DESC, pkg_name"))))
+                rows << *row.values()[0].text() + u' ' + *row.values()[1].text() + u' ' +
+                            QString::number(*row.values()[2].integer());
+            return rows;
+        };
+        return runTask(db->run(std::move(query)));
+    }
     PerAppSelection selection(std::optional<AppProxyMode> mode) {
         const auto value = container->read(perAppProxyProvider(mode));
         EXPECT_TRUE(value.isData());
@@ -162,18 +174,11 @@ const std::optional<QString> kMalformedClipboards[] = {
     QStringLiteral(R"({"include": []})"),
     QStringLiteral(R"({"include": {"selected": ["x", 1]}})"),
     QStringLiteral(R"({"include": {"selected": ["x"]}, "exclude": {"deselected": "y"}})"),
-    // JSON objects of another kind, which would read as the empty backup and clear every selection.
-    QStringLiteral(R"({"x": 1})"),
-    QStringLiteral(R"({"include": {"x": 1}})"),
-    QStringLiteral(R"({"exclude": {"selected": ["x"]}, "include": {"names": ["y"]}})"),
-    // Objects without a part or a list, or with one that is null: no export writes them.
+    // Objects that name neither part, which would read as the empty backup and clear every selection.
     QStringLiteral("{}"),
+    QStringLiteral(R"({"x": 1})"),
     QStringLiteral(R"({"include": null})"),
-    QStringLiteral(R"({"include": {}, "exclude": null})"),
-    QStringLiteral(R"({"include": {"selected": [], "deselected": []}})"),
-    QStringLiteral(R"({"include": {"selected": ["x"], "deselected": []}, "exclude": {"selected": []}})"),
-    QStringLiteral(
-        R"({"include": {"selected": null, "deselected": []}, "exclude": {"selected": [], "deselected": []}})"),
+    QStringLiteral(R"({"include": null, "exclude": null})"),
 };
 
 // A backup whose include list selects `count` apps, each named `prefix` and its number, and `more` after them.
@@ -205,7 +210,7 @@ TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed
         {"AMillionNames", million, tooLarge(million)},
         {"WideCharacters", wide, tooLarge(wide)},
     };
-    ASSERT_LT(wide.size(), PerAppProxyBackup::maxTextBytes);
+    ASSERT_LT(wide.size(), PerAppProxyBackup::maxBytes);
     for (const auto& [name, text, refusal] : cases) {
         if (!refusal) {
             EXPECT_EQ(PerAppProxyBackup::fromJsonText(text).include.selected.size(), PerAppProxyBackup::maxNames)
@@ -220,8 +225,32 @@ TEST(PerAppProxyBackupTest, BackupsPastTheBoundsAreRefusedWithTheBoundTheyPassed
         }
     }
     const QByteArray file =
-        PerAppProxyBackup{{QStringList(200000, QStringLiteral("org.example.app"))}, {}}.toFileBytes();
+        PerAppProxyBackup{{QStringList(200000, QStringLiteral("org.example.app")), {}}, {}}.toFileBytes();
     EXPECT_THROW(PerAppProxyBackup::fromFileBytes(file), PerAppProxyBackup::TooLarge);
+}
+
+// A file is read whenever the backup it holds is within the bound, also when another tool escaped every character of
+// its text to ASCII; past the bound, it is refused as the pasted text would be.
+TEST(PerAppProxyBackupTest, AFileIsBoundByTheBackupItHolds) {
+    const auto asciiFile = [](const QString& text) {
+        return QByteArray::fromStdString(nlohmann::json(text.toStdString()).dump(-1, ' ', true) + "\n");
+    };
+    // 5,000 names of 101 two-byte characters and up to four digits: just within the bound, each character escaped in
+    // six bytes in the file.
+    const QString largest = backupSelecting(5000, QString(101, QChar(0xe9)));
+    ASSERT_LE(largest.toUtf8().size(), PerAppProxyBackup::maxBytes);
+    ASSERT_GT(asciiFile(largest).size(), 2 * PerAppProxyBackup::maxBytes + 2);
+    EXPECT_EQ(PerAppProxyBackup::fromFileBytes(asciiFile(largest)).include.selected.size(), 5000);
+
+    const QString over = backupSelecting(60000);
+    try {
+        PerAppProxyBackup::fromFileBytes(asciiFile(over));
+        ADD_FAILURE() << "a file holding a backup past the bound was read";
+    } catch (const PerAppProxyBackup::TooLarge& error) {
+        EXPECT_EQ(error.bytes(), over.toUtf8().size());
+        EXPECT_EQ(error.what(),
+                  "the backup is " + std::to_string(over.toUtf8().size()) + " bytes, larger than 1048576 bytes");
+    }
 }
 
 const QString kNotABackup =
@@ -245,8 +274,7 @@ TEST_F(PerAppProxyTest, MalformedClipboardImportsChangeNothingAndSayTheyFailed) 
 TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
     storeChoices();
     const QString missing = directory.filePath(QStringLiteral("missing.json"));
-    const std::optional<QString> paths[] = {
-        std::nullopt,
+    const QString paths[] = {
         missing,
         writeFile(QStringLiteral("object.json"), QByteArray(kExpectedBackup)),
         writeFile(QStringLiteral("latin1.json"),
@@ -255,14 +283,14 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
         writeFile(QStringLiteral("other.json"), QByteArray(R"("{\"x\": 1}")")),
         writeFile(QStringLiteral("empty.json"), QByteArray(R"("{}")")),
     };
-    for (const auto& path : paths) {
-        SCOPED_TRACE(path.value_or(QStringLiteral("<cancelled>")).toStdString());
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
         toasts->shown.clear();
         logs->clear();
         dialogs->openPath = path;
         EXPECT_FALSE(runTask(notifier().importFile()));
-        const bool read = path && path != missing;
-        EXPECT_EQ(toasts->shown, QStringList{read ? kNotABackup : QStringLiteral("error: Failed to import")});
+        EXPECT_EQ(toasts->shown,
+                  QStringList{path != missing ? kNotABackup : QStringLiteral("error: Failed to import")});
         EXPECT_TRUE(
             logs->lines().contains(QStringLiteral("W PerAppProxy: error importing config options from json file")));
         if (path == missing) {
@@ -271,6 +299,73 @@ TEST_F(PerAppProxyTest, MalformedFileImportsChangeNothingAndSayTheyFailed) {
         EXPECT_EQ(backupText(), QString::fromUtf8(kExpectedBackup));
     }
     EXPECT_TRUE(questions().isEmpty()) << "nothing to import asks nothing";
+}
+
+TEST_F(PerAppProxyTest, ACancelledFileDialogChangesNothingAndSaysNothing) {
+    storeChoices();
+    const QStringList before = storedRows();
+    dialogs->openPath.reset();
+    EXPECT_FALSE(runTask(notifier().importFile()));
+    EXPECT_EQ(dialogs->shown, QStringList{QStringLiteral("open json")});
+    EXPECT_TRUE(toasts->shown.isEmpty());
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_FALSE(logs->everything().contains(QStringLiteral("error importing")));
+    EXPECT_EQ(storedRows(), before);
+}
+
+// A part or a list that is missing or null reads as empty, so a backup written by hand with one part and one list is
+// taken; types are strict. The automatic bit of every row survives the import.
+TEST_F(PerAppProxyTest, BackupsAreReadLenientlyAsToAbsenceAndStrictlyAsToType) {
+    const struct {
+        const char* name;
+        QString text;
+        // The rows after the import; none when the backup is refused and the rows stay as they were.
+        std::optional<QStringList> rows;
+    } cases[] = {
+        {"OnePartOneList", QStringLiteral(R"({"include": {"selected": ["a"]}})"),
+         QStringList{QStringLiteral("include a 1"), QStringLiteral("include auto 4"), QStringLiteral("include b 4"),
+                     QStringLiteral("exclude e 4")}},
+        {"DeselectedOnly",
+         QStringLiteral(R"({"include": {"deselected": ["a", "b"]}, "exclude": {"deselected": ["c"]}})"),
+         QStringList{QStringLiteral("include a 2"), QStringLiteral("include auto 4"), QStringLiteral("include b 6"),
+                     QStringLiteral("exclude c 2"), QStringLiteral("exclude e 4")}},
+        {"NullPartAndNullList",
+         QStringLiteral(R"({"include": null, "exclude": {"selected": ["e", "x"], "deselected": null}})"),
+         QStringList{QStringLiteral("include auto 4"), QStringLiteral("include b 4"), QStringLiteral("exclude e 5"),
+                     QStringLiteral("exclude x 1")}},
+        {"AnEmptyPart", QStringLiteral(R"({"exclude": {}})"),
+         QStringList{QStringLiteral("include auto 4"), QStringLiteral("include b 4"), QStringLiteral("exclude e 4")}},
+        {"OtherMembersBeside",
+         QStringLiteral(R"({"version": 2, "include": {"names": ["y"], "selected": ["c"]}, "exclude": {"x": 1}})"),
+         QStringList{QStringLiteral("include auto 4"), QStringLiteral("include b 4"), QStringLiteral("include c 1"),
+                     QStringLiteral("exclude e 4")}},
+        {"BothPartsMissing", QStringLiteral(R"({"selected": ["a"]})"), std::nullopt},
+        {"BothPartsNull", QStringLiteral(R"({"include": null, "exclude": null})"), std::nullopt},
+        {"APartNotAnObject", QStringLiteral(R"({"include": {"selected": ["a"]}, "exclude": ["c"]})"), std::nullopt},
+        {"AListNotAnArray", QStringLiteral(R"({"include": {"selected": "a"}})"), std::nullopt},
+        {"ANameNotAString", QStringLiteral(R"({"include": {"deselected": ["a", null]}})"), std::nullopt},
+        {"NotAnObject", QStringLiteral(R"([{"include": {"selected": ["a"]}}])"), std::nullopt},
+    };
+    for (const auto& [name, text, rows] : cases) {
+        SCOPED_TRACE(name);
+        runTask(dao().clearAll(AppProxyMode::include));
+        runTask(dao().clearAll(AppProxyMode::exclude));
+        storeChoices();
+        runTask(dao().applyAutoSelection({QStringLiteral("e")}, AppProxyMode::exclude));
+        const QStringList before = storedRows();
+        ASSERT_EQ(before, (QStringList{QStringLiteral("include a 1"), QStringLiteral("include auto 4"),
+                                       QStringLiteral("include b 6"), QStringLiteral("include c 1"),
+                                       QStringLiteral("exclude d 1"), QStringLiteral("exclude e 4")}));
+        toasts->shown.clear();
+        dialogHost->dialogs.clear();
+        clipboard->content = text;
+        if (rows)
+            dialogHost->answers.push_back(DialogAnswer::accepted());
+        EXPECT_EQ(runTask(notifier().importClipboard()), rows.has_value());
+        EXPECT_EQ(storedRows(), rows.value_or(before));
+        EXPECT_EQ(toasts->shown, QStringList{rows ? QStringLiteral("success: Imported successfully") : kNotABackup});
+        EXPECT_EQ(questions(), rows ? QStringList{kImportQuestion} : QStringList());
+    }
 }
 
 // The empty backup, both parts with their lists empty, is a backup: once confirmed, it clears the user's choices as it
@@ -331,7 +426,11 @@ TEST_F(PerAppProxyTest, BackupsPastTheBoundsSayWhyTheyWereNotImported) {
     const QString tooManyNames = backupSelecting(PerAppProxyBackup::maxNames + 1, QStringLiteral("a"));
     // 1,368,974 bytes.
     const QString largeText = backupSelecting(60000);
-    const QString largeFile = writeFile(QStringLiteral("large.json"), QByteArray(3 * 1024 * 1024, ' ') + "\"{}\"");
+    const QString largeTextFile = writeFile(QStringLiteral("text.json"),
+                                            QByteArray::fromStdString(nlohmann::json(largeText.toStdString()).dump()));
+    const QString largeFile = writeFile(QStringLiteral("large.json"), QByteArray(4 * 1024 * 1024, ' ') + "\"{}\"");
+    const QString largeTextToast = QStringLiteral("error: Not imported: the backup is 1.31MiB, larger than the 1MiB a "
+                                                  "per-app proxy backup can be. Your selections are unchanged.");
     const struct {
         const char* name;
         std::optional<QString> clipboardText;
@@ -341,11 +440,11 @@ TEST_F(PerAppProxyTest, BackupsPastTheBoundsSayWhyTheyWereNotImported) {
         {"TooManyNames", tooManyNames, std::nullopt,
          QStringLiteral("error: Not imported: the backup names 10001 apps, more than the 10000 a per-app proxy backup "
                         "can hold. Your selections are unchanged.")},
-        {"LargeText", largeText, std::nullopt,
-         QStringLiteral("error: Not imported: the backup is 1.31MiB, larger than the 1MiB a per-app proxy backup can "
-                        "be. Your selections are unchanged.")},
+        // One backup, one bound, whichever way it came.
+        {"LargeText", largeText, std::nullopt, largeTextToast},
+        {"LargeTextInAFile", std::nullopt, largeTextFile, largeTextToast},
         {"LargeFile", std::nullopt, largeFile,
-         QStringLiteral("error: Not imported: the backup is 3MiB, larger than the 2MiB a per-app proxy backup can be. "
+         QStringLiteral("error: Not imported: the backup is 4MiB, larger than the 1MiB a per-app proxy backup can be. "
                         "Your selections are unchanged.")},
     };
     for (const auto& [name, clipboardText, file, toast] : cases) {

@@ -4,6 +4,7 @@
 
 #include <QHashFunctions>
 #include <QStringDecoder>
+#include <optional>
 #include <stdexcept>
 
 namespace zelno {
@@ -25,20 +26,20 @@ Json modeJson(const PerAppProxyBackupMode& mode) {
 
 using NotABackup = PerAppProxyBackup::NotABackup;
 
-// The member `key` of `object`, which every export writes; absent or null, the object holds no backup.
-const Json& requiredMember(const Json& object, const char* key, const std::string& owner) {
+// The member `key` of `object`; none when it is missing or null, which a backup reads as empty.
+const Json* presentMember(const Json& object, const char* key) {
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        throw NotABackup(owner + " has no \"" + key + '"');
-    return *found;
+    return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-QStringList listFrom(const Json& part, const char* partKey, const char* key) {
-    const Json& list = requiredMember(part, key, std::string("\"") + partKey + '"');
-    if (!list.is_array())
+QStringList listFrom(const Json& part, const char* key) {
+    const Json* list = presentMember(part, key);
+    if (!list)
+        return {};
+    if (!list->is_array())
         throw NotABackup(std::string("\"") + key + "\" is not a list");
     QStringList names;
-    for (const Json& name : list) {
+    for (const Json& name : *list) {
         if (!name.is_string())
             throw NotABackup(std::string("\"") + key + "\" holds a value that is not a name");
         names << QString::fromStdString(name.get<std::string>());
@@ -46,11 +47,14 @@ QStringList listFrom(const Json& part, const char* partKey, const char* key) {
     return names;
 }
 
-PerAppProxyBackupMode modeFrom(const Json& root, const char* key) {
-    const Json& part = requiredMember(root, key, "the backup");
-    if (!part.is_object())
+// The part `key` of the backup; none when the backup does not name it.
+std::optional<PerAppProxyBackupMode> modeFrom(const Json& root, const char* key) {
+    const Json* part = presentMember(root, key);
+    if (!part)
+        return std::nullopt;
+    if (!part->is_object())
         throw NotABackup(std::string("\"") + key + "\" is not an object");
-    return {listFrom(part, key, "selected"), listFrom(part, key, "deselected")};
+    return PerAppProxyBackupMode{listFrom(*part, "selected"), listFrom(*part, "deselected")};
 }
 
 // The length of `text` in UTF-8, without converting it: a text far past the bound is refused uncopied.
@@ -83,12 +87,16 @@ QString PerAppProxyBackup::toJsonText() const {
 }
 
 PerAppProxyBackup PerAppProxyBackup::fromJsonText(const QString& text) {
-    if (const qint64 bytes = utf8Length(text); bytes > maxTextBytes)
-        throw TooLarge("the backup", bytes, maxTextBytes);
+    if (const qint64 bytes = utf8Length(text); bytes > maxBytes)
+        throw TooLarge("the backup", bytes, maxBytes);
     const Json root = parsed(text.toStdString());
     if (!root.is_object())
         throw NotABackup("the backup is not an object");
-    PerAppProxyBackup backup{modeFrom(root, "include"), modeFrom(root, "exclude")};
+    const std::optional<PerAppProxyBackupMode> include = modeFrom(root, "include");
+    const std::optional<PerAppProxyBackupMode> exclude = modeFrom(root, "exclude");
+    if (!include && !exclude)
+        throw NotABackup("the object names neither \"include\" nor \"exclude\"");
+    PerAppProxyBackup backup{include.value_or(PerAppProxyBackupMode()), exclude.value_or(PerAppProxyBackupMode())};
     const qsizetype names = backup.include.selected.size() + backup.include.deselected.size() +
                             backup.exclude.selected.size() + backup.exclude.deselected.size();
     if (names > maxNames)
@@ -113,11 +121,10 @@ PerAppProxyBackup PerAppProxyBackup::fromFileBytes(const QByteArray& bytes) {
     return fromJsonText(QString::fromStdString(value.get<std::string>()));
 }
 
-PerAppProxyBackup::TooLarge::TooLarge(const char* what, qint64 bytes, qint64 maxBytes)
+PerAppProxyBackup::TooLarge::TooLarge(const char* what, qint64 bytes, qint64 allowedBytes)
     : std::runtime_error(std::string(what) + " is " + std::to_string(bytes) + " bytes, larger than " +
-                         std::to_string(maxBytes) + " bytes")
-    , m_bytes(bytes)
-    , m_maxBytes(maxBytes) {}
+                         std::to_string(allowedBytes) + " bytes")
+    , m_bytes(bytes) {}
 
 PerAppProxyBackup::TooManyNames::TooManyNames(qsizetype names)
     : std::runtime_error("the backup names " + std::to_string(names) + " apps, more than the " +

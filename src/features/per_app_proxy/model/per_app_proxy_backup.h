@@ -21,22 +21,21 @@ struct PerAppProxyBackupMode {
 };
 
 struct PerAppProxyBackup {
-    // A text or file that holds no backup: no JSON, or not the shape every export writes.
+    // A text or file that holds no backup: no JSON, a part or list of the wrong type, or an object that names
+    // neither part.
     class NotABackup final : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
 
-    // A backup text or file of more bytes than the bound of its form.
+    // A backup text of more bytes than maxBytes, or a file longer than any backup within it makes.
     class TooLarge final : public std::runtime_error {
     public:
-        TooLarge(const char* what, qint64 bytes, qint64 maxBytes);
+        TooLarge(const char* what, qint64 bytes, qint64 allowedBytes);
         qint64 bytes() const { return m_bytes; }
-        qint64 maxBytes() const { return m_maxBytes; }
 
     private:
         qint64 m_bytes;
-        qint64 m_maxBytes;
     };
 
     // A backup that names more apps than maxNames.
@@ -49,11 +48,13 @@ struct PerAppProxyBackup {
         qsizetype m_names;
     };
 
-    // Bounds of a backup read from outside, far above the apps of a desktop: more names, or more bytes of text (of a
-    // file: twice as many, for the quoting), are refused before they can stall the window.
+    // Bounds of a backup read from outside, far above the apps of a desktop: more names, or more bytes of backup
+    // text, whether pasted or in a file, are refused before they can stall the window.
     static constexpr qsizetype maxNames = 10000;
-    static constexpr qsizetype maxTextBytes = 1024 * 1024;
-    static constexpr qsizetype maxFileBytes = 2 * maxTextBytes;
+    static constexpr qsizetype maxBytes = 1024 * 1024;
+    // The file of any backup within maxBytes: written once more as a JSON string, a byte of the text takes at most
+    // three (a two-byte character escaped as \u00e9), and the quotes and a line end or two come around it.
+    static constexpr qsizetype maxFileBytes = 3 * maxBytes + 1024;
 
     PerAppProxyBackupMode include;
     PerAppProxyBackupMode exclude;
@@ -61,15 +62,15 @@ struct PerAppProxyBackup {
     bool operator==(const PerAppProxyBackup&) const = default;
 
     QString toJsonText() const;
-    // A backup is what every export writes: both parts, each with both lists of names; other members are ignored.
-    // Anything else throws NotABackup, a missing or null part or list too: read as empty, "{}" would clear every
-    // selection though it names none. Past the bounds: TooLarge, TooManyNames.
+    // Read leniently as to absence: a missing or null part, or list, is empty. Types are strict, and an object that
+    // names neither part is no backup (it would clear every selection though it names none): both throw
+    // NotABackup. Past the bounds: TooLarge, TooManyNames.
     static PerAppProxyBackup fromJsonText(const QString& text);
 
     // The bytes of the backup file.
     QByteArray toFileBytes() const;
-    // Throws NotABackup for bytes that are no UTF-8, no JSON string or hold no backup; TooLarge past twice
-    // maxTextBytes, the text's bound with room for its quoting; as fromJsonText for the text.
+    // Throws NotABackup for bytes that are no UTF-8, no JSON string or hold no backup; TooLarge past maxFileBytes;
+    // as fromJsonText for the text, whose bound is the one of a pasted backup.
     static PerAppProxyBackup fromFileBytes(const QByteArray& bytes);
 };
 

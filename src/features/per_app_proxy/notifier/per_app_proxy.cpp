@@ -36,7 +36,7 @@ QString importFailureText(const Translations& t, const std::exception_ptr& error
     } catch (const PerAppProxyBackup::NotABackup&) {
         return texts.notBackup();
     } catch (const PerAppProxyBackup::TooLarge& tooLarge) {
-        return texts.tooLarge(ByteFormatter::size(tooLarge.bytes()), ByteFormatter::size(tooLarge.maxBytes()));
+        return texts.tooLarge(ByteFormatter::size(tooLarge.bytes()), ByteFormatter::size(PerAppProxyBackup::maxBytes));
     } catch (const PerAppProxyBackup::TooManyNames& tooMany) {
         return texts.tooManyApps(QString::number(tooMany.names()), QString::number(PerAppProxyBackup::maxNames));
     } catch (...) {
@@ -44,18 +44,18 @@ QString importFailureText(const Translations& t, const std::exception_ptr& error
     }
 }
 
-QCoro::Task<PerAppProxyBackup> clipboardBackup(std::shared_ptr<ClipboardPort> clipboard) {
+QCoro::Task<std::optional<PerAppProxyBackup>> clipboardBackup(std::shared_ptr<ClipboardPort> clipboard) {
     const std::optional<QString> text = co_await clipboard->text();
     if (!text)
         throw std::runtime_error("the clipboard holds no text");
     co_return PerAppProxyBackup::fromJsonText(*text);
 }
 
-// The backup in the file the user chooses.
-QCoro::Task<PerAppProxyBackup> fileBackup(std::shared_ptr<FileDialogPort> dialogs) {
+// The backup in the file the user chooses; none when they choose none.
+QCoro::Task<std::optional<PerAppProxyBackup>> fileBackup(std::shared_ptr<FileDialogPort> dialogs) {
     const std::optional<QString> path = co_await dialogs->openFile(jsonFileExtensions());
     if (!path)
-        throw std::runtime_error("no file was chosen");
+        co_return std::nullopt;
     QFile file(*path);
     if (!QFileInfo(*path).isFile())
         throw std::runtime_error(("File does not exist: path = " + *path).toStdString());
@@ -241,7 +241,7 @@ QCoro::Task<bool> PerAppProxy::importFile() {
     co_return co_await std::move(importing);
 }
 
-QCoro::Task<bool> PerAppProxy::importBackup(QCoro::Task<PerAppProxyBackup> reading, QString failureLog) {
+QCoro::Task<bool> PerAppProxy::importBackup(QCoro::Task<std::optional<PerAppProxyBackup>> reading, QString failureLog) {
     const auto t = ref().read(translationsProvider).requireValue();
     const auto toasts = ref().read(inAppNotificationControllerProvider);
     const auto dao = ref().read(appProxyDataSourceProvider);
@@ -249,13 +249,15 @@ QCoro::Task<bool> PerAppProxy::importBackup(QCoro::Task<PerAppProxyBackup> readi
     const Logger logger = m_logger;
     std::exception_ptr error;
     try {
-        const PerAppProxyBackup backup = co_await std::move(reading);
+        const std::optional<PerAppProxyBackup> backup = co_await std::move(reading);
+        if (!backup)
+            co_return false;
         auto asking =
             container.notifier(dialogNotifierProvider)
                 .showConfirmation(t->common.msg.import_.confirm(), t->dialogs.confirmation.perAppProxy.import_.msg());
         if (!co_await std::move(asking))
             co_return false;
-        auto importing = dao->importPkgs(backup);
+        auto importing = dao->importPkgs(*backup);
         co_await std::move(importing);
     } catch (...) {
         error = std::current_exception();

@@ -34,7 +34,7 @@ public:
     QCoro::Task<bool> exportClipboard();
     QCoro::Task<bool> exportFile();
     // Each reads the backup first: what holds none is refused without a question; a backup replaces the selections
-    // once the user confirms.
+    // once the user confirms. A file dialog closed without a choice changes nothing and says nothing.
     QCoro::Task<bool> importClipboard();
     QCoro::Task<bool> importFile();
 
@@ -44,8 +44,9 @@ private:
     // The user's choices of both lists.
     QCoro::Task<PerAppProxyBackup> exportBackup();
     // Asks whether the backup `reading` yields may replace the selections, then imports it. A failure, the read's
-    // included, is logged as `failureLog` and shown in a toast; declining changes nothing and shows nothing.
-    QCoro::Task<bool> importBackup(QCoro::Task<PerAppProxyBackup> reading, QString failureLog);
+    // included, is logged as `failureLog` and shown in a toast; no backup to read (none chosen) and declining change
+    // nothing and show nothing.
+    QCoro::Task<bool> importBackup(QCoro::Task<std::optional<PerAppProxyBackup>> reading, QString failureLog);
 
     const Logger m_logger = Logger(QStringLiteral("PerAppProxy"));
 };
