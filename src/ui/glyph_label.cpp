@@ -17,7 +17,8 @@ void GlyphLabel::paintEvent(QPaintEvent*) {
     const QRect square =
         QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, QSize(m_size, m_size), contentsRect());
     QPainter painter(this);
-    painter.drawPixmap(square.topLeft(), Icons::pixmap(m_glyph, m_size, colour, devicePixelRatioF()));
+    painter.drawPixmap(square.topLeft(), Icons::pixmap(Icons::alongReading(m_glyph, layoutDirection()), m_size, colour,
+                                                       devicePixelRatioF()));
 }
 
 } // namespace zelno

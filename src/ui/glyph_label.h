@@ -8,7 +8,8 @@
 namespace zelno {
 
 // A glyph shown as a label shows a picture, at the leading edge and centred across, in the colour a palette role has
-// in `colourOwner` when it is painted: it follows a change of theme by itself.
+// in `colourOwner` when it is painted: it follows a change of theme by itself. An arrow or chevron points along the
+// reading direction of the moment.
 class GlyphLabel final : public QWidget {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include "features/shortcut/view/shortcut_wrapper.h"
 #include "features/system_tray/notifier/system_tray_notifier.h"
 #include "features/window/notifier/window_close_handler.h"
+#include "ui/reading_direction.h"
 #include "ui/return_keys.h"
 #include "ui/snapshot_fade.h"
 #include "ui/theme/app_theme.h"
@@ -65,6 +66,7 @@ App::App(ProviderContainer& scope, Composition composition, QWidget* parent)
     AppTheme::registerFontFamilies();
     qApp->installEventFilter(new FocusHighlight(this));
     qApp->installEventFilter(new ReturnKeys(this));
+    qApp->installEventFilter(new ReadingDirection(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new RootHost(scope, m_composition);

@@ -209,6 +209,8 @@ QRadioButton[focusVisible="true"]:focus, QCheckBox[focusVisible="true"]:focus {
 }
 QSlider::groove:horizontal { height: 4px; background: %TRACK%; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
+QSlider[fillsFromRight="true"]::sub-page:horizontal { background: transparent; }
+QSlider[fillsFromRight="true"]::add-page:horizontal { background: %PRIMARY%; border-radius: 2px; }
 QSlider::handle:horizontal { background: %PRIMARY%; width: 20px; height: 20px; margin: -8px 0; border-radius: 10px; }
 QSlider[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; border-radius: 8px; }
 QComboBox {

@@ -97,6 +97,23 @@ bool Icons::isAvailable() {
     return iconFont().isValid();
 }
 
+Icon Icons::alongReading(Icon icon, Qt::LayoutDirection direction) {
+    if (direction != Qt::RightToLeft)
+        return icon;
+    switch (icon) {
+    case Icon::chevronRight:
+        return Icon::chevronLeft;
+    case Icon::chevronLeft:
+        return Icon::chevronRight;
+    case Icon::arrowForward:
+        return Icon::arrowBack;
+    case Icon::arrowBack:
+        return Icon::arrowForward;
+    default:
+        return icon;
+    }
+}
+
 QPixmap Icons::pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio) {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);

@@ -88,6 +88,8 @@ enum class Icon : char16_t {
     findReplace = 0xe881,
     looks6 = 0xe3fe,
     chevronLeft = 0xe5cb,
+    arrowForward = 0xe5c8,
+    arrowBack = 0xe5c4,
 };
 
 // Paints icon glyphs into pixmaps and icons, in a colour of the theme. Without the icon font installed every icon
@@ -97,6 +99,9 @@ public:
     Icons() = delete;
 
     static bool isAvailable();
+    // The glyph that points the same way along a line of `direction`: an arrow or chevron drawn for a left-to-right
+    // line points the other way in a right-to-left one. Other glyphs are themselves.
+    static Icon alongReading(Icon icon, Qt::LayoutDirection direction);
     static QPixmap pixmap(Icon icon, int size, const QColor& colour, qreal devicePixelRatio = 1.0);
     // Paints the glyph centred in `square`, at its height.
     static void paint(QPainter& painter, Icon icon, const QRect& square, const QColor& colour);

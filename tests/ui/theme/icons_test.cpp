@@ -113,6 +113,19 @@ TEST(PaletteIconTest, IsMadeAgainOnlyWhenTheOwnersPaletteChanges) {
     EXPECT_EQ(madeWith, (QList<QColor>{QColor(0x1C, 0x1B, 0x1F), QColor(0xE6, 0xE1, 0xE5)}));
 }
 
+TEST(IconsTest, ArrowsAndChevronsPointAlongTheReadingDirection) {
+    const std::pair<Icon, Icon> mirrored[] = {{Icon::chevronRight, Icon::chevronLeft},
+                                              {Icon::arrowForward, Icon::arrowBack}};
+    for (const auto& [forward, back] : mirrored) {
+        EXPECT_EQ(Icons::alongReading(forward, Qt::LeftToRight), forward);
+        EXPECT_EQ(Icons::alongReading(back, Qt::LeftToRight), back);
+        EXPECT_EQ(Icons::alongReading(forward, Qt::RightToLeft), back);
+        EXPECT_EQ(Icons::alongReading(back, Qt::RightToLeft), forward);
+    }
+    for (const Icon still : {Icon::arrowUpward, Icon::arrowDownward, Icon::arrowDropDown, Icon::settings})
+        EXPECT_EQ(Icons::alongReading(still, Qt::RightToLeft), still);
+}
+
 TEST(GlyphLabelTest, PaintsTheGlyphAtTheLeadingEdgeInItsOwnersColourOfTheMoment) {
     if (!Icons::isAvailable())
         GTEST_SKIP() << "the icon font is not installed";
@@ -122,17 +135,24 @@ TEST(GlyphLabelTest, PaintsTheGlyphAtTheLeadingEdgeInItsOwnersColourOfTheMoment)
     owner.setPalette(palette);
     GlyphLabel label(Icon::chevronRight, 24, &owner, QPalette::WindowText);
     EXPECT_EQ(label.sizeHint(), QSize(24, 24));
-    const QPixmap alone = Icons::pixmap(Icon::chevronRight, 24, QColor(0x1C, 0x1B, 0x1F));
+    // Pointing along the reading direction.
+    const QPixmap forward = Icons::pixmap(Icon::chevronRight, 24, QColor(0x1C, 0x1B, 0x1F));
+    const QPixmap back = Icons::pixmap(Icon::chevronLeft, 24, QColor(0x1C, 0x1B, 0x1F));
     const auto shot = [&label] {
         QPixmap grabbed(label.size());
         grabbed.fill(Qt::transparent);
         label.render(&grabbed, QPoint(), QRegion(), QWidget::DrawChildren);
         return grabbed.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
-    for (const auto& [direction, left] : {std::pair{Qt::LeftToRight, 0}, std::pair{Qt::RightToLeft, 16}}) {
+    const struct {
+        Qt::LayoutDirection direction;
+        int left;
+        const QPixmap& glyph;
+    } placements[] = {{Qt::LeftToRight, 0, forward}, {Qt::RightToLeft, 16, back}};
+    for (const auto& [direction, left, glyph] : placements) {
         label.setLayoutDirection(direction);
         label.resize(40, 30);
-        EXPECT_EQ(shot().copy(left, 3, 24, 24), alone.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        EXPECT_EQ(shot().copy(left, 3, 24, 24), glyph.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << direction;
     }
     palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE1, 0xE5));

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace zelno {
 
@@ -98,9 +99,10 @@ protected:
         }
         const int top = (height() - kModeIconSize) / 2;
         if (m_mode)
-            Icons::paint(painter, iconOf(*m_mode), QRect(12, top, kModeIconSize, kModeIconSize), modeColour(*m_mode));
+            Icons::paint(painter, iconOf(*m_mode), along(QRect(12, top, kModeIconSize, kModeIconSize)),
+                         modeColour(*m_mode));
         Icons::paint(painter, Icon::arrowDropDown,
-                     QRect(width() - 8 - kModeIconSize, top, kModeIconSize, kModeIconSize), ink);
+                     along(QRect(width() - 8 - kModeIconSize, top, kModeIconSize, kModeIconSize)), ink);
     }
 
     void resizeEvent(QResizeEvent* event) override {
@@ -112,11 +114,15 @@ protected:
         QAbstractButton::changeEvent(event);
         if (event->type() == QEvent::PaletteChange)
             colourLabel();
+        else if (event->type() == QEvent::LayoutDirectionChange)
+            placeLabel();
     }
 
 private:
     static constexpr int kMinimumLabelWidth = 24;
 
+    // `r`, laid out from the left, as the reading direction lays it out: the icon at the start, the arrow at the end.
+    QRect along(const QRect& r) const { return QStyle::visualRect(layoutDirection(), rect(), r); }
     int labelStart() const { return 12 + (m_mode ? kModeIconSize + 6 : 0); }
     int padding() const { return labelStart() + 4 + kModeIconSize + 8; }
     QColor inkColour() const {
@@ -126,7 +132,8 @@ private:
     void placeLabel() {
         const int start = labelStart();
         const int end = width() - 8 - kModeIconSize - 4;
-        m_label->setGeometry(start, (height() - m_label->height()) / 2, std::max(0, end - start), m_label->height());
+        m_label->setGeometry(
+            along(QRect(start, (height() - m_label->height()) / 2, std::max(0, end - start), m_label->height())));
     }
 
     void colourLabel() {
@@ -186,7 +193,7 @@ void ChainModeButton::rebuild() {
         case ChainModeMenuEntry::Kind::configuration:
             items.push_back({.title = (*t)->common.configuration(),
                              .leadingIcon = Icon::settings,
-                             .trailingIcon = SettingIcon::arrowForward,
+                             .trailingIcon = Icon::arrowForward,
                              .action = [open = m_openConfiguration] { open(); }});
             break;
         }

@@ -7,6 +7,7 @@
 #include "features/common/view/custom_text_scroll.h"
 #include "features/profile/data/active_profile.h"
 #include "features/settings/view/setting_icons.h"
+#include "ui/glyph_label.h"
 #include "ui/text_binding.h"
 #include "ui/theme/icons.h"
 
@@ -33,11 +34,9 @@ QLabel* mutedLabel() {
     return label;
 }
 
-QLabel* arrow(Icon icon, const QWidget* host) {
-    auto* label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(Icons::pixmap(icon, 18, host->palette().color(QPalette::Highlight), host->devicePixelRatioF()));
-    return label;
+// Points along the reading direction of the moment: the strip runs from the app's side to the network's.
+GlyphLabel* arrow(Icon icon, const QWidget* host) {
+    return new GlyphLabel(icon, 18, host, QPalette::Highlight);
 }
 
 QLabel* picture(Icon icon, const QWidget* host) {
@@ -131,15 +130,12 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     // Parented first: Tab reads the strip from the top, the Chain button before the chips below it.
     , m_chain(new QPushButton(this)) {
     setObjectName(QStringLiteral("chainQuickSettings"));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Icon across = rtl ? Icon::chevronRight : SettingIcon::arrowForward;
-
     auto* extraSecurityChip = new ChainModeButton(container, ChainType::extraSecurity, openChainOptions, this);
     auto* left = new QVBoxLayout;
     left->setAlignment(Qt::AlignHCenter);
     left->addWidget(picture(SettingIcon::laptop, this));
     left->addWidget(m_app);
-    left->addWidget(arrow(SettingIcon::arrowDownward, this));
+    left->addWidget(arrow(SettingIcon::arrowDownward, this), 0, Qt::AlignHCenter);
     left->addWidget(m_extraSecurity);
     auto* extraSecurityMarker = new FinalIpMarker(
         container, [](ChainStatus status) { return finalIpLevel(status) == ChainTimelineLevel::extraSecurity; });
@@ -153,7 +149,7 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     connect(m_chain, &QPushButton::clicked, this, [openChainOptions] { openChainOptions(); });
     middle->addWidget(m_chain, 0, Qt::AlignHCenter);
     auto* through = new QHBoxLayout;
-    through->addWidget(arrow(across, this));
+    through->addWidget(arrow(Icon::arrowForward, this));
     auto* profile = new QVBoxLayout;
     profile->addWidget(m_mainProfile);
     m_activeProfile->setObjectName(QStringLiteral("quickSettingsActiveProfile"));
@@ -164,7 +160,7 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     mainMarker->setAlignment(Qt::AlignCenter);
     profile->addWidget(mainMarker);
     through->addLayout(profile, 1);
-    through->addWidget(arrow(across, this));
+    through->addWidget(arrow(Icon::arrowForward, this));
     middle->addLayout(through);
     middle->addStretch(1);
 
@@ -173,7 +169,7 @@ ChainQuickSettings::ChainQuickSettings(ProviderContainer& container, std::functi
     right->setAlignment(Qt::AlignHCenter);
     right->addWidget(picture(SettingIcon::wifi, this));
     right->addWidget(m_filtering);
-    right->addWidget(arrow(Icon::arrowUpward, this));
+    right->addWidget(arrow(Icon::arrowUpward, this), 0, Qt::AlignHCenter);
     right->addWidget(m_unblocker);
 
     auto* columns = new StripLayout(this, extraSecurityChip, unblockerChip);

@@ -29,7 +29,8 @@ protected:
             const QRect row = actionGeometry(action);
             const int x = isRightToLeft() ? row.left() + 12 : row.right() - 12 - iconSize;
             const QPixmap pixmap =
-                Icons::pixmap(static_cast<Icon>(icon.toInt()), iconSize, colour, devicePixelRatioF());
+                Icons::pixmap(Icons::alongReading(static_cast<Icon>(icon.toInt()), layoutDirection()), iconSize, colour,
+                              devicePixelRatioF());
             painter.drawPixmap(QPoint(x, row.center().y() - iconSize / 2 + 1), pixmap);
         }
     }

@@ -25,7 +25,6 @@ inline constexpr Icon mergeType = Icon(0xe252);
 inline constexpr Icon hub = Icon(0xe9f4);
 inline constexpr Icon qrCode = Icon(0xef6b);
 inline constexpr Icon block = Icon(0xe14b);
-inline constexpr Icon arrowForward = Icon(0xe5c8);
 inline constexpr Icon arrowDownward = Icon(0xe5db);
 inline constexpr Icon laptop = Icon(0xe31e);
 inline constexpr Icon shield = Icon(0xe9e0);

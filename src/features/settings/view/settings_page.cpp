@@ -9,10 +9,10 @@
 #include "features/settings/notifier/setting_tile_actions.h"
 #include "features/settings/view/setting_icons.h"
 #include "ui/app_bar_button.h"
+#include "ui/glyph_label.h"
 #include "ui/list_tile.h"
 #include "ui/theme/icons.h"
 
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -123,10 +123,7 @@ void SettingsPage::showSections() {
         row->setAccessibleName(row->title());
         if (const auto subtitle = section.subtitle(**t))
             row->setSubtitle(*subtitle);
-        auto* chevron = new QLabel;
-        chevron->setPixmap(
-            Icons::pixmap(Icon::chevronRight, 24, palette().color(QPalette::WindowText), devicePixelRatioF()));
-        row->setTrailing(chevron);
+        row->setTrailing(new GlyphLabel(Icon::chevronRight, 24, row, QPalette::WindowText));
         connect(row, &QAbstractButton::clicked, this, [this, route = section.route] { m_go(route); });
         add(row);
         m_rows.push_back(row);
