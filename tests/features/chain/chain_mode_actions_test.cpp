@@ -83,6 +83,29 @@ TEST(ChainModeMenu, ConfigurationEntryOnlyWhereAskedForAfterADivider) {
     EXPECT_EQ(ChainModeActions::menuEntries(true), sheet);
 }
 
+// Exactly one choice is current: "Disable" while the level is off (the other level active or none), else the mode.
+TEST(ChainModeMenu, TheCurrentChoiceIsDisableWhileTheLevelIsOffElseItsMode) {
+    const struct {
+        ChainType type;
+        ChainStatus status;
+        ChainMode mode;
+        qsizetype current;
+    } cases[] = {
+        {ChainType::extraSecurity, ChainStatus::off, ChainMode::warp, 0},
+        {ChainType::extraSecurity, ChainStatus::unblocker, ChainMode::warp, 0},
+        {ChainType::extraSecurity, ChainStatus::extraSecurity, ChainMode::psiphon, 1},
+        {ChainType::unblocker, ChainStatus::unblocker, ChainMode::warp, 2},
+        {ChainType::unblocker, ChainStatus::unblocker, ChainMode::profile, 3},
+        {ChainType::unblocker, ChainStatus::extraSecurity, ChainMode::profile, 0},
+    };
+    for (const auto& [type, status, mode, current] : cases) {
+        SCOPED_TRACE(testing::Message() << int(type) << ' ' << int(status) << ' ' << int(mode));
+        const std::vector<ChainModeMenuEntry> entries = ChainModeActions::menuEntries(true);
+        for (qsizetype index = 0; index < qsizetype(entries.size()); ++index)
+            EXPECT_EQ(ChainModeActions::isCurrent(entries[index], type, status, mode), index == current) << index;
+    }
+}
+
 TEST(ChainType, ALevelIsEnabledExactlyByItsOwnStatus) {
     for (const ChainStatus status : {ChainStatus::off, ChainStatus::extraSecurity, ChainStatus::unblocker}) {
         EXPECT_EQ(isEnable(ChainType::extraSecurity, status), status == ChainStatus::extraSecurity);

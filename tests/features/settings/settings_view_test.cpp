@@ -5,6 +5,7 @@
 #include "features/chain/view/chain_options_page.h"
 #include "features/chain/view/quick_settings_modal.h"
 #include "features/common/data/dialog_request.h"
+#include "features/common/view/adaptive_menu.h"
 #include "features/common/view/custom_text_scroll.h"
 #include "features/common/view/widget_dialog_host.h"
 #include "features/profile/data/active_profile.h"
@@ -183,6 +184,32 @@ TEST_F(SettingsViewTest, ChainPageShowsTheActiveLevelsRowsAndBothChipsReadDisabl
     EXPECT_EQ(rows("unblockerTimeline"), (QStringList{"License key", "Clean IP", "Port", "Noise count", "Noise mode",
                                                       "Noise size", "Noise delay"}));
     EXPECT_TRUE(rows("extraSecurityTimeline").isEmpty());
+}
+
+// The mode menu ticks the one choice the level stands at, "Disable" while it is off, as it is at each opening.
+TEST_F(SettingsViewTest, TheChainModeMenuTicksTheChoiceTheLevelStandsAt) {
+    openWithProfiles(true);
+    ChainOptionsPage page(*container, true);
+    page.show();
+    auto* button = page.findChild<QWidget*>(QStringLiteral("unblockerModeButton"));
+    auto* menu = button->findChild<AdaptiveMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const auto ticked = [&] {
+        menu->toggle();
+        QStringList choices;
+        for (const QAction* action : menu->menu()->actions()) {
+            if (action->isChecked())
+                choices << action->text();
+        }
+        menu->toggle();
+        return choices;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return ticked() == QStringList{QStringLiteral("Disable")}; }));
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::unblocker));
+    runTask(container->notifier(ConfigOptions::unblockerMode).update(ChainMode::warp));
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("WARP")});
+    runTask(container->notifier(ConfigOptions::chainStatus).update(ChainStatus::extraSecurity));
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("Disable")});
 }
 
 TEST_F(SettingsViewTest, TheQuickSettingsScrollALongProfileNameAndTheChipsLabelsInsteadOfCuttingThem) {

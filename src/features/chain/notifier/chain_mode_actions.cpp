@@ -19,6 +19,18 @@ std::vector<ChainModeMenuEntry> ChainModeActions::menuEntries(bool showConfigura
     return entries;
 }
 
+bool ChainModeActions::isCurrent(const ChainModeMenuEntry& entry, ChainType type, ChainStatus status, ChainMode mode) {
+    switch (entry.kind) {
+    case ChainModeMenuEntry::Kind::disable:
+        return isDisable(type, status);
+    case ChainModeMenuEntry::Kind::mode:
+        return isEnable(type, status) && entry.mode == mode;
+    case ChainModeMenuEntry::Kind::configuration:
+        return false;
+    }
+    return false;
+}
+
 QString ChainModeActions::chipLabel(ChainType type, ChainStatus status, ChainMode mode, const TextLookup& t) {
     return isDisable(type, status) ? t.text(QStringLiteral("common.disable")) : present(mode, t);
 }

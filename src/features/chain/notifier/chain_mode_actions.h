@@ -29,6 +29,9 @@ public:
 
     // Disable, then psiphon, warp, profile; the configuration entry (after a divider) only where asked for.
     static std::vector<ChainModeMenuEntry> menuEntries(bool showConfiguration);
+    // The choice the level stands at: "Disable" while the level is not the active one, else its mode's entry. The
+    // configuration entry is no choice.
+    static bool isCurrent(const ChainModeMenuEntry& entry, ChainType type, ChainStatus status, ChainMode mode);
     // "Disable" while the level is not the active one, else the mode's name.
     static QString chipLabel(ChainType type, ChainStatus status, ChainMode mode, const TextLookup& t);
 

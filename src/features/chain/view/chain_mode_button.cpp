@@ -173,33 +173,8 @@ void ChainModeButton::rebuild() {
     const auto* t = translations.valueOrNull();
     if (!t)
         return;
-    ProviderContainer* scope = &m_container;
-    const ChainType type = m_type;
-    std::vector<AdaptiveMenuItem<>> items;
-    for (const ChainModeMenuEntry& entry : ChainModeActions::menuEntries(bool(m_openConfiguration))) {
-        switch (entry.kind) {
-        case ChainModeMenuEntry::Kind::disable:
-            items.push_back({.title = (*t)->common.disable(),
-                             .leadingIcon = SettingIcon::block,
-                             .action = [scope, type] { run(ChainModeActions::disable(*scope, type)); }});
-            break;
-        case ChainModeMenuEntry::Kind::mode:
-            items.push_back(
-                {.title = present(*entry.mode, **t),
-                 .leadingIcon = iconOf(*entry.mode),
-                 .separatorAfter = entry.dividerAfter,
-                 .action = [scope, type, mode = *entry.mode] { run(ChainModeActions::choose(*scope, type, mode)); }});
-            break;
-        case ChainModeMenuEntry::Kind::configuration:
-            items.push_back({.title = (*t)->common.configuration(),
-                             .leadingIcon = Icon::settings,
-                             .trailingIcon = Icon::arrowForward,
-                             .action = [open = m_openConfiguration] { open(); }});
-            break;
-        }
-    }
     delete m_menu;
-    m_menu = new AdaptiveMenu(items, [this](std::function<void()> toggle) {
+    m_menu = new AdaptiveMenu(menuItems(**t), [this](std::function<void()> toggle) {
         auto* chip = new ModeChip;
         m_chip = chip;
         connect(chip, &QAbstractButton::clicked, chip, [toggle] { toggle(); });
@@ -207,6 +182,40 @@ void ChainModeButton::rebuild() {
     });
     layout()->addWidget(m_menu);
     refresh();
+}
+
+std::vector<AdaptiveMenuItem<>> ChainModeButton::menuItems(const Translations& t) const {
+    ProviderContainer* scope = &m_container;
+    const ChainType type = m_type;
+    const ChainStatus status = m_container.read(ConfigOptions::chainStatus);
+    const ChainMode mode = m_container.read(ChainOptions::mode(type));
+    std::vector<AdaptiveMenuItem<>> items;
+    for (const ChainModeMenuEntry& entry : ChainModeActions::menuEntries(bool(m_openConfiguration))) {
+        const bool current = ChainModeActions::isCurrent(entry, type, status, mode);
+        switch (entry.kind) {
+        case ChainModeMenuEntry::Kind::disable:
+            items.push_back({.title = t.common.disable(),
+                             .leadingIcon = SettingIcon::block,
+                             .current = current,
+                             .action = [scope, type] { run(ChainModeActions::disable(*scope, type)); }});
+            break;
+        case ChainModeMenuEntry::Kind::mode:
+            items.push_back(
+                {.title = present(*entry.mode, t),
+                 .leadingIcon = iconOf(*entry.mode),
+                 .separatorAfter = entry.dividerAfter,
+                 .current = current,
+                 .action = [scope, type, mode = *entry.mode] { run(ChainModeActions::choose(*scope, type, mode)); }});
+            break;
+        case ChainModeMenuEntry::Kind::configuration:
+            items.push_back({.title = t.common.configuration(),
+                             .leadingIcon = Icon::settings,
+                             .trailingIcon = Icon::arrowForward,
+                             .action = [open = m_openConfiguration] { open(); }});
+            break;
+        }
+    }
+    return items;
 }
 
 void ChainModeButton::refresh() {
@@ -219,6 +228,8 @@ void ChainModeButton::refresh() {
     const bool on = isEnable(m_type, status);
     static_cast<ModeChip*>(m_chip)->display(on, on ? std::optional(mode) : std::nullopt,
                                             ChainModeActions::chipLabel(m_type, status, mode, **t));
+    // The choice it stands at is the one ticked at the menu's next opening.
+    m_menu->setItems(menuItems(**t));
 }
 
 } // namespace zelno

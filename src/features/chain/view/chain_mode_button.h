@@ -1,12 +1,14 @@
 #pragma once
 
 #include "features/chain/model/chain_type.h"
+#include "features/common/view/adaptive_menu_item.h"
 #include "singbox/model/chain_mode.h"
 #include "state/providers.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace zelno {
 
@@ -27,6 +29,7 @@ public:
 private:
     void rebuild();
     void refresh();
+    std::vector<AdaptiveMenuItem<>> menuItems(const Translations& t) const;
 
     ProviderContainer& m_container;
     ChainType m_type;

@@ -1,5 +1,6 @@
 #include "features/common/view/adaptive_menu.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -74,6 +75,7 @@ QMenu* AdaptiveMenu::build(const std::vector<Entry>& entries, QWidget* parent) c
     auto* menu = new TrailingIconMenu(parent);
     const QColor colour = palette().color(QPalette::Text);
     bool trailing = false;
+    QActionGroup* choices = nullptr;
     for (const Entry& entry : entries) {
         QAction* action = nullptr;
         if (entry.children.empty()) {
@@ -88,6 +90,19 @@ QMenu* AdaptiveMenu::build(const std::vector<Entry>& entries, QWidget* parent) c
             QMenu* sub = build(entry.children, menu);
             sub->setTitle(entry.title);
             action = menu->addMenu(sub);
+        }
+        if (entry.current) {
+            if (!choices)
+                choices = new QActionGroup(menu);
+            action->setCheckable(true);
+            action->setChecked(*entry.current);
+            choices->addAction(action);
+            // The style ticks a choice in the icon's column: one with an icon is ticked at its end instead.
+            if (entry.leadingIcon && !entry.trailingIcon) {
+                trailing = true;
+                if (*entry.current)
+                    action->setProperty(trailingProperty, int(Icon::check));
+            }
         }
         if (entry.leadingIcon)
             action->setIcon(Icons::icon(*entry.leadingIcon, colour));

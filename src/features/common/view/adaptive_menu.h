@@ -21,6 +21,9 @@ public:
         : AdaptiveMenu(entriesOf(items), builder, parent) {}
     ~AdaptiveMenu() override;
 
+    // The entries of the next opening (the current choice of the moment, say); the anchor stays.
+    template <typename T> void setItems(const std::vector<AdaptiveMenuItem<T>>& items) { m_entries = entriesOf(items); }
+
     QWidget* anchor() const { return m_anchor; }
     // The open menu, if any.
     QMenu* menu() const { return m_menu; }
@@ -33,6 +36,7 @@ private:
         std::optional<Icon> leadingIcon;
         std::optional<Icon> trailingIcon;
         bool separatorAfter = false;
+        std::optional<bool> current;
         std::function<void()> run;
         std::vector<Entry> children;
     };
@@ -44,8 +48,8 @@ private:
             std::function<void()> run;
             if (item.action)
                 run = [action = item.action] { action(); };
-            entries.push_back({item.title, item.leadingIcon, item.trailingIcon, item.separatorAfter, std::move(run),
-                               entriesOf(item.subItems)});
+            entries.push_back({item.title, item.leadingIcon, item.trailingIcon, item.separatorAfter, item.current,
+                               std::move(run), entriesOf(item.subItems)});
         }
         return entries;
     }

@@ -37,12 +37,14 @@ private:
 };
 
 // One entry of an AdaptiveMenu: a plain entry that runs its action, or, with sub-items, a sub-menu. A divider
-// follows it when `separatorAfter` is set.
+// follows it when `separatorAfter` is set. An entry that is one of the menu's choices says whether it is the current
+// one in `current`.
 template <typename T = void> struct AdaptiveMenuItem {
     QString title{};
     std::optional<Icon> leadingIcon{};
     std::optional<Icon> trailingIcon{};
     bool separatorAfter = false;
+    std::optional<bool> current{};
     MenuAction<T> action{};
     std::vector<AdaptiveMenuItem> subItems{};
 
@@ -52,7 +54,7 @@ template <typename T = void> struct AdaptiveMenuItem {
 template <typename T> size_t qHash(const AdaptiveMenuItem<T>& item, size_t seed = 0) {
     const auto iconKey = [](const std::optional<Icon>& icon) { return icon ? int(*icon) : -1; };
     size_t hash = qHashMulti(seed, item.title, iconKey(item.leadingIcon), iconKey(item.trailingIcon),
-                             item.separatorAfter, item.action.identity());
+                             item.separatorAfter, item.current ? int(*item.current) : -1, item.action.identity());
     for (const AdaptiveMenuItem<T>& sub : item.subItems)
         hash = qHash(sub, hash);
     return hash;
