@@ -107,7 +107,7 @@ bool ModalOverlay::isTopmost() const {
 bool ModalOverlay::isBehind(QObject* object) const {
     QWidget* widget = qobject_cast<QWidget*>(object);
     if (auto* shortcut = qobject_cast<QShortcut*>(object))
-        widget = shortcut->parentWidget();
+        widget = qobject_cast<QWidget*>(shortcut->parent());
     // Popups (a menu, a list of suggestions) are windows of their own, opened from inside the panel.
     if (!widget || widget->window() != window())
         return false;

@@ -30,7 +30,7 @@ public:
         // A circular flag for the code in parentheses at the end of the label, in the tile and the picker.
         bool showFlag = false;
         bool update = true;
-        std::function<void(const T&)> onChanged;
+        std::function<void(const T&)> onChanged{};
     };
 
     // `preference` is one of the app's provider declarations, which live as long as the program.
