@@ -4,12 +4,14 @@
 
 #include "socket_owners.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <linux/filter.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,9 +21,10 @@
 namespace zelno::corelib {
 namespace {
 
-// Connections being made at once that the filter lets in; each takes two of its instructions, and a classic filter
-// holds at most 4,096.
+// Connections being made at once that the filter lets in, each taking two of its instructions, and the loopback
+// addresses they come from: a classic filter holds at most 4,096 instructions.
 constexpr std::size_t kMostLetIn = 1024;
+constexpr std::size_t kMostSources = 16;
 
 // The descriptor in process `pid` of the socket with `inode`; -1 when it holds none.
 int descriptorOf(pid_t pid, ino_t inode) {
@@ -96,25 +99,65 @@ bool EngineDoor::ended() const {
     return process_ >= 0 && poll(&watched, 1, 0) > 0;
 }
 
-bool EngineDoor::let(std::uint16_t source) {
+// 127.0.0.1 first, then a loopback address chosen at random that the door does not use yet.
+in_addr_t EngineDoor::anotherAddress(const std::vector<Source>& sources) {
+    if (sources.empty()) {
+        return INADDR_LOOPBACK;
+    }
+    static thread_local std::mt19937 random{std::random_device()()};
+    std::uniform_int_distribution<in_addr_t> within(INADDR_LOOPBACK + 1, 0x7ffffffe);
+    while (true) {
+        const auto address = within(random);
+        if (std::ranges::none_of(sources, [address](const auto& source) { return source.address == address; })) {
+            return address;
+        }
+    }
+}
+
+bool EngineDoor::bindSource(int fd, sockaddr_in& source) {
+    source = sockaddr_in{};
+    source.sin_family = AF_INET;
     if (!unguarded_.empty()) {
         return true;
     }
-    if (letIn_.size() >= kMostLetIn) {
+    if (letIn_ >= kMostLetIn) {
         return false;
     }
-    letIn_.insert(source);
-    return filter();
+    for (std::size_t at = 0;; ++at) {
+        if (at == sources_.size()) {
+            if (sources_.size() == kMostSources) {
+                return false;
+            }
+            sources_.push_back({.address = anotherAddress(sources_), .ports = {}});
+        }
+        source.sin_addr.s_addr = htonl(sources_[at].address);
+        source.sin_port = 0;
+        socklen_t length = sizeof(source);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof(source)) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&source), &length) == 0) {
+            sources_[at].ports.insert(ntohs(source.sin_port));
+            ++letIn_;
+            return filter();
+        }
+        if (errno != EADDRINUSE) {
+            return false;
+        }
+    }
 }
 
-void EngineDoor::close(std::uint16_t source) {
-    if (unguarded_.empty() && letIn_.erase(source) > 0) {
-        filter();
+void EngineDoor::close(const sockaddr_in& source) {
+    const auto address = ntohl(source.sin_addr.s_addr);
+    for (auto& [at, ports] : sources_) {
+        if (at == address && ports.erase(ntohs(source.sin_port)) > 0) {
+            --letIn_;
+            filter();
+            return;
+        }
     }
 }
 
 // A segment without SYN passes in three instructions: every socket the engine accepts keeps this filter as it was
-// then, and runs it on each segment it gets. A SYN passes only from 127.0.0.1 and a port the mixed port connects from
+// then, and runs it on each segment it gets. A SYN passes only from an address and port the mixed port connects from
 // right now; any other is dropped before the kernel makes a socket for it.
 bool EngineDoor::filter() {
     constexpr std::uint32_t kPass = 0xffffffff;
@@ -126,17 +169,28 @@ bool EngineDoor::filter() {
         BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kFlags),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kSyn, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, kPass),
-        // The IPv4 source address, then the TCP source port.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF) + 12),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, INADDR_LOOPBACK, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, kDrop),
+        // The TCP source port, kept aside, then the IPv4 source address.
         BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 0),
+        BPF_STMT(BPF_MISC | BPF_TAX, 0),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF) + 12),
     };
-    for (const auto source : letIn_) {
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, source, 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, kPass));
+    // Each address jumps to the list of its ports.
+    std::vector<std::size_t> jumps;
+    for (const auto& source : sources_) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, source.address, 0, 1));
+        jumps.push_back(program.size());
+        program.push_back(BPF_STMT(BPF_JMP | BPF_JA, 0));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, kDrop));
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        program[jumps[i]].k = static_cast<std::uint32_t>(program.size() - jumps[i] - 1);
+        program.push_back(BPF_STMT(BPF_MISC | BPF_TXA, 0));
+        for (const auto port : sources_[i].ports) {
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, port, 0, 1));
+            program.push_back(BPF_STMT(BPF_RET | BPF_K, kPass));
+        }
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, kDrop));
+    }
     const sock_fprog compiled{.len = static_cast<unsigned short>(program.size()), .filter = program.data()};
     return setsockopt(listener_, SOL_SOCKET, SO_ATTACH_FILTER, &compiled, sizeof(compiled)) == 0;
 }

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <netinet/in.h>
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace zelno::corelib {
 
@@ -13,6 +15,10 @@ namespace zelno::corelib {
 // other local user's connection costs the engine a descriptor; and the engine's process, to tell when it ended. The
 // duplicate also keeps the port bound while the port holds it, so no other user can listen there when the engine
 // ends. Without the duplicate (a kernel or policy that refuses it) the door is unguarded and says why.
+//
+// The port's connections come from loopback addresses and ports the port holds alone while it connects (bound without
+// SO_REUSEADDR, so no other socket shares them). Where it closes first, each such port waits a minute in TIME_WAIT and
+// cannot be bound meanwhile: once 127.0.0.1 has none left, the door takes another loopback address.
 //
 // One thread uses a door at a time: the mixed port's loop.
 class EngineDoor final {
@@ -32,19 +38,28 @@ public:
     // Readable once the engine's process has ended; -1 when it cannot be watched.
     int process() const { return process_; }
 
-    // Lets connections from 127.0.0.1:`source` in until `close`; false when no more can be let in at once.
-    bool let(std::uint16_t source);
-    void close(std::uint16_t source);
+    // Binds `fd` to a loopback address and port that the door lets in until `close`, and says which; an unguarded
+    // door binds nothing and names no port. False when none could be had.
+    bool bindSource(int fd, sockaddr_in& source);
+    void close(const sockaddr_in& source);
 
 private:
+    // A loopback address the port connects from, in host order, and its ports let in now.
+    struct Source {
+        in_addr_t address = 0;
+        std::set<std::uint16_t> ports;
+    };
+
     EngineDoor(std::uint16_t port, int process, int listener, std::string unguarded);
+    static in_addr_t anotherAddress(const std::vector<Source>& sources);
     bool filter();
 
     std::uint16_t port_;
     int process_;
     int listener_;
     std::string unguarded_;
-    std::set<std::uint16_t> letIn_;
+    std::vector<Source> sources_;
+    std::size_t letIn_ = 0;
 };
 
 } // namespace zelno::corelib

@@ -14,31 +14,28 @@ using namespace mixed;
 
 namespace {
 
-// A non-blocking connection under way to the engine's door, from a port of 127.0.0.1 that the door lets in and that no
-// other socket can share meanwhile (no SO_REUSEADDR); -1 when none could be begun.
-int connectToDoor(const MixedPort::Inbounds& inbounds, std::uint16_t& letInFrom) {
+// A non-blocking connection under way to the engine's door, from a loopback address and port that the door lets in
+// and that no other socket can share meanwhile; -1 when none could be begun.
+int connectToDoor(const MixedPort::Inbounds& inbounds, sockaddr_in& letInFrom) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return -1;
     }
     plainCongestionControl(fd);
+    if (inbounds.door && !inbounds.door->bindSource(fd, letInFrom)) {
+        if (letInFrom.sin_port != 0) {
+            inbounds.door->close(std::exchange(letInFrom, {}));
+        }
+        close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (inbounds.door) {
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            !inbounds.door->let(ntohs(address.sin_port))) {
-            close(fd);
-            return -1;
-        }
-        letInFrom = ntohs(address.sin_port);
-    }
     address.sin_port = htons(inbounds.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno != EINPROGRESS) {
-        if (inbounds.door) {
-            inbounds.door->close(std::exchange(letInFrom, 0));
+        if (inbounds.door && letInFrom.sin_port != 0) {
+            inbounds.door->close(std::exchange(letInFrom, {}));
         }
         close(fd);
         return -1;
@@ -195,8 +192,8 @@ void MixedPort::Loop::engineConnected(Connection& connection) {
     socklen_t length = sizeof(error);
     getsockopt(connection.engineFd, SOL_SOCKET, SO_ERROR, &error, &length);
     deadlines_.erase({connection.deadline, connection.id});
-    if (connection.door) {
-        connection.door->close(std::exchange(connection.letInFrom, 0));
+    if (connection.door && connection.letInFrom.sin_port != 0) {
+        connection.door->close(std::exchange(connection.letInFrom, {}));
     }
     if (error != 0 || !reachedTheEngine(connection)) {
         failOnEngine(connection);

@@ -184,9 +184,9 @@ struct Connection {
     bool awaitsAnswer = false;
     std::string answer;
     std::string toClient;
-    // The engine's door this connection came in by, and the port it is let in from while it connects.
+    // The engine's door this connection came in by, and the address it is let in from while it connects.
     std::shared_ptr<EngineDoor> door;
-    std::uint16_t letInFrom = 0;
+    sockaddr_in letInFrom{};
     std::array<Direction, 2> directions;
     std::uint32_t clientEvents = 0;
     std::uint32_t engineEvents = 0;

@@ -168,8 +168,8 @@ void MixedPort::Loop::end(Connection& connection) {
 
 void MixedPort::Loop::release(Connection& connection) {
     // Out of the door's filter while the port is still this connection's.
-    if (connection.door && connection.letInFrom != 0) {
-        connection.door->close(std::exchange(connection.letInFrom, 0));
+    if (connection.door && connection.letInFrom.sin_port != 0) {
+        connection.door->close(std::exchange(connection.letInFrom, {}));
     }
     closeIfOpen(connection.clientFd);
     closeIfOpen(connection.engineFd);
