@@ -38,11 +38,11 @@ public:
     // How one call is served: `opened` runs once the pause is over, after the subscription when the stream goes on.
     // With a gate, each value is taken and written only while this stream holds it.
     struct Plan {
-        StreamOpening opening;
-        Subscribe subscribe;
-        std::function<void()> opened;
-        Keep keep;
-        std::shared_ptr<WriteGate> gate;
+        StreamOpening opening{};
+        Subscribe subscribe{};
+        std::function<void()> opened{};
+        Keep keep{};
+        std::shared_ptr<WriteGate> gate{};
     };
     // The plan for a call, from its request.
     using Answer = std::function<Plan(const grpc::ByteBuffer& request)>;
