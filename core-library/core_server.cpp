@@ -1,6 +1,6 @@
 #include "core_server.h"
 
-#include "loopback_peer.h"
+#include "platform/linux/socket_owners.h"
 #include "simulated_engine.h"
 #include "v2ray_engine.h"
 
@@ -19,7 +19,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zelno::corelib {
 namespace {
@@ -27,7 +26,7 @@ namespace {
 constexpr std::chrono::milliseconds kShutdownGrace{500};
 // How long accepting pauses when the process is out of descriptors, instead of spinning on the waiting connection.
 constexpr std::chrono::milliseconds kAcceptBackoff{100};
-// The most connections taken from the queue before their owners are looked up.
+// The most connections taken from the queue before the signal to stop is looked at again.
 constexpr std::size_t kAcceptBatch = 512;
 
 CoreServer::ExtraService& extraServiceMaker() {
@@ -174,6 +173,7 @@ std::expected<std::unique_ptr<CoreServer>, std::string> CoreServer::start(const 
 }
 
 void CoreServer::acceptConnections() {
+    SocketOwners owners;
     for (;;) {
         pollfd waits[] = {{listener_, POLLIN, 0}, {stop_, POLLIN, 0}};
         if (poll(waits, 2, -1) < 0 && errno != EINTR) {
@@ -182,11 +182,9 @@ void CoreServer::acceptConnections() {
         if (waits[1].revents != 0) {
             return;
         }
-        // Every waiting connection at once, and their owners from one reading of the socket tables: a flood of
-        // another user's connections must not put the user's own call behind one reading per connection.
-        std::vector<int> accepted;
-        std::vector<LoopbackConnection> ends;
-        while (accepted.size() < kAcceptBatch) {
+        // Every waiting connection at once, each client's owner asked of the kernel for its one socket: a flood of
+        // another user's connections costs a question each, never a walk over every socket of the machine.
+        for (std::size_t taken = 0; taken < kAcceptBatch; ++taken) {
             const int connection = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (connection < 0) {
                 if (errno == EMFILE || errno == ENFILE) {
@@ -196,22 +194,13 @@ void CoreServer::acceptConnections() {
             }
             const auto peer = addressOf(connection, true);
             const auto local = addressOf(connection, false);
-            if (!peer || !local) {
+            if (!peer || !local || owners.ofConnected(*peer, *local) != geteuid()) {
                 close(connection);
                 continue;
             }
-            accepted.push_back(connection);
-            ends.push_back({*peer, *local});
-        }
-        const auto owners = accepted.empty() ? std::vector<std::optional<uid_t>>() : loopbackPeerOwners(ends);
-        for (std::size_t i = 0; i < accepted.size(); ++i) {
-            if (owners[i] != geteuid()) {
-                close(accepted[i]);
-                continue;
-            }
             const int on = 1;
-            setsockopt(accepted[i], IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            grpc::AddInsecureChannelFromFd(server_.get(), accepted[i]);
+            setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            grpc::AddInsecureChannelFromFd(server_.get(), connection);
         }
     }
 }

@@ -2,7 +2,7 @@
 // own connections, and the engine's process watched for its end.
 #include "engine_door.h"
 
-#include "socket_owners.h"
+#include "platform/linux/socket_owners.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 
 #include "mixed_port.h"
 #include "mixed_port_internal.h"
-#include "socket_owners.h"
+#include "platform/linux/socket_owners.h"
 
 #include <atomic>
 #include <mutex>

@@ -3,7 +3,7 @@
 #include "mixed_port.h"
 #include "mixed_port_acceptor.h"
 #include "mixed_port_internal.h"
-#include "socket_owners.h"
+#include "platform/linux/socket_owners.h"
 
 #include <map>
 #include <memory>

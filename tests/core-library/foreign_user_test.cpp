@@ -1,6 +1,5 @@
 #include "core_server_fixture.h"
 #include "foreign_core.h"
-#include "loopback_peer.h"
 
 #include <QProcess>
 #include <arpa/inet.h>
@@ -18,46 +17,6 @@ sockaddr_in loopbackAt(const char* host, std::uint16_t port) {
     address.sin_port = htons(port);
     inet_pton(AF_INET, host, &address.sin_addr);
     return address;
-}
-
-TEST(LoopbackPeerTest, FindsTheOwnerOfTheClientEndOfTheConnection) {
-    // 127.0.0.1 is 0100007F in a little-endian table; the client is at port 50000 (C350), the core at 17078 (42B6).
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-        GTEST_SKIP() << "the tables below are in little-endian order";
-    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
-                               "timeout inode\n";
-    const auto row = [](const char* local, const char* remote, const char* uid) {
-        return std::string("   0: ") + local + " " + remote + " 01 00000000:00000000 00:00000000 00000000  " + uid +
-               "        0 5501 1 0000000000000000 20 4 30 10 -1\n";
-    };
-    const std::string client = "0100007F:C350";
-    const std::string core = "0100007F:42B6";
-    const std::string mappedClient = "0000000000000000FFFF00000100007F:C350";
-    const std::string mappedCore = "0000000000000000FFFF00000100007F:42B6";
-    struct Case {
-        const char* name;
-        std::string table;
-        bool ipv6;
-        std::optional<uid_t> owner;
-    };
-    const std::vector<Case> cases{
-        {"ClientRow", header + row(client.c_str(), core.c_str(), "65534"), false, 65534},
-        {"OnlyTheCoresOwnEnd", header + row(core.c_str(), client.c_str(), "0"), false, std::nullopt},
-        {"BothEnds", header + row(core.c_str(), client.c_str(), "0") + row(client.c_str(), core.c_str(), "1000"), false,
-         1000},
-        {"OtherClientPort", header + row("0100007F:C351", core.c_str(), "65534"), false, std::nullopt},
-        {"OtherCorePort", header + row(client.c_str(), "0100007F:42B7", "65534"), false, std::nullopt},
-        {"DualStackClient", header + row(mappedClient.c_str(), mappedCore.c_str(), "33"), true, 33},
-        {"Ipv4RowReadAsTcp6", header + row(client.c_str(), core.c_str(), "33"), true, std::nullopt},
-        {"BadUid", header + row(client.c_str(), core.c_str(), "x1"), false, std::nullopt},
-        {"HeaderOnly", header, false, std::nullopt},
-        {"Empty", "", false, std::nullopt},
-    };
-    for (const auto& [name, table, ipv6, owner] : cases)
-        EXPECT_EQ(
-            corelib::loopbackPeerOwnerIn(table, loopbackAt("127.0.0.1", 50000), loopbackAt("127.0.0.1", 17078), ipv6),
-            owner)
-            << name;
 }
 
 // A core serves only its own user: the connection of a client of another user is closed before any method runs, so
@@ -107,8 +66,8 @@ TEST(ForeignUserTest, ACoreRefusesTheCallsOfAnotherUser) {
     EXPECT_TRUE(foreign.waitForFinished(5000));
 }
 
-// Another user's flood of connections to the core's port costs one look at the socket tables per batch, not one per
-// connection: the user's own call right after it is answered at once.
+// Another user's flood of connections to the core's port costs one question to the kernel per connection, about that
+// connection's one socket: the user's own call right after it is answered at once.
 TEST(ForeignUserTest, AFloodOfAnotherUsersConnectionsDoesNotDelayTheUsersCall) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "connecting as another user takes the superuser";

@@ -90,42 +90,6 @@ TEST_F(CoreSetUpTest, StandaloneCoreAlreadyServingIsUsedWithoutCallingSetup) {
     EXPECT_TRUE(standalone.waitForFinished(5000));
 }
 
-TEST(LoopbackListenerTest, FindsTheOwnerOfWhatListensForLoopbackConnectionsOnThePort) {
-    // Port 17078 is 42B6; 127.0.0.1 is 0100007F in a little-endian table.
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-        GTEST_SKIP() << "the tables below are in little-endian order";
-    const QByteArray header =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
-        "inode\n";
-    const auto row = [](const char* local, const char* state, const char* uid) {
-        return QByteArray("   0: ") + local + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " +
-               uid + "        0 5501 1 0000000000000000 100 0 0 10 0\n";
-    };
-    struct Case {
-        const char* name;
-        QByteArray table;
-        bool ipv6;
-        std::optional<uint> owner;
-    };
-    const std::vector<Case> cases{
-        {"Loopback", header + row("0100007F:42B6", "0A", "65534"), false, 65534},
-        {"AnyAddress", header + row("00000000:42B6", "0A", "1000"), false, 1000},
-        {"OtherPort", header + row("0100007F:42B7", "0A", "65534"), false, std::nullopt},
-        {"OtherAddress", header + row("0101A8C0:42B6", "0A", "65534"), false, std::nullopt},
-        {"ConnectedNotListening", header + row("0100007F:42B6", "01", "65534"), false, std::nullopt},
-        {"SecondRow", header + row("0100007F:0016", "0A", "0") + row("0100007F:42B6", "0A", "33"), false, 33},
-        {"Ipv6Any", header + row("00000000000000000000000000000000:42B6", "0A", "7"), true, 7},
-        {"Ipv6MappedLoopback", header + row("0000000000000000FFFF00000100007F:42B6", "0A", "8"), true, 8},
-        {"Ipv6Loopback", header + row("00000000000000000000000001000000:42B6", "0A", "9"), true, std::nullopt},
-        {"Ipv6MappedAny", header + row("0000000000000000FFFF000000000000:42B6", "0A", "10"), true, 10},
-        {"Ipv6MappedOtherAddress", header + row("0000000000000000FFFF00000101A8C0:42B6", "0A", "11"), true,
-         std::nullopt},
-        {"Empty", QByteArray(), false, std::nullopt},
-    };
-    for (const auto& [name, table, ipv6, owner] : cases)
-        EXPECT_EQ(loopbackListenerOwnerIn(table, 17078, ipv6), owner) << name;
-}
-
 TEST(LoopbackListenerTest, OurOwnListenerIsOurs) {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
