@@ -184,12 +184,9 @@ TEST(SocketOwnersTest, NamesAnotherUsersListenerAndTheEndItAccepted) {
         GTEST_SKIP() << "listening as another user takes the superuser";
     SocketOwners owners;
     for (const char* host : {"0.0.0.0", "::"}) {
-        OwnSocket probe(listenOn({"127.0.0.1"}));
-        ASSERT_GE(probe.fd(), 0);
-        const auto port = ntohs(endOf(probe.fd(), false).sin_port);
-        probe.close();
-        ForeignListener foreign(host, port);
+        ForeignListener foreign(host, 0);
         ASSERT_TRUE(foreign.listening()) << host;
+        const auto port = foreign.port();
         EXPECT_EQ(owners.ofListener(loopbackAt(port)), kNobody) << host;
 
         OwnSocket client(connectTo(port, AF_INET));

@@ -102,9 +102,9 @@ TEST_F(CoreSetUpTest, AListenerOfAnotherUserIsRefusedOnEveryAddressFormThatTakes
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process as another user takes the superuser";
     for (const char* host : {"127.0.0.1", "0.0.0.0", "::", "::ffff:127.0.0.1", "::ffff:0.0.0.0"}) {
-        port = corelib::CoreServer::freeLoopbackPort();
-        ForeignListener foreign(host, quint16(port));
+        ForeignListener foreign(host, 0);
         ASSERT_TRUE(foreign.listening()) << host;
+        port = foreign.port();
         makeService();
 
         runTask(service->init());
@@ -131,10 +131,9 @@ TEST(LoopbackListenerTest, TheServerEndOfAConnectionNamesWhoAcceptedIt) {
     EXPECT_EQ(loopbackServerOwner(corelib::CoreServer::freeLoopbackPort(), std::chrono::seconds(2)), std::nullopt);
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process as another user takes the superuser";
-    const quint16 port = corelib::CoreServer::freeLoopbackPort();
-    ForeignListener foreign("::ffff:0.0.0.0", port);
+    ForeignListener foreign("::ffff:0.0.0.0", 0);
     ASSERT_TRUE(foreign.listening());
-    EXPECT_EQ(loopbackServerOwner(port, std::chrono::seconds(2)), kNobody);
+    EXPECT_EQ(loopbackServerOwner(foreign.port(), std::chrono::seconds(2)), kNobody);
 }
 
 // A core another user serves on the port before the app starts is never talked to: nothing it could learn or do

@@ -71,8 +71,8 @@ inline QString startCoreAsNobody(QProcess& core, const NobodyReachableCore& copy
 }
 
 // A process of user nobody listening on `host` (an IPv4 or IPv6 address in text form; IPv6 sockets also take IPv4)
-// at `port`, answering each connection with one byte and keeping it open; it ends with this object. The caller must be
-// the superuser.
+// at `port`, or at one the system picks for port 0, answering each connection with one byte and keeping it open; it
+// ends with this object. The caller must be the superuser.
 class ForeignListener final {
 public:
     ForeignListener(const char* host, quint16 port) {
@@ -99,10 +99,16 @@ public:
             if (fd < 0 || (ipv6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off)) != 0) ||
                 (ipv6 ? ::bind(fd, reinterpret_cast<const sockaddr*>(&six), sizeof(six))
                       : ::bind(fd, reinterpret_cast<const sockaddr*>(&four), sizeof(four))) != 0 ||
-                ::listen(fd, 16) != 0 || ::write(ready[1], "x", 1) != 1)
+                ::listen(fd, 16) != 0)
+                ::_exit(3);
+            sockaddr_in6 bound{};
+            socklen_t length = sizeof(bound);
+            // Both address families keep the port at the same place.
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+                ::write(ready[1], &bound.sin6_port, sizeof(bound.sin6_port)) != ssize_t(sizeof(bound.sin6_port)))
                 ::_exit(3);
             for (;;) {
-                // Kept open: a close with unread bytes would reset the connection and take its row away.
+                // Kept open: a close with unread bytes would reset the connection and take its socket away.
                 const int connection = ::accept(fd, nullptr, nullptr);
                 if (connection >= 0)
                     (void)!::write(connection, "x", 1);
@@ -110,8 +116,10 @@ public:
         }
         ::close(ready[1]);
         pollfd watched{ready[0], POLLIN, 0};
-        char byte = 0;
-        m_listening = m_pid > 0 && ::poll(&watched, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        in_port_t bound = 0;
+        m_listening = m_pid > 0 && ::poll(&watched, 1, 5000) == 1 &&
+                      ::read(ready[0], &bound, sizeof(bound)) == ssize_t(sizeof(bound));
+        m_port = ntohs(bound);
         ::close(ready[0]);
     }
     ~ForeignListener() {
@@ -123,10 +131,12 @@ public:
     ForeignListener(const ForeignListener&) = delete;
     ForeignListener& operator=(const ForeignListener&) = delete;
     bool listening() const { return m_listening; }
+    quint16 port() const { return m_port; }
 
 private:
     pid_t m_pid = -1;
     bool m_listening = false;
+    quint16 m_port = 0;
 };
 
 } // namespace zelno::test

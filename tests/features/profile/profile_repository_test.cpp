@@ -413,9 +413,9 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0)
             GTEST_SKIP() << "starting a process as another user takes the superuser";
-        port = corelib::CoreServer::freeLoopbackPort();
-        foreign.emplace("127.0.0.1", port);
+        foreign.emplace("127.0.0.1", 0);
         ASSERT_TRUE(foreign->listening());
+        port = foreign->port();
         corePort = port;
         ProfileRepositoryFixture::SetUp();
     }
