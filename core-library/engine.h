@@ -34,6 +34,8 @@ struct EngineRun {
     std::map<std::string, std::string> refused;
     // One text per option or part of the profile it cannot express.
     std::vector<std::string> unexpressed;
+    // The outbound that carries the user's traffic: the one asked for when it can carry it.
+    std::string selected;
 };
 
 // Traffic in bytes: over the last whole second and since the start.

@@ -191,10 +191,16 @@ qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
     std::lock_guard cycle(lifecycle_);
     std::chrono::milliseconds pause{0};
     bool started = false;
+    std::string kept;
     {
         std::lock_guard lock(mutex_);
         started = state_ == qcore::STARTED;
         pause = timing_.restartPause;
+        // A restart of the same profile (new options, its content updated) goes on through the outbound the user
+        // chose; another profile starts afresh.
+        if (started && request.configpath() == configPath_) {
+            kept = selected_;
+        }
     }
     if (started) {
         stopCycle();
@@ -202,7 +208,7 @@ qcore::CoreInfoResponse ProxyCore::restart(const qcore::StartRequest& request) {
     if (request.delaystart()) {
         std::this_thread::sleep_for(pause);
     }
-    auto answer = startCycle(request);
+    auto answer = startCycle(request, kept);
     releaseFreedMemory();
     return answer;
 }
@@ -217,7 +223,7 @@ void ProxyCore::setTiming(const Timing& timing) {
     timing_ = timing;
 }
 
-qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request) {
+qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request, const std::string& kept) {
     std::chrono::milliseconds loading{0};
     nlohmann::json options;
     {
@@ -255,7 +261,7 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
     // The engine starts without the core's lock: what it says meanwhile reaches the log at once.
     const auto run = engine_->start(EngineRequest{.profile = std::move(*config),
                                                   .options = std::move(options),
-                                                  .selected = proxies->front().tag,
+                                                  .selected = kept.empty() ? proxies->front().tag : kept,
                                                   .chainProfile = std::move(*chainProfile)});
     if (!run) {
         return fail(run.error().type, run.error().message);
@@ -270,9 +276,14 @@ qcore::CoreInfoResponse ProxyCore::startCycle(const qcore::StartRequest& request
                               .testedAt = std::nullopt,
                               .refusal = served ? std::nullopt : std::optional(refused->second)});
     }
+    const auto carried = std::ranges::find_if(
+        items_, [&](const Item& item) { return !item.refusal && item.entry->tag == run->selected; });
     const auto firstServed = std::ranges::find_if(items_, [](const Item& item) { return !item.refusal; });
-    selected_ = firstServed != items_.end() ? firstServed->entry->tag : items_.front().entry->tag;
+    selected_ = carried != items_.end()       ? carried->entry->tag
+                : firstServed != items_.end() ? firstServed->entry->tag
+                                              : items_.front().entry->tag;
     profileName_ = request.configname();
+    configPath_ = request.configpath();
     for (const auto& item : items_) {
         if (item.refusal) {
             log(qcore::WARNING, qcore::CONFIG, "outbound \"" + item.entry->tag + "\" is left out: " + *item.refusal);
@@ -790,6 +801,7 @@ void ProxyCore::reset() {
     items_.clear();
     selected_.clear();
     profileName_.clear();
+    configPath_.clear();
     options_ = nlohmann::json::object();
     timing_ = usualTiming_;
     delayPlan_ = DelayPlan{};

@@ -112,7 +112,8 @@ private:
     };
 
     // Each runs a whole transition and holds lifecycle_: a stop asked for while the core starts waits for the start.
-    qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request);
+    // Runs the outbound `kept` when the profile still has it and the engine can carry it.
+    qcore::CoreInfoResponse startCycle(const qcore::StartRequest& request, const std::string& kept = {});
     qcore::CoreInfoResponse stopCycle();
     // Publishes the traffic figures each second while started and listened to, and sleeps otherwise.
     void tickSystemInfo(const std::stop_token& stop);
@@ -142,6 +143,8 @@ private:
     std::vector<Item> items_;
     std::string selected_;
     std::string profileName_;
+    // The configuration of the last start.
+    std::string configPath_;
     nlohmann::json options_ = nlohmann::json::object();
 
     Broadcast<qcore::CoreInfoResponse> status_;

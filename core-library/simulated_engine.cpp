@@ -15,12 +15,12 @@ std::int64_t downlinkOfSecond(std::int64_t second) {
 
 } // namespace
 
-std::expected<EngineRun, ConfigError> SimulatedEngine::start(EngineRequest) {
+std::expected<EngineRun, ConfigError> SimulatedEngine::start(EngineRequest request) {
     std::lock_guard lock(mutex_);
     startedAt_ = std::chrono::steady_clock::now();
     seconds_ = 0;
     traffic_ = EngineTraffic{};
-    return EngineRun{};
+    return EngineRun{.refused = {}, .unexpressed = {}, .selected = std::move(request.selected)};
 }
 
 void SimulatedEngine::stop() {

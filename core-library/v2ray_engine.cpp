@@ -476,6 +476,7 @@ std::expected<EngineRun, ConfigError> V2rayEngine::startOnce(EngineRequest& requ
     }
     EngineRun served;
     served.unexpressed = translated->unexpressed;
+    served.selected = translated->selected;
     for (const auto& outbound : translated->outbounds) {
         if (outbound.refusal) {
             served.refused.emplace(outbound.tag, *outbound.refusal);

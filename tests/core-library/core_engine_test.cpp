@@ -166,6 +166,59 @@ TEST_F(CoreOverEngineTest, ACoreThatTestsItsSelectionDoesSoRightAfterStartAndThe
     EXPECT_GE(target.served(), 2);
 }
 
+struct RestartCase {
+    const char* name;
+    // The profile the restart is given: the started one's file, rewritten with these outbounds unless empty, or
+    // another file with them.
+    std::vector<std::string> outbounds;
+    bool sameFile;
+    // What carries the user's traffic after the restart; "dead-" outbounds drop it.
+    std::string carrying;
+};
+
+class CoreRestartTest : public CoreOverEngineTest, public ::testing::WithParamInterface<RestartCase> {};
+
+// The app restarts the core on its own to apply changed options or an updated profile: the user's choice goes on
+// carrying the traffic as long as the profile still has it, instead of the profile's first outbound.
+TEST_P(CoreRestartTest, KeepsTheChosenOutboundOfTheSameProfile) {
+    LoopbackHttpServer target("carried");
+    std::ofstream(config) << profileOf({"dead-first", "alpha"}).dump();
+    ASSERT_EQ(start().messagetype(), qcore::EMPTY);
+    ASSERT_EQ(core.selectOutbound("select", "alpha").code(), qcommon::OK);
+    ASSERT_EQ(fetchThroughSocks5(mixedPort, target.port()), "carried");
+
+    auto restarted = config;
+    if (!GetParam().sameFile) {
+        restarted = folder.filePath(QStringLiteral("other.json")).toStdString();
+    }
+    if (!GetParam().outbounds.empty()) {
+        std::ofstream(restarted) << profileOf(GetParam().outbounds).dump();
+    }
+    options({{"connection-test-url", target.url()}});
+    qcore::StartRequest request;
+    request.set_configpath(restarted);
+    request.set_configname("loopback");
+    request.set_delaystart(true);
+    ASSERT_EQ(core.restart(request).messagetype(), qcore::EMPTY);
+
+    const auto groups = nextGroups(*core.watchGroups(false));
+    ASSERT_TRUE(groups && groups->items_size() > 0);
+    EXPECT_EQ(groups->items(0).selected(), GetParam().carrying);
+    EXPECT_EQ(core.systemInfo()->currentoutbound(), GetParam().carrying);
+    const bool carried = !GetParam().carrying.starts_with("dead");
+    EXPECT_EQ(fetchThroughSocks5(mixedPort, target.port()),
+              carried ? std::optional<std::string>("carried") : std::nullopt);
+    EXPECT_EQ(target.served(), carried ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, CoreRestartTest,
+    ::testing::Values(RestartCase{"OptionsChanged", {}, true, "alpha"},
+                      RestartCase{"UpdatedStillHoldingIt", {"dead-new", "dead-first", "alpha"}, true, "alpha"},
+                      RestartCase{"UpdatedWithoutIt", {"dead-first", "beta"}, true, "dead-first"},
+                      RestartCase{"AnotherProfileOfTheSameNames", {"dead-first", "alpha"}, false, "dead-first"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Nothing of the run outlives its engine: a mixed port left listening would take connections that lead nowhere.
 TEST_F(CoreOverEngineTest, AnEngineThatDiesStopsTheCoreOnceWithTheReasonAndItsPortClosedAndAStartWorksAgain) {
     ASSERT_EQ(start().messagetype(), qcore::EMPTY);

@@ -1,7 +1,12 @@
 #include "connection_fixture.h"
 #include "core/model/error_text.h"
 #include "core/preferences/preferences.h"
+#include "features/chain/notifier/chain_mode_actions.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
+#include "features/proxy/notifier/proxies_overview_notifier.h"
+#include "features/route_rules/data/rules_notifier.h"
 #include "features/settings/data/config_options.h"
+#include "features/settings/notifier/config_option_notifier.h"
 #include "hop_server.h"
 #include "loopback.h"
 #include "qstring_printer.h"
@@ -11,6 +16,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <utility>
@@ -131,6 +137,81 @@ TEST_F(RealEngineOptionsTest, LanSharingAsksEveryClientOfTheMixedPortForTheShari
     }
     EXPECT_EQ(target.served(), 2);
 }
+
+struct SettingChange {
+    const char* name;
+    // Changes a setting the way its page does; `chain` is a profile the chain may go through.
+    std::function<QCoro::Task<>(ProviderContainer& container, const ProfileEntity& chain)> apply;
+};
+
+class ChosenServerTest : public RealEngineOptionsTest, public testing::WithParamInterface<SettingChange> {};
+
+// A setting changed while connected restarts the engine for the new options, through the server the user chose and
+// not the profile's first one, which is down here.
+TEST_P(ChosenServerTest, StaysTheOneTheTrafficTakesAfterASettingChanges) {
+    const ProfileEntity chain = profile;
+    nlohmann::ordered_json main = hop->profile("chosen");
+    nlohmann::ordered_json down = main["outbounds"][0];
+    down["tag"] = "down";
+    down["server_port"] = corelib::CoreServer::freeLoopbackPort();
+    main["outbounds"].insert(main["outbounds"].begin(), down);
+    profile = addProfile(QString::fromStdString(main.dump()));
+    runTask(container->notifier(ConfigOptions::extraSecurityProfileId).update(chain.id()));
+    const auto reapplying = container->listen(configOptionNotifierProvider, [](const auto*, const auto&) {});
+    const auto proxies = container->listen(proxiesOverviewNotifierProvider, [](const auto*, const auto&) {});
+    LoopbackHttpServer target("chosen");
+    connectAndWait();
+    ASSERT_TRUE(waitUntil([this] {
+        const auto group = container->read(proxiesOverviewNotifierProvider);
+        return group.isData() && group.valueOrNull()->hasGroup();
+    }));
+    runTask(container->notifier(proxiesOverviewNotifierProvider)
+                .changeProxy(QStringLiteral("select"), QStringLiteral("chosen")));
+    ASSERT_EQ(fetchThroughSocks5(mixedPort, target.port()), "chosen");
+    const auto connections = [this] {
+        return linesOf(QStringLiteral("ConnectionNotifier"))
+            .filter(QStringLiteral("connection status: CONNECTED"))
+            .size();
+    };
+    const auto connected = connections();
+
+    runTask(GetParam().apply(*container, chain));
+
+    ASSERT_TRUE(waitUntil([&] { return connections() > connected && isData<Connected>(); }, Millis(20000)));
+    EXPECT_GE(callCount("Restart"), 1);
+    std::string active;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto proxy = container->read(activeProxyNotifierProvider);
+        active = proxy.isData() ? proxy.valueOrNull()->tag() : std::string();
+        return !active.empty();
+    }));
+    EXPECT_EQ(active, "chosen");
+    EXPECT_EQ(fetchThroughSocks5(mixedPort, target.port()), "chosen");
+    EXPECT_EQ(target.served(), 2);
+    EXPECT_TRUE(shownDialogs().isEmpty()) << shownDialogs().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChosenServerTest,
+    testing::Values(SettingChange{"ConnectionTestUrl",
+                                  [](ProviderContainer& container, const ProfileEntity&) -> QCoro::Task<> {
+                                      co_await container.notifier(ConfigOptions::connectionTestUrl)
+                                          .update(QStringLiteral("http://127.0.0.1:9/generate_204"));
+                                  }},
+                    SettingChange{"RoutingRule",
+                                  [](ProviderContainer& container, const ProfileEntity&) -> QCoro::Task<> {
+                                      config::Rule rule;
+                                      rule.set_name("blocked");
+                                      rule.add_domain_suffix("blocked.invalid");
+                                      rule.set_outbound(config::block);
+                                      co_await container.notifier(rulesNotifierProvider).addRule(std::move(rule));
+                                  }},
+                    SettingChange{"ChainTurnedOn",
+                                  [](ProviderContainer& container, const ProfileEntity&) -> QCoro::Task<> {
+                                      co_await ChainModeActions::choose(container, ChainType::extraSecurity,
+                                                                        ChainMode::profile);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UnservedChainCase {
     const char* name;
