@@ -1153,6 +1153,9 @@ std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::o
     }
     outbounds.push_back(std::move(freedom));
     outbounds.push_back({{"tag", kEngineBlockTag}, {"protocol", "blackhole"}});
+    // The engine's API puts its own outbound under this tag only once its inbounds listen: until then this one takes
+    // what reaches the API inbound, which would otherwise go out through the user's outbound with a warning.
+    outbounds.push_back({{"tag", kEngineApiTag}, {"protocol", "blackhole"}});
 
     nameUnexpressedOptions(options, result.unexpressed);
     auto rules = translateRules(options, result.unexpressed);

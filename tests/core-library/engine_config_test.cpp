@@ -1,9 +1,12 @@
+#include "core_server.h"
 #include "default_option_record.h"
 #include "engine_config.h"
+#include "loopback.h"
 #include "profile_config.h"
 #include "singbox/model/route_rule_codec.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -497,6 +500,25 @@ TEST(EngineOptionsTest, TheDefaultRecordNamesWhatTheEngineCannotExpress) {
         {"type": "field", "inboundTag": ["dns-in"], "outboundTag": "select"},
         {"type": "field", "inboundTag": ["socks-in"], "outboundTag": "select"}])"));
     EXPECT_FALSE(config["routing"].contains("domainStrategy"));
+}
+
+// The engine warns of, and sends through its first outbound (the user's), what a rule routes to a tag it has no
+// outbound for; its API adds the outbound of its tag only after the inbounds listen.
+TEST(EngineOptionsTest, EveryRuleLeadsToAnOutboundOfTheConfigurationTheApiRuleToOneThatDrops) {
+    auto options = defaultOptions();
+    options["chain-status"] = "unblocker";
+    options["unblocker"]["mode"] = "profile";
+    const auto result = translateEngineConfig(fixture("profile-singbox.json"), options, measuredListeners(), {},
+                                              Json::parse(R"({"outbounds": [{"type": "socks", "tag": "hop",
+                                                  "server": "127.0.0.1", "server_port": 1080}]})"));
+    ASSERT_TRUE(result) << result.error();
+    const auto& outbounds = result->config["outbounds"];
+    for (const auto& rule : result->config["routing"]["rules"]) {
+        EXPECT_NE(withTag(outbounds, rule["outboundTag"].get<std::string>()), nullptr) << rule.dump();
+    }
+    const auto* api = withTag(outbounds, "api");
+    ASSERT_NE(api, nullptr);
+    EXPECT_EQ(structure(*api), nlohmann::json::parse(R"({"tag": "api", "protocol": "blackhole"})"));
 }
 
 struct ChainCase {
@@ -1100,6 +1122,47 @@ TEST_F(EngineAcceptsTest, EveryOptionAndRuleItExpresses) {
     const auto result = translateEngineConfig(profile, options, listeners());
     ASSERT_TRUE(result) << result.error();
     expectAccepted(*result);
+}
+
+// The engine's API inbound listens before the API itself runs, the longer the more listeners start: a client that comes
+// that early (the core asking whether the engine runs) finds an outbound and causes no warning.
+TEST_F(EngineAcceptsTest, AClientOfTheApiBeforeTheApiRunsCausesNoWarning) {
+    Json profile{{"outbounds", Json::array()}};
+    for (int i = 0; i < 2000; ++i) {
+        profile["outbounds"].push_back(
+            {{"type", "socks"}, {"tag", "s" + std::to_string(i)}, {"server", "127.0.0.1"}, {"server_port", 1080}});
+    }
+    auto ports = listeners();
+    ports.inboundPort = corelib::CoreServer::freeLoopbackPort();
+    ports.apiPort = corelib::CoreServer::freeLoopbackPort();
+    const auto result = translateEngineConfig(profile, nlohmann::json{{"log-level", "warn"}}, ports);
+    ASSERT_TRUE(result) << result.error();
+
+    QProcess engine;
+    engine.setProcessChannelMode(QProcess::MergedChannels);
+    engine.start(QStringLiteral("/usr/bin/v2ray"), {QStringLiteral("-config"), QStringLiteral("stdin:")});
+    ASSERT_TRUE(engine.waitForStarted());
+    engine.write(QByteArray::fromStdString(result->config.dump()));
+    engine.closeWriteChannel();
+    QByteArray output;
+    int answered = 0;
+    QElapsedTimer running;
+    running.start();
+    // A generous limit that only catches an engine that never starts.
+    while (!output.contains(" started") && running.elapsed() < 60000 && engine.state() == QProcess::Running) {
+        if (const auto client = connectLoopback(ports.apiPort); client.valid()) {
+            ++answered;
+            sendAll(client, "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n");
+        }
+        engine.waitForReadyRead(1);
+        output += engine.readAll();
+    }
+    engine.terminate();
+    ASSERT_TRUE(engine.waitForFinished(10000));
+    output += engine.readAll();
+    ASSERT_TRUE(output.contains(" started")) << output.toStdString();
+    EXPECT_GT(answered, 0);
+    EXPECT_FALSE(output.contains("non existing tag")) << output.toStdString();
 }
 
 TEST_F(EngineAcceptsTest, EveryMeasuredTransport) {
