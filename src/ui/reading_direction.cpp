@@ -1,7 +1,9 @@
 #include "ui/reading_direction.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 
@@ -14,6 +16,19 @@ namespace {
 const char* const givenAlignment = "givenAlignment";
 const char* const shownAlignment = "shownAlignment";
 const char* const fillsFromRight = "fillsFromRight";
+const char* const rightToLeftButton = "rightToLeft";
+
+// Sets a property the style sheet selects by; a widget polished already is polished again to read it.
+void setStyleProperty(QWidget* widget, const char* name, bool value) {
+    if (widget->property(name).toBool() == value)
+        return;
+    widget->setProperty(name, value);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
 
 } // namespace
 
@@ -32,17 +47,17 @@ void ReadingDirection::align(QLabel* label) {
 }
 
 void ReadingDirection::mark(QSlider* slider) {
-    const bool fromRight = slider->orientation() == Qt::Horizontal &&
-                           slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft);
-    if (slider->property(fillsFromRight).toBool() == fromRight)
-        return;
-    slider->setProperty(fillsFromRight, fromRight);
-    // The style sheet reads the property when it polishes the slider: one polished already is polished again.
-    if (slider->testAttribute(Qt::WA_WState_Polished)) {
-        slider->style()->unpolish(slider);
-        slider->style()->polish(slider);
-        slider->update();
-    }
+    setStyleProperty(slider, fillsFromRight,
+                     slider->orientation() == Qt::Horizontal &&
+                         slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft));
+}
+
+void ReadingDirection::mark(QPushButton* button) {
+    // The style draws the text of a right-to-left button at a side it worked out, which the painter, in the
+    // application's direction, turns back to the left; the style sheet's own layout of icon and text does not.
+    setStyleProperty(button, rightToLeftButton,
+                     button->layoutDirection() == Qt::RightToLeft &&
+                         QGuiApplication::layoutDirection() == Qt::RightToLeft);
 }
 
 bool ReadingDirection::eventFilter(QObject* watched, QEvent* event) {
@@ -52,6 +67,8 @@ bool ReadingDirection::eventFilter(QObject* watched, QEvent* event) {
         align(label);
     else if (auto* slider = qobject_cast<QSlider*>(watched))
         mark(slider);
+    else if (auto* button = qobject_cast<QPushButton*>(watched))
+        mark(button);
     return false;
 }
 

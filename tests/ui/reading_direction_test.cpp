@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -136,6 +137,45 @@ TEST_F(ReadingDirectionTest, ASliderFillsFromWhereItsValuesStart) {
         EXPECT_EQ(filledAt(0.1), !rightToLeft);
         EXPECT_EQ(filledAt(0.5), false);
         EXPECT_EQ(filledAt(0.9), rightToLeft);
+    }
+}
+
+// A push button wider than its icon and text keeps them together, the icon first in the reading direction.
+TEST_F(ReadingDirectionTest, APushButtonsTextStaysBesideItsIcon) {
+    const ThemeSpec spec = AppTheme(AppThemeMode::light, QStringLiteral("Emoji")).lightTheme();
+    window.setPalette(AppTheme::palette(spec));
+    window.setStyleSheet(AppTheme::styleSheet(spec));
+    QPixmap red(12, 12);
+    red.fill(Qt::red);
+    auto* button = new QPushButton(QIcon(red), QStringLiteral("WARN"), &window);
+    button->setIconSize(red.size());
+    button->setGeometry(0, 0, kWidth, 40);
+    window.show();
+    // The first and last columns of the icon's red and of the text's ink.
+    const auto columns = [this, button](bool icon) {
+        const QImage picture = window.grab(button->geometry()).toImage();
+        std::optional<std::pair<int, int>> found;
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                const QColor colour = picture.pixelColor(x, y);
+                const bool isIcon = colour.red() > 200 && colour.green() < 80 && colour.blue() < 80;
+                if (icon ? isIcon : !isIcon && colour.lightness() < 128) {
+                    found = std::pair(found ? found->first : x, x);
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    for (const Qt::LayoutDirection layoutDirection : {Qt::LeftToRight, Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(layoutDirection);
+        qApp->setLayoutDirection(layoutDirection);
+        const auto icon = columns(true);
+        const auto text = columns(false);
+        ASSERT_TRUE(icon && text);
+        const int gap = layoutDirection == Qt::RightToLeft ? icon->first - text->second : text->first - icon->second;
+        EXPECT_GT(gap, 0) << "the icon first";
+        EXPECT_LT(gap, 12) << "the text beside it";
     }
 }
 

@@ -149,6 +149,7 @@ QPushButton {
 QPushButton:hover { background: %PRIMARY_HOVER%; }
 QPushButton[focusVisible="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 8px 12px; }
 QPushButton:disabled { color: %DISABLED%; }
+QPushButton[rightToLeft="true"] { text-align: center; }
 QPushButton[variant="filled"] { background: %PRIMARY%; color: %ON_PRIMARY%; padding: 10px 24px; border-radius: 12px; }
 QPushButton[variant="filled"]:hover { background: %PRIMARY_STRONG%; }
 QPushButton[variant="tonal"] { background: %TONAL%; color: %ON_SURFACE%; padding: 10px 24px; border-radius: 12px; }

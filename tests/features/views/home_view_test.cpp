@@ -14,6 +14,7 @@
 #include "ui/glyph_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_spec.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,9 +23,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace zelno {
 namespace {
@@ -247,11 +250,13 @@ LocalProfileEntity localProfile() {
     return profile;
 }
 
-// The part `area` of the card the tile paints, on a clear face: what is drawn on the card, not the card.
+// The part `area` of the card the tile paints, on a clear face: what is drawn on the card, not the card. Taken as
+// active, a list's card casts no shadow; its outline runs along the edges only.
 QImage paintedWithoutFace(const ProfileTile& tile, const QRect& area) {
     ProfileCard card = tile.card();
     card.palette.setColor(QPalette::Base, Qt::transparent);
-    card.active = false;
+    card.palette.setColor(QPalette::Midlight, Qt::transparent);
+    card.active = true;
     QImage picture(tile.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -345,6 +350,102 @@ TEST(HomeCardGlyphs, FollowANewPalette) {
         EXPECT_EQ(icon(*flag), text) << "the globe standing for an unknown country";
     }
 }
+
+// The first and last columns of `picture` holding ink, or none.
+std::optional<std::pair<int, int>> inkColumns(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    std::optional<std::pair<int, int>> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).alpha() >= 128) {
+                columns = std::pair(columns ? columns->first : x, x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The side of `picture` its ink keeps to: "left" or "right" when all of it lies in that half.
+QString inkHalf(const QImage& picture) {
+    const auto columns = inkColumns(picture);
+    if (!columns)
+        return QStringLiteral("no ink");
+    if (columns->second < picture.width() / 2)
+        return QStringLiteral("left");
+    if (columns->first >= picture.width() / 2)
+        return QStringLiteral("right");
+    return QStringLiteral("both");
+}
+
+// The application's direction, as the language sets it, for one test.
+class ReadingDirectionTest : public testing::TestWithParam<Qt::LayoutDirection> {
+protected:
+    void SetUp() override { QApplication::setLayoutDirection(GetParam()); }
+    void TearDown() override { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    QString start() const { return GetParam() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"); }
+};
+
+// A card paints its name where its reading starts, whatever script the name is in: beside the update button of the
+// home card, at the start of a list row.
+TEST_P(ReadingDirectionTest, ACardsNameStandsAtItsStart) {
+    const Translations t;
+    for (const bool isMain : {true, false}) {
+        SCOPED_TRACE(isMain ? "home" : "list");
+        QWidget host;
+        ProfileTile tile(isMain, &host);
+        tile.retranslate(t);
+        RemoteProfileEntity profile = remoteProfile();
+        profile.name = QStringLiteral("Loopback");
+        tile.setProfile(profile);
+        tile.setGeometry(0, 0, 500, tile.heightForWidth(500));
+        host.show();
+        EXPECT_EQ(inkHalf(paintedWithoutFace(tile, ProfileCardLayout::of(tile.card(), tile.rect()).name)), start());
+    }
+}
+
+// The delay's icon leads it, the figure after it.
+TEST_P(ReadingDirectionTest, TheDelaysIconLeads) {
+    const Translations t;
+    QWidget host;
+    ActiveProxyDelayIndicator indicator(&host);
+    indicator.retranslate(t);
+    host.show();
+    indicator.setDelay(80);
+    indicator.setGeometry(0, 0, 400, indicator.sizeHint().height());
+    const auto paint = [&indicator] {
+        QImage picture(indicator.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        indicator.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    };
+    EXPECT_EQ(inkHalf(paint()), start());
+    const QRect icon = QStyle::visualRect(GetParam(), indicator.rect(), QRect(0, 0, 12 + 18, indicator.height()));
+    EXPECT_TRUE(inkColumns(paint().copy(icon))) << "the icon at the outer edge";
+}
+
+// The banner's chevron points where the reading goes, also after the language changed.
+TEST_P(ReadingDirectionTest, TheBannersChevronPointsAlongTheReading) {
+    if (!Icons::isAvailable())
+        GTEST_SKIP() << "the icon font is not installed";
+    BusinessBanner banner;
+    auto* arrow = banner.findChild<QLabel*>(QStringLiteral("businessBannerArrow"));
+    ASSERT_NE(arrow, nullptr);
+    const auto pointsAlong = [arrow](Qt::LayoutDirection direction) {
+        return arrow->pixmap().toImage() == Icons::pixmap(Icons::alongReading(Icon::chevronRight, direction), 20,
+                                                          FixedColours::onHomeFaint, arrow->devicePixelRatioF())
+                                                .toImage();
+    };
+    EXPECT_TRUE(pointsAlong(GetParam()));
+    const Qt::LayoutDirection other = GetParam() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    banner.setLayoutDirection(other);
+    EXPECT_TRUE(pointsAlong(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReadingDirectionTest, testing::Values(Qt::LeftToRight, Qt::RightToLeft),
+                         [](const testing::TestParamInfo<Qt::LayoutDirection>& info) {
+                             return info.param == Qt::RightToLeft ? "rightToLeft" : "leftToRight";
+                         });
 
 class HomeViewTest : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace zelno {
 
@@ -81,7 +82,8 @@ void CustomTextScroll::paintEvent(QPaintEvent*) {
     // The start of the text shows first; in a right-to-left layout the start is at the right.
     QRectF line(0, 0, std::max(textWidth, width()), height());
     line.translate(rightToLeft ? width() - line.width() + m_offset : -m_offset, 0);
-    painter.drawText(line, Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+    painter.drawText(line,
+                     QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
                      m_text);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_spec.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -49,7 +50,8 @@ BusinessBanner::BusinessBanner(QWidget* parent)
     m_question = whiteLabel(QStringLiteral("Нужен стабильный VPN для бизнеса?"), 12, false, this);
     m_contact = whiteLabel(QStringLiteral("Пиши в ЛС: ") + contactHandle, 12, false, this);
     m_arrow = new QLabel(this);
-    m_arrow->setPixmap(Icons::pixmap(Icon::chevronRight, 20, FixedColours::onHomeFaint, devicePixelRatioF()));
+    m_arrow->setObjectName(QStringLiteral("businessBannerArrow"));
+    showArrow();
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -68,6 +70,17 @@ BusinessBanner::BusinessBanner(QWidget* parent)
                           .offset = QPoint(0, 6),
                           .colour = FixedColours::bannerShadow,
                           .faceOpacity = kFaceOpacity});
+}
+
+void BusinessBanner::showArrow() {
+    m_arrow->setPixmap(Icons::pixmap(Icons::alongReading(Icon::chevronRight, layoutDirection()), 20,
+                                     FixedColours::onHomeFaint, devicePixelRatioF()));
+}
+
+void BusinessBanner::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        showArrow();
 }
 
 QSize BusinessBanner::sizeHint() const {

@@ -21,10 +21,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The chevron points along the reading direction.
+    void showArrow();
+
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_question;

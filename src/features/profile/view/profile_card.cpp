@@ -42,15 +42,23 @@ QFont lineFont(const ProfileCard& card) {
     return font;
 }
 
-// The home card sets each text in a box of its own size, aligned the way the text itself reads.
-int homeTextFlags(const QString& text, bool wrap) {
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    return int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) | (wrap ? Qt::TextWordWrap : 0) |
-           (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+// Where a text starts in a card of `direction`: the painter would turn a plain left or right the other way again.
+Qt::Alignment startOf(Qt::LayoutDirection direction) {
+    return QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+Qt::Alignment endOf(Qt::LayoutDirection direction) {
+    return QStyle::visualAlignment(direction, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// The home card sets each text in a box of its own size, in the order the text itself reads, at the card's start.
+int homeTextFlags(const QString& text, bool wrap, Qt::LayoutDirection direction) {
+    return int(startOf(direction)) | (wrap ? Qt::TextWordWrap : 0) |
+           (text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
 QSize homeTextSize(const QFont& font, const QString& text, int width, bool wrap) {
-    const int flags = homeTextFlags(text, wrap) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const int flags = homeTextFlags(text, wrap, Qt::LeftToRight) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
     return QFontMetrics(font).boundingRect(0, 0, width, kUnbounded, flags, text).size();
 }
 
@@ -257,15 +265,15 @@ void paintProfileCard(QPainter& painter, const ProfileCard& card, const QRect& r
     painter.setFont(name);
     painter.setPen(colours.text);
     if (isHome(card)) {
-        painter.drawText(layout.name, homeTextFlags(card.name, true), card.name);
+        painter.drawText(layout.name, homeTextFlags(card.name, true, card.direction), card.name);
         painter.drawPixmap(layout.arrow.topLeft(),
                            glyph(Icon::arrowDropDown, kArrowSize, colours.text, painter.device()->devicePixelRatioF()));
     } else {
         const int lineSpacing = QFontMetrics(name).lineSpacing();
-        const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         int y = layout.name.top();
         for (const QString& line : layout.nameLines) {
-            painter.drawText(QRect(layout.name.left(), y, layout.name.width(), lineSpacing), start, line);
+            painter.drawText(QRect(layout.name.left(), y, layout.name.width(), lineSpacing), startOf(card.direction),
+                             line);
             y += lineSpacing;
         }
     }
@@ -300,16 +308,16 @@ void paintProfileCard(QPainter& painter, const ProfileCard& card, const QRect& r
             painter.setPen(colours.secondary);
             painter.drawText(
                 QRect(rtl ? row.right() - traffic.width() + 1 : row.left(), row.top(), traffic.width(), row.height()),
-                homeTextFlags(line.traffic, false), line.traffic);
+                homeTextFlags(line.traffic, false, card.direction), line.traffic);
             painter.setPen(remainingColour);
             painter.drawText(QRect(rtl ? row.left() : row.right() - remaining.width() + 1, row.top(), remaining.width(),
                                    row.height()),
-                             homeTextFlags(line.remaining, false), line.remaining);
+                             homeTextFlags(line.remaining, false, card.direction), line.remaining);
         } else {
             painter.setPen(colours.secondary);
-            painter.drawText(row, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), line.traffic);
+            painter.drawText(row, startOf(card.direction), line.traffic);
             painter.setPen(remainingColour);
-            painter.drawText(row, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), line.remaining);
+            painter.drawText(row, endOf(card.direction), line.remaining);
         }
     }
     painter.restore();

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace zelno {
 
@@ -94,10 +95,15 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
     if (showsFocusRing(this))
         paintFocusRing(painter, rect(), 24, FixedColours::focusRingOnDark);
     const int centreY = height() / 2;
-    painter.drawPixmap(12, centreY - kIconSize / 2, Icons::pixmap(Icon::speed, kIconSize, text, devicePixelRatioF()));
-    const QRect content(12 + kIconSize + 8, 0, width() - (12 + kIconSize + 8) - 12, height());
+    // The icon leads, at the right in a right-to-left page.
+    const QRect icon =
+        QStyle::visualRect(layoutDirection(), rect(), QRect(12, centreY - kIconSize / 2, kIconSize, kIconSize));
+    painter.drawPixmap(icon.topLeft(), Icons::pixmap(Icon::speed, kIconSize, text, devicePixelRatioF()));
+    const QRect content = QStyle::visualRect(
+        layoutDirection(), rect(), QRect(12 + kIconSize + 8, 0, width() - (12 + kIconSize + 8) - 12, height()));
     if (*m_delayMs < 1) {
-        const QRectF bar(content.left(), centreY - 7, kShimmerWidth, 14);
+        const QRectF bar(layoutDirection() == Qt::RightToLeft ? content.right() + 1 - kShimmerWidth : content.left(),
+                         centreY - 7, kShimmerWidth, 14);
         QLinearGradient shine(bar.topLeft(), bar.topRight());
         const qreal at = m_shimmer->value();
         shine.setColorAt(0, FixedColours::homeShineEdge);
@@ -109,7 +115,8 @@ void ActiveProxyDelayIndicator::paintEvent(QPaintEvent*) {
         return;
     }
     painter.setPen(*m_delayMs > kTimeoutAboveMs ? kErrorColour : text);
-    painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, shownText());
+    painter.drawText(content, QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter),
+                     shownText());
 }
 
 } // namespace zelno

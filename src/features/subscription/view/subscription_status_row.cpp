@@ -3,6 +3,7 @@
 #include "features/common/view/sized_font.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace zelno {
 
@@ -44,7 +45,7 @@ void SubscriptionStatusRow::paintEvent(QPaintEvent*) {
     const QRect textRect = rightToLeft ? QRect(0, 0, width() - kIconSize - kGap, height())
                                        : QRect(kIconSize + kGap, 0, width() - kIconSize - kGap, height());
     painter.setPen(m_colour);
-    painter.drawText(textRect, Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+    painter.drawText(textRect, QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter),
                      fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width()));
 }
 
