@@ -312,5 +312,24 @@ TEST_F(JsonEditorViewTest, ANarrowEditorShowsEveryHeaderControlOnASecondRow) {
     }
 }
 
+// In Arabic and Persian the header reads from the right, its view's name before the arrow, while the value reads
+// left to right as in every language.
+TEST_F(JsonEditorViewTest, TheHeaderFollowsThePagesDirectionAndTheValueReadsLeftToRight) {
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    const auto leftOf = [this](const char* name) {
+        const auto* control = editor->findChild<QWidget*>(QLatin1String(name));
+        return control->mapTo(editor.get(), QPoint(0, 0)).x();
+    };
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction);
+        QApplication::setLayoutDirection(direction);
+        QApplication::processEvents();
+        const bool rightToLeft = direction == Qt::RightToLeft;
+        EXPECT_EQ(leftOf("jsonEditorViewButton") > leftOf("jsonCopy"), rightToLeft) << "the view's menu at the start";
+        EXPECT_NE(editor->viewButton()->layoutDirection(), direction) << "its arrow after its name";
+        EXPECT_EQ(editor->tree()->layoutDirection(), Qt::LeftToRight);
+    }
+}
+
 } // namespace
 } // namespace zelno::test

@@ -72,13 +72,14 @@ JsonEditor::JsonEditor(nlohmann::ordered_json value, std::function<void(JsonEdit
     , m_scroll(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("jsonEditor"));
     setProperty("role", QStringLiteral("jsonEditor"));
-    setLayoutDirection(Qt::LeftToRight);
+    // The value reads left to right in every language; the header around it reads as the page does.
+    m_body->setLayoutDirection(Qt::LeftToRight);
     m_header->setObjectName(QStringLiteral("jsonEditorHeader"));
     m_header->setProperty("role", QStringLiteral("jsonEditorHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
     m_viewButton = headerButton(QStringLiteral("jsonEditorViewButton"), Icon::arrowDropDown, this);
     m_viewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_viewButton->setLayoutDirection(Qt::RightToLeft);
+    placeViewArrow();
     m_viewButton->setPopupMode(QToolButton::InstantPopup);
     auto* views = new QMenu(m_viewButton);
     m_viewButton->setMenu(views);
@@ -324,10 +325,17 @@ void JsonEditor::paintSearchIcon() {
         Icons::pixmap(Icon::search, 18, palette().color(QPalette::HighlightedText), devicePixelRatioF()));
 }
 
+void JsonEditor::placeViewArrow() {
+    // The drop-down arrow follows the view's name: the button lays out against the reading direction.
+    m_viewButton->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+}
+
 void JsonEditor::changeEvent(QEvent* event) {
     // A label keeps the picture it was given; the buttons' icons read the palette whenever they are drawn.
     if (event->type() == QEvent::PaletteChange && m_searchIcon)
         paintSearchIcon();
+    if (event->type() == QEvent::LayoutDirectionChange && m_viewButton)
+        placeViewArrow();
     QFrame::changeEvent(event);
 }
 

@@ -59,6 +59,7 @@ private:
     void scrollToFocusedMatch();
     void placeHeaderTools();
     void paintSearchIcon();
+    void placeViewArrow();
     void clicked(const QModelIndex& index, const QPoint& point);
     void edit(const QModelIndex& index, int part);
     QString menuText(const JsonEditorModel::MenuEntry& entry) const;
@@ -70,7 +71,7 @@ private:
     std::shared_ptr<const Translations> m_translations;
     QWidget* m_header;
     QLabel* m_title;
-    QToolButton* m_viewButton;
+    QToolButton* m_viewButton = nullptr;
     QLabel* m_results;
     QWidget* m_searchBox;
     QLineEdit* m_search;
