@@ -76,16 +76,35 @@ inline sockaddr_in loopbackAddress(std::uint16_t port) {
     return address;
 }
 
-// Another local user holding `connections` silent connections to a port; they go when it does.
+// Another local user holding `connections` silent connections to a port; they go when it does. By the time it is
+// flooded, each connect is through its handshake (or refused), or none has been for a while (a port that drops them).
 class ForeignFlood {
 public:
     ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534)
         : user_(
               [port, connections] {
                   const auto address = loopbackAddress(port);
+                  int first = -1;
+                  int last = -1;
                   for (int i = 0; i < connections; ++i) {
                       const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
                       connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+                      first = first < 0 ? fd : first;
+                      last = fd < 0 ? last : fd;
+                  }
+                  // A connect the system finishes later (a busy machine defers it) would reach the port after the
+                  // flood seemed whole.
+                  int through = 0;
+                  for (int still = 0; still < 20 && through < last - first + 1; ++still) {
+                      int now = 0;
+                      for (int fd = first; fd >= 0 && fd <= last; ++fd) {
+                          pollfd connected{fd, POLLOUT, 0};
+                          now += poll(&connected, 1, 0);
+                      }
+                      still = now > through ? 0 : still;
+                      through = now;
+                      const timespec pause{.tv_sec = 0, .tv_nsec = 10'000'000};
+                      nanosleep(&pause, nullptr);
                   }
                   return 0L;
               },

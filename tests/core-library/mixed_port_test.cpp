@@ -19,6 +19,7 @@
 #include <linux/sock_diag.h>
 #include <linux/sockios.h>
 #include <mutex>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -63,15 +64,6 @@ std::size_t openDescriptors() {
     const std::filesystem::directory_iterator listed("/proc/self/fd", error);
     return error ? std::numeric_limits<std::size_t>::max()
                  : static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
-}
-
-// The descriptors open once the port has let go of the clients it took beyond their share: at most `bound`, or more
-// when it has not within 5 s.
-std::size_t settledDescriptors(std::size_t bound) {
-    for (int waited = 0; waited < 500 && openDescriptors() > bound; ++waited) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return openDescriptors();
 }
 
 // The inodes of the TCP sockets a process listens on, from the kernel's socket tables.
@@ -214,6 +206,28 @@ std::optional<std::string> diagnosed(std::uint16_t local, std::uint16_t peer, st
         return std::nullopt;
     }
     return std::string(static_cast<const char*>(NLMSG_DATA(header)), header->nlmsg_len - NLMSG_LENGTH(0));
+}
+
+// How many connections wait in the queue of the TCP listener on 127.0.0.1:`port`, not yet taken; none when it listens
+// no more.
+std::optional<std::uint32_t> waitingToBeTaken(std::uint16_t port) {
+    // Asked for a connection that does not exist, the kernel tells of the listener that would take it.
+    const auto message = diagnosed(port, 0);
+    if (!message || message->size() < sizeof(inet_diag_msg)) {
+        return std::nullopt;
+    }
+    const auto* found = reinterpret_cast<const inet_diag_msg*>(message->data());
+    return found->idiag_state == TCP_LISTEN ? std::optional(found->idiag_rqueue) : std::nullopt;
+}
+
+// The descriptors open once the port at `port` has taken every connection waiting for it and let go of those beyond
+// their clients' shares: at most `bound`, or more when it has not within 20 s. Until the port has taken them all, few
+// may be open only because it has not yet come to them.
+std::size_t settledDescriptors(std::uint16_t port, std::size_t bound) {
+    for (int waited = 0; waited < 2000 && (waitingToBeTaken(port) != 0u || openDescriptors() > bound); ++waited) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return openDescriptors();
 }
 
 // The congestion control of the loopback TCP socket from port `local` to port `peer`; empty when the kernel does not
@@ -968,7 +982,7 @@ TEST(MixedPortFloodTest, AnotherUsersFloodLeavesTheUsersOwnRequestsWorking) {
     }
     // The port's own and the other user's share, with a little slack for the requests.
     const auto bound = before + kPortsOwnDescriptors + mixed.limits().perClient + 8;
-    EXPECT_LE(settledDescriptors(bound), bound);
+    EXPECT_LE(settledDescriptors(mixed.port(), bound), bound);
 }
 
 // A browser opens hundreds of connections at once: the user's own programs are held to the port's total only, while
@@ -990,7 +1004,7 @@ TEST(MixedPortFloodTest, ABrowsersBurstIsServedBesideAnotherUsersFlood) {
     ForeignFlood flood(mixed.port(), 3000);
     ASSERT_TRUE(flood.flooded());
     const auto bound = before + kPortsOwnDescriptors + mixed.limits().perClient + 8;
-    EXPECT_LE(settledDescriptors(bound), bound);
+    EXPECT_LE(settledDescriptors(mixed.port(), bound), bound);
 
     std::vector<Socket> burst;
     for (int i = 0; i < 300; ++i) {
