@@ -76,8 +76,20 @@ std::expected<std::unique_ptr<MixedPort>, std::string> MixedPort::open(const std
         close(fd);
         return refuse(why);
     }
-    return std::unique_ptr<MixedPort>(
+    std::unique_ptr<MixedPort> opened(
         new MixedPort(fd, wake, ntohs(bound.sin_port), std::move(inbounds), std::move(login), announceClient));
+    // Every descriptor the threads serve with is made before they run: one a thread made as it began could find the
+    // process out of descriptors by then (under a flood), and the port would listen without serving.
+    if (const int error = opened->acceptor_->error() != 0 ? opened->acceptor_->error() : opened->loop_->error();
+        error != 0) {
+        return refuse(std::strerror(error));
+    }
+    opened->thread_ = std::jthread([port = opened.get()] { port->loop_->run(); });
+    opened->acceptorThread_ = std::jthread([port = opened.get()] { port->acceptor_->run(); });
+    // Named for their work, not after the thread that opened the port.
+    pthread_setname_np(opened->thread_.native_handle(), "mixed-relay");
+    pthread_setname_np(opened->acceptorThread_.native_handle(), "mixed-accept");
+    return opened;
 }
 
 MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inbounds, std::optional<Login> login,
@@ -88,21 +100,21 @@ MixedPort::MixedPort(int listener, int wake, std::uint16_t port, Inbounds inboun
     , engine_{.inbounds = std::move(inbounds), .held = false} {
     acceptor_ = std::make_unique<Acceptor>(listener);
     loop_ = std::make_unique<Loop>(*this, *acceptor_, std::move(login), announceClient);
-    thread_ = std::jthread([this] { loop_->run(); });
-    acceptorThread_ = std::jthread([this] { acceptor_->run(); });
-    // Named for their work, not after the thread that opened the port.
-    pthread_setname_np(thread_.native_handle(), "mixed-relay");
-    pthread_setname_np(acceptorThread_.native_handle(), "mixed-accept");
 }
 
 MixedPort::~MixedPort() {
-    acceptor_->stop();
-    acceptorThread_.join();
+    // A port refused as it opened never started its threads.
+    if (acceptorThread_.joinable()) {
+        acceptor_->stop();
+        acceptorThread_.join();
+    }
     closing_ = true;
     const std::uint64_t one = 1;
     // An eventfd takes a write until its count nears 2^64.
     [[maybe_unused]] const auto woken = write(wake_, &one, sizeof(one));
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
     loop_.reset();
     acceptor_.reset();
     close(listener_);

@@ -21,7 +21,17 @@ MixedPort::Acceptor::Acceptor(int listener)
     : listener_(listener)
     , stop_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , taken_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    , arrived_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    , arrived_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , epoll_(epoll_create1(EPOLL_CLOEXEC))
+    , spare_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+    if (stop_ < 0 || taken_ < 0 || arrived_ < 0 || epoll_ < 0 || spare_ < 0) {
+        error_ = errno;
+        return;
+    }
+    watch(stop_, EPOLLIN, EPOLL_CTL_ADD);
+    watch(taken_, EPOLLIN, EPOLL_CTL_ADD);
+    watch(listener_, EPOLLIN, EPOLL_CTL_ADD);
+}
 
 MixedPort::Acceptor::~Acceptor() {
     for (auto& client : waiting_) {
@@ -45,14 +55,6 @@ std::vector<MixedPort::Acceptor::Client> MixedPort::Acceptor::take() {
 }
 
 void MixedPort::Acceptor::run() {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (epoll_ < 0) {
-        return;
-    }
-    watch(stop_, EPOLLIN, EPOLL_CTL_ADD);
-    watch(taken_, EPOLLIN, EPOLL_CTL_ADD);
-    watch(listener_, EPOLLIN, EPOLL_CTL_ADD);
     bool outOfDescriptors = false;
     while (true) {
         std::array<epoll_event, 3> events{};

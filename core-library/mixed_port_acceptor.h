@@ -32,6 +32,9 @@ public:
     Acceptor& operator=(const Acceptor&) = delete;
     ~Acceptor();
 
+    // Why a descriptor it serves with could not be made (an errno); 0 when it has them all.
+    int error() const { return error_; }
+
     // Readable while clients wait for the loop.
     int arrived() const { return arrived_; }
     // The clients taken since the last call.
@@ -79,6 +82,7 @@ private:
     std::mutex mutex_;
     std::vector<Client> waiting_;
     bool full_ = false;
+    int error_ = 0;
 };
 
 } // namespace zelno::corelib

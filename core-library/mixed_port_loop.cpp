@@ -14,7 +14,15 @@ MixedPort::Loop::Loop(MixedPort& port, Acceptor& acceptor, std::optional<Login> 
     , acceptor_(acceptor)
     , login_(std::move(login))
     , announceClient_(announceClient)
-    , ownUser_("user " + std::to_string(geteuid())) {
+    , ownUser_("user " + std::to_string(geteuid()))
+    , epoll_(epoll_create1(EPOLL_CLOEXEC)) {
+    if (epoll_ < 0) {
+        error_ = errno;
+        return;
+    }
+    watch(acceptor_.arrived(), EPOLLIN, kArrivedKey, EPOLL_CTL_ADD);
+    watch(port_.wake_, EPOLLIN, kWakeKey, EPOLL_CTL_ADD);
+    watchDoor(port_.engine().inbounds.door);
     if (login_) {
         basicToken_ = basicToken(login_->user, login_->password);
     }
@@ -29,13 +37,6 @@ MixedPort::Loop::~Loop() {
 }
 
 void MixedPort::Loop::run() {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    if (epoll_ < 0) {
-        return;
-    }
-    watch(acceptor_.arrived(), EPOLLIN, kArrivedKey, EPOLL_CTL_ADD);
-    watch(port_.wake_, EPOLLIN, kWakeKey, EPOLL_CTL_ADD);
-    watchDoor(port_.engine().inbounds.door);
     std::array<epoll_event, 64> events{};
     while (true) {
         const int ready = epoll_wait(epoll_, events.data(), events.size(), timeoutMs());

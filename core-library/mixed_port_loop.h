@@ -28,6 +28,8 @@ public:
     Loop(MixedPort& port, Acceptor& acceptor, std::optional<Login> login, bool announceClient);
     ~Loop();
 
+    // Why its poll set could not be made (an errno); 0 when it was.
+    int error() const { return error_; }
     void run();
 
 private:
@@ -101,6 +103,7 @@ private:
     std::string ownUser_;
     std::string basicToken_;
     int epoll_ = -1;
+    int error_ = 0;
     SocketOwners owners_;
     rlim_t descriptorLimit_ = 0;
     Limits limits_;

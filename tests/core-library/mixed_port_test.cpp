@@ -673,6 +673,40 @@ TEST(MixedPortThreadTest, AreNamedForTheirWork) {
     EXPECT_EQ(threadNames().count("grpcpp_sync_ser"), before.count("grpcpp_sync_ser"));
 }
 
+// Whether the port's threads wait for work now, each asleep in its wait (or gone); they have run that far.
+bool portThreadsWait() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // "tid (name) state ..."
+        const auto nameEnd = stat.rfind(')');
+        const bool ports =
+            stat.find("(mixed-relay)") != std::string::npos || stat.find("(mixed-accept)") != std::string::npos;
+        if (ports && (nameEnd == std::string::npos || stat.substr(nameEnd, 3) != ") S")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The port holds every descriptor it serves with once it is open: its threads take none when they begin, which may
+// be after the process ran out of them (a flood under a lowered limit); a thread that could not make its own there
+// ended, and left a port listening that served nobody. Opened again and again, the threads begin after the count
+// some of the times.
+TEST(MixedPortThreadTest, TakeNoDescriptorWhenTheyBegin) {
+    LoopbackHttpServer engine("served");
+    for (int round = 0; round < 20; ++round) {
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
+        ASSERT_TRUE(opened) << opened.error();
+        const auto held = openDescriptors();
+        for (int waited = 0; waited < 1000 && !portThreadsWait(); ++waited) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(openDescriptors(), held) << round;
+        EXPECT_EQ(fetchThroughHttpProxy((*opened)->port(), kAnyUrl), "served") << round;
+    }
+}
+
 // The loopback legs of a connection move their bytes without a pacing congestion control; a port open to the LAN
 // leaves its clients' connections to the system's choice.
 TEST(MixedPortCongestionTest, LoopbackLegsTakeThePlainCongestionControl) {
@@ -1028,6 +1062,9 @@ TEST(MixedPortFloodTest, RunningOutOfDescriptorsNeitherSpinsNorEndsThePort) {
     auto opened = MixedPort::open("127.0.0.1", 0, standIn(engine.port()));
     ASSERT_TRUE(opened) << opened.error();
     const auto& mixed = **opened;
+    // Every thread has begun before the limit goes down: the CI build's sanitizers check a thread's first call with a
+    // pipe of their own, which a process out of descriptors cannot open.
+    ASSERT_EQ(fetchThroughHttpProxy(mixed.port(), kAnyUrl), "served again");
     {
         DescriptorLimit limit(openDescriptors() + 8);
         ForeignFlood flood(mixed.port(), 200);
