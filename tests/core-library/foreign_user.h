@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@ public:
         if (pipe2(ready, O_CLOEXEC) != 0) {
             return;
         }
+        const pid_t owner = getpid();
         pid_ = fork();
         if (pid_ == 0) {
             // Nothing of the parent's is held, its listeners least of all.
@@ -38,6 +40,11 @@ public:
             if (setrlimit(RLIMIT_NOFILE, &plenty) != 0 || (cpus && sched_setaffinity(0, sizeof(*cpus), &*cpus) != 0) ||
                 (user != geteuid() && (setgid(user) != 0 || setuid(user) != 0))) {
                 _exit(3);
+            }
+            // Gone with its owner also when the owner ends without running its destructors (a sanitizer's abort),
+            // instead of holding what it opened for ever; asked for after the change of user, which clears it.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != owner) {
+                _exit(4);
             }
             const long result = work();
             [[maybe_unused]] const auto written = write(ready[1], &result, sizeof(result));
