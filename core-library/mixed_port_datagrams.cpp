@@ -1,6 +1,7 @@
 // The datagrams of a SOCKS5 UDP association, to and from the engine as trojan frames.
 #include "mixed_port_loop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/epoll.h>
@@ -50,7 +51,7 @@ void MixedPort::Loop::associate(Connection& connection, std::string_view request
 }
 
 // An association lives as long as its client's connection; datagrams go both ways meanwhile, each a trojan frame
-// (address, length, CRLF, payload) towards the engine.
+// (address, length, CRLF, payload) towards the engine. Once the client left, it drains.
 void MixedPort::Loop::serveDatagrams(Connection& connection, Side side, std::uint32_t events) {
     switch (side) {
     case Side::Client: {
@@ -127,8 +128,9 @@ void MixedPort::Loop::takeDatagrams(Connection& connection) {
 }
 
 void MixedPort::Loop::flushFrames(Connection& connection) {
+    // The engine's leg failed: the engine writes to it no more.
     if (!sendPrelude(connection)) {
-        end(connection);
+        drop(connection);
         return;
     }
     setEvents(connection, Side::Engine, EPOLLIN | (connection.prelude.empty() ? 0u : EPOLLOUT));
@@ -140,7 +142,7 @@ void MixedPort::Loop::passFrames(Connection& connection) {
     char chunk[16384];
     const auto got = recv(connection.engineFd, chunk, sizeof(chunk), 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-        end(connection);
+        drop(connection);
         return;
     }
     if (got > 0) {
@@ -183,6 +185,62 @@ void MixedPort::Loop::passFrames(Connection& connection) {
     if (frames.size() > kFrameLimit) {
         end(connection);
     }
+}
+
+// Lets go of an association without ending the engine, which ends when a write of datagrams on it fails, or races
+// with its own end of it: after a reset, or after the port's end of stream while datagrams still come from the other
+// side. The client's sockets go at once; the engine's leg is read and what comes dropped, until the engine has sent
+// nothing for a while. Only then does the port end its stream, and it closes once the engine ended its own.
+void MixedPort::Loop::drainAssociation(Connection& connection) {
+    holdWhileDraining(connection);
+    connection.stage = Stage::Draining;
+    closeIfOpen(connection.clientFd);
+    closeIfOpen(connection.datagramFd);
+    connection.clientEvents = kUnwatched;
+    connection.prelude = {};
+    connection.fromEngine = {};
+    const auto now = Clock::now();
+    connection.engineHeardAt = now;
+    connection.drainUntil = now + kDrainLimit;
+    deadlines_.erase({connection.deadline, connection.id});
+    connection.deadline = now + kDrainQuiet;
+    deadlines_.emplace(connection.deadline, connection.id);
+    setEvents(connection, Side::Engine, EPOLLIN);
+    drainEngine(connection);
+}
+
+void MixedPort::Loop::drainEngine(Connection& connection) {
+    for (int reads = 0; reads < kMovesPerEvent; ++reads) {
+        // Dropped by the kernel, never copied.
+        const auto got = recv(connection.engineFd, nullptr, kBulkChunk, MSG_TRUNC | MSG_DONTWAIT);
+        if (got > 0) {
+            connection.engineHeardAt = Clock::now();
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        }
+        drop(connection);
+        return;
+    }
+}
+
+// A draining association's time came: the engine fell quiet (or never will), so the port ends its stream; or it did,
+// and the engine has not ended its own since.
+void MixedPort::Loop::drainDue(Connection& connection) {
+    const auto now = Clock::now();
+    if (connection.engineShut) {
+        drop(connection);
+        return;
+    }
+    if (now < connection.engineHeardAt + kDrainQuiet && now < connection.drainUntil) {
+        connection.deadline = std::min(connection.engineHeardAt + kDrainQuiet, connection.drainUntil);
+    } else {
+        shutdown(connection.engineFd, SHUT_WR);
+        connection.engineShut = true;
+        connection.deadline = now + kDrainEndLimit;
+    }
+    deadlines_.emplace(connection.deadline, connection.id);
 }
 
 } // namespace zelno::corelib

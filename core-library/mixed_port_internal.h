@@ -44,6 +44,11 @@ constexpr rlim_t kMaxConnections = 4096;
 constexpr auto kLimitCheckPeriod = std::chrono::seconds(1);
 // Datagrams of one association waiting for the engine; more are dropped, as a full network would.
 constexpr std::size_t kDatagramBacklog = 256 * 1024;
+// An association whose client left is ended once the engine has sent nothing on it for a while (or after the engine's
+// own limit for an idle connection, if it never stops), and closed once the engine ended its end, within a while.
+constexpr auto kDrainQuiet = std::chrono::seconds(1);
+constexpr auto kDrainLimit = std::chrono::seconds(300);
+constexpr auto kDrainEndLimit = std::chrono::seconds(10);
 // A trojan UDP frame: address, length, CRLF and at most a datagram's payload.
 constexpr std::size_t kFrameLimit = 1 + 1 + 255 + 2 + 2 + 2 + 65535;
 // A burst of events of one connection gives way to the others after this many moves, and a burst of new clients to
@@ -154,8 +159,9 @@ struct Direction {
     bool wantsWrite = false;
 };
 
-// Held: through its handshake, waiting for the engine that replaces the one before.
-enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connecting, Relaying, Datagrams };
+// Held: through its handshake, waiting for the engine that replaces the one before. Draining: an association whose
+// client left, waiting for the engine to end it.
+enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connecting, Relaying, Datagrams, Draining };
 
 struct Connection {
     std::uint64_t id = 0;
@@ -201,6 +207,11 @@ struct Connection {
     bool datagramClientKnown = false;
     bool datagramSenderChecked = false;
     std::string fromEngine;
+    // Draining: when the engine last sent on it, until when it is waited for to fall quiet, and whether the port has
+    // shut its writing since.
+    Clock::time_point engineHeardAt;
+    Clock::time_point drainUntil;
+    bool engineShut = false;
 };
 
 constexpr std::size_t kUp = 0;

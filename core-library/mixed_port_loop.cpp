@@ -104,7 +104,10 @@ void MixedPort::Loop::dropLate() {
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
         const auto id = deadlines_.begin()->second;
         deadlines_.erase(deadlines_.begin());
-        if (const auto found = connections_.find(id); found != connections_.end()) {
+        const auto found = connections_.find(id);
+        if (found != connections_.end() && found->second->stage == Stage::Draining) {
+            drainDue(*found->second);
+        } else if (found != connections_.end()) {
             end(*found->second);
         }
     }
@@ -138,6 +141,11 @@ void MixedPort::Loop::serve(Connection& connection, Side side, std::uint32_t eve
     case Stage::Datagrams:
         serveDatagrams(connection, side, events);
         return;
+    case Stage::Draining:
+        if (side == Side::Engine) {
+            drainEngine(connection);
+        }
+        return;
     case Stage::Relaying: {
         const auto id = connection.id;
         relay(connection);
@@ -160,6 +168,14 @@ void MixedPort::Loop::serve(Connection& connection, Side side, std::uint32_t eve
 }
 
 void MixedPort::Loop::end(Connection& connection) {
+    if (connection.stage == Stage::Datagrams) {
+        drainAssociation(connection);
+        return;
+    }
+    drop(connection);
+}
+
+void MixedPort::Loop::drop(Connection& connection) {
     const auto id = connection.id;
     deadlines_.erase({connection.deadline, id});
     leaveClient(connection);

@@ -39,6 +39,8 @@ private:
         std::set<std::uint64_t> held;
         // Those it closed, in the order it closed them.
         std::map<std::uint64_t, std::uint64_t> closed;
+        // Its associations the engine has yet to end: they count, but no room is made from them.
+        std::size_t draining = 0;
     };
 
     // The loop (mixed_port_loop.cpp).
@@ -46,7 +48,9 @@ private:
     int timeoutMs() const;
     void dropLate();
     void serve(Connection& connection, Side side, std::uint32_t events);
+    // Lets go of a connection: at once, or an association once the engine ended it.
     void end(Connection& connection);
+    void drop(Connection& connection);
     static void release(Connection& connection);
     void setEvents(Connection& connection, Side side, std::uint32_t events);
     void unwatch(Connection& connection, Side side);
@@ -60,6 +64,7 @@ private:
     bool makeRoomFor(const std::string& client);
     void admit(Acceptor::Client& client);
     void leaveClient(const Connection& connection);
+    void holdWhileDraining(const Connection& connection);
     void clientClosed(Connection& connection);
 
     // The SOCKS4, SOCKS5 and HTTP handshakes (mixed_port_handshakes.cpp).
@@ -95,6 +100,9 @@ private:
     void takeDatagrams(Connection& connection);
     void flushFrames(Connection& connection);
     void passFrames(Connection& connection);
+    void drainAssociation(Connection& connection);
+    void drainEngine(Connection& connection);
+    void drainDue(Connection& connection);
 
     MixedPort& port_;
     Acceptor& acceptor_;

@@ -34,7 +34,7 @@ void MixedPort::Loop::followDescriptorLimit() {
         if (over == clients_.end() && connections_.size() > limits_.connections) {
             over = std::ranges::max_element(clients_, {}, [](const auto& client) { return client.second.held.size(); });
         }
-        if (over == clients_.end()) {
+        if (over == clients_.end() || over->second.held.empty()) {
             return;
         }
         end(*connections_.at(*over->second.held.rbegin()));
@@ -43,13 +43,13 @@ void MixedPort::Loop::followDescriptorLimit() {
 
 std::size_t MixedPort::Loop::heldBy(const std::string& client) const {
     const auto share = clients_.find(client);
-    return share == clients_.end() ? 0 : share->second.held.size();
+    return share == clients_.end() ? 0 : share->second.held.size() + share->second.draining;
 }
 
 std::map<std::string, MixedPort::Loop::Share>::iterator MixedPort::Loop::largestOther() {
     auto largest = clients_.end();
     for (auto client = clients_.begin(); client != clients_.end(); ++client) {
-        if (client->first != ownUser_ &&
+        if (client->first != ownUser_ && !client->second.held.empty() &&
             (largest == clients_.end() || client->second.held.size() > largest->second.held.size())) {
             largest = client;
         }
@@ -132,11 +132,14 @@ void MixedPort::Loop::admit(Acceptor::Client& client) {
 
 void MixedPort::Loop::leaveClient(const Connection& connection) {
     if (auto share = clients_.find(connection.client); share != clients_.end()) {
+        if (connection.stage == Stage::Draining) {
+            --share->second.draining;
+        }
         share->second.held.erase(connection.id);
         if (connection.closedAs) {
             share->second.closed.erase(*connection.closedAs);
         }
-        if (share->second.held.empty()) {
+        if (share->second.held.empty() && share->second.draining == 0) {
             clients_.erase(share);
         }
     }
@@ -146,6 +149,14 @@ void MixedPort::Loop::leaveClient(const Connection& connection) {
             othersClosed_.erase(*connection.closedAs);
         }
     }
+}
+
+// An association's client left: it keeps its place in its client's share until the engine ends it, but room for another
+// connection is no longer made by ending it.
+void MixedPort::Loop::holdWhileDraining(const Connection& connection) {
+    auto& share = clients_[connection.client];
+    share.held.erase(connection.id);
+    ++share.draining;
 }
 
 // The client closed its end; the engine may still answer a half-closed one for a moment.

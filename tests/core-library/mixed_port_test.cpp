@@ -292,6 +292,83 @@ private:
     std::jthread thread_;
 };
 
+// Reads exactly `count` bytes into `into`; false when fewer came.
+bool receiveExactly(int fd, char* into, std::size_t count) {
+    for (std::size_t got = 0; got < count;) {
+        const auto n = recv(fd, into + got, count - got, 0);
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A SOCKS5 client of the port at `port` that asks for a UDP association, sends datagrams to 127.0.0.1:`echoPort` as
+// fast as it can for `duration`, and hangs up while their echoes still come: how many it sent, -1 when it got no
+// association. System calls only, so that another user can run it in a fork.
+long streamThenHangUp(std::uint16_t port, std::uint16_t echoPort, std::chrono::milliseconds duration) {
+    const auto proxy = loopbackAddress(port);
+    const int control = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval limit{.tv_sec = 10, .tv_usec = 0};
+    setsockopt(control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    const char greeting[] = {5, 1, 0};
+    const char request[] = {5, 3, 0, 1, 0, 0, 0, 0, 0, 0};
+    char answer[12] = {};
+    if (connect(control, reinterpret_cast<const sockaddr*>(&proxy), sizeof(proxy)) != 0 ||
+        send(control, greeting, sizeof(greeting), MSG_NOSIGNAL) != sizeof(greeting) ||
+        !receiveExactly(control, answer, 2) ||
+        send(control, request, sizeof(request), MSG_NOSIGNAL) != sizeof(request) ||
+        !receiveExactly(control, answer + 2, 10) || answer[3] != 0) {
+        close(control);
+        return -1;
+    }
+    sockaddr_in relay{};
+    relay.sin_family = AF_INET;
+    std::memcpy(&relay.sin_addr, answer + 6, 4);
+    std::memcpy(&relay.sin_port, answer + 10, 2);
+    const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    char datagram[3 + 7 + 100] = {
+        0, 0, 0, 1, 127, 0, 0, 1, static_cast<char>(echoPort >> 8), static_cast<char>(echoPort & 0xff)};
+    std::memset(datagram + 10, 'x', sizeof(datagram) - 10);
+    long sent = 0;
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) {
+        sent +=
+            sendto(udp, datagram, sizeof(datagram), 0, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)) > 0;
+    }
+    close(udp);
+    close(control);
+    return sent;
+}
+
+// Whether a new association through the port at `port` has its datagram to 127.0.0.1:`echoPort` answered; sent again
+// a few times, as datagrams may be lost.
+bool carriesDatagrams(std::uint16_t port, std::uint16_t echoPort) {
+    sockaddr_in relay{};
+    const auto control = socks5Request(port, 0x03, 0, &relay);
+    const Socket udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const timeval limit{.tv_sec = 0, .tv_usec = 500'000};
+    setsockopt(udp.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    const auto datagram = std::string(3, '\0') + socksLoopbackAddress(echoPort) + "still there";
+    for (int tries = 0; control.valid() && tries < 20; ++tries) {
+        sendto(udp.fd(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay));
+        char answer[64];
+        if (recv(udp.fd(), answer, sizeof(answer), 0) == static_cast<ssize_t>(datagram.size())) {
+            return std::string_view(answer, datagram.size()) == datagram;
+        }
+    }
+    return false;
+}
+
+// Whether a process runs (it may be gone, or have ended without being waited for yet).
+bool running(pid_t pid) {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    const auto nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && stat.substr(nameEnd, 3) != ") Z";
+}
+
 class MixedPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -367,6 +444,29 @@ TEST_F(MixedPortTest, UdpAssociateThroughTheMixedPortCarriesDatagrams) {
     const auto got = recv(udp.fd(), answer, sizeof(answer), 0);
     ASSERT_GT(got, 10);
     EXPECT_EQ(std::string(answer + 10, static_cast<std::size_t>(got) - 10), "over udp");
+}
+
+// A client that hangs up its association while its datagrams and their echoes still flow (a game or a call that ends),
+// the user's own or another user's, ends that association only: the engine, which ends when one of its associations
+// ends while datagrams still come for it, still runs and carries datagrams after each.
+TEST_F(MixedPortTest, AnAssociationHungUpMidStreamLeavesTheEngineRunning) {
+    const auto children = childrenOf(getpid());
+    ASSERT_EQ(children.size(), 1u);
+    UdpEcho echo;
+    UdpEcho probe;
+    for (const bool foreign : {false, true}) {
+        if (foreign && ::geteuid() != 0) {
+            GTEST_SKIP() << "hanging up as another user takes the superuser";
+        }
+        for (int round = 0; round < 20; ++round) {
+            const auto hangUp = [this, &echo] { return streamThenHangUp(port, echo.port(), 100ms); };
+            const auto sent = foreign ? ForeignUser(hangUp).result() : std::optional(hangUp());
+            ASSERT_GT(sent.value_or(0), 0) << foreign << " " << round;
+            ASSERT_TRUE(carriesDatagrams(port, probe.port())) << foreign << " " << round;
+            ASSERT_TRUE(running(children.front())) << foreign << " " << round;
+        }
+    }
+    EXPECT_EQ(childrenOf(getpid()), children);
 }
 
 TEST_F(MixedPortTest, APortInUseFailsTheStartBeforeTheEngineRunsAndAStopClosesThePort) {
