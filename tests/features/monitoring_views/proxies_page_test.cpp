@@ -14,9 +14,13 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <optional>
 
 namespace zelno::test {
 namespace {
@@ -149,6 +153,42 @@ INSTANTIATE_TEST_SUITE_P(Edges, DelayColourTest,
                                            ColourCase{65001, true, 0xFFFF5252}, ColourCase{799, false, 0xFF4CAF50},
                                            ColourCase{800, false, 0xFFFF6E40}, ColourCase{1499, false, 0xFFFF6E40},
                                            ColourCase{1500, false, 0xFFF44336}, ColourCase{65001, false, 0xFFF44336}));
+
+// A tile's delay stands at its outer edge, at the left in a right-to-left page as at the right in a left-to-right one.
+TEST_F(ProxiesPageTest, TheDelayStandsAtTheTilesEndInEitherDirection) {
+    openPage(BehaviorSubject<ProxyGroup>(ProxyGroup(largeGroup(3))).stream());
+    settle();
+    const QModelIndex tested = page->model()->index(1);
+    ASSERT_NE(tested.data(ProxiesListModel::DelayRole).toInt(), 0);
+    ProxyTileDelegate delegate;
+    const auto outerGap = [&](Qt::LayoutDirection direction) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 300, ProxyTileDelegate::kTileHeight);
+        option.direction = direction;
+        option.palette = page->palette();
+        option.font = page->font();
+        QImage picture(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        // As the grid's painter, which takes the viewport's direction.
+        painter.setLayoutDirection(direction);
+        delegate.paint(&painter, option, tested);
+        painter.end();
+        // The delay is the only ink in the upper half of the last 56 pixels before the end's padding.
+        const bool rightToLeft = direction == Qt::RightToLeft;
+        const QRect trailing = QStyle::visualRect(direction, option.rect, QRect(300 - 16 - 56, 0, 56, 36));
+        std::optional<int> outer;
+        for (int x = trailing.left(); x <= trailing.right(); ++x)
+            for (int y = trailing.top(); y <= trailing.bottom(); ++y)
+                if (qAlpha(picture.pixel(x, y)) >= 128 && (!outer || (rightToLeft ? x < *outer : x > *outer)))
+                    outer = x;
+        return outer ? (rightToLeft ? *outer : 299 - *outer) : -1;
+    };
+    const int leftToRight = outerGap(Qt::LeftToRight);
+    ASSERT_GE(leftToRight, 0) << "no delay painted";
+    EXPECT_LT(leftToRight, 20);
+    EXPECT_NEAR(outerGap(Qt::RightToLeft), leftToRight, 1);
+}
 
 TEST_F(ProxiesPageTest, Screenshots) {
     if (!wantsShots())

@@ -144,8 +144,9 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         text = content.adjusted(kTrailingWidth, 0, -(kBadgeSize + kBadgeGap), 0);
         trailing.moveLeft(content.left());
     }
-    const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // Sides worked out for the tile's direction: absolute, or the painter would turn them back.
+    const Qt::Alignment start = (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment end = (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
 
     const QFont title = sizedFont(option.font, 15, QFont::Medium);
     const QFont subtitle = sizedFont(option.font, 12);
