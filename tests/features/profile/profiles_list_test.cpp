@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QListView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +201,28 @@ TEST_F(ProfilesListTest, TheMenuButtonOpensTheMenuInsteadOfSelecting) {
     click(1, ProfileTileDelegate::actionWidth / 2);
     EXPECT_EQ(menus.count(), 1);
     EXPECT_EQ(started.count(), 0);
+}
+
+// A tile's menu opens from its button toward the page: its edge under the button's outer edge in either direction.
+TEST_F(ProfilesListTest, TheMenuOpensFromItsButtonTowardThePage) {
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction);
+        QApplication::setLayoutDirection(direction);
+        QApplication::processEvents();
+        const QModelIndex index = list->model()->index(1);
+        const QRect action = ProfileTileDelegate::actionRect(
+            list->delegate()->cardRect(list->view()->visualRect(index), index), direction);
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, action.center());
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        const QRect button(list->view()->viewport()->mapToGlobal(action.topLeft()), action.size());
+        if (direction == Qt::RightToLeft)
+            EXPECT_EQ(menu->geometry().right(), button.right());
+        else
+            EXPECT_EQ(menu->geometry().left(), button.left());
+        menu->close();
+    }
 }
 
 TEST_F(ProfilesListTest, DeletingAsksFirstAndKeepsTheProfileWhenTheUserDeclines) {

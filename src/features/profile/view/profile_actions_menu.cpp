@@ -49,7 +49,7 @@ QMenu* popUpMenu(const std::vector<AdaptiveMenuItem<>>& items, const QPoint& glo
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     addItems(menu, items);
-    menu->popup(globalPosition);
+    menu->popup(menu->isRightToLeft() ? globalPosition - QPoint(menu->sizeHint().width(), 0) : globalPosition);
     return menu;
 }
 

@@ -28,7 +28,8 @@ struct ProfileMenuActions {
 std::vector<AdaptiveMenuItem<>> profileMenuItems(const ProfileEntity& profile, const Translations& t,
                                                  const ProfileMenuActions& actions);
 
-// Opens `items` as a pop-up menu at `globalPosition`; the menu deletes itself when it closes.
+// Opens `items` as a pop-up menu whose top corner on the side the reading starts is at `globalPosition`, so that it
+// opens away from that side; the menu deletes itself when it closes.
 QMenu* popUpMenu(const std::vector<AdaptiveMenuItem<>>& items, const QPoint& globalPosition, QWidget* parent);
 
 } // namespace zelno

@@ -24,7 +24,8 @@ ProfileTile::ProfileTile(bool isMain, QWidget* parent)
         if (m_isMain && m_profile && m_profile->remote())
             emit updateRequested();
         else
-            emit menuRequested(m_action->mapToGlobal(QPoint(0, m_action->height())));
+            emit menuRequested(
+                m_action->mapToGlobal(QPoint(isRightToLeft() ? m_action->width() : 0, m_action->height())));
     });
 }
 

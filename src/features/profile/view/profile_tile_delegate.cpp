@@ -73,7 +73,8 @@ bool ProfileTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
     const QRect action = actionRect(card, option.direction);
     if (action.contains(position)) {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        const QPoint anchor(action.left(), action.top() + std::min(action.height(), ProfileCard::minimumHeight));
+        const QPoint anchor(option.direction == Qt::RightToLeft ? action.right() + 1 : action.left(),
+                            action.top() + std::min(action.height(), ProfileCard::minimumHeight));
         emit menuRequested(index, view ? view->viewport()->mapToGlobal(anchor) : anchor);
     } else {
         emit tapped(index);

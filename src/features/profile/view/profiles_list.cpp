@@ -174,8 +174,9 @@ bool ProfilesList::eventFilter(QObject* watched, QEvent* event) {
         if (menuKey && current.isValid()) {
             const QRect row = m_view->visualRect(current);
             const QRect card = m_delegate->cardRect(row, current);
+            const QRect action = ProfileTileDelegate::actionRect(card, layoutDirection());
             openMenu(current.row(), m_view->viewport()->mapToGlobal(
-                                        ProfileTileDelegate::actionRect(card, layoutDirection()).bottomLeft()));
+                                        QPoint(isRightToLeft() ? action.right() + 1 : action.left(), action.bottom())));
             return true;
         }
     }
