@@ -162,6 +162,46 @@ TEST(SocketOwnersTest, NamesEachEndOfAnEstablishedConnectionAndNoneOnceClosed) {
     }
 }
 
+// A client's end names its owner while a program holds it, also half-closed, and no one once its program closed it:
+// the kernel may name root for it then, which must not pass for any user's connection.
+TEST(SocketOwnersTest, NamesAClientsOwnerOnlyWhileItsProgramHoldsTheSocket) {
+    enum class Client { Open, HalfClosed, ClosedFirst, InTimeWait };
+    struct Case {
+        const char* name;
+        Client client;
+        std::optional<uid_t> owner;
+    };
+    const std::vector<Case> cases{
+        {"open", Client::Open, ::geteuid()},
+        {"half-closed", Client::HalfClosed, ::geteuid()},
+        {"closed while the server holds its end", Client::ClosedFirst, std::nullopt},
+        {"in TIME_WAIT", Client::InTimeWait, std::nullopt},
+    };
+    SocketOwners owners;
+    for (const auto& [name, how, owner] : cases) {
+        OwnSocket listener(listenOn({"127.0.0.1"}));
+        ASSERT_GE(listener.fd(), 0) << name;
+        OwnSocket client(connectTo(ntohs(endOf(listener.fd(), false).sin_port), AF_INET));
+        ASSERT_GE(client.fd(), 0) << name;
+        OwnSocket server(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_GE(server.fd(), 0) << name;
+        const auto clientEnd = endOf(client.fd(), false);
+        const auto serverEnd = endOf(server.fd(), false);
+        char byte = 0;
+        if (how == Client::HalfClosed)
+            ASSERT_EQ(::shutdown(client.fd(), SHUT_WR), 0) << name;
+        if (how == Client::ClosedFirst || how == Client::InTimeWait)
+            client.close();
+        if (how != Client::Open)
+            ASSERT_EQ(::recv(server.fd(), &byte, 1, 0), 0) << name;
+        // The client's end takes the server's close in TIME_WAIT, where it stays a minute.
+        if (how == Client::InTimeWait)
+            server.close();
+
+        EXPECT_EQ(owners.of(IPPROTO_TCP, clientEnd, serverEnd), owner) << name;
+    }
+}
+
 // Made while the process could open no descriptor, it asks once one is free again instead of never.
 TEST(SocketOwnersTest, AnswersOnceDescriptorsAreFreeAgainAfterBeingMadeWithoutOne) {
     OwnSocket listener(listenOn({"127.0.0.1"}));

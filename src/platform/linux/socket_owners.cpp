@@ -65,7 +65,7 @@ std::optional<uid_t> SocketOwners::of(std::uint8_t protocol, const sockaddr_in& 
     const bool tcp = protocol == IPPROTO_TCP;
     const auto found = tcp ? ask(protocol, peer, local) : ask(protocol, local, peer);
     // A UDP socket may be bound to any address.
-    if (!found || !takes(found->at, peer)) {
+    if (!found || found->inode == 0 || !takes(found->at, peer)) {
         return std::nullopt;
     }
     return found->owner;

@@ -19,7 +19,8 @@ public:
     ~SocketOwners();
 
     // The owner of the TCP socket at `peer` connected to this process's at `local`, or of the UDP socket at `peer`
-    // that sends to this process's at `local`; none when it cannot tell (the socket is gone).
+    // that sends to this process's at `local`; none when it cannot tell: the socket is gone, or its program closed it
+    // (finishing its close, or in TIME_WAIT), when no user holds it and the kernel may name root.
     std::optional<uid_t> of(std::uint8_t protocol, const sockaddr_in& peer, const sockaddr_in& local);
 
     // The owner of the established TCP socket at `end` connected to `far`, IPv4 or a dual-stack IPv6 one; none when
@@ -40,7 +41,7 @@ public:
 
 private:
     // What the kernel knows of one socket: where it is (a dual-stack socket's address in the IPv4 form it stands
-    // for), its state, owner and inode.
+    // for), its state, owner and inode (0 once no program holds it).
     struct Found {
         sockaddr_in at{};
         std::uint8_t state = 0;
