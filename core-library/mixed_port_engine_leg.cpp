@@ -111,8 +111,8 @@ void MixedPort::Loop::watchDoor(const std::shared_ptr<EngineDoor>& door) {
 }
 
 // The engine ended: what its door still took waits where no one reads it, so every connection that came in by it ends,
-// one still connecting with its client's plain failure. The door stays this port's until the engine is replaced, so no
-// other user can listen on its port meanwhile.
+// one still connecting, or a plain request still waiting for its answer, with its client's plain failure. The door
+// stays this port's until the engine is replaced, so no other user can listen on its port meanwhile.
 void MixedPort::Loop::engineEnded() {
     epoll_ctl(epoll_, EPOLL_CTL_DEL, watchedDoor_->process(), nullptr);
     std::vector<std::uint64_t> ended;
@@ -123,11 +123,15 @@ void MixedPort::Loop::engineEnded() {
     }
     for (const auto id : ended) {
         if (const auto found = connections_.find(id); found != connections_.end()) {
-            if (found->second->stage == Stage::Connecting) {
-                failOnEngine(*found->second);
-            } else {
-                end(*found->second);
+            auto& connection = *found->second;
+            if (connection.stage == Stage::Connecting) {
+                failOnEngine(connection);
+                continue;
             }
+            if (connection.awaitsAnswer) {
+                failAnswer(connection);
+            }
+            end(connection);
         }
     }
 }

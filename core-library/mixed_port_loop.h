@@ -91,6 +91,7 @@ private:
     void relay(Connection& connection);
     static bool sendPrelude(Connection& connection);
     bool answerClient(Connection& connection);
+    static void failAnswer(Connection& connection);
     bool pump(Connection& connection, std::size_t index);
 
     // The datagrams of a UDP association (mixed_port_datagrams.cpp).

@@ -60,7 +60,7 @@ bool MixedPort::Loop::answerClient(Connection& connection) {
             break;
         }
         if (got <= 0) {
-            sendSmall(connection, std::exchange(connection.toClient, {}) + std::string(kBadGateway));
+            failAnswer(connection);
             return false;
         }
         auto& answer = connection.answer;
@@ -71,7 +71,7 @@ bool MixedPort::Loop::answerClient(Connection& connection) {
                 break;
             }
             if (head.outcome == ServerAnswer::Outcome::Unreadable) {
-                sendSmall(connection, std::exchange(connection.toClient, {}) + std::string(kBadGateway));
+                failAnswer(connection);
                 return false;
             }
             connection.toClient += head.forwarded;
@@ -93,6 +93,11 @@ bool MixedPort::Loop::answerClient(Connection& connection) {
         port_.downlink_.fetch_add(sent, std::memory_order_relaxed);
     }
     return true;
+}
+
+// What the client heard of the answer so far, then a plain 502 in place of the rest.
+void MixedPort::Loop::failAnswer(Connection& connection) {
+    sendSmall(connection, std::exchange(connection.toClient, {}) + std::string(kBadGateway));
 }
 
 bool MixedPort::Loop::pump(Connection& connection, std::size_t index) {

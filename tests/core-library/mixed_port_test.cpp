@@ -1,4 +1,5 @@
 #include "core_server.h"
+#include "engine_door.h"
 #include "engine_fixture.h"
 #include "foreign_user.h"
 #include "loopback.h"
@@ -639,6 +640,45 @@ TEST(MixedPortSquatterTest, AListenerOfAnotherUserHearsNothing) {
     EXPECT_EQ(squatter.result(), 0L);
     EXPECT_EQ(socksReply, std::string("\x05\x00\x05\x01\x00\x01\0\0\0\0\0\0", 12));
     EXPECT_EQ(httpAnswer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+// A plain request the engine took but has not answered when the engine ends fails as plainly as one whose engine hung
+// up: its client hears a 502, not a connection closed without a word.
+TEST(MixedPortEngineEndTest, APlainRequestTheEngineHadNotAnsweredFailsPlainly) {
+    const LoopbackListener inbound;
+    // The engine: a process holding the inbound's listener, which the test answers for.
+    struct StandInEngine {
+        pid_t pid = fork();
+        StandInEngine() {
+            if (pid == 0) {
+                pause();
+                _exit(0);
+            }
+        }
+        StandInEngine(const StandInEngine&) = delete;
+        StandInEngine& operator=(const StandInEngine&) = delete;
+        ~StandInEngine() { end(); }
+        void end() {
+            if (const auto ending = std::exchange(pid, -1); ending > 0) {
+                kill(ending, SIGKILL);
+                waitpid(ending, nullptr, 0);
+            }
+        }
+    } engineProcess;
+    ASSERT_GT(engineProcess.pid, 0);
+    const auto door = corelib::EngineDoor::open(engineProcess.pid, inbound.port());
+    ASSERT_EQ(door->unguarded(), "");
+    auto opened = MixedPort::open("127.0.0.1", 0, {.port = inbound.port(), .password = "pw", .door = door});
+    ASSERT_TRUE(opened) << opened.error();
+    const auto client = connectLoopback((*opened)->port());
+    ASSERT_TRUE(sendAll(client, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto taken = inbound.next(10s);
+    ASSERT_TRUE(taken.valid());
+    const auto request = trojanConnect(socksLoopbackAddress(80));
+    EXPECT_EQ(receive(taken, request.size()), request);
+
+    engineProcess.end();
+    EXPECT_EQ(receiveAll(client), "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 // The engine ends (killed, twenty times) while another user tries every millisecond to listen on its port and the
