@@ -1,4 +1,3 @@
-#include "core_server.h"
 #include "engine_config.h"
 #include "engine_fixture.h"
 #include "hop_server.h"
@@ -73,7 +72,8 @@ protected:
     LoopbackHttpServer probed{"probed"};
     std::optional<HopServer> main;
     std::optional<HopServer> chained;
-    std::uint16_t mixedPort = corelib::CoreServer::freeLoopbackPort();
+    ReservedPort reservedMixedPort;
+    std::uint16_t mixedPort = reservedMixedPort.port();
     ProxyCore core{std::make_unique<corelib::V2rayEngine>(corelib::translateEngineConfig), ProxyCore::Timing{}};
 };
 
@@ -119,8 +119,9 @@ TEST_F(ProfileChainTest, TheDelayTestTakesTheChainTheTrafficTakes) {
 // A probe through a chain whose server is down ends once the engine gives up on that server, as one through a main
 // server that is down does: long before its time-out, which would hold the probe's place in a delay test that long.
 TEST_F(ProfileChainTest, AProbeThroughAServerThatIsDownEndsBeforeItsTimeOut) {
-    const auto down = [](nlohmann::ordered_json profile) {
-        profile["outbounds"][0]["server_port"] = corelib::CoreServer::freeLoopbackPort();
+    const ReservedPort nothingListens;
+    const auto down = [&nothingListens](nlohmann::ordered_json profile) {
+        profile["outbounds"][0]["server_port"] = nothingListens.port();
         return profile;
     };
     const nlohmann::json chainOptions{{"chain-status", "extra_security"},

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <csignal>
+#include <deque>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <regex>
@@ -44,7 +45,7 @@ protected:
 
     // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
     void options(nlohmann::json record, ProxyCore* to = nullptr) {
-        mixedPort = corelib::CoreServer::freeLoopbackPort();
+        mixedPort = reserved.emplace_back().port();
         record["mixed-port"] = mixedPort;
         ASSERT_EQ((to != nullptr ? *to : core).changeOptions(record.dump()).messagetype(), qcore::EMPTY);
     }
@@ -94,6 +95,8 @@ protected:
 
     QTemporaryDir folder;
     std::string config;
+    // The mixed ports of the test's cores, each theirs until the test ends.
+    std::deque<ReservedPort> reserved;
     std::uint16_t mixedPort = 0;
     ProxyCore core{std::make_unique<V2rayEngine>(directTranslation), ProxyCore::Timing{}};
     std::shared_ptr<corelib::StreamQueue<qcore::LogMessage>> logs;
@@ -255,8 +258,7 @@ TEST(CoreVpnModeTest, AStartOverGrpcInVpnModeIsRefusedAsADeniedPermissionAndRuns
     std::ofstream(config) << profileOf({"alpha"}).dump();
 
     qcore::ChangeQuorvelSettingsRequest options;
-    options.set_quorvelsettingsjson(
-        nlohmann::json{{"enable-tun", true}, {"mixed-port", corelib::CoreServer::freeLoopbackPort()}}.dump());
+    options.set_quorvelsettingsjson(nlohmann::json{{"enable-tun", true}, {"mixed-port", ReservedPort().port()}}.dump());
     qcore::CoreInfoResponse changed;
     ASSERT_TRUE(stub->ChangeQuorvelSettings(deadlineContext().get(), options, &changed).ok());
     ASSERT_EQ(changed.messagetype(), qcore::EMPTY);

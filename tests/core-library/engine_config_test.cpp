@@ -1,4 +1,3 @@
-#include "core_server.h"
 #include "default_option_record.h"
 #include "engine_config.h"
 #include "loopback.h"
@@ -1133,8 +1132,10 @@ TEST_F(EngineAcceptsTest, AClientOfTheApiBeforeTheApiRunsCausesNoWarning) {
             {{"type", "socks"}, {"tag", "s" + std::to_string(i)}, {"server", "127.0.0.1"}, {"server_port", 1080}});
     }
     auto ports = listeners();
-    ports.inboundPort = corelib::CoreServer::freeLoopbackPort();
-    ports.apiPort = corelib::CoreServer::freeLoopbackPort();
+    const ReservedPort inbound;
+    const ReservedPort api;
+    ports.inboundPort = inbound.port();
+    ports.apiPort = api.port();
     const auto result = translateEngineConfig(profile, nlohmann::json{{"log-level", "warn"}}, ports);
     ASSERT_TRUE(result) << result.error();
 

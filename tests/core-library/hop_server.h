@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core_server.h"
 #include "loopback.h"
 #include "v2ray_engine.h"
 
@@ -21,7 +20,7 @@ public:
     static constexpr auto kPassword = "loopback-chain-password";
 
     HopServer(const QTemporaryDir& folder, const std::string& name)
-        : port_(corelib::CoreServer::freeLoopbackPort())
+        : port_(reserved_.port())
         , accessLog_(folder.filePath(QString::fromStdString(name + "-access.log")).toStdString()) {
         using namespace std::chrono_literals;
         nlohmann::json config;
@@ -35,7 +34,7 @@ public:
         std::ofstream(configFile.toStdString()) << config.dump();
         process_.start(QString::fromStdString(std::string(corelib::V2rayEngine::kProgram)),
                        {QStringLiteral("-config"), configFile});
-        // A generous limit that only catches an engine that never listens.
+        // A generous limit that only catches an engine that never listens; nothing else can listen there.
         for (auto waited = 0ms; waited < 20s && !connectLoopback(port_).valid(); waited += 50ms) {
             std::this_thread::sleep_for(50ms);
         }
@@ -87,6 +86,8 @@ public:
     }
 
 private:
+    // The server's port, held from before it listens until it has ended.
+    ReservedPort reserved_;
     std::uint16_t port_;
     std::string accessLog_;
     QProcess process_;

@@ -143,6 +143,33 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A port on 127.0.0.1 that the system chose and that stays this test's while the object lives: bound and listening on
+// nothing, so a connection to it is refused, the system gives it to no program's connection, and only a socket that
+// shares it (SO_REUSEADDR, as the core's mixed port and the engine's inbounds bind) can listen there. What is to listen
+// on a port it is told of in advance listens on one of these: a port found free and let go could be taken before.
+class ReservedPort {
+public:
+    ReservedPort()
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int on = 1;
+        setsockopt(socket_.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    Socket socket_;
+    std::uint16_t port_ = 0;
+};
+
 // The head of one HTTP request, up to its blank line; less when the client stops sending before it.
 inline std::string requestHead(const Socket& client) {
     std::string request;

@@ -1,4 +1,3 @@
-#include "core_server.h"
 #include "engine_config.h"
 #include "engine_fixture.h"
 #include "hop_server.h"
@@ -125,7 +124,8 @@ protected:
 
     QTemporaryDir folder;
     std::optional<HopServer> hop;
-    std::uint16_t mixedPort = corelib::CoreServer::freeLoopbackPort();
+    ReservedPort reservedMixedPort;
+    std::uint16_t mixedPort = reservedMixedPort.port();
     ProxyCore core{std::make_unique<corelib::V2rayEngine>(corelib::translateEngineConfig), ProxyCore::Timing{}};
 };
 

@@ -1,4 +1,3 @@
-#include "core_server.h"
 #include "engine_fixture.h"
 #include "loopback.h"
 #include "test_support.h"
@@ -67,8 +66,8 @@ protected:
 
     static EngineRequest request(const std::vector<std::string>& tags,
                                  nlohmann::json options = nlohmann::json::object()) {
-        // Never the usual mixed port: the user's own app may hold it, and tests run side by side.
-        options["mixed-port"] = corelib::CoreServer::freeLoopbackPort();
+        // One the system chooses: the usual one may be the user's own app's, and tests run side by side.
+        options["mixed-port"] = 0;
         return EngineRequest{.profile = profileOf(tags), .options = std::move(options), .selected = tags.front()};
     }
 
@@ -216,9 +215,8 @@ TEST(V2rayEngineTunTest, VpnModeIsRefusedAsADeniedPermissionWithoutRunningTheEng
     ASSERT_EQ(chmod(program.c_str(), 0700), 0);
     V2rayEngine engine(directTranslation, program);
     const auto requestWith = [](bool tun) {
-        return EngineRequest{.profile = profileOf({"alpha"}),
-                             .options = {{"enable-tun", tun}, {"mixed-port", corelib::CoreServer::freeLoopbackPort()}},
-                             .selected = "alpha"};
+        return EngineRequest{
+            .profile = profileOf({"alpha"}), .options = {{"enable-tun", tun}, {"mixed-port", 0}}, .selected = "alpha"};
     };
 
     const auto refused = engine.start(requestWith(true));
@@ -316,11 +314,10 @@ TEST(V2rayEngineOwnerTest, MayLetItGoFromItsEventsWhileItDiesSayingMuch) {
             owner->engine->setEvents(
                 {.log = [owner](qcore::LogLevel, const std::string& message) { owner->heard(message, false); },
                  .ended = [owner](const std::string& reason) { owner->heard(reason, true); }});
-            const auto run =
-                owner->engine->start(EngineRequest{.profile = profileOf({"alpha"}),
-                                                   .options = {{"mixed-port", corelib::CoreServer::freeLoopbackPort()}},
-                                                   .selected = "alpha",
-                                                   .chainProfile = {}});
+            const auto run = owner->engine->start(EngineRequest{.profile = profileOf({"alpha"}),
+                                                                .options = {{"mixed-port", 0}},
+                                                                .selected = "alpha",
+                                                                .chainProfile = {}});
             ASSERT_TRUE(run) << run.error().message;
             const auto engines = childrenOf(getpid());
             ASSERT_EQ(engines.size(), 1u);
