@@ -1,4 +1,3 @@
-#include "core_server.h"
 #include "engine_door.h"
 #include "engine_fixture.h"
 #include "foreign_user.h"
@@ -98,64 +97,157 @@ std::vector<std::string> listeningTcpSocketsOf(pid_t pid) {
     return listening;
 }
 
-// The process's descriptor limit set for a test (above the hard one only for the superuser), and put back after it.
 // How many descriptors a process holds.
 std::size_t descriptorsOf(pid_t pid) {
     const std::filesystem::directory_iterator listed("/proc/" + std::to_string(pid) + "/fd");
     return static_cast<std::size_t>(std::distance(listed, std::filesystem::directory_iterator()));
 }
 
-// Until the process `pid`, a child of this one, has ended: its sockets are gone then.
-void waitForEnd(pid_t pid) {
-    for (int waited = 0; waited < 500 && std::filesystem::exists("/proc/" + std::to_string(pid) + "/fd/0"); ++waited) {
+// Until the process `pid`, a child of this one, has ended: its sockets are gone then. False when it has not within
+// a time that only catches a process that never ends.
+bool waitForEnd(pid_t pid) {
+    for (int waited = 0; waited < 30'000; ++waited) {
+        if (!std::filesystem::exists("/proc/" + std::to_string(pid) + "/fd/0")) {
+            return true;
+        }
         std::this_thread::sleep_for(1ms);
     }
+    return false;
 }
 
-// Another user's work: tries every millisecond to listen on 127.0.0.1:`port` for `duration`, and once it does, reads
-// whatever comes; the bytes it heard. System calls only: it runs in a fork.
-long heardOn(std::uint16_t port, std::chrono::milliseconds duration) {
-    const auto address = loopbackAddress(port);
-    timespec began{};
-    clock_gettime(CLOCK_MONOTONIC, &began);
-    const auto elapsed = [&began] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return (now.tv_sec - began.tv_sec) * 1000L + (now.tv_nsec - began.tv_nsec) / 1'000'000;
-    };
-    long heard = 0;
-    int listener = -1;
-    while (elapsed() < duration.count()) {
-        if (listener < 0) {
-            listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-                listen(listener, 64) != 0) {
-                close(listener);
-                listener = -1;
-                const timespec pause{.tv_sec = 0, .tv_nsec = 1'000'000};
-                nanosleep(&pause, nullptr);
+// The name of an abstract Unix socket, which any user can send to.
+struct AbstractName {
+    sockaddr_un address{};
+    socklen_t length = 0;
+
+    explicit AbstractName(const std::string& name) {
+        address.sun_family = AF_UNIX;
+        const auto size = std::min(name.size(), sizeof(address.sun_path) - 1);
+        std::memcpy(address.sun_path + 1, name.data(), size);
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    }
+};
+
+// A datagram socket bound to `name`; -1 when the name is taken.
+int abstractSocket(const AbstractName& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&name.address), name.length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendTo(int fd, const AbstractName& name, const void* bytes, std::size_t size) {
+    return sendto(fd, bytes, size, 0, reinterpret_cast<const sockaddr*>(&name.address), name.length) ==
+           static_cast<ssize_t>(size);
+}
+
+// Another user's program, from when it says it began until the test tells it to stop: it tries every millisecond to
+// listen on 127.0.0.1 at a port (one the system chooses for 0), and once it does, reads whatever comes. Its work runs
+// in a fork, system calls only; it speaks with the test through abstract Unix sockets, which any user reaches: it
+// says it began with no port, and that it listens with the port.
+class Squatter {
+public:
+    explicit Squatter(std::uint16_t port)
+        : testName_(nameOf("test"))
+        , squatterName_(nameOf("squatter"))
+        , test_(abstractSocket(testName_)) {
+        const timeval limit{.tv_sec = 30, .tv_usec = 0};
+        setsockopt(test_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        thread_ = std::jthread([this, port] { user_.emplace([this, port] { return squat(port); }); });
+    }
+    Squatter(const Squatter&) = delete;
+    Squatter& operator=(const Squatter&) = delete;
+    ~Squatter() { stop(); }
+
+    // Whether it has begun.
+    bool trying() const { return next() == 0; }
+    // The port it listens on, once it does; none when it did not within the test's patience.
+    std::optional<std::uint16_t> listening() const {
+        const auto said = next();
+        return said > 0 ? std::optional(static_cast<std::uint16_t>(said)) : std::nullopt;
+    }
+    // The bytes it heard; nothing when it did not run.
+    std::optional<long> stop() {
+        if (thread_.joinable()) {
+            const char stop = 0;
+            sendTo(test_.fd(), squatterName_, &stop, 1);
+            thread_.join();
+        }
+        return user_ ? user_->result() : std::nullopt;
+    }
+
+private:
+    static AbstractName nameOf(const std::string& side) {
+        static std::atomic<int> made{0};
+        return AbstractName("zelno-squatter-" + std::to_string(getpid()) + "-" + std::to_string(made++) + "-" + side);
+    }
+
+    // What it said next: a port, 0 for none, or -1 when it said nothing.
+    int next() const {
+        std::uint16_t said = 0;
+        return recv(test_.fd(), &said, sizeof(said), 0) == sizeof(said) ? said : -1;
+    }
+
+    // What the other user runs.
+    long squat(std::uint16_t port) const {
+        const int told = abstractSocket(squatterName_);
+        std::uint16_t listeningOn = 0;
+        if (told < 0 || !sendTo(told, testName_, &listeningOn, sizeof(listeningOn))) {
+            return -1;
+        }
+        const auto address = loopbackAddress(port);
+        long heard = 0;
+        int listener = -1;
+        while (true) {
+            char stop = 0;
+            if (recv(told, &stop, 1, MSG_DONTWAIT) >= 0) {
+                return heard;
+            }
+            if (listener < 0) {
+                listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                sockaddr_in at{};
+                socklen_t length = sizeof(at);
+                if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+                    listen(listener, 64) != 0 ||
+                    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+                    close(listener);
+                    listener = -1;
+                    const timespec pause{.tv_sec = 0, .tv_nsec = 1'000'000};
+                    nanosleep(&pause, nullptr);
+                    continue;
+                }
+                listeningOn = ntohs(at.sin_port);
+                sendTo(told, testName_, &listeningOn, sizeof(listeningOn));
+            }
+            pollfd waiting[] = {{listener, POLLIN, 0}, {told, POLLIN, 0}};
+            if (poll(waiting, 2, 10) < 1 || waiting[0].revents == 0) {
                 continue;
             }
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0) {
+                continue;
+            }
+            const timeval limit{.tv_sec = 0, .tv_usec = 200'000};
+            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            char bytes[4096];
+            for (auto got = recv(client, bytes, sizeof(bytes), 0); got > 0;
+                 got = recv(client, bytes, sizeof(bytes), 0)) {
+                heard += got;
+            }
+            close(client);
         }
-        pollfd waiting{listener, POLLIN, 0};
-        if (poll(&waiting, 1, 10) != 1) {
-            continue;
-        }
-        const int client = accept(listener, nullptr, nullptr);
-        if (client < 0) {
-            continue;
-        }
-        const timeval limit{.tv_sec = 0, .tv_usec = 200'000};
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        char bytes[4096];
-        for (auto got = recv(client, bytes, sizeof(bytes), 0); got > 0; got = recv(client, bytes, sizeof(bytes), 0)) {
-            heard += got;
-        }
-        close(client);
     }
-    return heard;
-}
 
+    AbstractName testName_;
+    AbstractName squatterName_;
+    Socket test_;
+    std::optional<ForeignUser> user_;
+    std::jthread thread_;
+};
+
+// The process's descriptor limit set for a test (above the hard one only for the superuser), and put back after it.
 class DescriptorLimit {
 public:
     explicit DescriptorLimit(rlim_t soft) {
@@ -376,11 +468,16 @@ protected:
         if (!engineInstalled()) {
             GTEST_SKIP() << "v2ray is not installed";
         }
-        port = corelib::CoreServer::freeLoopbackPort();
+        startEngine();
+    }
+
+    // On a mixed port the system chooses.
+    void startEngine() {
         const auto run = engine.start(
-            EngineRequest{.profile = profileOf({"alpha"}), .options = {{"mixed-port", port}}, .selected = "alpha"});
+            EngineRequest{.profile = profileOf({"alpha"}), .options = {{"mixed-port", 0}}, .selected = "alpha"});
         ASSERT_TRUE(run) << run.error().message;
-        ASSERT_EQ(engine.mixedPort(), port);
+        port = engine.mixedPort();
+        ASSERT_NE(port, 0);
     }
 
     V2rayEngine engine{directTranslation};
@@ -619,25 +716,20 @@ TEST(MixedPortSquatterTest, AListenerOfAnotherUserHearsNothing) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "listening as another user takes the superuser";
     }
-    const auto taken = corelib::CoreServer::freeLoopbackPort();
-    auto opened = MixedPort::open("127.0.0.1", 0, standIn(taken));
+    Squatter squatter(0);
+    ASSERT_TRUE(squatter.trying());
+    const auto taken = squatter.listening();
+    ASSERT_TRUE(taken);
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(*taken));
     ASSERT_TRUE(opened) << opened.error();
     const auto mixedPort = (*opened)->port();
-    std::string socksReply;
-    std::string httpAnswer;
-    std::jthread clients([&] {
-        std::this_thread::sleep_for(300ms);
-        const auto socks = connectLoopback(mixedPort);
-        sendAll(socks,
-                std::string("\x05\x01\x00\x05\x01\x00", 6) + socksLoopbackAddress(80) + "GET / HTTP/1.1\r\n\r\n");
-        socksReply = receiveAll(socks);
-        const auto http = connectLoopback(mixedPort);
-        sendAll(http, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        httpAnswer = receiveAll(http);
-    });
-    const ForeignUser squatter([taken] { return heardOn(taken, 1500ms); });
-    clients.join();
-    EXPECT_EQ(squatter.result(), 0L);
+    const auto socks = connectLoopback(mixedPort);
+    sendAll(socks, std::string("\x05\x01\x00\x05\x01\x00", 6) + socksLoopbackAddress(80) + "GET / HTTP/1.1\r\n\r\n");
+    const auto socksReply = receiveAll(socks);
+    const auto http = connectLoopback(mixedPort);
+    sendAll(http, "GET http://127.0.0.1/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto httpAnswer = receiveAll(http);
+    EXPECT_EQ(squatter.stop(), 0L);
     EXPECT_EQ(socksReply, std::string("\x05\x00\x05\x01\x00\x01\0\0\0\0\0\0", 12));
     EXPECT_EQ(httpAnswer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
@@ -688,29 +780,26 @@ TEST_F(MixedPortTest, WhenTheEngineEndsNoOtherUserHearsTheRequests) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "listening as another user takes the superuser";
     }
+    // Waits that only catch a port that never answers.
+    constexpr auto kPatience = 30s;
+    constexpr std::size_t kRequestsAfterTheEnd = 3;
     LoopbackHttpServer target("served");
     for (int round = 0; round < 20; ++round) {
         if (round > 0) {
             engine.stop();
-            const auto run = engine.start(
-                EngineRequest{.profile = profileOf({"alpha"}), .options = {{"mixed-port", port}}, .selected = "alpha"});
-            ASSERT_TRUE(run) << run.error().message;
+            startEngine();
         }
         const auto children = childrenOf(getpid());
         ASSERT_EQ(children.size(), 1u) << round;
-        const auto inbound = engine.listeners().inboundPort;
+        Squatter squatter(engine.listeners().inboundPort);
+        ASSERT_TRUE(squatter.trying()) << round;
+        std::atomic<int> answered{0};
         std::atomic<bool> ended{false};
-        std::jthread killer([&ended, enginePid = children.front()] {
-            std::this_thread::sleep_for(100ms);
-            kill(enginePid, SIGKILL);
-            waitForEnd(enginePid);
-            ended = true;
-        });
-        int answered = 0;
         std::vector<std::string> afterTheEnd;
+        // From before the end until a few requests came after it.
         std::jthread clients([&] {
-            for (const auto until = std::chrono::steady_clock::now() + 600ms;
-                 std::chrono::steady_clock::now() < until;) {
+            const auto until = std::chrono::steady_clock::now() + 2 * kPatience;
+            while (afterTheEnd.size() < kRequestsAfterTheEnd && std::chrono::steady_clock::now() < until) {
                 const bool after = ended;
                 const auto http = connectLoopback(port);
                 sendAll(http, "GET " + target.url() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -722,12 +811,18 @@ TEST_F(MixedPortTest, WhenTheEngineEndsNoOtherUserHearsTheRequests) {
                 }
             }
         });
-        const ForeignUser squatter([inbound] { return heardOn(inbound, 800ms); });
-        killer.join();
-        clients.join();
-        EXPECT_EQ(squatter.result(), 0L) << round;
+        // The engine ends while they are served.
+        for (const auto until = std::chrono::steady_clock::now() + kPatience;
+             answered == 0 && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(1ms);
+        }
         EXPECT_GT(answered, 0) << round;
-        EXPECT_FALSE(afterTheEnd.empty()) << round;
+        kill(children.front(), SIGKILL);
+        EXPECT_TRUE(waitForEnd(children.front())) << round;
+        ended = true;
+        clients.join();
+        EXPECT_EQ(squatter.stop(), 0L) << round;
+        EXPECT_EQ(afterTheEnd.size(), kRequestsAfterTheEnd) << round;
         for (const auto& answer : afterTheEnd) {
             EXPECT_EQ(answer, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") << round;
         }
