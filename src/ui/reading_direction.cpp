@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -11,7 +12,7 @@ namespace zelno {
 
 namespace {
 
-// The alignment the label was given, and the one it shows for its direction: a label whose alignment is still the
+// The alignment a label or field was given, and the one it shows for its direction: one whose alignment is still the
 // one shown keeps the one it was given; one set anew since is taken as given.
 const char* const givenAlignment = "givenAlignment";
 const char* const shownAlignment = "shownAlignment";
@@ -30,20 +31,28 @@ void setStyleProperty(QWidget* widget, const char* name, bool value) {
     }
 }
 
-} // namespace
-
-void ReadingDirection::align(QLabel* label) {
-    const Qt::Alignment current = label->alignment();
-    const QVariant shown = label->property(shownAlignment);
+template <typename Widget> void alignByDirection(Widget* widget) {
+    const Qt::Alignment current = widget->alignment();
+    const QVariant shown = widget->property(shownAlignment);
     const Qt::Alignment given = shown.isValid() && Qt::Alignment(shown.toInt()) == current
-                                    ? Qt::Alignment(label->property(givenAlignment).toInt())
+                                    ? Qt::Alignment(widget->property(givenAlignment).toInt())
                                     : current;
     if (given.testFlag(Qt::AlignAbsolute) || !(given & (Qt::AlignLeft | Qt::AlignRight)))
         return;
-    const Qt::Alignment visual = QStyle::visualAlignment(label->layoutDirection(), given) | Qt::AlignAbsolute;
-    label->setProperty(givenAlignment, int(given));
-    label->setProperty(shownAlignment, int(visual));
-    label->setAlignment(visual);
+    const Qt::Alignment visual = QStyle::visualAlignment(widget->layoutDirection(), given) | Qt::AlignAbsolute;
+    widget->setProperty(givenAlignment, int(given));
+    widget->setProperty(shownAlignment, int(visual));
+    widget->setAlignment(visual);
+}
+
+} // namespace
+
+void ReadingDirection::align(QLabel* label) {
+    alignByDirection(label);
+}
+
+void ReadingDirection::align(QLineEdit* field) {
+    alignByDirection(field);
 }
 
 void ReadingDirection::mark(QSlider* slider) {
@@ -65,6 +74,8 @@ bool ReadingDirection::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (auto* label = qobject_cast<QLabel*>(watched))
         align(label);
+    else if (auto* field = qobject_cast<QLineEdit*>(watched))
+        align(field);
     else if (auto* slider = qobject_cast<QSlider*>(watched))
         mark(slider);
     else if (auto* button = qobject_cast<QPushButton*>(watched))

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int kWidth = 400;
 
-// Where a label's text stands across it, by its ink: at the "left", "right" or in the "middle".
-QString inkSide(QLabel& label) {
+// Where a label's or field's text stands across it, by its ink: at the "left", "right" or in the "middle".
+QString inkSide(QWidget& label) {
     QImage picture(label.size(), QImage::Format_ARGB32);
     picture.fill(Qt::white);
     label.render(&picture);
@@ -89,6 +90,33 @@ TEST_F(ReadingDirectionTest, ALabelStartsAtTheStartOfItsLayoutWhateverItsScript)
         QLabel* shown = label(text, layoutDirection, alignment);
         shown->show();
         EXPECT_EQ(inkSide(*shown), QString::fromLatin1(side));
+    }
+}
+
+// A field's text, a profile's name or a link, stands where its row starts too, unless the page set the field's own
+// direction.
+TEST_F(ReadingDirectionTest, AFieldsTextStartsAtTheStartOfItsLayoutWhateverItsScript) {
+    const struct {
+        const char* name;
+        QString text;
+        Qt::LayoutDirection direction;
+        const char* side;
+    } cases[] = {
+        {"LatinInRightToLeft", QStringLiteral("Local"), Qt::RightToLeft, "right"},
+        {"ArabicInLeftToRight", QStringLiteral("\u0645\u0646\u0641\u0630"), Qt::LeftToRight, "left"},
+        {"LatinInLeftToRight", QStringLiteral("http://cp.cloudflare.com"), Qt::LeftToRight, "left"},
+    };
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    window.show();
+    for (const auto& [name, text, layoutDirection, side] : cases) {
+        SCOPED_TRACE(name);
+        auto* field = new QLineEdit(text, &window);
+        field->setFrame(false);
+        field->setLayoutDirection(layoutDirection);
+        field->setGeometry(0, 0, kWidth, 40);
+        field->setPalette(QPalette(Qt::black, Qt::white));
+        field->show();
+        EXPECT_EQ(inkSide(*field), QString::fromLatin1(side));
     }
 }
 
