@@ -87,14 +87,25 @@ inline sockaddr_in loopbackAddress(std::uint16_t port) {
 // flooded, each connect is through its handshake (or refused), or none has been for a while (a port that drops them).
 class ForeignFlood {
 public:
-    ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534)
+    // From `from` where it is given, a loopback address of its own: each connect to one address and port searches the
+    // system's ports for one not yet connected there, the longer the more are, so tens of thousands from one address
+    // take minutes on a busy machine.
+    ForeignFlood(std::uint16_t port, int connections, uid_t user = 65534, in_addr_t from = htonl(INADDR_ANY))
         : user_(
-              [port, connections] {
+              [port, connections, from] {
                   const auto address = loopbackAddress(port);
+                  sockaddr_in source{};
+                  source.sin_family = AF_INET;
+                  source.sin_addr.s_addr = from;
+                  const int portAtConnect = 1;
                   int first = -1;
                   int last = -1;
                   for (int i = 0; i < connections; ++i) {
                       const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                      if (from != htonl(INADDR_ANY)) {
+                          setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &portAtConnect, sizeof(portAtConnect));
+                          bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof(source));
+                      }
                       connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
                       first = first < 0 ? fd : first;
                       last = fd < 0 ? last : fd;

@@ -614,8 +614,9 @@ TEST_F(MixedPortTest, NoConnectionButThePortsOwnReachesTheEngine) {
         GTEST_SKIP() << "flooding as another user takes the superuser";
     }
     std::vector<std::unique_ptr<ForeignFlood>> floods;
+    // Each user from a loopback address of its own, as one after as many connections as it can get would.
     for (const uid_t user : {65534, 65533, 65532}) {
-        floods.push_back(std::make_unique<ForeignFlood>(listeners.inboundPort, 8000, user));
+        floods.push_back(std::make_unique<ForeignFlood>(listeners.inboundPort, 8000, user, htonl(0x7f000000 | user)));
         ASSERT_TRUE(floods.back()->flooded()) << user;
     }
     EXPECT_EQ(fetchThroughHttpProxy(port, target.url()), "only through the port");
@@ -1422,6 +1423,7 @@ TEST(MixedPortFloodTest, TheUsersClosedConnectionsAreNotEndedForAnotherUser) {
     }
     ASSERT_EQ(engine.held(), own);
     std::vector<std::unique_ptr<ForeignFlood>> floods;
+    // Each user from a loopback address of its own, as one after as many connections as it can get would.
     for (const uid_t user : {65534, 65533, 65532}) {
         floods.push_back(std::make_unique<ForeignFlood>(mixed.port(), 100, user));
         ASSERT_TRUE(floods.back()->flooded()) << user;
