@@ -122,13 +122,21 @@ TEST(SocketOwnersTest, NamesTheListenerThatTakesConnectionsToTheLoopbackAddress)
     for (const auto& [form, takesLoopback] : cases) {
         const std::string name = std::string(form.host) + (form.ipv6Only ? " only" : "") +
                                  (form.device ? std::string(" on ") + form.device : "");
-        OwnSocket listener(listenOn(form));
-        ASSERT_GE(listener.fd(), 0) << name;
-        const auto port = ntohs(endOf(listener.fd(), false).sin_port);
-        EXPECT_EQ(owners.ofListener(loopbackAt(port)), takesLoopback ? std::optional(::geteuid()) : std::nullopt)
-            << name;
-        listener.close();
-        EXPECT_EQ(owners.ofListener(loopbackAt(port)), std::nullopt) << name << " closed";
+        for (bool held = false; !held;) {
+            OwnSocket listener(listenOn(form));
+            ASSERT_GE(listener.fd(), 0) << name;
+            const auto port = ntohs(endOf(listener.fd(), false).sin_port);
+            // Where the listener does not take 127.0.0.1, that address is held on its port, bound without listening:
+            // another program's listener there would answer for it. A port where one is already is left for another.
+            OwnSocket loopback(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const auto at = loopbackAt(port);
+            held = takesLoopback || ::bind(loopback.fd(), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
+            if (!held)
+                continue;
+            EXPECT_EQ(owners.ofListener(at), takesLoopback ? std::optional(::geteuid()) : std::nullopt) << name;
+            listener.close();
+            EXPECT_EQ(owners.ofListener(at), std::nullopt) << name << " closed";
+        }
     }
 }
 
