@@ -4,7 +4,8 @@
 //   server, taking turns in one run, and their ratios, with the processor time per GiB of the core and its engine
 //   against the plain client's (the core counts the traffic as the app shows it all along);
 // - as the superuser, the user's requests through the mixed port beside other local users: five holding as many
-//   connections as they can, and one opening and closing connections as fast as it can on processors of its own;
+//   connections as they can, one opening and closing connections as fast as it can on processors of its own, and one
+//   flooding a UDP association of the user's with datagrams (with the core's processor time meanwhile);
 // - a delay test of a group of many outbounds (the time until every one has a result), and the start before it; the
 //   same behind the extra-security chain, its server up and down (each delay then a time-out);
 // - switching the outbound that carries the traffic: the first switch of a run and the ones after it;
@@ -23,6 +24,7 @@
 #include "foreign_user.h"
 
 #include <algorithm>
+#include <array>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -455,6 +457,11 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
     std::vector<double> churned;
     std::vector<double> churns;
     std::vector<double> paced;
+    // Beside another user flooding a UDP association of the user's, before its client is known and after: the user's
+    // requests, and the core's processor time a second.
+    std::array<std::vector<double>, 2> flooded;
+    std::array<std::vector<double>, 2> floodProcessor;
+    int floodFailed = 0;
     int crowdedFailed = 0;
     int churnedFailed = 0;
     int hung = 0;
@@ -486,6 +493,25 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
         });
         churnedFailed += pacedCounts.failed;
         paced.push_back(by(pacedCounts) / std::max(alone.back(), 1.0));
+        for (const bool known : {false, true}) {
+            sockaddr_in relay{};
+            const auto association = zelno::test::socks5Request(mixedPort, 0x03, 0, &relay);
+            const zelno::test::Socket client(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            const auto datagram = std::string(3, '\0') + zelno::test::socksLoopbackAddress(9) + "flood";
+            if (known) {
+                sendto(client.fd(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&relay),
+                       sizeof(relay));
+            }
+            const long ticks = processorTicks(core);
+            const auto floodCounts = userRequests(mixedPort, site.port(), [&] {
+                const zelno::test::ForeignDatagramFlood flood(relay, datagram, kWindow, churnCpus);
+            });
+            floodFailed += floodCounts.failed;
+            flooded[known].push_back(by(floodCounts) / std::max(alone.back(), 1.0));
+            floodProcessor[known].push_back(static_cast<double>(processorTicks(core) - ticks) /
+                                            static_cast<double>(sysconf(_SC_CLK_TCK)) /
+                                            std::chrono::duration<double>(kWindow).count());
+        }
     }
     pin(userSide(), all);
     sched_setaffinity(0, sizeof(all), &all);
@@ -495,7 +521,11 @@ int otherUsers(std::uint16_t mixedPort, pid_t core, pid_t server, int rounds) {
                 rounds, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kWindow).count()),
                 median(alone), median(crowded), crowdedFailed, churnCount, kMeasuredChurn, median(paced),
                 median(churns), median(churned), churnedFailed, hung);
-    return crowdedFailed + churnedFailed + hung > 0 ? 1 : 0;
+    std::printf("requests beside another user flooding a UDP association of the user's from 256 ports, medians: before "
+                "its client is known %.2fx (the core's processor %.2f s/s), after %.2fx (%.2f s/s); %d failed in all\n",
+                median(flooded[0]), median(floodProcessor[0]), median(flooded[1]), median(floodProcessor[1]),
+                floodFailed);
+    return crowdedFailed + churnedFailed + floodFailed + hung > 0 ? 1 : 0;
 }
 
 } // namespace

@@ -16,12 +16,22 @@ std::string bigEndian16(std::size_t value) {
     return {static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
 }
 
+void renewWhenDue(UnknownSenders& budget) {
+    const auto now = Clock::now();
+    if (now >= budget.renewAt) {
+        budget.renewAt = now + kUnknownSendersPeriod;
+        budget.reads = kUnknownSenderReads;
+        budget.lookups = kUnknownSenderLookups;
+        budget.refused.clear();
+    }
+}
+
 } // namespace
 
 // A UDP socket beside the address the client reached; the client's datagrams are taken from its address only,
 // and from the port it named, if any, else the one it first sends from.
 void MixedPort::Loop::associate(Connection& connection, std::string_view requested) {
-    sockaddr_in local{};
+    auto& local = connection.datagramLocal;
     socklen_t length = sizeof(local);
     socklen_t peerLength = sizeof(connection.datagramClient);
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -63,12 +73,13 @@ void MixedPort::Loop::serveDatagrams(Connection& connection, Side side, std::uin
         return;
     }
     case Side::Datagrams:
-        takeDatagrams(connection);
-        flushFrames(connection);
+        if (takeDatagrams(connection)) {
+            flushFrames(connection);
+        }
         return;
     case Side::Engine:
-        if ((events & EPOLLOUT) != 0) {
-            flushFrames(connection);
+        if ((events & EPOLLOUT) != 0 && !flushFrames(connection)) {
+            return;
         }
         if ((events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0) {
             passFrames(connection);
@@ -77,38 +88,109 @@ void MixedPort::Loop::serveDatagrams(Connection& connection, Side side, std::uin
     }
 }
 
-// Any local user can send to the association's socket, whose port every user can read in the system's tables: the
-// first datagram of a loopback client's is taken only from a socket of the user who asked for the association.
-bool MixedPort::Loop::fromTheClientsUser(Connection& connection, const sockaddr_in& from) {
-    if (connection.datagramSenderChecked || !isLoopback(from)) {
+// Whether a datagram from `from` is the client's: from its address, and from its port once known. Any local user can
+// send to the association's socket, whose port every user can read in the system's tables, so the first datagram of a
+// loopback client's is taken only from a socket of the user who asked for the association (`lookedUp` tells that it
+// was looked up now). The association's socket is then connected to the client's: the kernel drops every other
+// sender's datagram, at no cost to the port.
+bool MixedPort::Loop::fromTheClient(Connection& connection, const sockaddr_in& from, bool& lookedUp) {
+    auto& client = connection.datagramClient;
+    if (from.sin_addr.s_addr != client.sin_addr.s_addr ||
+        (connection.datagramClientKnown && from.sin_port != client.sin_port)) {
+        return false;
+    }
+    if (connection.datagramClientVerified) {
         return true;
     }
-    sockaddr_in local{};
-    socklen_t length = sizeof(local);
-    getsockname(connection.datagramFd, reinterpret_cast<sockaddr*>(&local), &length);
-    const auto sender = owners_.of(IPPROTO_UDP, from, local);
-    connection.datagramSenderChecked = sender && sender == connection.owner;
-    return connection.datagramSenderChecked;
+    if (isLoopback(from)) {
+        const auto sender = senderOf(connection, from);
+        if (!sender) {
+            return false;
+        }
+        connection.datagramClientSocket = sender->cookie;
+        lookedUp = true;
+    }
+    client.sin_port = from.sin_port;
+    connection.datagramClientKnown = true;
+    connection.datagramClientVerified = true;
+    connect(connection.datagramFd, reinterpret_cast<const sockaddr*>(&client), sizeof(client));
+    return true;
 }
 
-void MixedPort::Loop::takeDatagrams(Connection& connection) {
+// Whether the association's socket may be read once more while its client is not yet known; when not, it goes
+// unwatched until the while is over.
+bool MixedPort::Loop::mayReadUnknown(Connection& connection) {
+    auto& budget = connection.unknownSenders;
+    renewWhenDue(budget);
+    if (budget.reads > 0) {
+        --budget.reads;
+        return true;
+    }
+    watch(connection.datagramFd, 0, keyOf(connection.id, Side::Datagrams), EPOLL_CTL_MOD);
+    deadlines_.erase({connection.deadline, connection.id});
+    connection.deadline = budget.renewAt;
+    deadlines_.emplace(connection.deadline, connection.id);
+    return false;
+}
+
+void MixedPort::Loop::resumeDatagrams(Connection& connection) {
+    watch(connection.datagramFd, EPOLLIN, keyOf(connection.id, Side::Datagrams), EPOLL_CTL_MOD);
+    if (takeDatagrams(connection)) {
+        flushFrames(connection);
+    }
+}
+
+// The socket that sent from `from` when it is of the user who asked for the association; another user's is refused.
+std::optional<SocketOwners::UdpSocket> MixedPort::Loop::senderOf(Connection& connection, const sockaddr_in& from) {
+    auto& budget = connection.unknownSenders;
+    renewWhenDue(budget);
+    if (budget.lookups == 0 || std::ranges::find(budget.refused, from.sin_port) != budget.refused.end()) {
+        return std::nullopt;
+    }
+    --budget.lookups;
+    const auto sender = owners_.udpSocketAt(from, connection.datagramLocal);
+    if (!sender || sender->owner != connection.owner) {
+        budget.refused.push_back(from.sin_port);
+        return std::nullopt;
+    }
+    return sender;
+}
+
+// Whether the socket the client's datagrams came from still holds the client's address: one the client closed, and
+// another user's bound there since, gets nothing of the association's and sends nothing through it. A client from the
+// LAN has its address only.
+bool MixedPort::Loop::clientHoldsItsAddress(Connection& connection) {
+    if (!connection.datagramClientSocket) {
+        return true;
+    }
+    const auto socket = owners_.udpSocketAt(connection.datagramClient, connection.datagramLocal);
+    return socket && socket->cookie == *connection.datagramClientSocket;
+}
+
+// Takes a burst of the client's datagrams, as frames for the engine; false when the association ended.
+bool MixedPort::Loop::takeDatagrams(Connection& connection) {
     static thread_local std::array<char, 65536> datagram;
-    for (int taken = 0; taken < kMovesPerEvent; ++taken) {
+    bool lookedUp = false;
+    bool taken = false;
+    for (int read = 0; read < kMovesPerEvent; ++read) {
+        if (!connection.datagramClientVerified && !mayReadUnknown(connection)) {
+            break;
+        }
         sockaddr_in from{};
         socklen_t length = sizeof(from);
         const auto got = recvfrom(connection.datagramFd, datagram.data(), datagram.size(), 0,
                                   reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 0) {
-            return;
+        // The kernel tells a socket connected to the client's that nothing is bound there any more.
+        if (got < 0 && errno == ECONNREFUSED) {
+            end(connection);
+            return false;
         }
-        auto& client = connection.datagramClient;
-        if (from.sin_addr.s_addr != client.sin_addr.s_addr ||
-            (connection.datagramClientKnown && from.sin_port != client.sin_port) ||
-            !fromTheClientsUser(connection, from)) {
+        if (got < 0) {
+            break;
+        }
+        if (!fromTheClient(connection, from, lookedUp)) {
             continue;
         }
-        client.sin_port = from.sin_port;
-        connection.datagramClientKnown = true;
         // Reserved, fragment (unfragmented only), address, payload.
         const std::string_view sent(datagram.data(), static_cast<std::size_t>(got));
         const auto addressLength = sent.size() < 4 ? std::nullopt : socksAddressLength(sent.substr(3));
@@ -124,21 +206,30 @@ void MixedPort::Loop::takeDatagrams(Connection& connection) {
         connection.prelude.append("\r\n");
         connection.prelude.append(payload);
         port_.uplink_.fetch_add(static_cast<std::int64_t>(payload.size()), std::memory_order_relaxed);
+        taken = true;
     }
+    if (taken && !lookedUp && !clientHoldsItsAddress(connection)) {
+        end(connection);
+        return false;
+    }
+    return true;
 }
 
-void MixedPort::Loop::flushFrames(Connection& connection) {
+bool MixedPort::Loop::flushFrames(Connection& connection) {
     // The engine's leg failed: the engine writes to it no more.
     if (!sendPrelude(connection)) {
         drop(connection);
-        return;
+        return false;
     }
     setEvents(connection, Side::Engine, EPOLLIN | (connection.prelude.empty() ? 0u : EPOLLOUT));
+    return true;
 }
 
-// Each whole frame of the engine's goes to the client as a datagram; one the client cannot take now is dropped.
+// Each whole frame of the engine's goes to the client as a datagram, once the client is known and while its socket
+// holds its address; one the client cannot take now is dropped.
 void MixedPort::Loop::passFrames(Connection& connection) {
     auto& frames = connection.fromEngine;
+    bool checked = false;
     char chunk[16384];
     const auto got = recv(connection.engineFd, chunk, sizeof(chunk), 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
@@ -169,13 +260,20 @@ void MixedPort::Loop::passFrames(Connection& connection) {
         if (rest.size() < frameLength) {
             break;
         }
-        if (connection.datagramClientKnown) {
+        if (connection.datagramClientVerified && !std::exchange(checked, true) && !clientHoldsItsAddress(connection)) {
+            end(connection);
+            return;
+        }
+        if (connection.datagramClientVerified) {
             auto datagram = std::string(3, '\0');
             datagram.append(rest.substr(0, *addressLength));
             datagram.append(rest.substr(*addressLength + 4, payloadLength));
-            if (sendto(connection.datagramFd, datagram.data(), datagram.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&connection.datagramClient),
-                       sizeof(connection.datagramClient)) >= 0) {
+            const auto sent = send(connection.datagramFd, datagram.data(), datagram.size(), 0);
+            if (sent < 0 && errno == ECONNREFUSED) {
+                end(connection);
+                return;
+            }
+            if (sent >= 0) {
                 port_.downlink_.fetch_add(static_cast<std::int64_t>(payloadLength), std::memory_order_relaxed);
             }
         }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zelno::corelib::mixed {
 
@@ -44,6 +45,12 @@ constexpr rlim_t kMaxConnections = 4096;
 constexpr auto kLimitCheckPeriod = std::chrono::seconds(1);
 // Datagrams of one association waiting for the engine; more are dropped, as a full network would.
 constexpr std::size_t kDatagramBacklog = 256 * 1024;
+// While an association's client is not yet known, its socket is read this many times at most in each while, and its
+// senders looked up this many times, and then left unwatched until the next: whatever another user sends to it from
+// however many ports, it costs the port the same.
+constexpr int kUnknownSenderReads = 64;
+constexpr int kUnknownSenderLookups = 8;
+constexpr auto kUnknownSendersPeriod = std::chrono::milliseconds(100);
 // An association whose client left is ended once the engine has sent nothing on it for a while (or after the engine's
 // own limit for an idle connection, if it never stops), and closed once the engine ended its end, within a while.
 constexpr auto kDrainQuiet = std::chrono::seconds(1);
@@ -159,6 +166,15 @@ struct Direction {
     bool wantsWrite = false;
 };
 
+// What an association may still spend on its senders while its client is not yet known, until when, and the ports
+// refused meanwhile, which are not looked up again in that while.
+struct UnknownSenders {
+    Clock::time_point renewAt;
+    int reads = 0;
+    int lookups = 0;
+    std::vector<in_port_t> refused;
+};
+
 // Held: through its handshake, waiting for the engine that replaces the one before. Draining: an association whose
 // client left, waiting for the engine to end it.
 enum class Stage { Greeting, SocksLogin, SocksRequest, HttpHead, Held, Connecting, Relaying, Datagrams, Draining };
@@ -199,13 +215,18 @@ struct Connection {
     // The client closed its end; the place is its client's until the engine lets it go, or a new one of the same
     // client's needs it.
     std::optional<std::uint64_t> closedAs;
-    // A UDP ASSOCIATE: this port's UDP socket for the client, where the client sends from (its port taken from the
-    // first datagram when the request named none), and the engine's frames read but not yet passed on. A loopback
-    // client's datagrams are taken only once one came from a socket of the user who asked for the association.
+    // A UDP ASSOCIATE: this port's UDP socket for the client and its address, where the client sends from (its port
+    // taken from the first datagram when the request named none), and the engine's frames read but not yet passed on.
+    // The client is known once a datagram came from its address; from a loopback one, only from a socket of the user
+    // who asked for the association, whose kernel name is kept. The association's socket is then connected to the
+    // client's, and each burst of datagrams either way goes on only while that very socket holds the client's address.
     int datagramFd = -1;
+    sockaddr_in datagramLocal{};
     sockaddr_in datagramClient{};
     bool datagramClientKnown = false;
-    bool datagramSenderChecked = false;
+    bool datagramClientVerified = false;
+    std::optional<std::uint64_t> datagramClientSocket;
+    UnknownSenders unknownSenders;
     std::string fromEngine;
     // Draining: when the engine last sent on it, until when it is waited for to fall quiet, and whether the port has
     // shut its writing since.

@@ -105,9 +105,14 @@ void MixedPort::Loop::dropLate() {
         const auto id = deadlines_.begin()->second;
         deadlines_.erase(deadlines_.begin());
         const auto found = connections_.find(id);
-        if (found != connections_.end() && found->second->stage == Stage::Draining) {
+        if (found == connections_.end()) {
+            continue;
+        }
+        if (found->second->stage == Stage::Draining) {
             drainDue(*found->second);
-        } else if (found != connections_.end()) {
+        } else if (found->second->stage == Stage::Datagrams) {
+            resumeDatagrams(*found->second);
+        } else {
             end(*found->second);
         }
     }

@@ -97,9 +97,14 @@ private:
     // The datagrams of a UDP association (mixed_port_datagrams.cpp).
     void associate(Connection& connection, std::string_view requested);
     void serveDatagrams(Connection& connection, Side side, std::uint32_t events);
-    bool fromTheClientsUser(Connection& connection, const sockaddr_in& from);
-    void takeDatagrams(Connection& connection);
-    void flushFrames(Connection& connection);
+    bool fromTheClient(Connection& connection, const sockaddr_in& from, bool& lookedUp);
+    bool mayReadUnknown(Connection& connection);
+    void resumeDatagrams(Connection& connection);
+    std::optional<SocketOwners::UdpSocket> senderOf(Connection& connection, const sockaddr_in& from);
+    bool clientHoldsItsAddress(Connection& connection);
+    bool takeDatagrams(Connection& connection);
+    // False when the association ended.
+    bool flushFrames(Connection& connection);
     void passFrames(Connection& connection);
     void drainAssociation(Connection& connection);
     void drainEngine(Connection& connection);

@@ -169,4 +169,33 @@ private:
     ForeignUser user_;
 };
 
+// Another local user sending `datagram` to `to` as fast as it can for `duration`, from 256 sockets of its own in turn,
+// each on a port of its own; on `cpus` when given. Counts what it sent.
+class ForeignDatagramFlood {
+public:
+    ForeignDatagramFlood(const sockaddr_in& to, const std::string& datagram, std::chrono::milliseconds duration,
+                         std::optional<cpu_set_t> cpus = std::nullopt, uid_t user = 65534)
+        : user_(
+              [&to, &datagram, duration] {
+                  int senders[256];
+                  for (auto& sender : senders) {
+                      sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+                  }
+                  long sent = 0;
+                  for (const auto until = std::chrono::steady_clock::now() + duration;
+                       std::chrono::steady_clock::now() < until;) {
+                      for (const int sender : senders) {
+                          sent += sendto(sender, datagram.data(), datagram.size(), 0,
+                                         reinterpret_cast<const sockaddr*>(&to), sizeof(to)) > 0;
+                      }
+                  }
+                  return sent;
+              },
+              user, cpus) {}
+    std::optional<long> sent() const { return user_.result(); }
+
+private:
+    ForeignUser user_;
+};
+
 } // namespace zelno::test

@@ -3,6 +3,7 @@
 #include "foreign_user.h"
 #include "loopback.h"
 #include "mixed_port.h"
+#include "platform/linux/socket_owners.h"
 
 #include <QByteArray>
 #include <atomic>
@@ -1129,59 +1130,154 @@ TEST_F(MixedPortLoginTest, AUdpAssociationCarriesTheClientsDatagramsOnly) {
               std::string(3, '\0') + to + "back");
 }
 
-// The association's port is in the system's tables for every user to read: another user's datagram to it, sent before
-// the user's first, is dropped, and the association carries the user's datagrams, whether the user's client named the
-// port it sends from or not.
-TEST(MixedPortDatagramTest, AnotherUsersDatagramIsDroppedAndTheAssociationStaysTheUsers) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "sending as another user takes the superuser";
-    }
-    for (const bool named : {false, true}) {
-        LoopbackListener socksInbound;
-        auto opened = MixedPort::open("127.0.0.1", 0, standIn(socksInbound.port()));
+// A UDP association of the user's through the port, with an engine the test plays: the client sends from a socket of
+// its own on 127.0.0.1 to the association's relay, and the engine's frames carry datagrams to and from 127.0.0.1:80.
+// The attacks on it come from another user.
+class MixedPortDatagramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "sending as another user takes the superuser";
+        }
+        auto opened = MixedPort::open("127.0.0.1", 0, standIn(inbound.port()));
         ASSERT_TRUE(opened) << opened.error();
-        const Socket client(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        sockaddr_in bound{};
-        bound.sin_family = AF_INET;
-        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(client.fd(), reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)), 0);
-        timeval limit{.tv_sec = 10, .tv_usec = 0};
+        mixed = std::move(*opened);
+    }
+
+    // A new client socket and its association, the port it sends from named in the request or not, as far as the
+    // engine's end of it.
+    void associate(bool named) {
+        client = Socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const auto any = loopbackAddress(0);
+        ASSERT_EQ(bind(client.fd(), reinterpret_cast<const sockaddr*>(&any), sizeof(any)), 0);
+        const timeval limit{.tv_sec = 10, .tv_usec = 0};
         setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        sockaddr_in relay{};
-        const auto control = socks5Request((*opened)->port(), 0x03, named ? localPort(client) : 0, &relay);
+        control = socks5Request(mixed->port(), 0x03, named ? localPort(client) : 0, &relay);
         ASSERT_TRUE(control.valid());
-        const auto engine = socksInbound.next(5s);
+        engine = inbound.next(5s);
         ASSERT_TRUE(engine.valid());
         const auto association = trojanKey("pw") + "\r\n\x03" + std::string("\x01\0\0\0\0\0\0", 7) + "\r\n";
         ASSERT_EQ(receive(engine, association.size()), association);
+    }
 
-        const auto to = socksLoopbackAddress(80);
-        const auto frame = [&](const std::string& payload) {
-            return to + std::string{'\0', static_cast<char>(payload.size())} + "\r\n" + payload;
-        };
-        const auto datagram = std::string(3, '\0') + to + "foreign";
-        const ForeignUser foreign([&relay, &datagram] {
+    // A datagram for 127.0.0.1:80 as a SOCKS client sends it, and as the engine's frame.
+    static std::string datagram(const std::string& payload) {
+        return std::string(3, '\0') + socksLoopbackAddress(80) + payload;
+    }
+    static std::string frame(const std::string& payload) {
+        return socksLoopbackAddress(80) + std::string{'\0', static_cast<char>(payload.size())} + "\r\n" + payload;
+    }
+    bool sendFromClient(const std::string& payload) const {
+        const auto sent = datagram(payload);
+        return sendto(client.fd(), sent.data(), sent.size(), 0, reinterpret_cast<const sockaddr*>(&relay),
+                      sizeof(relay)) == static_cast<ssize_t>(sent.size());
+    }
+    // The next datagram the client's socket takes; empty when none comes within 10 s.
+    std::string receivedByClient() const {
+        char answer[2048];
+        const auto got = recv(client.fd(), answer, sizeof(answer), 0);
+        return std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    }
+
+    LoopbackListener inbound;
+    std::unique_ptr<MixedPort> mixed;
+    Socket client;
+    sockaddr_in relay{};
+    Socket control;
+    Socket engine;
+};
+
+// The association's port is in the system's tables for every user to read: another user's datagram to it, sent before
+// the user's first, is dropped, and the association carries the user's datagrams, whether the user's client named the
+// port it sends from or not.
+TEST_F(MixedPortDatagramTest, AnotherUsersDatagramIsDroppedAndTheAssociationStaysTheUsers) {
+    for (const bool named : {false, true}) {
+        associate(named);
+        const auto foreignDatagram = datagram("foreign");
+        const ForeignUser foreign([this, &foreignDatagram] {
             const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-            return sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&relay),
-                          sizeof(relay)) == static_cast<ssize_t>(datagram.size())
+            return sendto(fd, foreignDatagram.data(), foreignDatagram.size(), 0,
+                          reinterpret_cast<const sockaddr*>(&relay),
+                          sizeof(relay)) == static_cast<ssize_t>(foreignDatagram.size())
                        ? 0L
                        : -1L;
         });
         ASSERT_EQ(foreign.result(), 0L);
         pollfd watched{engine.fd(), POLLIN, 0};
         EXPECT_EQ(poll(&watched, 1, 300), 0) << named;
-        const auto mine = std::string(3, '\0') + to + "mine";
-        ASSERT_EQ(
-            sendto(client.fd(), mine.data(), mine.size(), 0, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)),
-            static_cast<ssize_t>(mine.size()));
+        ASSERT_TRUE(sendFromClient("mine"));
         EXPECT_EQ(receive(engine, frame("mine").size()), frame("mine")) << named;
         ASSERT_TRUE(sendAll(engine, frame("back")));
-        char answer[64];
-        const auto got = recv(client.fd(), answer, sizeof(answer), 0);
-        EXPECT_EQ(std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
-                  std::string(3, '\0') + to + "back")
-            << named;
+        EXPECT_EQ(receivedByClient(), datagram("back")) << named;
     }
+}
+
+// A client that let go of its socket but keeps its association: another user who binds the address it sent from gets
+// none of the association's late datagrams and sends nothing through it, and the association ends.
+TEST_F(MixedPortDatagramTest, AnotherUserAtTheAddressTheClientLeftGetsNothing) {
+    for (const bool foreignSends : {false, true}) {
+        associate(false);
+        ASSERT_TRUE(sendFromClient("mine"));
+        ASSERT_EQ(receive(engine, frame("mine").size()), frame("mine")) << foreignSends;
+        const auto left = loopbackAddress(localPort(client));
+        client = Socket();
+        // The engine answers late, once the address is the other user's.
+        std::jthread late([this, &left] {
+            SocketOwners owners;
+            for (int waited = 0;
+                 waited < 10'000 && owners.udpSocketAt(left, relay).value_or(SocketOwners::UdpSocket{}).owner != 65534;
+                 ++waited) {
+                std::this_thread::sleep_for(1ms);
+            }
+            sendAll(engine, frame("late"));
+        });
+        const auto foreignDatagram = datagram("foreign");
+        const ForeignUser foreign([this, &left, &foreignDatagram, foreignSends] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&left), sizeof(left)) != 0 ||
+                (foreignSends && sendto(fd, foreignDatagram.data(), foreignDatagram.size(), 0,
+                                        reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)) < 0)) {
+                return -1L;
+            }
+            long received = 0;
+            char answer[2048];
+            for (pollfd readable{fd, POLLIN, 0}; poll(&readable, 1, 1000) > 0;) {
+                received += recv(fd, answer, sizeof(answer), 0) > 0;
+            }
+            return received;
+        });
+        late.join();
+        EXPECT_EQ(foreign.result(), 0L) << foreignSends;
+        EXPECT_EQ(receiveAll(control), "") << foreignSends;
+        EXPECT_EQ(receiveAll(engine), "") << foreignSends;
+    }
+}
+
+// Another user floods the association's port from many ports of its own, from before the user's client has sent
+// anything until after: none of it reaches the engine, and the user's datagrams go through.
+TEST_F(MixedPortDatagramTest, AnotherUsersFloodOfAnAssociationReachesNothing) {
+    associate(false);
+    std::atomic<bool> flooding{true};
+    std::jthread flood([this, &flooding] {
+        const ForeignDatagramFlood foreign(relay, datagram("foreign"), 2s);
+        EXPECT_GT(foreign.sent().value_or(0), 0L);
+        flooding = false;
+    });
+    std::string heard;
+    for (int sent = 0; (flooding || heard.empty()) && sent < 1000; ++sent) {
+        ASSERT_TRUE(sendFromClient(sent == 0 ? "first" : "mine"));
+        pollfd readable{engine.fd(), POLLIN, 0};
+        if (poll(&readable, 1, 20) > 0) {
+            char bytes[4096];
+            const auto got = recv(engine.fd(), bytes, sizeof(bytes), 0);
+            heard.append(bytes, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        }
+    }
+    flood.join();
+    EXPECT_EQ(heard.find("foreign"), std::string::npos);
+    EXPECT_TRUE(heard.starts_with(frame("first")) || heard.starts_with(frame("mine")));
+    ASSERT_TRUE(sendAll(engine, frame("back")));
+    EXPECT_EQ(receivedByClient(), datagram("back"));
 }
 
 // While the engine is replaced, a client through its handshake waits instead of being refused, and then reaches the

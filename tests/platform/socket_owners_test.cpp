@@ -227,6 +227,30 @@ TEST(SocketOwnersTest, AnswersOnceDescriptorsAreFreeAgainAfterBeingMadeWithoutOn
     EXPECT_EQ(owners.ofListener(at), ::geteuid());
 }
 
+// A UDP socket is named with its owner and a name of its own: another socket bound where a closed one was is not it.
+TEST(SocketOwnersTest, TellsAUdpSocketFromOneBoundWhereItWas) {
+    OwnSocket relay(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const auto any = loopbackAt(0);
+    ASSERT_EQ(::bind(relay.fd(), reinterpret_cast<const sockaddr*>(&any), sizeof(any)), 0);
+    const auto local = endOf(relay.fd(), false);
+    OwnSocket first(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(first.fd(), reinterpret_cast<const sockaddr*>(&any), sizeof(any)), 0);
+    const auto at = endOf(first.fd(), false);
+    SocketOwners owners;
+    const auto named = owners.udpSocketAt(at, local);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->owner, ::geteuid());
+    EXPECT_EQ(owners.udpSocketAt(at, local).value_or(SocketOwners::UdpSocket{}).cookie, named->cookie);
+
+    first.close();
+    EXPECT_FALSE(owners.udpSocketAt(at, local));
+    OwnSocket second(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(second.fd(), reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
+    const auto rebound = owners.udpSocketAt(at, local);
+    ASSERT_TRUE(rebound);
+    EXPECT_NE(rebound->cookie, named->cookie);
+}
+
 TEST(SocketOwnersTest, NamesAnotherUsersListenerAndTheEndItAccepted) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "listening as another user takes the superuser";

@@ -71,6 +71,14 @@ std::optional<uid_t> SocketOwners::of(std::uint8_t protocol, const sockaddr_in& 
     return found->owner;
 }
 
+std::optional<SocketOwners::UdpSocket> SocketOwners::udpSocketAt(const sockaddr_in& peer, const sockaddr_in& local) {
+    const auto found = ask(IPPROTO_UDP, local, peer);
+    if (!found || !takes(found->at, peer)) {
+        return std::nullopt;
+    }
+    return UdpSocket{.owner = found->owner, .cookie = found->cookie};
+}
+
 std::optional<uid_t> SocketOwners::ofConnected(const sockaddr_in& end, const sockaddr_in& far) {
     const auto found = ask(IPPROTO_TCP, end, far);
     if (!found || found->state != TCP_ESTABLISHED || !takes(found->at, end)) {
@@ -153,7 +161,11 @@ std::optional<SocketOwners::Found> SocketOwners::ask(std::uint8_t protocol, cons
         if (!at) {
             return std::nullopt;
         }
-        return Found{.at = *at, .state = found->idiag_state, .owner = found->idiag_uid, .inode = found->idiag_inode};
+        return Found{.at = *at,
+                     .state = found->idiag_state,
+                     .owner = found->idiag_uid,
+                     .inode = found->idiag_inode,
+                     .cookie = found->id.idiag_cookie[0] | std::uint64_t{found->id.idiag_cookie[1]} << 32};
     }
 }
 

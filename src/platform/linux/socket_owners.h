@@ -39,14 +39,23 @@ public:
     };
     std::optional<Listener> listenerAt(const sockaddr_in& at);
 
+    // The UDP socket at `peer` that takes what this process's at `local` sends it: its owner, and the kernel's lasting
+    // name for it, which a socket bound there once it is gone does not share; none when no socket is there.
+    struct UdpSocket {
+        uid_t owner = 0;
+        std::uint64_t cookie = 0;
+    };
+    std::optional<UdpSocket> udpSocketAt(const sockaddr_in& peer, const sockaddr_in& local);
+
 private:
     // What the kernel knows of one socket: where it is (a dual-stack socket's address in the IPv4 form it stands
-    // for), its state, owner and inode (0 once no program holds it).
+    // for), its state, owner, inode (0 once no program holds it) and cookie.
     struct Found {
         sockaddr_in at{};
         std::uint8_t state = 0;
         uid_t owner = 0;
         ino_t inode = 0;
+        std::uint64_t cookie = 0;
     };
     // The TCP socket at `source` that a segment from `destination` would reach, or the UDP socket at `destination`
     // that a datagram from `source` would reach.
