@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <sys/epoll.h>
 
 namespace zelno::corelib {
@@ -37,6 +38,12 @@ MixedPort::Loop::~Loop() {
 }
 
 void MixedPort::Loop::run() {
+    // A splice to a connection whose far end hung up raises SIGPIPE, which ends the whole process; splice takes no
+    // MSG_NOSIGNAL, so this thread keeps the signal blocked and the move fails with EPIPE, ending one connection.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     std::array<epoll_event, 64> events{};
     while (true) {
         const int ready = epoll_wait(epoll_, events.data(), events.size(), timeoutMs());

@@ -775,6 +775,30 @@ TEST(MixedPortEngineEndTest, APlainRequestTheEngineHadNotAnsweredFailsPlainly) {
     EXPECT_EQ(receiveAll(client), "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
+// A server that hangs up while its client still uploads, through a CONNECT tunnel: the port's writes to the engine's
+// closed end fail, which ends that connection and nothing else (the signal such a write raises ends a process).
+TEST(MixedPortHangUpTest, AServerThatHangsUpWhileTheClientStillSendsEndsOnlyThatConnection) {
+    const LoopbackListener inbound;
+    auto opened = MixedPort::open("127.0.0.1", 0, standIn(inbound.port()));
+    ASSERT_TRUE(opened) << opened.error();
+    const auto port = (*opened)->port();
+    for (int connection = 0; connection < 3; ++connection) {
+        const auto client = socks5Request(port, 0x01, 80);
+        ASSERT_TRUE(client.valid()) << connection;
+        {
+            const auto engine = inbound.next(10s);
+            ASSERT_TRUE(engine.valid()) << connection;
+            const auto request = trojanConnect(socksLoopbackAddress(80));
+            ASSERT_EQ(receive(engine, request.size()), request) << connection;
+        }
+        // The port passed the hang-up on: the client's side of the tunnel ended.
+        ASSERT_EQ(receiveAll(client), "") << connection;
+        const std::string upload(4 * 1024 * 1024, 'u');
+        while (sendAll(client, upload)) {
+        }
+    }
+}
+
 // The engine ends (killed, twenty times) while another user tries every millisecond to listen on its port and the
 // user's clients go on sending, served until the end: the port stays the core's until the engine is replaced, so that
 // user hears nothing, and each request that comes after the end fails plainly.
