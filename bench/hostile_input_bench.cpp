@@ -203,7 +203,7 @@ struct Outcome {
 QCoro::Task<Outcome> addAndConnect(App& app, QString subscription, QString profile) {
     // Not one conditional over two awaits: g++ 12 destroys the awaited result of such an expression before it is
     // read, so a refusal's text was read after it was freed.
-    std::expected<void, ProfileFailure> added;
+    std::expected<std::optional<UnusableServers>, ProfileFailure> added;
     if (subscription.isEmpty()) {
         // As a paste is taken: a link first, else content.
         if (LinkParser::parse(profile))

@@ -847,18 +847,38 @@ private:
     std::map<std::size_t, std::optional<Reason>> memo_;
 };
 
+// What a refusal says the engine cannot serve: "protocol tuic" of "protocol tuic is not supported by the engine", what
+// the detour cannot serve of one through a detour, any other reason as it is.
+std::string refusedKind(std::string_view reason) {
+    constexpr std::string_view kThroughDetour = " cannot be served: ";
+    if (const auto inner = reason.rfind(kThroughDetour); inner != std::string_view::npos) {
+        reason.remove_prefix(inner + kThroughDetour.size());
+    }
+    if (reason.ends_with(kUnsupported)) {
+        reason.remove_suffix(kUnsupported.size());
+    }
+    return std::string(reason);
+}
+
+// Names what the engine cannot serve once each, rather than every outbound: a subscription of one kind holds hundreds.
 std::string noServedOutbound(const std::vector<ProfileOutbound>& proxies) {
-    constexpr std::size_t kNamed = 3;
+    constexpr std::size_t kNamed = 5;
+    std::vector<std::string> kinds;
+    for (const auto& proxy : proxies) {
+        if (auto kind = refusedKind(proxy.translated.error()); std::ranges::find(kinds, kind) == kinds.end()) {
+            kinds.push_back(std::move(kind));
+        }
+    }
     std::string reason = "no outbound the engine can serve";
-    if (proxies.empty()) {
+    if (kinds.empty()) {
         return reason;
     }
     reason += " (";
-    for (std::size_t i = 0; i < proxies.size() && i < kNamed; ++i) {
-        reason += (i == 0 ? "\"" : "; \"") + shown(proxies[i].tag) + "\": " + proxies[i].translated.error();
+    for (std::size_t i = 0; i < kinds.size() && i < kNamed; ++i) {
+        reason += (i == 0 ? "" : ", ") + kinds[i];
     }
-    if (proxies.size() > kNamed) {
-        reason += "; " + std::to_string(proxies.size() - kNamed) + " more";
+    if (kinds.size() > kNamed) {
+        reason += ", ...";
     }
     return reason + ")";
 }
@@ -882,6 +902,14 @@ std::optional<std::string> unservedChain(const nlohmann::json& options) {
     }
     return "the " + optionText(options, "chain-status") + " chain through " + (mode == "warp" ? "WARP" : "Psiphon") +
            kUnsupported;
+}
+
+// A tag the configuration gives its own parts; the chain profile's prefix is the engine's only in the main profile.
+bool isReservedTag(std::string_view tag, std::string_view prefix) {
+    static constexpr std::string_view kReserved[] = {kEngineSelectTag, kEngineDirectTag, kEngineBlockTag,
+                                                     kEngineApiTag};
+    return std::ranges::find(kReserved, tag) != std::end(kReserved) ||
+           (prefix.empty() && tag.starts_with(kEngineChainPrefix));
 }
 
 // The outbounds of one profile. The chain profile's tags carry a prefix, so they never meet the main profile's.
@@ -924,10 +952,7 @@ std::expected<ProfileOutbounds, Reason> profileOutbounds(const Json& profile, co
         Json outbound = *original;
         const auto tag = prefix + stringOr(outbound, "tag");
         const auto type = stringOr(outbound, "type");
-        static constexpr std::string_view kReserved[] = {kEngineSelectTag, kEngineDirectTag, kEngineBlockTag,
-                                                         kEngineApiTag};
-        if (std::ranges::find(kReserved, tag) != std::end(kReserved) ||
-            (prefix.empty() && tag.starts_with(kEngineChainPrefix))) {
+        if (isReservedTag(tag, prefix)) {
             result.proxies.push_back({tag, type, std::unexpected("tag " + tag + " is reserved by the engine")});
             continue;
         }
@@ -1040,6 +1065,29 @@ std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options) {
     }
     return ChainProfile{.level = optionText(options, "chain-status"),
                         .id = optionText(member(member(options, level), "profile"), "id")};
+}
+
+std::optional<std::string> unservedProfile(const nlohmann::ordered_json& profile) {
+    if (!profile.is_object() || !profile.contains("outbounds") || !profile["outbounds"].is_array()) {
+        return std::string("configuration has no \"outbounds\" list");
+    }
+    // Profiles mostly begin with outbounds the engine serves: the first of them ends the search, so the rest of a
+    // profile of megabytes is never translated.
+    for (const auto& outbound : profile["outbounds"]) {
+        if (outbound.is_object() && isProxyType(stringOr(outbound, "type")) && stringOr(outbound, "detour").empty() &&
+            !isReservedTag(stringOr(outbound, "tag"), {}) && translateOutbound(outbound)) {
+            return std::nullopt;
+        }
+    }
+    auto outbounds = profileOutbounds(profile, {}, {});
+    if (!outbounds) {
+        return outbounds.error();
+    }
+    DetourResolver(outbounds->proxies, outbounds->otherTypes).resolve();
+    if (std::ranges::any_of(outbounds->proxies, [](const auto& proxy) { return bool(proxy.translated); })) {
+        return std::nullopt;
+    }
+    return noServedOutbound(outbounds->proxies);
 }
 
 std::expected<EngineConfig, std::string> translateEngineConfig(const nlohmann::ordered_json& profile,

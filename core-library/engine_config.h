@@ -74,6 +74,11 @@ struct ChainProfile {
 // Nothing unless the active chain level goes through another profile.
 std::optional<ChainProfile> chainProfileOf(const nlohmann::json& options);
 
+// Why the engine can serve none of the outbounds of a configuration as Parse stores it, in the words a start would fail
+// with ("no outbound the engine can serve (protocol hysteria2, transport grpc)"), leaving the options aside; nothing
+// when it can serve one.
+std::optional<std::string> unservedProfile(const nlohmann::ordered_json& profile);
+
 // Translates a configuration as Parse stores it (sing-box-style JSON with "outbounds") and the option record (the
 // JSON object checkOptions accepted) into v2ray's configuration. An allow-list: a protocol, transport, TLS or other
 // field it does not know refuses that outbound with a reason instead of being passed through. `selected` names the

@@ -431,6 +431,11 @@ qcore::ParseResponse ProxyCore::parse(const qcore::ParseRequest& request, const 
     }
     log(qcore::INFO, qcore::CONFIG, "configuration written");
     response.set_responsecode(qcommon::OK);
+    // Stored all the same: the profile is valid, and its subscription may later bring servers the engine serves.
+    if (const auto unserved = unservedProfile(*config)) {
+        log(qcore::WARNING, qcore::CONFIG, *unserved);
+        response.set_message(*unserved);
+    }
     return response;
 }
 

@@ -214,10 +214,11 @@ TaskEither<void, QString> QuorvelCoreService::changeOptions(SingboxConfigOption 
     });
 }
 
-TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path, QString tempPath,
-                                                                   std::optional<CancelToken> cancelToken) {
-    return guarded<void, QString>([this, path, tempPath, cancelToken]() -> TaskEither<void, QString> {
-        auto attempt = [this, path, tempPath, cancelToken]() -> TaskEither<void, QString> {
+TaskEither<std::optional<QString>, QString>
+QuorvelCoreService::validateConfigByPath(QString path, QString tempPath, std::optional<CancelToken> cancelToken) {
+    using Checked = std::optional<QString>;
+    return guarded<Checked, QString>([this, path, tempPath, cancelToken]() -> TaskEither<Checked, QString> {
+        auto attempt = [this, path, tempPath, cancelToken]() -> TaskEither<Checked, QString> {
             const auto client = m_coreInterface->requireFgClient();
             qcore::ParseRequest request;
             request.set_configpath(path.toStdString());
@@ -226,7 +227,10 @@ TaskEither<void, QString> QuorvelCoreService::validateConfigByPath(QString path,
             const auto answer = co_await client->parse(std::move(request), cancelToken);
             if (answer.responsecode() != qcommon::OK)
                 co_return std::unexpected(refusal(qcommon::ResponseCode_Name(answer.responsecode()), answer.message()));
-            co_return {};
+            Checked note;
+            if (!answer.message().empty())
+                note = QString::fromStdString(answer.message());
+            co_return note;
         };
         try {
             co_return co_await attempt();

@@ -52,9 +52,10 @@ public:
     TaskEither<void, QString> stop();
     TaskEither<void, QString> restart(QString path, QString name, bool disableMemoryLimit);
     TaskEither<void, QString> changeOptions(SingboxConfigOption option);
-    // A cancelled token stops the core's parse, and the configuration is not written.
-    TaskEither<void, QString> validateConfigByPath(QString path, QString tempPath,
-                                                   std::optional<CancelToken> cancelToken = std::nullopt);
+    // A cancelled token stops the core's parse, and the configuration is not written. A profile the core took may come
+    // with its note: why the engine can serve none of its outbounds.
+    TaskEither<std::optional<QString>, QString>
+    validateConfigByPath(QString path, QString tempPath, std::optional<CancelToken> cancelToken = std::nullopt);
     // The complete configuration made from the file at `path` and the options last sent.
     TaskEither<QString, QString> generateFullConfigByPath(QString path);
     // Fails with the text of the call's error when the core does not answer within 1 second.

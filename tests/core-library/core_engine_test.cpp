@@ -202,7 +202,8 @@ TEST_P(CoreRestartTest, KeepsTheChosenOutboundOfTheSameProfile) {
     request.set_configpath(restarted);
     request.set_configname("loopback");
     request.set_delaystart(true);
-    ASSERT_EQ(core.restart(request).messagetype(), qcore::EMPTY);
+    const auto restartAnswer = core.restart(request);
+    ASSERT_EQ(restartAnswer.messagetype(), qcore::EMPTY) << restartAnswer.message();
 
     const auto groups = nextGroups(*core.watchGroups(false));
     ASSERT_TRUE(groups && groups->items_size() > 0);

@@ -451,16 +451,26 @@ TEST(EngineConfigTest, AConfigurationWithoutAServedOutboundFailsWithTheReasons) 
         {"type": "vless", "tag": "g", "server": "h", "server_port": 1, "uuid": "u", "transport": {"type": "grpc"}},
         {"type": "direct", "tag": "direct"}]})");
     EXPECT_EQ(translateEngineConfig(profile, nlohmann::json::object(), EngineListeners{}).error(),
-              "no outbound the engine can serve (\"g\": transport grpc is not supported by the engine)");
+              "no outbound the engine can serve (transport grpc)");
 
     auto many = Json::parse(R"({"outbounds": []})");
     for (const auto* tag : {"t1", "t2", "t3", "t4", "t5"}) {
         many["outbounds"].push_back({{"type", "tuic"}, {"tag", tag}, {"server", "h"}, {"server_port", 1}});
     }
     EXPECT_EQ(translateEngineConfig(many, nlohmann::json::object(), EngineListeners{}).error(),
-              "no outbound the engine can serve (\"t1\": protocol tuic is not supported by the engine; \"t2\": "
-              "protocol tuic is not supported by the engine; \"t3\": protocol tuic is not supported by the engine; "
-              "2 more)");
+              "no outbound the engine can serve (protocol tuic)");
+    // Each kind once, through a detour what the detour cannot serve, at most five.
+    auto kinds = Json::parse(R"({"outbounds": [
+        {"type": "hysteria2", "tag": "h", "server": "h", "server_port": 1},
+        {"type": "socks", "tag": "d", "server": "h", "server_port": 1, "detour": "t"},
+        {"type": "tuic", "tag": "t", "server": "h", "server_port": 1},
+        {"type": "vless", "tag": "g", "server": "h", "server_port": 1, "uuid": "u", "transport": {"type": "grpc"}},
+        {"type": "vless", "tag": "n", "server": "h", "server_port": 1},
+        {"type": "wireguard", "tag": "w", "server": "h", "server_port": 1},
+        {"type": "ssh", "tag": "s", "server": "h", "server_port": 1}]})");
+    EXPECT_EQ(translateEngineConfig(kinds, nlohmann::json::object(), EngineListeners{}).error(),
+              "no outbound the engine can serve (protocol hysteria2, protocol tuic, transport grpc, vless outbound "
+              "lacks its uuid, protocol wireguard, ...)");
     EXPECT_EQ(translateEngineConfig(Json::parse(R"({"outbounds": [{"type": "direct", "tag": "d"}]})"),
                                     nlohmann::json::object(), EngineListeners{})
                   .error(),
@@ -468,6 +478,42 @@ TEST(EngineConfigTest, AConfigurationWithoutAServedOutboundFailsWithTheReasons) 
     EXPECT_EQ(
         translateEngineConfig(Json::parse(R"({"route": {}})"), nlohmann::json::object(), EngineListeners{}).error(),
         "configuration has no \"outbounds\" list");
+}
+
+// Parse asks it of every profile it stores, so a profile of thousands of outbounds must not be translated whole when
+// an early one is served; it names what a start would.
+TEST(EngineConfigTest, AProfileWithoutAServedOutboundIsToldApartWithTheStartsReasons) {
+    const struct {
+        const char* name;
+        const char* outbounds;
+        std::optional<std::string> unserved;
+    } cases[] = {
+        {"ServedFirst", R"([{"type": "socks", "tag": "a", "server": "h", "server_port": 1},
+                            {"type": "tuic", "tag": "t", "server": "h", "server_port": 1}])",
+         std::nullopt},
+        {"ServedLast", R"([{"type": "tuic", "tag": "t", "server": "h", "server_port": 1},
+                           {"type": "direct", "tag": "direct"},
+                           {"type": "socks", "tag": "a", "server": "h", "server_port": 1}])",
+         std::nullopt},
+        {"ServedThroughADetour", R"([{"type": "socks", "tag": "a", "server": "h", "server_port": 1, "detour": "b"},
+                                     {"type": "socks", "tag": "b", "server": "h", "server_port": 1}])",
+         std::nullopt},
+        {"OnlyThroughARefusedDetour", R"([{"type": "socks", "tag": "a", "server": "h", "server_port": 1, "detour": "t"},
+                                          {"type": "tuic", "tag": "t", "server": "h", "server_port": 1}])",
+         "no outbound the engine can serve (protocol tuic)"},
+        {"OnlyAReservedTag", R"([{"type": "socks", "tag": "select", "server": "h", "server_port": 1}])",
+         "no outbound the engine can serve (tag select is reserved by the engine)"},
+        {"NoneServed", R"([{"type": "hysteria2", "tag": "h", "server": "h", "server_port": 1},
+                           {"type": "vless", "tag": "r", "server": "h", "server_port": 1, "uuid": "u",
+                            "tls": {"enabled": true, "reality": {"enabled": true}}}])",
+         "no outbound the engine can serve (protocol hysteria2, TLS option reality)"},
+    };
+    for (const auto& c : cases) {
+        const Json profile{{"outbounds", Json::parse(c.outbounds)}};
+        EXPECT_EQ(corelib::unservedProfile(profile), c.unserved) << c.name;
+        const auto translated = translateEngineConfig(profile, nlohmann::json::object(), EngineListeners{});
+        EXPECT_EQ(translated ? std::nullopt : std::optional(translated.error()), c.unserved) << c.name;
+    }
 }
 
 // ---- Option record ----
@@ -680,16 +726,14 @@ TEST(EngineOptionsTest, AProfileChainTheEngineCannotServeFailsTheStart) {
         {"unblocker", oneSocksProfile(), Json(),
          "the unblocker chain's profile: configuration has no \"outbounds\" list"},
         {"unblocker", oneSocksProfile(), unserved,
-         "the unblocker chain's profile: no outbound the engine can serve (\"chain:t\": " +
-             unsupported("protocol tuic") + ")"},
+         "the unblocker chain's profile: no outbound the engine can serve (protocol tuic)"},
         {"extra_security", oneSocksProfile(), tls,
          "the extra_security chain's profile: outbound \"v\": " + unsupported("a detour with TLS or a transport")},
         // Every main outbound would have to wrap its TLS inside the unblocker's connection.
-        {"unblocker", tls, oneSocksProfile(),
-         "no outbound the engine can serve (\"v\": " + unsupported("a detour with TLS or a transport") + ")"},
+        {"unblocker", tls, oneSocksProfile(), "no outbound the engine can serve (a detour with TLS or a transport)"},
         {"extra_security", Json::parse(R"({"outbounds": [{"type": "socks", "tag": "chain:a", "server": "h",
              "server_port": 1}]})"),
-         oneSocksProfile(), "no outbound the engine can serve (\"chain:a\": tag chain:a is reserved by the engine)"},
+         oneSocksProfile(), "no outbound the engine can serve (tag chain:a is reserved by the engine)"},
     };
     for (const auto& c : cases) {
         const auto result = translateEngineConfig(c.main, chainedOptions(c.level), EngineListeners{}, {}, c.chain);

@@ -190,6 +190,26 @@ TEST_F(ParseTest, Base64ListOfLinksIsReadLikeTheLinks) {
     EXPECT_EQ(nlohmann::json::parse(read(config)), expected);
 }
 
+// A profile none of whose servers the engine can serve is stored, and the answer says why it will not connect.
+TEST_F(ParseTest, AProfileTheEngineCanServeNoneOfIsWrittenWithTheReasonInTheAnswer) {
+    const struct {
+        const char* name;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"Served", "vless://id@example.com:443#One\nhy2://auth@h2.example:4433#Two\n", ""},
+        {"NoneServed", "hy2://auth@h2.example:4433#Two\ntuic://u:p@t.example:443#T\n",
+         "no outbound the engine can serve (protocol hysteria2, protocol tuic)"},
+    };
+    for (const auto& c : cases) {
+        const auto config = path(std::string("configs/") + c.name + ".json");
+        const auto response = parseProfile(write("profile.txt", c.content), config);
+        EXPECT_EQ(response.responsecode(), qcommon::OK) << c.name;
+        EXPECT_EQ(response.message(), c.message) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(config)) << c.name;
+    }
+}
+
 struct BadProfile {
     std::string name;
     std::optional<std::string> content;

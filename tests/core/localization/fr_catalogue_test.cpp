@@ -26,7 +26,7 @@ const QStringList deepLinkWarningKeys{
 TEST(FrenchCatalogue, HoldsEveryKeyButTheTwoDeepLinkConfirmations) {
     const auto file = CatalogueStore::shared().load(AppLocale::fr).value();
     EXPECT_TRUE(file->issues().isEmpty()) << file->issues().join(u'\n').toStdString();
-    EXPECT_EQ(file->entryCount(), 541);
+    EXPECT_EQ(file->entryCount(), 545);
     EXPECT_EQ(file->pluralTag(), u"fr"_s);
     QStringList missing;
     for (const TextKeyInfo& info : textKeyTable()) {

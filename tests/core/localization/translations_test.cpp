@@ -67,9 +67,9 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
         routing += info.key.startsWith(u"pages.settings.routing.");
         EXPECT_FALSE(std::holds_alternative<std::monostate>(english()[info.key])) << info.key.toString().toStdString();
     }
-    EXPECT_EQ(textKeyTable().size(), 545u);
-    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 464},
-                                          {TextKind::parameterised, 29},
+    EXPECT_EQ(textKeyTable().size(), 549u);
+    EXPECT_EQ(kinds, (QMap<TextKind, int>{{TextKind::text, 466},
+                                          {TextKind::parameterised, 31},
                                           {TextKind::plural, 7},
                                           {TextKind::rich, 3},
                                           {TextKind::linked, 12},
@@ -80,13 +80,13 @@ TEST(EnglishCatalogue, HoldsEveryKeyWithTheCountsPerKindAndSection) {
                                             {u"components"_s, 22},
                                             {u"dialogs"_s, 56},
                                             {u"connection"_s, 8},
-                                            {u"errors"_s, 43},
+                                            {u"errors"_s, 47},
                                             {u"jsonEditor"_s, 2},
                                             {u"notices"_s, 5}}));
     EXPECT_EQ(settings, 254);
     EXPECT_EQ(routing, 115);
     const auto catalogue = CatalogueStore::shared().english();
-    EXPECT_EQ(catalogue->entryCount(), 545);
+    EXPECT_EQ(catalogue->entryCount(), 549);
     EXPECT_TRUE(catalogue->issues().isEmpty()) << catalogue->issues().join(u'\n').toStdString();
 }
 

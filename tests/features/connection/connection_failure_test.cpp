@@ -96,6 +96,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "ConnectionFailure.unexpected(error: startFailed - failed to start core "
                     "ERROR_BUILDING_CONFIG no outbound can be served, stackTrace: null)",
                     {"Unexpected failure", QStringLiteral("no outbound can be served")}},
+        // A profile none of whose servers the engine can serve, at a start and at a restart.
+        FailureCase{"NoServedOutboundAtStart",
+                    unexpectedWith(std::make_exception_ptr(QStringLiteral(
+                        "startFailed - failed to start core ERROR_BUILDING_CONFIG no outbound the engine "
+                        "can serve (protocol hysteria2, transport grpc)"))),
+                    "ConnectionFailure.unexpected(error: startFailed - failed to start core ERROR_BUILDING_CONFIG no "
+                    "outbound the engine can serve (protocol hysteria2, transport grpc), stackTrace: null)",
+                    {"None of the profile's servers can be used",
+                     QStringLiteral("The engine cannot serve any server of the active profile (protocol hysteria2, "
+                                    "transport grpc). Choose another profile, then connect again.")}},
+        FailureCase{"NoServedOutboundAtRestart",
+                    unexpectedWith(std::make_exception_ptr(
+                        QStringLiteral("ERROR_BUILDING_CONFIG no outbound the engine can serve (protocol tuic)"))),
+                    "ConnectionFailure.unexpected(error: ERROR_BUILDING_CONFIG no outbound the engine can serve "
+                    "(protocol tuic), stackTrace: null)",
+                    {"None of the profile's servers can be used",
+                     QStringLiteral("The engine cannot serve any server of the active profile (protocol tuic). Choose "
+                                    "another profile, then connect again.")}},
+        // The chain's profile is not the active one: the core's words stay.
+        FailureCase{
+            "NoServedOutboundOfTheChain",
+            unexpectedWith(std::make_exception_ptr(
+                QStringLiteral("ERROR_BUILDING_CONFIG the unblocker chain's profile: no outbound the engine "
+                               "can serve (protocol tuic)"))),
+            "ConnectionFailure.unexpected(error: ERROR_BUILDING_CONFIG the unblocker chain's profile: no "
+            "outbound the engine can serve (protocol tuic), stackTrace: null)",
+            {"Unexpected failure",
+             QStringLiteral("the unblocker chain's profile: no outbound the engine can serve (protocol tuic)")}},
         FailureCase{"RefusedOptions",
                     unexpectedWith(std::make_exception_ptr(QStringLiteral("ERROR_BUILDING_CONFIG bad dns"))),
                     "ConnectionFailure.unexpected(error: ERROR_BUILDING_CONFIG bad dns, stackTrace: null)",

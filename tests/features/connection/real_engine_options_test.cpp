@@ -2,6 +2,7 @@
 #include "core/model/error_text.h"
 #include "core/preferences/preferences.h"
 #include "features/chain/notifier/chain_mode_actions.h"
+#include "features/profile/data/active_profile.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/route_rules/data/rules_notifier.h"
@@ -136,6 +137,37 @@ TEST_F(RealEngineOptionsTest, LanSharingAsksEveryClientOfTheMixedPortForTheShari
         EXPECT_EQ(body, c.carried ? std::optional<std::string>("shared") : std::nullopt) << c.name;
     }
     EXPECT_EQ(target.served(), 2);
+}
+
+// Connecting with a profile none of whose servers the engine can serve, or switching to one while connected, fails
+// with a sentence naming what the engine cannot serve.
+TEST_F(RealEngineOptionsTest, AProfileTheEngineCanServeNoneOfFailsToConnectSayingWhy) {
+    const QString told = QStringLiteral(
+        "alert: None of the profile's servers can be used | The engine cannot serve any server of the active profile "
+        "(protocol hysteria2, protocol tuic). Choose another profile, then connect again.");
+    // A connect reads the active profile from its provider, which hears of a switch only after the repository.
+    const auto makeActive = [this](const ProfileEntity& chosen) {
+        ASSERT_TRUE(runTask(repository->setAsActive(chosen.id())));
+        ASSERT_TRUE(waitUntil([this, &chosen] {
+            const auto active = container->read(activeProfileProvider);
+            return active.isData() && *active.valueOrNull() && (*active.valueOrNull())->id() == chosen.id();
+        }));
+    };
+    const ProfileEntity unusable = addProfile(QStringLiteral("hy2://auth@127.0.0.1:1#H2\ntuic://u:p@127.0.0.1:2#T\n"));
+    makeActive(unusable);
+    ASSERT_TRUE(waitUntil([this] { return isData<Disconnected>(); }));
+
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(waitUntil([this] { return connectionValue().isError(); }, Millis(10000)));
+    EXPECT_EQ(shownDialogs(), QStringList{told});
+
+    // Switched to while connected: the restart fails with the same sentence.
+    makeActive(profile);
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(waitUntil([this] { return isData<Connected>(); }, Millis(10000)));
+    makeActive(unusable);
+    ASSERT_TRUE(waitUntil([this] { return shownDialogs().size() == 2; }, Millis(10000)));
+    EXPECT_EQ(shownDialogs().last(), told);
 }
 
 struct SettingChange {

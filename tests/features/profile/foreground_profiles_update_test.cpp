@@ -35,9 +35,11 @@ public:
         return Stream<std::optional<ProfileEntity>>::never();
     }
     Stream<bool> watchHasAny() override { return Stream<bool>::never(); }
-    TaskEither<void, ProfileFailure> addLocal(QString, std::optional<CancelToken>) override { co_return unsupported(); }
-    TaskEither<void, ProfileFailure> upsertRemote(QString, std::optional<UserOverride>,
-                                                  std::optional<CancelToken>) override {
+    TaskEither<std::optional<UnusableServers>, ProfileFailure> addLocal(QString, std::optional<CancelToken>) override {
+        co_return unsupported();
+    }
+    TaskEither<std::optional<UnusableServers>, ProfileFailure> upsertRemote(QString, std::optional<UserOverride>,
+                                                                            std::optional<CancelToken>) override {
         co_return unsupported();
     }
     TaskEither<void, ProfileFailure> update(QString id, std::optional<CancelToken>) override {

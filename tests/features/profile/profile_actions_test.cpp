@@ -232,9 +232,35 @@ TEST_F(ProfileActionsTest, AFailedAddShowsTheAlertWithTheCoresMessage) {
     runTask(container->notifier(addProfileNotifierProvider).addClipboard(QStringLiteral("not a profile")), 30s);
 
     ASSERT_EQ(dialogHost->dialogs.size(), 1u);
-    EXPECT_TRUE(
-        describeRequest(dialogHost->dialogs.front()).startsWith(QStringLiteral("alert: Failed to add profile | ")));
+    EXPECT_EQ(describeRequest(dialogHost->dialogs.front()),
+              QStringLiteral("alert: Failed to add profile | No server found: the content holds neither a share link "
+                             "nor a configuration with a proxy outbound"));
     EXPECT_TRUE(container->read(addProfileNotifierProvider).isError());
+}
+
+// Stored and made active as the add asks, but not announced as a success: the profile will not connect.
+TEST_F(ProfileActionsTest, AddingAProfileTheEngineCanServeNoneOfSaysWhyInsteadOfTheSuccess) {
+    const QByteArray links = "hy2://auth@h2.example:4433#H2\nhysteria2://auth@h3.example:4433#H3\n";
+    server.answer({Answer{200, {}, links}});
+    auto keep = container->listen(addProfileNotifierProvider, [](const auto*, const auto&) {});
+    const QString told = QStringLiteral(
+        "alert: None of the profile's servers can be used | The profile was added, but the engine cannot serve any of "
+        "its servers (protocol hysteria2): connecting with it will fail.");
+    const struct {
+        const char* name;
+        QString pasted;
+    } cases[] = {{"Subscription", server.url(QStringLiteral("/sub"))}, {"Content", QString::fromUtf8(links)}};
+    for (const auto& c : cases) {
+        dialogHost->dialogs.clear();
+        runTask(container->notifier(addProfileNotifierProvider).addClipboard(c.pasted), 30s);
+        ASSERT_EQ(dialogHost->dialogs.size(), 1u) << c.name;
+        EXPECT_EQ(describeRequest(dialogHost->dialogs.front()), told) << c.name;
+        EXPECT_TRUE(toastTexts().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(stored().size(), 2u);
+    runTask(container->notifier(addProfileNotifierProvider).addClipboard(QStringLiteral("vless://id@one.example:1#V")),
+            30s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Profile saved successfully")}) << "the next add as usual";
 }
 
 // 18,000,000 bytes, beyond 16 MiB but within what the core takes: once "Unexpected error".

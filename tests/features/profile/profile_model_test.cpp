@@ -156,6 +156,7 @@ TEST(ProfileFailure, TextForms) {
               QStringLiteral("ProfileFailure.tooLarge(bytes: 2, maxBytes: 1)"));
     EXPECT_EQ(textOf(ProfileFailure(ProfileTooManyValuesFailure{{}, 500000})),
               QStringLiteral("ProfileFailure.tooManyValues(maxValues: 500000)"));
+    EXPECT_EQ(textOf(ProfileFailure(ProfileNoServerFailure{})), QStringLiteral("ProfileFailure.noServer()"));
     EXPECT_EQ(ProfileCancelByUserFailure{}, (ProfileCancelByUserFailure{{}, std::nullopt}));
 }
 
@@ -197,14 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
         Presentation{"tooManyValues",
                      ProfileTooManyValuesFailure{{}, 500000},
                      {QStringLiteral("The profile holds more than the 500000 JSON values a profile can hold")}},
+        Presentation{"noServer",
+                     ProfileNoServerFailure{},
+                     {QStringLiteral("No server found: the content holds neither a share link nor a configuration "
+                                     "with a proxy outbound")}},
         Presentation{"unexpectedWithoutError", unexpectedProfileFailure(nullptr), {QStringLiteral("Unexpected error")}},
         Presentation{"unexpectedWrappingAFailure",
                      unexpectedProfileFailure(makeErrorPtr(ProfileFailure(ProfileNotFoundFailure{}))),
                      {QStringLiteral("Profile not found")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The core's bound on JSON values, after its response code, is that failure; any other refusal keeps the core's reason
-// without the name of the response code.
+// The core's bound on JSON values and content without an outbound, after its response code, are those failures; any
+// other refusal keeps the core's reason without the name of the response code.
 TEST(ProfileFailure, ACoreRefusalOfTheConfigurationIsNamedByItsCause) {
     const auto invalid = [](const char* text) {
         return ProfileFailure(ProfileInvalidConfigFailure{{}, QString::fromUtf8(text), std::nullopt});
@@ -214,7 +219,11 @@ TEST(ProfileFailure, ACoreRefusalOfTheConfigurationIsNamedByItsCause) {
         ProfileFailure failure;
     } cases[] = {
         {"FAILED the profile holds more than 500000 JSON values", ProfileTooManyValuesFailure{{}, 500000}},
-        {"FAILED no supported outbound in the profile", invalid("no supported outbound in the profile")},
+        // Content without any outbound: share-link text, JSON without proxy outbounds or without the list.
+        {"FAILED no supported outbound in the profile", ProfileNoServerFailure{}},
+        {"FAILED configuration has no proxy outbound", ProfileNoServerFailure{}},
+        {"FAILED configuration has no \"outbounds\" list", ProfileNoServerFailure{}},
+        {"FAILED configuration has no proxy outbound here", invalid("configuration has no proxy outbound here")},
         {"FAILED the profile holds more than 500000 JSON values in a selector",
          invalid("the profile holds more than 500000 JSON values in a selector")},
         {"FAILED the profile holds more than many JSON values",

@@ -67,7 +67,7 @@ protected:
     }
 
     // Runs an operation and fails the test when it fails.
-    void succeed(TaskEither<void, ProfileFailure> operation) {
+    template <typename T> void succeed(TaskEither<T, ProfileFailure> operation) {
         const auto result = runTask(std::move(operation), Millis(30000));
         ASSERT_TRUE(result.has_value()) << textOf(result.error()).toStdString();
     }

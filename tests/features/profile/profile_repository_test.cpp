@@ -23,6 +23,9 @@ const QByteArray kTwoLinks = "vless://id@one.example:443#One\nvless://id@two.exa
 
 class ProfileRepositoryTest : public ProfileRepositoryFixture {
 protected:
+    using Added = std::expected<std::optional<UnusableServers>, ProfileFailure>;
+
+protected:
     // A subscription of two share links at every path, named by its title header.
     void serveSubscription(const QByteArray& title = "Sub") {
         server.answer({Answer{200, {{"profile-title", title}}, kTwoLinks}});
@@ -35,17 +38,17 @@ protected:
     }
 
     // Adds `link` with a token that is cancelled once the server has had `requests` requests.
-    std::expected<void, ProfileFailure> addCancelledAt(const QString& link, qsizetype requests) {
+    Added addCancelledAt(const QString& link, qsizetype requests) {
         CancelToken token;
-        std::optional<std::expected<void, ProfileFailure>> result;
+        std::optional<Added> result;
         [](std::shared_ptr<ProfileRepository> repo, QString added, CancelToken cancel,
-           std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+           std::optional<Added>& out) -> QCoro::Task<> {
             out = co_await repo->upsertRemote(added, std::nullopt, cancel);
         }(repository, link, token, result);
         EXPECT_TRUE(waitUntil([this, requests] { return server.requests().size() == requests; }));
         token.cancel();
         EXPECT_TRUE(waitUntil([&result] { return result.has_value(); }));
-        return result.value_or(std::expected<void, ProfileFailure>{});
+        return result.value_or(Added{});
     }
 
     // The Parse calls the core has received.
@@ -235,9 +238,9 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNoth
         content += line < 5000 ? QStringLiteral("vless://id@one.example:443#Same\n") : QStringLiteral("x://y\n");
     const auto parsesBefore = parseCalls();
     CancelToken token;
-    std::optional<std::expected<void, ProfileFailure>> result;
+    std::optional<Added> result;
     [](std::shared_ptr<ProfileRepository> repo, QString added, CancelToken cancel,
-       std::optional<std::expected<void, ProfileFailure>>& out) -> QCoro::Task<> {
+       std::optional<Added>& out) -> QCoro::Task<> {
         out = co_await repo->addLocal(added, cancel);
     }(repository, content, token, result);
     ASSERT_TRUE(waitUntil([&] { return parseCalls() > parsesBefore; }, 30s));
@@ -319,25 +322,60 @@ TEST_F(ProfileRepositoryTest, TwoUpdatesOfOneProfileAtOnceKeepTheirOwnTemporaryF
     EXPECT_EQ(configFiles(), QStringList{id + QStringLiteral(".json")});
 }
 
-// In the core's own words, without the protocol's name for its answer.
+// Content without any server says so in a sentence; any other refusal in the core's own words, without the protocol's
+// name for its answer.
 TEST_F(ProfileRepositoryTest, ContentTheCoreRefusesFailsWithTheCoresMessage) {
+    const QString noServer = QStringLiteral(
+        "No server found: the content holds neither a share link nor a configuration with a proxy outbound");
     server.answer({Answer{200, {}, "hello\nworld\n"}});
     const auto result = runTask(repository->upsertRemote(server.url(QStringLiteral("/bad"))), 30s);
     ASSERT_FALSE(result);
     const Translations t;
     EXPECT_EQ(presentError(t, result.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
-              (ErrorPair{QStringLiteral("Failed to add profile"),
-                         QStringLiteral("Invalid configs\nno supported outbound in the profile")}));
+              (ErrorPair{QStringLiteral("Failed to add profile"), noServer}));
     EXPECT_TRUE(profiles().empty());
     EXPECT_TRUE(configFiles().isEmpty());
 
-    const auto local = runTask(repository->addLocal(QStringLiteral("not a profile")), 30s);
-    ASSERT_FALSE(local);
-    EXPECT_EQ(presentError(t, local.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
-              (ErrorPair{QStringLiteral("Failed to add profile"),
-                         QStringLiteral("Invalid configs\nno supported outbound in the profile")}))
-        << "a local add wraps the failure, which still presents its own words";
+    const struct {
+        const char* content;
+        QString message;
+    } cases[] = {
+        {"not a profile", noServer},
+        {R"({"outbounds": [{"type": "direct", "tag": "direct"}]})", noServer},
+        {R"({"outbounds": [{"type": "socks", "tag": "a", "server_port": 99999}]})",
+         QStringLiteral("Invalid configs\noutbound \"a\" has an invalid \"server_port\"")},
+    };
+    for (const auto& c : cases) {
+        const auto local = runTask(repository->addLocal(QString::fromUtf8(c.content)), 30s);
+        ASSERT_FALSE(local) << c.content;
+        EXPECT_EQ(presentError(t, local.error(), t.text(QStringLiteral("pages.profiles.msg.add.failure"))),
+                  (ErrorPair{QStringLiteral("Failed to add profile"), c.message}))
+            << "a local add wraps the failure, which still presents its own words: " << c.content;
+    }
     EXPECT_TRUE(configFiles().isEmpty());
+}
+
+// A profile none of whose servers the engine can serve is stored and made active like any other, by link or as
+// content, and the add says why it will not connect.
+TEST_F(ProfileRepositoryTest, AProfileTheEngineCanServeNoneOfIsStoredAndToldApart) {
+    server.answer({Answer{200, {}, "hy2://auth@h2.example:4433#H2\ntuic://u:p@t.example:443#T\n"}});
+    const auto remote = runTask(repository->upsertRemote(server.url(QStringLiteral("/sub"))), 30s);
+    ASSERT_TRUE(remote) << textOf(remote.error()).toStdString();
+    EXPECT_EQ(*remote, UnusableServers{QStringLiteral("protocol hysteria2, protocol tuic")});
+
+    const auto local = runTask(repository->addLocal(QStringLiteral("vless://id@one.example:443#One\nhy2://a@h:1#H")));
+    ASSERT_TRUE(local) << textOf(local.error()).toStdString();
+    EXPECT_EQ(*local, std::nullopt);
+    const auto unusable = runTask(repository->addLocal(QStringLiteral(
+        R"({"outbounds": [{"type": "vless", "tag": "g", "server": "h", "server_port": 1, "uuid": "u",
+                           "transport": {"type": "grpc"}}]})")));
+    ASSERT_TRUE(unusable) << textOf(unusable.error()).toStdString();
+    EXPECT_EQ(*unusable, UnusableServers{QStringLiteral("transport grpc")});
+    EXPECT_EQ(profiles().size(), 3u);
+    EXPECT_EQ(configFiles().size(), 3);
+    const auto active = runTask(firstOf(repository->watchActive()));
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(runTask(repository->getRawConfig(active->id()))->contains(QStringLiteral("grpc")));
 }
 
 // The core's bound on JSON values reaches the user as a sentence naming the bound, not as the core's answer code.

@@ -4,6 +4,7 @@
 #include "qcommon.pb.h"
 #include "qcore.pb.h"
 #include "quorvelcore/core_alert.h"
+#include "quorvelcore/unserved_outbounds.h"
 
 #include <QHash>
 #include <algorithm>
@@ -96,8 +97,13 @@ ErrorPair present(const ConnectionFailure& failure, const TextLookup& t) {
         [&](const auto& active) -> ErrorPair {
             using Case = std::decay_t<decltype(active)>;
             if constexpr (std::is_same_v<Case, UnexpectedConnectionFailure>) {
-                return {text("errors.connectivity.unexpected"),
-                        active.error ? std::optional(coreReason(errorText(active.error))) : std::nullopt};
+                const std::optional<QString> reason =
+                    active.error ? std::optional(coreReason(errorText(active.error))) : std::nullopt;
+                if (const auto kinds = reason ? unservedKinds(*reason) : std::nullopt)
+                    return {text("errors.engine.noUsableServer.title"),
+                            t.text(QStringLiteral("errors.engine.noUsableServer.message"),
+                                   {{QStringLiteral("kinds"), *kinds}})};
+                return {text("errors.connectivity.unexpected"), reason};
             } else if constexpr (std::is_same_v<Case, MissingVpnPermission>) {
                 return {text("errors.connectivity.missingVpnPermission"), coreReason(active.message)};
             } else if constexpr (std::is_same_v<Case, MissingNotificationPermission>) {

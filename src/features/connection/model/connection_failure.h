@@ -60,7 +60,8 @@ QString textOf(const MissingPsiphonLicense& failure);
 QString textOf(const EngineCannotReach& failure);
 
 // The alert's title and message. The user reads the core's own reason without the names of the protocol around it
-// (alert and message kinds such as "startFailed" or "START_SERVICE").
+// (alert and message kinds such as "startFailed" or "START_SERVICE"); a profile none of whose servers the engine can
+// serve is said in a sentence naming what it cannot serve.
 ErrorPair present(const ConnectionFailure& failure, const TextLookup& t);
 
 } // namespace zelno

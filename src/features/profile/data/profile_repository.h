@@ -6,6 +6,7 @@
 #include "features/profile/model/profile_failure.h"
 #include "features/profile/model/profiles_sort.h"
 #include "features/profile/model/sort_mode.h"
+#include "features/profile/model/unusable_servers.h"
 #include "state/stream.h"
 
 #include <QString>
@@ -36,14 +37,15 @@ public:
     virtual Stream<bool> watchHasAny() = 0;
 
     // Stores `content` as a new local profile, which becomes the active one. A cancelled token stops the core's
-    // parse, and nothing is stored.
-    virtual TaskEither<void, ProfileFailure> addLocal(QString content,
-                                                      std::optional<CancelToken> cancelToken = std::nullopt) = 0;
+    // parse, and nothing is stored. A profile stored although the engine can serve none of its servers says so.
+    virtual TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    addLocal(QString content, std::optional<CancelToken> cancelToken = std::nullopt) = 0;
     // Updates the stored remote profile whose link contains `link` (from its own stored link; a given override
-    // replaces the stored one), or else adds `link` as a new remote profile, which becomes the active one.
-    virtual TaskEither<void, ProfileFailure> upsertRemote(QString link,
-                                                          std::optional<UserOverride> userOverride = std::nullopt,
-                                                          std::optional<CancelToken> cancelToken = std::nullopt) = 0;
+    // replaces the stored one), or else adds `link` as a new remote profile, which becomes the active one; says so as
+    // addLocal does when the engine can serve none of its servers.
+    virtual TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    upsertRemote(QString link, std::optional<UserOverride> userOverride = std::nullopt,
+                 std::optional<CancelToken> cancelToken = std::nullopt) = 0;
     // Updates the stored remote profile `id` from its stored link; not found when it is no longer stored, also when
     // it is deleted while the update runs.
     virtual TaskEither<void, ProfileFailure> update(QString id,

@@ -170,9 +170,9 @@ Stream<bool> ProfileRepositoryImpl::watchHasAny() {
     return m_profileDataSource->watchProfilesCount().map([](qint64 count) { return count != 0; }).distinct();
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString path, QString tempPath,
-                                                                       QString overrideJson,
-                                                                       std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::validateConfig(QString path, QString tempPath, QString overrideJson,
+                                      std::optional<CancelToken> cancelToken) {
     const auto options = m_configOptionRepository;
     const auto core = m_singbox;
     try {
@@ -192,14 +192,14 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateConfig(QString p
         if (!checked)
             co_return std::unexpected(configRefusalFailure(checked.error()));
         QFile::setPermissions(path, kUserOnly);
+        co_return unusableServersOf(*checked);
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());
     }
-    co_return {};
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content,
-                                                                 std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::addLocal(QString content, std::optional<CancelToken> cancelToken) {
     const auto self = shared_from_this();
     const QString id = newId();
     const QString tempPath = m_profilePathResolver.tempFile(id);
@@ -221,12 +221,12 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addLocal(QString content
         co_return std::unexpected(stored.error());
     if (!stored)
         co_return std::unexpected(wrapped(stored.error()));
-    co_return {};
+    co_return *stored;
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::upsertRemote(QString link,
-                                                                     std::optional<UserOverride> userOverride,
-                                                                     std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::upsertRemote(QString link, std::optional<UserOverride> userOverride,
+                                    std::optional<CancelToken> cancelToken) {
     const auto self = shared_from_this();
     const auto dao = m_profileDataSource;
     std::optional<ProfileEntity> stored;
@@ -253,27 +253,30 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::update(QString id, std::
     }
     if (!stored || !stored->remote())
         co_return std::unexpected(ProfileNotFoundFailure{});
-    co_return co_await updateStored(*stored->remote(), std::move(cancelToken));
+    const auto updated = co_await updateStored(*stored->remote(), std::move(cancelToken));
+    if (!updated)
+        co_return std::unexpected(updated.error());
+    co_return {};
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::addRemote(QString link,
-                                                                  std::optional<UserOverride> userOverride,
-                                                                  std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::addRemote(QString link, std::optional<UserOverride> userOverride,
+                                 std::optional<CancelToken> cancelToken) {
     const QString id = newId();
     const QString tempPath = m_profilePathResolver.tempFile(id);
     auto parsing = m_profileParser->addRemote(id, tempPath, std::move(link), std::move(userOverride), cancelToken);
     co_return co_await storeDownloaded(id, tempPath, std::move(parsing), std::move(cancelToken), Store::insert);
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::updateStored(RemoteProfileEntity profile,
-                                                                     std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::updateStored(RemoteProfileEntity profile, std::optional<CancelToken> cancelToken) {
     const QString id = profile.id;
     const QString tempPath = m_profilePathResolver.tempFile(id);
     auto parsing = m_profileParser->updateRemote(std::move(profile), tempPath, cancelToken);
     co_return co_await storeDownloaded(id, tempPath, std::move(parsing), std::move(cancelToken), Store::edit);
 }
 
-TaskEither<void, ProfileFailure>
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
 ProfileRepositoryImpl::storeDownloaded(QString id, QString tempPath,
                                        TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
                                        std::optional<CancelToken> cancelToken, Store store) {
@@ -287,9 +290,9 @@ ProfileRepositoryImpl::storeDownloaded(QString id, QString tempPath,
     co_return co_await validateAndStore(id, tempPath, std::move(*record), store, std::move(cancelToken));
 }
 
-TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString id, QString tempPath,
-                                                                         ProfileEntriesCompanion record, Store store,
-                                                                         std::optional<CancelToken> cancelToken) {
+TaskEither<std::optional<UnusableServers>, ProfileFailure>
+ProfileRepositoryImpl::validateAndStore(QString id, QString tempPath, ProfileEntriesCompanion record, Store store,
+                                        std::optional<CancelToken> cancelToken) {
     const QString path = m_profilePathResolver.file(id);
     // An edited profile keeps its configuration until its row holds the new details: the core writes the new one
     // beside it, and it takes the old one's place only then.
@@ -316,10 +319,10 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::validateAndStore(QString
                 throw std::runtime_error("cannot replace " + path.toStdString() + ": " + error.message());
         }
         newConfig.keep();
+        co_return *valid;
     } catch (...) {
         co_return std::unexpected(unexpectedProfileFailure());
     }
-    co_return {};
 }
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEntity profile, QString content) {
@@ -349,7 +352,10 @@ TaskEither<void, ProfileFailure> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
     }
     if (!record)
         co_return std::unexpected(record.error());
-    co_return co_await validateAndStore(id, tempPath, std::move(*record), Store::edit, std::nullopt);
+    const auto replaced = co_await validateAndStore(id, tempPath, std::move(*record), Store::edit, std::nullopt);
+    if (!replaced)
+        co_return std::unexpected(replaced.error());
+    co_return {};
 }
 
 TaskEither<void, ProfileFailure> ProfileRepositoryImpl::setAsActive(QString id) {

@@ -30,9 +30,11 @@ public:
                                                                                SortMode sortMode) override;
     Stream<std::optional<ProfileEntity>> watchActive() override;
     Stream<bool> watchHasAny() override;
-    TaskEither<void, ProfileFailure> addLocal(QString content, std::optional<CancelToken> cancelToken) override;
-    TaskEither<void, ProfileFailure> upsertRemote(QString link, std::optional<UserOverride> userOverride,
-                                                  std::optional<CancelToken> cancelToken) override;
+    TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    addLocal(QString content, std::optional<CancelToken> cancelToken) override;
+    TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    upsertRemote(QString link, std::optional<UserOverride> userOverride,
+                 std::optional<CancelToken> cancelToken) override;
     TaskEither<void, ProfileFailure> update(QString id, std::optional<CancelToken> cancelToken) override;
     TaskEither<void, ProfileFailure> offlineUpdate(ProfileEntity profile, QString content) override;
     TaskEither<void, ProfileFailure> setAsActive(QString id) override;
@@ -41,24 +43,29 @@ public:
     TaskEither<QString, ProfileFailure> getRawConfig(QString id) override;
 
     // Sends the option record with `overrideJson` merged in to the core, then has the core check the content at
-    // `tempPath` and write what it accepts to `path`; a cancelled token stops the core's check.
-    TaskEither<void, ProfileFailure> validateConfig(QString path, QString tempPath, QString overrideJson,
-                                                    std::optional<CancelToken> cancelToken = std::nullopt);
+    // `tempPath` and write what it accepts to `path`; a cancelled token stops the core's check. Content the core takes
+    // although the engine can serve none of its servers says so.
+    TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    validateConfig(QString path, QString tempPath, QString overrideJson,
+                   std::optional<CancelToken> cancelToken = std::nullopt);
 
 private:
-    TaskEither<void, ProfileFailure> addRemote(QString link, std::optional<UserOverride> userOverride,
-                                               std::optional<CancelToken> cancelToken);
-    TaskEither<void, ProfileFailure> updateStored(RemoteProfileEntity profile, std::optional<CancelToken> cancelToken);
+    TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    addRemote(QString link, std::optional<UserOverride> userOverride, std::optional<CancelToken> cancelToken);
+    TaskEither<std::optional<UnusableServers>, ProfileFailure> updateStored(RemoteProfileEntity profile,
+                                                                            std::optional<CancelToken> cancelToken);
     enum class Store { insert, edit };
     // Stores the record that `parsing` yields from the download into `tempPath`, and removes that file however it
     // ends.
-    TaskEither<void, ProfileFailure> storeDownloaded(QString id, QString tempPath,
-                                                     TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
-                                                     std::optional<CancelToken> cancelToken, Store store);
+    TaskEither<std::optional<UnusableServers>, ProfileFailure>
+    storeDownloaded(QString id, QString tempPath, TaskEither<ProfileEntriesCompanion, ProfileFailure> parsing,
+                    std::optional<CancelToken> cancelToken, Store store);
     // Stores `record` for the profile `id` once the core accepted the content at `tempPath`; an edited row gone
     // meanwhile is not found, and after a cancel or a failure the row and its configuration stay as they were.
-    TaskEither<void, ProfileFailure> validateAndStore(QString id, QString tempPath, ProfileEntriesCompanion record,
-                                                      Store store, std::optional<CancelToken> cancelToken);
+    TaskEither<std::optional<UnusableServers>, ProfileFailure> validateAndStore(QString id, QString tempPath,
+                                                                                ProfileEntriesCompanion record,
+                                                                                Store store,
+                                                                                std::optional<CancelToken> cancelToken);
 
     std::shared_ptr<ProfileDao> m_profileDataSource;
     ProfilePathResolver m_profilePathResolver;

@@ -29,6 +29,10 @@ QString textOf(const ProfileTooManyValuesFailure& failure) {
     return QStringLiteral("ProfileFailure.tooManyValues(maxValues: ") + QString::number(failure.maxValues) + u')';
 }
 
+QString textOf(const ProfileNoServerFailure&) {
+    return QStringLiteral("ProfileFailure.noServer()");
+}
+
 QString textOf(const CoreNotStartedFailure& failure) {
     return QStringLiteral("CoreNotStartedFailure(reason: ") + failure.reason + u')';
 }
@@ -63,6 +67,9 @@ ErrorPair present(const ProfileFailure& failure, const TextLookup& t) {
             return {t.text(QStringLiteral("errors.profiles.tooManyValues"),
                            {{QStringLiteral("limit"), QString::number(tooMany.maxValues)}})};
         }
+        ErrorPair operator()(const ProfileNoServerFailure&) const {
+            return {t.text(QStringLiteral("errors.profiles.noServer"))};
+        }
     };
     return std::visit(Presenter{t}, failure);
 }
@@ -76,6 +83,10 @@ ProfileFailure configRefusalFailure(const QString& refusal) {
     static const QRegularExpression tooManyValues(QStringLiteral(R"(^the profile holds more than (\d+) JSON values$)"));
     if (const QRegularExpressionMatch match = tooManyValues.match(words); match.hasMatch())
         return ProfileTooManyValuesFailure{{}, match.captured(1).toLongLong()};
+    // Share-link text without a link the core reads, and JSON without a proxy outbound.
+    if (words == u"no supported outbound in the profile" || words == u"configuration has no proxy outbound" ||
+        words == u"configuration has no \"outbounds\" list")
+        return ProfileNoServerFailure{};
     return ProfileInvalidConfigFailure{{}, words, std::nullopt};
 }
 

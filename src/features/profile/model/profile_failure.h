@@ -53,6 +53,11 @@ struct ProfileTooManyValuesFailure : ExpectedFailure {
     friend bool operator==(const ProfileTooManyValuesFailure&, const ProfileTooManyValuesFailure&) = default;
 };
 
+// The content names no server at all: no share link and no configuration with a proxy outbound.
+struct ProfileNoServerFailure : ExpectedFailure {
+    friend bool operator==(const ProfileNoServerFailure&, const ProfileNoServerFailure&) = default;
+};
+
 // The core could not be set up, so no configuration can be checked; `reason` is the set-up's own text. Travels as the
 // error of the unexpected case.
 struct CoreNotStartedFailure {
@@ -67,22 +72,24 @@ ErrorPair present(const CoreNotStartedFailure& failure, const TextLookup& t);
 
 // Why a profile operation failed.
 using ProfileFailure = std::variant<ProfileUnexpectedFailure, ProfileNotFoundFailure, ProfileInvalidConfigFailure,
-                                    ProfileCancelByUserFailure, ProfileTooLargeFailure, ProfileTooManyValuesFailure>;
+                                    ProfileCancelByUserFailure, ProfileTooLargeFailure, ProfileTooManyValuesFailure,
+                                    ProfileNoServerFailure>;
 
 // "ProfileFailure.notFound()", "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
 // "ProfileFailure.cancelByUser(message: <message>)", "ProfileFailure.tooLarge(bytes: <n>, maxBytes: <n>)",
-// "ProfileFailure.tooManyValues(maxValues: <n>)"; "null" for what is missing. The unexpected case and the family take
-// the shared forms.
+// "ProfileFailure.tooManyValues(maxValues: <n>)", "ProfileFailure.noServer()"; "null" for what is missing. The
+// unexpected case and the family take the shared forms.
 QString textOf(const ProfileNotFoundFailure& failure);
 QString textOf(const ProfileInvalidConfigFailure& failure);
 QString textOf(const ProfileCancelByUserFailure& failure);
 QString textOf(const ProfileTooLargeFailure& failure);
 QString textOf(const ProfileTooManyValuesFailure& failure);
+QString textOf(const ProfileNoServerFailure& failure);
 // Title and message from the catalogue; an invalid configuration caused by the option record presents that failure.
 ErrorPair present(const ProfileFailure& failure, const TextLookup& t);
 
-// The core's refusal of a profile's configuration, "<response code> <reason>": its bound on JSON values becomes that
-// failure, anything else an invalid configuration with the core's reason.
+// The core's refusal of a profile's configuration, "<response code> <reason>": its bound on JSON values and content
+// without any outbound become those failures, anything else an invalid configuration with the core's reason.
 ProfileFailure configRefusalFailure(const QString& refusal);
 
 // The unexpected case for an error caught at the repository boundary.

@@ -5,6 +5,8 @@
 #include "core/links/safe_decode_base64.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/failure_error.h"
+#include "core/utils/detach.h"
+#include "features/common/data/dialog_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_action.h"
 
@@ -14,6 +16,13 @@ AsyncValue<bool> AddProfileNotifier::build(Ref& ref) {
     ++m_generation;
     ref.listenSelf<AsyncValue<bool>>([this](const AsyncValue<bool>*, const AsyncValue<bool>& next) {
         const auto t = this->ref().read(translationsProvider).requireValue();
+        // Added, but it will not connect: said instead of the success, which would promise a working profile.
+        if (next.isData() && *next.valueOrNull() && m_unusable) {
+            const ErrorPair told = present(*m_unusable, *t);
+            detach(this->ref().notifier(dialogNotifierProvider).showCustomAlertFromErr(told.type, told.message),
+                   QStringLiteral("telling that no server of the added profile can be used"), m_logger);
+            return;
+        }
         ProfileAction::report(this->ref().container(), next, t->pages.profiles.msg.save.success(),
                               t->pages.profiles.msg.add.failure());
     });
@@ -41,6 +50,7 @@ QCoro::Task<> AddProfileNotifier::run(std::function<QCoro::Task<>()> body) {
         co_return;
     const Lifetime owner = lifetime();
     const int generation = m_generation;
+    m_unusable.reset();
     setState(AsyncValue<bool>::loading());
     AsyncValue<bool> outcome = co_await ProfileAction::guard(std::move(body));
     // A rebuild (the sheet's Cancel) started afresh meanwhile; this add's outcome is nobody's business any more.
@@ -50,12 +60,13 @@ QCoro::Task<> AddProfileNotifier::run(std::function<QCoro::Task<>()> body) {
 
 // Disposal may end the notifier while an add waits; after each wait only locals are used unless it is alive.
 QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
+    const Lifetime owner = lifetime();
     const Logger logger = m_logger;
     const std::optional<ParsedLink> link = LinkParser::parse(rawInput);
     const CancelToken token;
     m_cancelToken = token;
     const auto repository = co_await ref().future(profileRepositoryProvider);
-    std::expected<void, ProfileFailure> added;
+    std::expected<std::optional<UnusableServers>, ProfileFailure> added;
     if (!link) {
         logger.debug(QStringLiteral("adding profile, content"));
         added = co_await repository->addLocal(safeDecodeBase64(rawInput), token);
@@ -71,9 +82,12 @@ QCoro::Task<> AddProfileNotifier::addFromText(QString rawInput) {
         throwFailure(added.error());
     }
     logger.info(QStringLiteral("successfully added profile"));
+    if (owner.alive())
+        noteUnusable(*added);
 }
 
 QCoro::Task<> AddProfileNotifier::addFromForm(QString url, UserOverride userOverride) {
+    const Lifetime owner = lifetime();
     const Logger logger = m_logger;
     const CancelToken token;
     m_cancelToken = token;
@@ -84,6 +98,15 @@ QCoro::Task<> AddProfileNotifier::addFromForm(QString url, UserOverride userOver
         throwFailure(added.error());
     }
     logger.info(QStringLiteral("successfully added profile, mark as active? [true]"));
+    if (owner.alive())
+        noteUnusable(*added);
+}
+
+void AddProfileNotifier::noteUnusable(const std::optional<UnusableServers>& unusable) {
+    m_unusable = unusable;
+    if (unusable)
+        m_logger.warning(QStringLiteral("the engine can serve none of the added profile's servers: ") +
+                         unusable->kinds);
 }
 
 } // namespace zelno
