@@ -27,7 +27,13 @@ public:
     template <typename Response, typename Simulate>
     grpc::Status answer(grpc::ServerContext* context, std::string_view method, Response* response,
                         Simulate&& simulate) {
-        const auto outcome = next(method);
+        return answer(context, next(method), response, std::forward<Simulate>(simulate));
+    }
+
+    // The same, with the outcome already taken.
+    template <typename Response, typename Simulate>
+    grpc::Status answer(grpc::ServerContext* context, const std::optional<qstandin::Outcome>& outcome,
+                        Response* response, Simulate&& simulate) {
         if (outcome) {
             if (auto failure = delayOrFailure(context, *outcome)) {
                 return *failure;

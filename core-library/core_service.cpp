@@ -2,6 +2,9 @@
 
 #include "option_check.h"
 
+#include <chrono>
+#include <utility>
+
 namespace zelno::corelib {
 namespace {
 
@@ -98,8 +101,15 @@ void CoreService::serveStreams(ServingQueue& queue) {
 grpc::Status CoreService::Parse(grpc::ServerContext* context, const qcore::ParseRequest* request,
                                 qcore::ParseResponse* response) {
     received_.record("Parse", [&](qstandin::Received& r) { *r.mutable_last_parse() = *request; });
-    const CancelCheck cancelled = [context] { return context->IsCancelled(); };
-    const auto status = script_.answer(context, "Parse", response, [&] { return core_.parse(*request, cancelled); });
+    const auto outcome = script_.next("Parse");
+    auto hold = std::chrono::milliseconds(outcome ? outcome->hold_ms() : 0);
+    const CancelCheck cancelled = [context, &hold] {
+        if (hold.count() > 0) {
+            CallScript::waitUnlessCancelled(context, std::exchange(hold, std::chrono::milliseconds(0)));
+        }
+        return context->IsCancelled();
+    };
+    const auto status = script_.answer(context, outcome, response, [&] { return core_.parse(*request, cancelled); });
     if (context->IsCancelled()) {
         return grpc::Status(grpc::StatusCode::CANCELLED, "call cancelled");
     }

@@ -59,12 +59,14 @@ protected:
         return std::ranges::count(received.calls(), std::string("Parse"));
     }
 
-    // The core's next Parse call waits `delayMs` before it runs.
-    void delayNextParse(std::uint32_t delayMs) {
+    // The core's next Parse call waits `delayMs` before it runs and, once its parse is under way, up to `holdMs` at
+    // its first look for a cancel.
+    void delayNextParse(std::uint32_t delayMs, std::uint32_t holdMs = 0) {
         qstandin::Outcome outcome;
         outcome.set_method("Parse");
         outcome.set_times(1);
         outcome.set_delay_ms(delayMs);
+        outcome.set_hold_ms(holdMs);
         grpc::ClientContext context;
         qcommon::Empty empty;
         ASSERT_TRUE(core->control()->Script(&context, outcome, &empty).ok());
@@ -226,16 +228,14 @@ TEST_F(ProfileRepositoryTest, ACancelWhileTheLinesAreFetchedStoresNothing) {
     EXPECT_TRUE(configFiles().isEmpty());
 }
 
-// A large add cancelled while the core parses it: the core stops its parse and nothing is stored, then or later.
+// An add cancelled while the core parses it: the core stops its parse and nothing is stored, then or later.
 TEST_F(ProfileRepositoryTest, ACancelWhileTheCoreParsesStopsTheCoreAndStoresNothing) {
     succeed(repository->addLocal(QStringLiteral("vless://a@kept.example:1#Kept")));
     const QString kept = only().id();
     const QStringList filesBefore = configFiles();
-    // As many links as a profile may hold, then lines of no kind the core knows: more links would be refused as soon
-    // as the first past the bound is read, and the other lines keep its parse going for a while.
-    QString content;
-    for (int line = 0; line < 200000; ++line)
-        content += line < 5000 ? QStringLiteral("vless://id@one.example:443#Same\n") : QStringLiteral("x://y\n");
+    // However slow this thread is to see the parse begin, the parse is still under way when the cancel comes.
+    delayNextParse(0, 30000);
+    const QString content = QStringLiteral("vless://id@one.example:443#One\nvless://id@two.example:443#Two\n");
     const auto parsesBefore = parseCalls();
     CancelToken token;
     std::optional<Added> result;
