@@ -127,9 +127,7 @@ bool MixedPort::Loop::mayReadUnknown(Connection& connection) {
         return true;
     }
     watch(connection.datagramFd, 0, keyOf(connection.id, Side::Datagrams), EPOLL_CTL_MOD);
-    deadlines_.erase({connection.deadline, connection.id});
-    connection.deadline = budget.renewAt;
-    deadlines_.emplace(connection.deadline, connection.id);
+    reschedule(connection, budget.renewAt);
     return false;
 }
 
@@ -300,9 +298,7 @@ void MixedPort::Loop::drainAssociation(Connection& connection) {
     const auto now = Clock::now();
     connection.engineHeardAt = now;
     connection.drainUntil = now + kDrainLimit;
-    deadlines_.erase({connection.deadline, connection.id});
-    connection.deadline = now + kDrainQuiet;
-    deadlines_.emplace(connection.deadline, connection.id);
+    reschedule(connection, now + kDrainQuiet);
     setEvents(connection, Side::Engine, EPOLLIN);
     drainEngine(connection);
 }

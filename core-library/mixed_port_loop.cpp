@@ -195,6 +195,12 @@ void MixedPort::Loop::drop(Connection& connection) {
     connections_.erase(id);
 }
 
+void MixedPort::Loop::reschedule(Connection& connection, Clock::time_point at) {
+    deadlines_.erase({connection.deadline, connection.id});
+    connection.deadline = at;
+    deadlines_.emplace(connection.deadline, connection.id);
+}
+
 void MixedPort::Loop::release(Connection& connection) {
     // Out of the door's filter while the port is still this connection's.
     if (connection.door && connection.letInFrom.sin_port != 0) {

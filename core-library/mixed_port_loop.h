@@ -51,6 +51,8 @@ private:
     // Lets go of a connection: at once, or an association once the engine ended it.
     void end(Connection& connection);
     void drop(Connection& connection);
+    // Moves the connection's one deadline to `at`.
+    void reschedule(Connection& connection, Clock::time_point at);
     static void release(Connection& connection);
     void setEvents(Connection& connection, Side side, std::uint32_t events);
     void unwatch(Connection& connection, Side side);
