@@ -923,12 +923,18 @@ std::multiset<std::string> threadNames() {
 TEST(MixedPortThreadTest, AreNamedForTheirWork) {
     const auto before = threadNames();
     std::unique_ptr<MixedPort> mixed;
-    std::thread([&mixed] {
+    pid_t opener = 0;
+    std::thread([&mixed, &opener] {
+        opener = gettid();
         pthread_setname_np(pthread_self(), "grpcpp_sync_ser");
         auto opened = MixedPort::open("127.0.0.1", 0, standIn(0));
         mixed = opened ? std::move(*opened) : nullptr;
     }).join();
     ASSERT_TRUE(mixed);
+    // A joined thread can still be listed among the process's tasks for a moment while the kernel finishes its exit.
+    while (std::filesystem::exists("/proc/self/task/" + std::to_string(opener))) {
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(threadNames().count("mixed-relay"), before.count("mixed-relay") + 1);
     EXPECT_EQ(threadNames().count("mixed-accept"), before.count("mixed-accept") + 1);
     EXPECT_EQ(threadNames().count("grpcpp_sync_ser"), before.count("grpcpp_sync_ser"));
